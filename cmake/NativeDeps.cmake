@@ -1,0 +1,54 @@
+# whisper.cpp, ggml and our own static llama library, built from the pinned
+# source tree that scripts/setup places in third_party/whisper.cpp.
+# One ggml serves both whisper and llama in the process.
+
+set(TOLVANE_WHISPER_TREE "${PROJECT_SOURCE_DIR}/third_party/whisper.cpp")
+if(NOT EXISTS "${TOLVANE_WHISPER_TREE}/CMakeLists.txt")
+  message(FATAL_ERROR "whisper.cpp source tree missing: run scripts/setup first")
+endif()
+
+# whisper.cpp declares an old minimum version; without NEW its option() calls
+# would clear the variables set here.
+set(CMAKE_POLICY_DEFAULT_CMP0077 NEW)
+
+set(BUILD_SHARED_LIBS OFF)
+set(GGML_NATIVE OFF)          # portable objects: ccache entries and binaries run on any x86-64 CPU here
+set(GGML_OPENMP ON)           # ggml's own pool collapses when threads exceed free cores
+set(GGML_CCACHE OFF)          # we set the compiler launcher ourselves, per language
+set(GGML_BUILD_TESTS OFF)
+set(GGML_BUILD_EXAMPLES OFF)
+set(WHISPER_BUILD_TESTS OFF)
+set(WHISPER_BUILD_EXAMPLES OFF)
+set(WHISPER_BUILD_SERVER OFF)
+set(WHISPER_CURL OFF)
+set(WHISPER_SDL2 OFF)
+set(WHISPER_ALL_WARNINGS OFF)
+
+# ggml asks git for a build number; inside our work tree that would be our own
+# commit and would rebuild ggml on every commit.
+set(_tolvane_saved_git_dir "$ENV{GIT_DIR}")
+set(ENV{GIT_DIR} "${CMAKE_BINARY_DIR}/no-git-here")
+add_subdirectory("${TOLVANE_WHISPER_TREE}" "${CMAKE_BINARY_DIR}/third_party/whisper.cpp" EXCLUDE_FROM_ALL SYSTEM)
+set(ENV{GIT_DIR} "${_tolvane_saved_git_dir}")
+
+# llama: the library sources that ship beside whisper.cpp, kept in sync with its ggml.
+set(_llama_dir "${TOLVANE_WHISPER_TREE}/examples/talk-llama")
+set(_llama_sources
+  llama.cpp llama-adapter.cpp llama-arch.cpp llama-batch.cpp llama-chat.cpp llama-context.cpp
+  llama-cparams.cpp llama-grammar.cpp llama-graph.cpp llama-hparams.cpp llama-impl.cpp llama-io.cpp
+  llama-kv-cache.cpp llama-kv-cache-iswa.cpp llama-kv-cache-dsa.cpp llama-memory-recurrent.cpp
+  llama-memory-hybrid.cpp llama-memory-hybrid-iswa.cpp llama-memory.cpp llama-mmap.cpp
+  llama-model-loader.cpp llama-model-saver.cpp llama-model.cpp llama-quant.cpp llama-sampler.cpp
+  llama-vocab.cpp unicode.cpp unicode-data.cpp)
+list(TRANSFORM _llama_sources PREPEND "${_llama_dir}/")
+file(GLOB _llama_models "${_llama_dir}/models/*.cpp")
+add_library(llama STATIC ${_llama_sources} ${_llama_models})
+target_include_directories(llama SYSTEM PUBLIC "${_llama_dir}")
+target_link_libraries(llama PUBLIC ggml)
+target_compile_features(llama PUBLIC cxx_std_17)
+# The per-architecture model files are many and small: build them in batches.
+# These two (and the top-level files) define static helpers that collide.
+set_target_properties(llama PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 24)
+set_source_files_properties(${_llama_sources}
+  "${_llama_dir}/models/gemma4.cpp" "${_llama_dir}/models/qwen3next.cpp"
+  PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)

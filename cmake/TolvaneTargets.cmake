@@ -1,0 +1,50 @@
+# Helpers that give every target of ours the same shape.
+include(GoogleTest)
+
+# Compile options for our own code: all warnings, no warnings tolerated by review.
+function(tolvane_compile_options target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  if(TOLVANE_SANITIZE_THREAD)
+    target_compile_options(${target} PRIVATE -fsanitize=thread)
+    target_link_options(${target} PRIVATE -fsanitize=thread)
+  endif()
+endfunction()
+
+# tolvane_module(<target> [DEPS <libs...>])
+# One static library from every .cpp below the calling folder. Headers are
+# included from the repository root: #include "platform/MainLoop.h".
+function(tolvane_module target)
+  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  add_library(${target} STATIC ${sources})
+  target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}")
+  target_link_libraries(${target} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  tolvane_compile_options(${target})
+endfunction()
+
+# tolvane_test(<source.cpp> LIBS <libs...> [LABELS <labels...>] [NAME <name>])
+# One GoogleTest program per test file, run with a private HOME and XDG folders
+# (tests/support/TestMain.cpp) so that no test touches the user's files.
+function(tolvane_test source)
+  cmake_parse_arguments(ARG "" "NAME;TIMEOUT" "LIBS;LABELS;DEPENDS" ${ARGN})
+  if(ARG_NAME)
+    set(name ${ARG_NAME})
+  else()
+    get_filename_component(name "${source}" NAME_WE)
+  endif()
+  add_executable(${name} "${source}")
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} tolvane_test_support)
+  tolvane_compile_options(${name})
+  if(ARG_DEPENDS)
+    add_dependencies(${name} ${ARG_DEPENDS})
+  endif()
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 300)
+  endif()
+  set(properties TIMEOUT ${ARG_TIMEOUT}
+    ENVIRONMENT "TOLVANE_TEST_DATA=${CMAKE_BINARY_DIR}/test-data;TOLVANE_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  if(ARG_LABELS)
+    list(APPEND properties LABELS "${ARG_LABELS}")
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ${properties})
+endfunction()
