@@ -34,6 +34,18 @@ endfunction()
 # (tests/support/TestMain.cpp) so that no test touches the user's files.
 function(tolvane_test source)
   cmake_parse_arguments(ARG "" "NAME;TIMEOUT" "LIBS;LABELS;DEPENDS" ${ARGN})
+  if(NOT IS_ABSOLUTE "${source}")
+    set(source "${CMAKE_CURRENT_SOURCE_DIR}/${source}")
+  endif()
+  if(NOT EXISTS "${source}")
+    # Several people build one work tree at once: a suite whose file is still
+    # being written is left out locally, but never in CI.
+    if("$ENV{CI}" STREQUAL "true")
+      message(FATAL_ERROR "test source missing: ${source}")
+    endif()
+    message(WARNING "test source missing, suite left out: ${source}")
+    return()
+  endif()
   if(ARG_NAME)
     set(name ${ARG_NAME})
   else()
