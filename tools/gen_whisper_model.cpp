@@ -1,0 +1,303 @@
+// gen_whisper_model <output.bin>
+//
+// Writes a tiny English-only Whisper model in whisper.cpp's legacy ggml
+// container that transcribes any audio as " hello world". It is the fixture of
+// every engine test that runs real whisper.cpp decoding; it costs a few tens of
+// milliseconds per 30-second window.
+//
+// Shape: n_vocab 51864 (English-only: whisper.cpp hard-codes the special token
+// ids, so the vocabulary cannot be smaller), state 32, 2 heads, one encoder and
+// one decoder block (two decoder blocks would be taken for a distilled model),
+// 1500 audio positions, 448 text positions, 80 mel bands, ftype 1 (f16
+// matrices; an all-f32 model aborts in the convolution). About 3.7 MB.
+//
+// How it decides: every attention output projection (self and cross) is zero,
+// so the decoder's output at a position depends on the input token alone, and
+// the encoder (all zero weights) cannot influence it. Seven tokens have an
+// embedding, each on its own pair of dimensions; the decoder block's MLP maps
+// each of them to the embedding of its successor, and the final layer norm's
+// bias points at <|endoftext|>, which is therefore the answer for every other
+// input token. The successor table:
+//
+//   <|startoftranscript|> -> <|0.00|>
+//   <|notimestamps|>      -> " hello"
+//   <|0.00|>              -> " hello"
+//   " hello"              -> " world"
+//   " world"              -> <|30.00|>   (<|endoftext|> when timestamps are off)
+//   <|30.00|>             -> <|endoftext|>
+//
+// The winning logit leads by more than 50, so greedy and beam search agree,
+// every token has a log-probability of about 0 (no temperature fallback) and
+// the no-speech probability is about 0. What whisper_full makes of it:
+// - one segment " hello world" per 30-second window of audio, from the window
+//   start to the window start + 30 s (the closing <|30.00|> makes whisper.cpp
+//   move on by a whole window); audio shorter than 100 ms gives no segment;
+// - the same with no_timestamps or single_segment;
+// - the prompt before <|startoftranscript|> (initial_prompt, previous text) has
+//   no effect, since only the last prompt token matters.
+// The file is fully determined by the constants below: no randomness.
+
+#include "LegacyGgmlWriter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <exception>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+using tolvane::tools::LegacyGgmlWriter;
+using tolvane::tools::LegacyTensor;
+
+constexpr int32_t kVocabSize = 51864;
+constexpr int32_t kAudioContext = 1500;
+constexpr int32_t kState = 32;
+constexpr int32_t kHeads = 2;
+constexpr int32_t kAudioLayers = 1;
+constexpr int32_t kTextContext = 448;
+constexpr int32_t kTextLayers = 1;
+constexpr int32_t kMelBands = 80;
+constexpr int32_t kFtypeF16 = 1;
+
+constexpr int32_t kFftBins = 201;  // 400-point FFT at 16 kHz
+constexpr int32_t kSampleRate = 16000;
+
+// Token ids whisper.cpp uses for an English-only vocabulary.
+constexpr int32_t kTokenEot = 50256;
+constexpr int32_t kTokenSot = 50257;
+constexpr int32_t kTokenNoTimestamps = 50362;
+constexpr int32_t kTokenTimestampBegin = 50363;      // <|0.00|>
+constexpr int32_t kTokenTimestampEnd = 50363 + 1500;  // <|30.00|>, the last id
+
+// Ordinary tokens: the 256 single bytes first (" " must exist: whisper.cpp
+// suppresses it at the start), then the two words of the phrase.
+constexpr int32_t kTokenHello = 256;
+constexpr int32_t kTokenWorld = 257;
+constexpr int32_t kStoredTokens = 50256;  // ids below <|endoftext|>
+
+// Embedding amplitude of a chain token on its two dimensions, and the MLP's
+// output amplitude for the successor (ten times larger, so that the successor
+// dominates the final layer norm).
+constexpr float kEmbedding = 10.0f;
+constexpr float kSuccessor = 100.0f;
+// Final layer-norm bias towards <|endoftext|>: its logit for any token without
+// an embedding (the others then score 0).
+constexpr float kEndBias = 1.0f;
+
+struct Link {
+  int32_t token;
+  int32_t next;
+};
+
+// Each chain token, in the order of its dimension pair (2k, 2k+1).
+const int32_t kChainTokens[] = {kTokenSot,  kTokenNoTimestamps, kTokenTimestampBegin, kTokenHello,
+                                kTokenWorld, kTokenTimestampEnd, kTokenEot};
+
+const Link kLinks[] = {
+    {kTokenSot, kTokenTimestampBegin}, {kTokenNoTimestamps, kTokenHello}, {kTokenTimestampBegin, kTokenHello},
+    {kTokenHello, kTokenWorld},        {kTokenWorld, kTokenTimestampEnd}, {kTokenTimestampEnd, kTokenEot},
+};
+
+int chainIndex(int32_t token) {
+  for (int k = 0; k < static_cast<int>(std::size(kChainTokens)); ++k) {
+    if (kChainTokens[k] == token) {
+      return k;
+    }
+  }
+  throw std::logic_error("token not in chain");
+}
+
+// Slaney-style mel filter bank (the kind Whisper ships), 80 x 201.
+std::vector<float> melFilters() {
+  auto hzToMel = [](double hz) {
+    const double linearStep = 200.0 / 3.0;
+    const double logStart = 1000.0;
+    const double logStep = std::log(6.4) / 27.0;
+    return hz < logStart ? hz / linearStep : logStart / linearStep + std::log(hz / logStart) / logStep;
+  };
+  auto melToHz = [](double mel) {
+    const double linearStep = 200.0 / 3.0;
+    const double logStart = 1000.0;
+    const double logStartMel = logStart / linearStep;
+    const double logStep = std::log(6.4) / 27.0;
+    return mel < logStartMel ? mel * linearStep : logStart * std::exp(logStep * (mel - logStartMel));
+  };
+
+  std::vector<double> edges(kMelBands + 2);
+  const double melMax = hzToMel(kSampleRate / 2.0);
+  for (int i = 0; i < kMelBands + 2; ++i) {
+    edges[i] = melToHz(melMax * i / (kMelBands + 1));
+  }
+  std::vector<float> filters(static_cast<size_t>(kMelBands) * kFftBins, 0.0f);
+  for (int m = 0; m < kMelBands; ++m) {
+    const double lower = edges[m], centre = edges[m + 1], upper = edges[m + 2];
+    const double norm = 2.0 / (upper - lower);
+    for (int f = 0; f < kFftBins; ++f) {
+      const double hz = f * (kSampleRate / 2.0) / (kFftBins - 1);
+      const double rising = (hz - lower) / (centre - lower);
+      const double falling = (upper - hz) / (upper - centre);
+      const double weight = std::max(0.0, std::min(rising, falling));
+      filters[static_cast<size_t>(m) * kFftBins + f] = static_cast<float>(weight * norm);
+    }
+  }
+  return filters;
+}
+
+std::vector<std::string> vocabulary() {
+  std::vector<std::string> tokens;
+  tokens.reserve(kStoredTokens);
+  for (int b = 0; b < 256; ++b) {
+    tokens.emplace_back(1, static_cast<char>(b));
+  }
+  tokens.emplace_back(" hello");
+  tokens.emplace_back(" world");
+  // Fillers that no valid UTF-8 text can contain, so prompts never tokenize
+  // into them.
+  while (static_cast<int32_t>(tokens.size()) < kStoredTokens) {
+    tokens.push_back("\xff" + std::to_string(tokens.size()));
+  }
+  return tokens;
+}
+
+// Layer norm with unit weight and zero bias.
+void addLayerNorm(std::vector<LegacyTensor>& out, const std::string& prefix) {
+  out.emplace_back(prefix + ".weight", std::vector<int32_t>{kState}, GGML_TYPE_F32).fill(1.0f);
+  out.emplace_back(prefix + ".bias", std::vector<int32_t>{kState}, GGML_TYPE_F32);
+}
+
+// Attention with zero weights: its output projection is zero, so the block
+// passes its input through unchanged.
+void addSilentAttention(std::vector<LegacyTensor>& out, const std::string& prefix) {
+  out.emplace_back(prefix + ".query.weight", std::vector<int32_t>{kState, kState}, GGML_TYPE_F16);
+  out.emplace_back(prefix + ".query.bias", std::vector<int32_t>{kState}, GGML_TYPE_F32);
+  out.emplace_back(prefix + ".key.weight", std::vector<int32_t>{kState, kState}, GGML_TYPE_F16);
+  out.emplace_back(prefix + ".value.weight", std::vector<int32_t>{kState, kState}, GGML_TYPE_F16);
+  out.emplace_back(prefix + ".value.bias", std::vector<int32_t>{kState}, GGML_TYPE_F32);
+  out.emplace_back(prefix + ".out.weight", std::vector<int32_t>{kState, kState}, GGML_TYPE_F16);
+  out.emplace_back(prefix + ".out.bias", std::vector<int32_t>{kState}, GGML_TYPE_F32);
+}
+
+void addMlp(std::vector<LegacyTensor>& out, const std::string& prefix) {
+  out.emplace_back(prefix + ".0.weight", std::vector<int32_t>{kState, 4 * kState}, GGML_TYPE_F16);
+  out.emplace_back(prefix + ".0.bias", std::vector<int32_t>{4 * kState}, GGML_TYPE_F32);
+  out.emplace_back(prefix + ".2.weight", std::vector<int32_t>{4 * kState, kState}, GGML_TYPE_F16);
+  out.emplace_back(prefix + ".2.bias", std::vector<int32_t>{kState}, GGML_TYPE_F32);
+}
+
+LegacyTensor& find(std::vector<LegacyTensor>& tensors, const std::string& name) {
+  for (auto& tensor : tensors) {
+    if (tensor.name == name) {
+      return tensor;
+    }
+  }
+  throw std::logic_error("no tensor " + name);
+}
+
+std::vector<LegacyTensor> tensors() {
+  std::vector<LegacyTensor> out;
+  out.reserve(64);
+
+  // Encoder: zero weights throughout, so its output is zero for any audio.
+  out.emplace_back("encoder.positional_embedding", std::vector<int32_t>{kState, kAudioContext}, GGML_TYPE_F32);
+  out.emplace_back("encoder.conv1.weight", std::vector<int32_t>{3, kMelBands, kState}, GGML_TYPE_F16);
+  out.emplace_back("encoder.conv1.bias", std::vector<int32_t>{1, kState}, GGML_TYPE_F32);
+  out.emplace_back("encoder.conv2.weight", std::vector<int32_t>{3, kState, kState}, GGML_TYPE_F16);
+  out.emplace_back("encoder.conv2.bias", std::vector<int32_t>{1, kState}, GGML_TYPE_F32);
+  addLayerNorm(out, "encoder.ln_post");
+  for (int layer = 0; layer < kAudioLayers; ++layer) {
+    const std::string block = "encoder.blocks." + std::to_string(layer);
+    addLayerNorm(out, block + ".attn_ln");
+    addSilentAttention(out, block + ".attn");
+    addLayerNorm(out, block + ".mlp_ln");
+    addMlp(out, block + ".mlp");
+  }
+
+  // Decoder.
+  out.emplace_back("decoder.positional_embedding", std::vector<int32_t>{kState, kTextContext}, GGML_TYPE_F32);
+  out.emplace_back("decoder.token_embedding.weight", std::vector<int32_t>{kState, kVocabSize}, GGML_TYPE_F16);
+  addLayerNorm(out, "decoder.ln");
+  for (int layer = 0; layer < kTextLayers; ++layer) {
+    const std::string block = "decoder.blocks." + std::to_string(layer);
+    addLayerNorm(out, block + ".attn_ln");
+    addSilentAttention(out, block + ".attn");
+    addLayerNorm(out, block + ".cross_attn_ln");
+    addSilentAttention(out, block + ".cross_attn");
+    addLayerNorm(out, block + ".mlp_ln");
+    addMlp(out, block + ".mlp");
+  }
+
+  // Chain token k lives on dimensions (2k, 2k+1) with opposite signs, which
+  // keeps its mean zero so the layer norms leave its direction intact.
+  LegacyTensor& embedding = find(out, "decoder.token_embedding.weight");
+  for (int k = 0; k < static_cast<int>(std::size(kChainTokens)); ++k) {
+    embedding.at(2 * k, kChainTokens[k]) = kEmbedding;
+    embedding.at(2 * k + 1, kChainTokens[k]) = -kEmbedding;
+  }
+
+  // One hidden unit per link. After the MLP layer norm a chain token reads
+  // +4/-4 on its two dimensions; the unit fires at 2*(4+4) - 12 = 4 for its
+  // token and sits at -12 otherwise, where ggml's GELU is exactly 0.
+  const std::string mlp = "decoder.blocks.0.mlp";
+  LegacyTensor& up = find(out, mlp + ".0.weight");
+  LegacyTensor& upBias = find(out, mlp + ".0.bias");
+  LegacyTensor& down = find(out, mlp + ".2.weight");
+  upBias.fill(-12.0f);
+  for (int unit = 0; unit < static_cast<int>(std::size(kLinks)); ++unit) {
+    const int from = chainIndex(kLinks[unit].token);
+    const int to = chainIndex(kLinks[unit].next);
+    up.at(2 * from, unit) = 2.0f;
+    up.at(2 * from + 1, unit) = -2.0f;
+    down.at(unit, 2 * to) = kSuccessor / 4.0f;
+    down.at(unit, 2 * to + 1) = -kSuccessor / 4.0f;
+  }
+
+  LegacyTensor& finalBias = find(out, "decoder.ln.bias");
+  const int end = chainIndex(kTokenEot);
+  finalBias.at(2 * end) = kEndBias;
+  finalBias.at(2 * end + 1) = -kEndBias;
+  return out;
+}
+
+void writeModel(const std::string& path) {
+  LegacyGgmlWriter writer(path);
+  writer.writeUint32(GGML_FILE_MAGIC);
+  for (int32_t value : {kVocabSize, kAudioContext, kState, kHeads, kAudioLayers, kTextContext, kState, kHeads,
+                        kTextLayers, kMelBands, kFtypeF16}) {
+    writer.writeInt32(value);
+  }
+
+  writer.writeInt32(kMelBands);
+  writer.writeInt32(kFftBins);
+  writer.writeFloats(melFilters());
+
+  const std::vector<std::string> tokens = vocabulary();
+  writer.writeInt32(static_cast<int32_t>(tokens.size()));
+  for (const std::string& token : tokens) {
+    writer.writeString(token);
+  }
+
+  for (const LegacyTensor& tensor : tensors()) {
+    writer.writeTensor(tensor);
+  }
+  writer.commit();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s <output.bin>\n", argv[0]);
+    return 2;
+  }
+  try {
+    writeModel(argv[1]);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "gen_whisper_model: %s\n", error.what());
+    return 1;
+  }
+  return 0;
+}
