@@ -51,8 +51,9 @@ public:
   // a failed start leaves nothing running.
   virtual void start(std::size_t framesPerBuffer, FrameCallback onFrames, FailureCallback onFailure) = 0;
 
-  // Stops the capture; no callback runs after stop() returns. Safe to call
-  // when nothing runs.
+  // Stops the capture. Frames still buffered (a last buffer shorter than
+  // framesPerBuffer) are delivered first, on the calling thread; no callback
+  // runs after stop() returns. Safe to call when nothing runs.
   virtual void stop() = 0;
 };
 

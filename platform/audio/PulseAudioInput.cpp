@@ -190,8 +190,9 @@ void PulseAudioInput::start(std::size_t framesPerBuffer, FrameCallback onFrames,
 
     pa_buffer_attr attributes{};
     attributes.maxlength = static_cast<std::uint32_t>(-1);
-    attributes.fragsize = static_cast<std::uint32_t>(std::min<std::size_t>(
-        c->framesPerBuffer * c->channels * sizeof(float), 64 * 1024));
+    // The server sends in fragments; what sits in an unfinished fragment at
+    // stop is lost, so keep fragments short (20 ms) and collect buffers here.
+    attributes.fragsize = static_cast<std::uint32_t>(spec.rate / 50 * c->channels * sizeof(float));
     pa_stream_flags_t flags = PA_STREAM_ADJUST_LATENCY;
     // A chosen device that goes away must end the capture, not move it
     // silently to another microphone.
@@ -245,6 +246,11 @@ void PulseAudioInput::stop() {
 
 void PulseAudioInput::stopLocked() {
   Capture* c = capture_.get();
+  // The last, partial buffer holds the end of what the user said.
+  if (c->onFrames && !c->failed && c->pending.size() >= c->channels)
+    c->onFrames(std::span<const float>(c->pending.data(), c->pending.size() / c->channels * c->channels),
+                c->pending.size() / c->channels);
+  c->pending.clear();
   c->onFrames = nullptr;
   c->onFailure = nullptr;
   if (c->watchdog != nullptr) {
