@@ -9,7 +9,7 @@
 // ids, so the vocabulary cannot be smaller), state 32, 2 heads, one encoder and
 // one decoder block (two decoder blocks would be taken for a distilled model),
 // 1500 audio positions, 448 text positions, 80 mel bands, ftype 1 (f16
-// matrices; an all-f32 model aborts in the convolution). About 3.7 MB.
+// matrices; an all-f32 model aborts in the convolution). About 4.2 MB.
 //
 // How it decides: every attention output projection (self and cross) is zero,
 // so the decoder's output at a position depends on the input token alone, and
@@ -26,9 +26,11 @@
 //   " world"              -> <|30.00|>   (<|endoftext|> when timestamps are off)
 //   <|30.00|>             -> <|endoftext|>
 //
-// The winning logit leads by more than 50, so greedy and beam search agree,
-// every token has a log-probability of about 0 (no temperature fallback) and
-// the no-speech probability is about 0. What whisper_full makes of it:
+// The successor's logit is about 80 and every other logit at most 20 (without
+// timestamps, where <|30.00|> is suppressed after " world", <|endoftext|> wins
+// with 20 against 8), so greedy decoding, beam search and sampling at the
+// fallback temperatures agree, every token has a log-probability of about 0
+// (no temperature fallback) and the no-speech probability is about 0. What whisper_full makes of it:
 // - one segment " hello world" per 30-second window of audio, from the window
 //   start to the window start + 30 s (the closing <|30.00|> makes whisper.cpp
 //   move on by a whole window); audio shorter than 100 ms gives no segment;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <whisper.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -72,16 +73,20 @@ TEST_F(WhisperTestModel, IsAnEnglishOnlyModelWithTheStandardVocabulary) {
   EXPECT_EQ(whisper_n_vocab(context_.get()), 51864);
   EXPECT_EQ(whisper_is_multilingual(context_.get()), 0);
   EXPECT_EQ(whisper_token_eot(context_.get()), 50256);
-  EXPECT_STREQ(whisper_token_to_str(context_.get(), whisper_token_eot(context_.get()) - 1), "\xff" "50255");
+
+  // The phrase is two tokens, so prompts that contain it tokenize as well.
+  whisper_token tokens[8];
+  ASSERT_EQ(whisper_tokenize(context_.get(), kPhrase, tokens, 8), 2);
+  EXPECT_STREQ(whisper_token_to_str(context_.get(), tokens[0]), " hello");
+  EXPECT_STREQ(whisper_token_to_str(context_.get(), tokens[1]), " world");
 }
 
 struct TranscriptionCase {
   const char* name;
   SyntheticAudio audio;
   whisper_sampling_strategy strategy;
-  bool noTimestamps = false;
-  bool singleSegment = false;
-  const char* initialPrompt = nullptr;
+  std::function<void(whisper_full_params&)> configure = [](whisper_full_params&) {};
+  bool timestamps = true;
 };
 
 TEST_F(WhisperTestModel, TranscribesAnyAudioAsTheFixedPhrase) {
@@ -90,22 +95,34 @@ TEST_F(WhisperTestModel, TranscribesAnyAudioAsTheFixedPhrase) {
       {"beam search on a tone", SyntheticAudio().tone(2.0), WHISPER_SAMPLING_BEAM_SEARCH},
       {"greedy on silence", SyntheticAudio().silence(1.0), WHISPER_SAMPLING_GREEDY},
       {"beam search on silence and tone", SyntheticAudio().silence(0.5).tone(1.0), WHISPER_SAMPLING_BEAM_SEARCH},
-      {"without timestamps", SyntheticAudio().noise(3.0), WHISPER_SAMPLING_GREEDY, true},
-      {"as a single segment", SyntheticAudio().tone(5.0), WHISPER_SAMPLING_GREEDY, false, true},
-      {"after an initial prompt", SyntheticAudio().noise(2.0), WHISPER_SAMPLING_BEAM_SEARCH, false, false,
-       "Tolvane, dictation, hello."},
+      {"without timestamps", SyntheticAudio().noise(3.0), WHISPER_SAMPLING_GREEDY,
+       [](whisper_full_params& p) { p.no_timestamps = true; }, false},
+      {"as a single segment", SyntheticAudio().tone(5.0), WHISPER_SAMPLING_GREEDY,
+       [](whisper_full_params& p) { p.single_segment = true; }},
+      {"after an initial prompt", SyntheticAudio().noise(2.0), WHISPER_SAMPLING_BEAM_SEARCH,
+       [](whisper_full_params& p) { p.initial_prompt = "Tolvane, dictation, hello."; }},
+      {"with a carried prompt, a short encoder window and non-speech suppression", SyntheticAudio().tone(4.0),
+       WHISPER_SAMPLING_BEAM_SEARCH,
+       [](whisper_full_params& p) {
+         p.initial_prompt = "Tolvane, PostgreSQL";
+         p.carry_initial_prompt = true;
+         p.audio_ctx = 256;
+         p.suppress_nst = true;
+       }},
+      {"with language detection", SyntheticAudio().noise(2.0), WHISPER_SAMPLING_GREEDY,
+       [](whisper_full_params& p) { p.language = "auto"; }},
+      {"sampling at temperature 0.4", SyntheticAudio().noise(2.0), WHISPER_SAMPLING_BEAM_SEARCH,
+       [](whisper_full_params& p) { p.temperature = 0.4f; }},
   };
   for (const TranscriptionCase& c : cases) {
     SCOPED_TRACE(c.name);
     whisper_full_params params = quietParams(c.strategy);
-    params.no_timestamps = c.noTimestamps;
-    params.single_segment = c.singleSegment;
-    params.initial_prompt = c.initialPrompt;
+    c.configure(params);
     ASSERT_EQ(whisper_full(context_.get(), params, c.audio.samples().data(), c.audio.size()), 0);
     const std::vector<Segment> result = segments(context_.get());
     ASSERT_EQ(result.size(), 1u);
     EXPECT_EQ(result[0].text, kPhrase);
-    if (!c.noTimestamps) {
+    if (c.timestamps) {
       // Without timestamps whisper.cpp has no start time to report (t0 is
       // computed from a suppressed timestamp token), for any model.
       EXPECT_EQ(result[0].t0, 0);
