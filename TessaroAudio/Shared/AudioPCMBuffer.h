@@ -1,0 +1,54 @@
+#pragma once
+// A buffer of linear PCM audio in one format: a fixed frame capacity and a
+// frame length of valid frames at its start.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "TessaroAudio/Shared/AudioFormat.h"
+
+namespace tessaro {
+
+class AudioPCMBuffer {
+public:
+  // Zero-filled. Nullopt when the storage cannot be allocated.
+  static std::optional<AudioPCMBuffer> make(const AudioFormat& format, std::uint32_t frameCapacity);
+
+  const AudioFormat& format() const { return format_; }
+  std::uint32_t frameCapacity() const { return frameCapacity_; }
+  std::uint32_t frameLength() const { return frameLength_; }
+  // Clamped to the capacity.
+  void setFrameLength(std::uint32_t frames);
+
+  // Samples of `channel` as 32-bit floats, `floatStride()` apart: a plane of
+  // its own for a deinterleaved buffer, every channelCount-th value of the one
+  // plane for an interleaved one. Null for other sample types or a channel
+  // out of range.
+  float* floatChannelData(std::uint32_t channel);
+  const float* floatChannelData(std::uint32_t channel) const;
+  std::size_t floatStride() const { return format_.interleaved ? format_.channelCount : 1; }
+
+  // The raw planes (the buffer list): one per channel when deinterleaved, one
+  // in all when interleaved, each sized for the whole capacity.
+  std::uint32_t bufferCount() const { return static_cast<std::uint32_t>(planes_.size()); }
+  std::byte* bufferData(std::uint32_t index);
+  const std::byte* bufferData(std::uint32_t index) const;
+  std::size_t bufferByteCapacity() const;
+
+  // Frames [0, frameLength) of `channel`, whatever the sample type, as floats in
+  // -1…1 (integers are divided by 2^15 or 2^31).
+  void copyChannelAsFloat(std::uint32_t channel, float* destination) const;
+
+private:
+  AudioPCMBuffer(const AudioFormat& format, std::uint32_t frameCapacity);
+
+  AudioFormat format_;
+  std::uint32_t frameCapacity_ = 0;
+  std::uint32_t frameLength_ = 0;
+  // 8-byte words keep every sample type aligned.
+  std::vector<std::vector<std::uint64_t>> planes_;
+};
+
+}  // namespace tessaro
