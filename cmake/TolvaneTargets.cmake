@@ -60,8 +60,12 @@ function(tolvane_test source)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()
+  # One value per property: test discovery flattens the property list, so a
+  # two-entry ENVIRONMENT would turn its second entry into a property name and
+  # lose every property after it (LABELS among them).
   set(properties TIMEOUT ${ARG_TIMEOUT}
-    ENVIRONMENT "TOLVANE_TEST_DATA=${CMAKE_BINARY_DIR}/test-data;TOLVANE_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+    ENVIRONMENT "TOLVANE_TEST_DATA=${CMAKE_BINARY_DIR}/test-data"
+    ENVIRONMENT_MODIFICATION "TOLVANE_SOURCE_DIR=set:${PROJECT_SOURCE_DIR}")
   if(ARG_LABELS)
     list(APPEND properties LABELS "${ARG_LABELS}")
   endif()
