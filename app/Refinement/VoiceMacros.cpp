@@ -1,5 +1,6 @@
 #include "app/Refinement/VoiceMacros.h"
 
+#include "app/Refinement/FinalText.h"
 #include "app/Refinement/UnicodeText.h"
 
 #include <algorithm>
@@ -21,7 +22,7 @@ std::string apply(const std::vector<VoiceMacro>& macros, const std::string& text
   std::string result = text;
   for (const Candidate& candidate : candidates)
     result = unicode::replacingCaseInsensitive(result, candidate.macro->trigger, candidate.macro->expansion);
-  return result;
+  return sanitizedForInsertion(result);
 }
 
 }  // namespace tolvane::VoiceMacros

@@ -33,6 +33,7 @@ TEST(VoiceMacros, Replacements) {
       {"no re-scan of own insertion", {{"a", "aa"}}, "a b a", "aa b aa"},
       {"stored trailing space must match", {{"brb ", "be right back "}}, "ok brb", "ok brb"},
       {"length counts characters, not bytes", {{"\u00e9\u00e9", "E"}, {"abc", "F"}}, "abc\u00e9\u00e9", "FE"},
+      {"line breaks of an expansion become spaces", {{"sig", "Best,\nAna\n"}}, "thanks sig", "thanks Best, Ana"},
       {"non-ASCII case folding", {{"\u00c9T\u00c9", "summer"}}, "cet \u00e9t\u00e9", "cet summer"},
   };
   for (const auto& c : cases) EXPECT_EQ(VoiceMacros::apply(c.macros, c.text), c.expected) << c.name;
