@@ -1,0 +1,34 @@
+#pragma once
+// whisper.cpp's Silero voice-activity detector, used to measure how much
+// speech an utterance holds so the encoder window can be cut to it. Created on
+// first use and kept; its own lock serializes every measurement.
+
+#include <whisper.h>
+
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tolvane {
+
+class VoiceActivityProbe {
+public:
+  explicit VoiceActivityProbe(int threads) : threads_(threads) {}
+  ~VoiceActivityProbe();
+  VoiceActivityProbe(const VoiceActivityProbe&) = delete;
+  VoiceActivityProbe& operator=(const VoiceActivityProbe&) = delete;
+
+  // Seconds of speech in `samples` (16 kHz mono): the length of every speech
+  // segment, plus 0.2 s for each gap between two segments. Nothing when the
+  // detector cannot be created from `modelPath` (the next call tries again)
+  // or yields no segment list.
+  std::optional<double> speechSeconds(const std::vector<float>& samples, const std::string& modelPath);
+
+private:
+  const int threads_;
+  std::mutex mutex_;
+  whisper_vad_context* context_ = nullptr;
+};
+
+}  // namespace tolvane
