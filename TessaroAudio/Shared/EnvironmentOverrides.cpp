@@ -33,23 +33,14 @@ std::optional<bool> parseFlag(std::string_view value) {
   return std::nullopt;
 }
 
-std::optional<ComputeUnitChoice> parseComputeUnits(std::string_view value) {
+std::optional<platform::ml::ComputeUnits> parseComputeUnits(std::string_view value) {
+  using platform::ml::ComputeUnits;
   const std::string word = asciiUpper(value);
-  if (word == "CPU" || word == "CPU_ONLY") return ComputeUnitChoice::cpuOnly;
-  if (word == "CPU_AND_GPU") return ComputeUnitChoice::cpuAndGPU;
-  if (word == "ALL") return ComputeUnitChoice::all;
-  if (word == "CPU_AND_NE") return ComputeUnitChoice::cpuAndNeuralEngine;
+  if (word == "CPU" || word == "CPU_ONLY") return ComputeUnits::cpuOnly;
+  if (word == "CPU_AND_GPU") return ComputeUnits::cpuAndGPU;
+  if (word == "ALL") return ComputeUnits::all;
+  if (word == "CPU_AND_NE") return ComputeUnits::cpuAndNeuralEngine;
   return std::nullopt;
-}
-
-std::string_view computeUnitsName(ComputeUnitChoice units) {
-  switch (units) {
-    case ComputeUnitChoice::cpuOnly: return "CPU_ONLY";
-    case ComputeUnitChoice::cpuAndGPU: return "CPU_AND_GPU";
-    case ComputeUnitChoice::all: return "ALL";
-    case ComputeUnitChoice::cpuAndNeuralEngine: return "CPU_AND_NE";
-  }
-  return "ALL";
 }
 
 std::optional<bool> environmentFlag(const platform::Environment& environment, const std::string& name) {
@@ -58,8 +49,8 @@ std::optional<bool> environmentFlag(const platform::Environment& environment, co
   return parseFlag(*value);
 }
 
-std::optional<ComputeUnitChoice> environmentComputeUnits(const platform::Environment& environment,
-                                                         const std::string& name, const AppLogger& logger) {
+std::optional<platform::ml::ComputeUnits> environmentComputeUnits(const platform::Environment& environment,
+                                                                 const std::string& name, const AppLogger& logger) {
   const auto value = environment.get(name);
   if (!value) return std::nullopt;
   if (auto units = parseComputeUnits(*value)) return units;

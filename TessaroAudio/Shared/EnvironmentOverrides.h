@@ -3,6 +3,8 @@
 // environment to read from, so tests (and CI) decide what it sees; production
 // code passes platform::ProcessEnvironment::shared().
 
+#include "platform/ml/ModelConfiguration.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,19 +17,13 @@ namespace tessaro {
 
 class AppLogger;
 
-// The compute units a model may run on, as an override names them. The raw
-// values are the model runtime's own numbering.
-enum class ComputeUnitChoice : int { cpuOnly = 0, cpuAndGPU = 1, all = 2, cpuAndNeuralEngine = 3 };
-
 // "1", "true", "yes", "on" → true; "0", "false", "no", "off" → false, in any
 // case; anything else (empty, blanks around the word) → nullopt.
 std::optional<bool> parseFlag(std::string_view value);
 
 // "CPU" or "CPU_ONLY", "CPU_AND_NE", "CPU_AND_GPU", "ALL", in any case and
 // without blanks; anything else → nullopt.
-std::optional<ComputeUnitChoice> parseComputeUnits(std::string_view value);
-
-std::string_view computeUnitsName(ComputeUnitChoice units);  // "CPU_ONLY", "CPU_AND_NE", …
+std::optional<platform::ml::ComputeUnits> parseComputeUnits(std::string_view value);
 
 // The flag `name` holds, or nullopt when it is unset or not a flag word.
 std::optional<bool> environmentFlag(const platform::Environment& environment, const std::string& name);
@@ -35,7 +31,7 @@ std::optional<bool> environmentFlag(const platform::Environment& environment, co
 // The compute units `name` holds, or nullopt when it is unset. A value that
 // names no compute units is ignored with the warning
 // "Unknown value for <name>: <VALUE>; ignoring" on `logger`.
-std::optional<ComputeUnitChoice> environmentComputeUnits(const platform::Environment& environment,
-                                                         const std::string& name, const AppLogger& logger);
+std::optional<platform::ml::ComputeUnits> environmentComputeUnits(const platform::Environment& environment,
+                                                                 const std::string& name, const AppLogger& logger);
 
 }  // namespace tessaro

@@ -23,7 +23,7 @@ TEST(EnvironmentOverridesTest, FlagWords) {
 }
 
 TEST(EnvironmentOverridesTest, ComputeUnitWords) {
-  using U = ComputeUnitChoice;
+  using U = platform::ml::ComputeUnits;
   const std::pair<const char*, std::optional<U>> cases[] = {
       {"CPU", U::cpuOnly},        {"cpu", U::cpuOnly},           {"CPU_ONLY", U::cpuOnly},
       {"cpu_and_ne", U::cpuAndNeuralEngine}, {"CPU_AND_GPU", U::cpuAndGPU}, {"All", U::all},
@@ -32,10 +32,6 @@ TEST(EnvironmentOverridesTest, ComputeUnitWords) {
   };
   for (const auto& [text, expected] : cases)
     EXPECT_EQ(parseComputeUnits(text), expected) << '"' << text << '"';
-  EXPECT_EQ(static_cast<int>(U::cpuOnly), 0);
-  EXPECT_EQ(static_cast<int>(U::cpuAndGPU), 1);
-  EXPECT_EQ(static_cast<int>(U::all), 2);
-  EXPECT_EQ(static_cast<int>(U::cpuAndNeuralEngine), 3);
 }
 
 TEST(EnvironmentOverridesTest, ReadsFromTheGivenEnvironment) {
@@ -48,7 +44,7 @@ TEST(EnvironmentOverridesTest, ReadsFromTheGivenEnvironment) {
 
   const AppLogger logger("Overrides");
   EXPECT_EQ(environmentComputeUnits(environment, "TESSAROAUDIO_ENCODER_CU", logger),
-            ComputeUnitChoice::cpuAndNeuralEngine);
+            platform::ml::ComputeUnits::cpuAndNeuralEngine);
   EXPECT_EQ(environmentComputeUnits(environment, "TESSAROAUDIO_JOINT_CU", logger), std::nullopt);
 }
 
@@ -61,7 +57,7 @@ TEST(EnvironmentOverridesTest, UnknownComputeUnitsAreIgnoredWithAWarning) {
   platform::MapEnvironment environment({{"TESSAROAUDIO_DECODER_CU", "gpu"}, {"TESSAROAUDIO_JOINT_CU", "ALL"}});
   const AppLogger logger("Overrides");
   EXPECT_EQ(environmentComputeUnits(environment, "TESSAROAUDIO_DECODER_CU", logger), std::nullopt);
-  EXPECT_EQ(environmentComputeUnits(environment, "TESSAROAUDIO_JOINT_CU", logger), ComputeUnitChoice::all);
+  EXPECT_EQ(environmentComputeUnits(environment, "TESSAROAUDIO_JOINT_CU", logger), platform::ml::ComputeUnits::all);
 
   AppLogger::setConsoleDescriptor(previous);
   ::close(devNull);
