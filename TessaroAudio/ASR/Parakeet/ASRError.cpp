@@ -1,0 +1,39 @@
+#include "TessaroAudio/ASR/Parakeet/ASRError.h"
+
+namespace tessaro {
+
+ASRError ASRError::processingFailed(const std::string& message) {
+  return {Kind::processingFailed, "ASR processing failed: " + message, message};
+}
+
+ASRError ASRError::unsupportedPlatform(const std::string& message) {
+  return {Kind::unsupportedPlatform, message, message};
+}
+
+ASRError ASRError::streamingConversionFailed(const std::string& underlying) {
+  return {Kind::streamingConversionFailed, "Streaming audio conversion failed: " + underlying};
+}
+
+ASRError ASRError::fileAccessFailed(const std::filesystem::path& file, const std::string& underlying) {
+  return {Kind::fileAccessFailed, "Failed to access audio file at " + file.string() + ": " + underlying};
+}
+
+ASRError ASRError::encoderInstantiationFailed(const std::string& message) {
+  return {Kind::encoderInstantiationFailed, "Encoder ANE program failed to instantiate: " + message, message};
+}
+
+ASRError ASRError::notInitialized() {
+  return {Kind::notInitialized, "AsrManager not initialized. Call initialize() first."};
+}
+
+ASRError ASRError::invalidAudioData() {
+  return {Kind::invalidAudioData, "Invalid audio data provided. Must be at least 300ms of 16kHz audio."};
+}
+
+ASRError ASRError::modelLoadFailed() { return {Kind::modelLoadFailed, "Failed to load Parakeet CoreML models."}; }
+
+ASRError ASRError::modelCompilationFailed() {
+  return {Kind::modelCompilationFailed, "CoreML model compilation failed after recovery attempts."};
+}
+
+}  // namespace tessaro
