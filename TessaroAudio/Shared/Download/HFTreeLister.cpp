@@ -1,0 +1,88 @@
+#include "TessaroAudio/Shared/Download/HFTreeLister.h"
+
+#include "TessaroAudio/Shared/AppLogger.h"
+#include "TessaroAudio/Shared/Download/DownloadError.h"
+#include "TessaroAudio/Shared/Download/HFClient.h"
+#include "TessaroAudio/Shared/Download/ModelRegistry.h"
+#include "platform/http/Url.h"
+
+#include <nlohmann/json.hpp>
+
+#include <set>
+
+namespace tessaro::HFTreeLister {
+namespace {
+
+const AppLogger& logger() {
+  static const AppLogger instance("HFTreeLister");
+  return instance;
+}
+
+void listFolder(const std::string& repo, const std::string& startingAt, const IncludePredicate& include,
+                const Fetch& fetch, std::vector<RemoteFile>& result) {
+  std::string relative = startingAt.empty() ? "tree/main" : "tree/main/" + startingAt;
+  std::optional<std::string> page = ModelRegistry::apiModels(repo, relative);
+  std::set<std::string> fetched;
+  while (page) {
+    if (!fetched.insert(*page).second) {
+      logger().warning("Pagination cursor for " + (startingAt.empty() ? std::string("repo root") : startingAt) +
+                       " repeats " + *page + "; stopping after " + std::to_string(fetched.size()) + " page(s).");
+      return;
+    }
+    auto [body, response] = fetch(*page);
+    const int status = response.statusCode;
+    if (status == 429 || status == 503) {
+      std::string where = startingAt.empty() ? "" : " in " + startingAt;
+      throw DownloadError::rateLimited(status, "Rate limited while listing files" + where + " (HTTP " +
+                                                   std::to_string(status) + ")");
+    }
+    HFClient::validateJSONResponse(body, startingAt);
+    auto json = nlohmann::json::parse(body);
+    if (!json.is_array()) throw DownloadError::invalidResponse();
+    for (const auto& entry : json)
+      if (!entry.is_object()) throw DownloadError::invalidResponse();
+    for (const auto& entry : json) {
+      auto path = entry.find("path");
+      auto type = entry.find("type");
+      if (path == entry.end() || !path->is_string() || type == entry.end() || !type->is_string()) continue;
+      const std::string entryPath = path->get<std::string>();
+      if (*type == "directory") {
+        if (include(entryPath, true)) listFolder(repo, entryPath, include, fetch, result);
+      } else if (*type == "file") {
+        if (!include(entryPath, false)) continue;
+        std::int64_t size = -1;
+        if (auto sizeIt = entry.find("size"); sizeIt != entry.end() && sizeIt->is_number_integer())
+          size = sizeIt->get<std::int64_t>();
+        result.push_back({entryPath, size});
+      }
+    }
+    page = HFClient::nextPageURL(response);
+  }
+}
+
+}  // namespace
+
+std::vector<RemoteFile> listTree(const std::string& repoRemotePath, const std::string& startingAt,
+                                 const IncludePredicate& include, const Fetch& fetch) {
+  std::vector<RemoteFile> result;
+  listFolder(repoRemotePath, startingAt, include, fetch, result);
+  return result;
+}
+
+Fetch fetch(platform::HttpClient& session, platform::CancellationToken cancellation) {
+  return [&session, cancellation](const std::string& url) {
+    if (HFClient::offlineMode()) {
+      auto parsed = platform::Url::parse(url);
+      std::string path = parsed ? parsed->pathAndQuery.substr(0, parsed->pathAndQuery.find('?')) : url;
+      throw DownloadError::networkDisabled("listTree(" + path + ")");
+    }
+    platform::HttpRequest request;
+    request.url = url;
+    request.idleTimeout = std::chrono::duration<double>(1800.0);
+    HFClient::authorize(request);
+    auto loaded = session.load(request, cancellation);
+    return std::make_pair(std::move(loaded.body), std::move(loaded.response));
+  };
+}
+
+}  // namespace tessaro::HFTreeLister

@@ -1,0 +1,31 @@
+#pragma once
+// The file tree of one hub repository, folder by folder and page by page.
+
+#include "TessaroAudio/Shared/Download/RemoteFile.h"
+#include "platform/http/HttpClient.h"
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tessaro::HFTreeLister {
+
+// (path, isDirectory) → whether a folder is descended into or a file kept.
+using IncludePredicate = std::function<bool(const std::string& path, bool isDirectory)>;
+// One page: the body and the response.
+using Fetch = std::function<std::pair<std::string, platform::HttpResponse>(const std::string& url)>;
+
+// Every accepted file below `startingAt` ("" for the root), depth-first in
+// listing order. Follows the "Link" next pages; a page that repeats ends the
+// folder's listing with a warning. Throws DownloadError (rateLimited,
+// htmlErrorResponse, invalidResponse), the JSON parser's error or the
+// transport's; nothing partial is returned.
+std::vector<RemoteFile> listTree(const std::string& repoRemotePath, const std::string& startingAt,
+                                 const IncludePredicate& include, const Fetch& fetch);
+
+// The standard fetch on `session`: refused in offline mode, bearer token only
+// for the hub, idle limit 1800 s.
+Fetch fetch(platform::HttpClient& session, platform::CancellationToken cancellation = {});
+
+}  // namespace tessaro::HFTreeLister

@@ -1,0 +1,45 @@
+#include "TessaroAudio/Shared/Download/RepositoryLock.h"
+
+#include <condition_variable>
+#include <mutex>
+#include <set>
+
+namespace tessaro {
+namespace {
+
+struct Holders {
+  std::mutex mutex;
+  std::condition_variable released;
+  std::set<std::string> folders;
+};
+
+Holders& holders() {
+  static Holders instance;
+  return instance;
+}
+
+}  // namespace
+
+RepositoryLock::RepositoryLock(const std::filesystem::path& folder, const platform::CancellationToken& cancellation)
+    : key_(std::filesystem::absolute(folder).lexically_normal().string()) {
+  auto& all = holders();
+  auto wake = cancellation.onCancel([&all] {
+    std::lock_guard lock(all.mutex);
+    all.released.notify_all();
+  });
+  std::unique_lock lock(all.mutex);
+  all.released.wait(lock, [&] { return !all.folders.count(key_) || cancellation.isCancelled(); });
+  if (all.folders.count(key_)) throw platform::CancellationError();
+  all.folders.insert(key_);
+}
+
+RepositoryLock::~RepositoryLock() {
+  auto& all = holders();
+  {
+    std::lock_guard lock(all.mutex);
+    all.folders.erase(key_);
+  }
+  all.released.notify_all();
+}
+
+}  // namespace tessaro
