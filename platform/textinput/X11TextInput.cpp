@@ -3,14 +3,19 @@
 #include "platform/keys/X11ErrorLogging.h"
 #include "platform/log/SystemLog.h"
 
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <set>
+#include <thread>
 #include <vector>
 
 namespace platform {
@@ -18,6 +23,12 @@ namespace platform {
 namespace {
 
 constexpr char32_t replacementCharacter = 0xFFFD;
+
+// How long a borrowed key code keeps its character after it was typed before
+// it may carry another: applications read the map back when they get to the
+// change notice, which must still find the character of the key events
+// queued behind it.
+constexpr std::chrono::milliseconds remapGrace{100};
 
 void logTyping(LogLevel level, const std::string& message) {
   systemLog()->write(level, "TolvaneVoice", "textinput", message);
@@ -52,6 +63,10 @@ struct Keymap {
   std::vector<KeySym> syms;
   std::set<int> modifierKeycodes;
 
+  KeySym at(int keycode, int index) const {
+    if (index >= perKeycode) return NoSymbol;
+    return syms[static_cast<std::size_t>((keycode - minKeycode) * perKeycode + index)];
+  }
   bool isEmpty(int keycode) const {
     const auto first = syms.begin() + static_cast<std::ptrdiff_t>(keycode - minKeycode) * perKeycode;
     return std::all_of(first, first + perKeycode, [](KeySym sym) { return sym == NoSymbol; });
@@ -69,6 +84,12 @@ struct X11TextInput::Connection {
   struct Borrowed {
     KeySym keysym;
     std::uint64_t lastUse;
+    std::chrono::steady_clock::time_point typed;
+  };
+  // A key of the user's own map that types a keysym, with Shift or without.
+  struct MappedKey {
+    int keycode;
+    bool shifted;
   };
 
   Display* display = nullptr;
@@ -115,9 +136,38 @@ struct X11TextInput::Connection {
     return free;
   }
 
-  // The key code that types `keysym`: one already borrowed for it, else a
-  // free one, else the least recently used borrowed one, remapped.
-  int keycodeFor(KeySym keysym, std::vector<int>& free) {
+  // True when the keyboard is in the state in which the map's first two
+  // columns are what keys type: first layout group, no modifier held or
+  // locked but Num Lock (keypad keys are never used).
+  bool plainKeyboardState() const {
+    XkbStateRec state{};
+    if (XkbGetState(display, XkbUseCoreKbd, &state) != Success) return false;
+    return state.group == 0 && (state.mods & ~Mod2Mask) == 0;
+  }
+
+  // A key of the map that types `keysym` unshifted or shifted, if any.
+  std::optional<MappedKey> mappedKey(const Keymap& map, KeySym keysym, int shiftKeycode) const {
+    for (int keycode = map.minKeycode; map.perKeycode > 0 && keycode <= map.maxKeycode; ++keycode) {
+      if (borrowed.count(keycode) != 0 || map.modifierKeycodes.count(keycode) != 0) continue;
+      const KeySym plain = map.at(keycode, 0);
+      if (plain == NoSymbol || IsKeypadKey(plain)) continue;
+      if (plain == keysym) return MappedKey{keycode, false};
+      if (shiftKeycode != 0 && map.at(keycode, 1) == keysym) return MappedKey{keycode, true};
+    }
+    return std::nullopt;
+  }
+
+  static int shiftKeycode(const Keymap& map) {
+    for (int keycode = map.minKeycode; map.perKeycode > 0 && keycode <= map.maxKeycode; ++keycode) {
+      if (map.at(keycode, 0) == XK_Shift_L && map.modifierKeycodes.count(keycode) != 0) return keycode;
+    }
+    return 0;
+  }
+
+  // A borrowed key code that types `keysym`: one already borrowed for it,
+  // else a free one, else the least recently used borrowed one, remapped once
+  // its last character has had remapGrace to reach the application.
+  int borrowedKeycodeFor(KeySym keysym, std::vector<int>& free) {
     int keycode = 0;
     for (const auto& [code, entry] : borrowed) {
       if (entry.keysym == keysym) keycode = code;
@@ -127,15 +177,23 @@ struct X11TextInput::Connection {
         keycode = free.back();
         free.pop_back();
       } else {
-        keycode = std::min_element(borrowed.begin(), borrowed.end(), [](const auto& a, const auto& b) {
-                    return a.second.lastUse < b.second.lastUse;
-                  })->first;
+        const auto oldest = std::min_element(borrowed.begin(), borrowed.end(), [](const auto& a, const auto& b) {
+          return a.second.lastUse < b.second.lastUse;
+        });
+        keycode = oldest->first;
+        XSync(display, False);
+        std::this_thread::sleep_until(oldest->second.typed + remapGrace);
       }
       KeySym syms[2] = {keysym, keysym};
       XChangeKeyboardMapping(display, keycode, 2, syms, 1);
     }
-    borrowed[keycode] = {keysym, ++uses};
+    borrowed[keycode] = {keysym, ++uses, std::chrono::steady_clock::now()};
     return keycode;
+  }
+
+  void tap(int keycode) {
+    XTestFakeKeyEvent(display, static_cast<unsigned>(keycode), True, CurrentTime);
+    XTestFakeKeyEvent(display, static_cast<unsigned>(keycode), False, CurrentTime);
   }
 
   std::u32string decode(std::u16string_view chunk) {
@@ -197,20 +255,37 @@ bool X11TextInput::postUnicodeString(std::u16string_view chunk) {
   }
   if (keysyms.empty()) return true;
 
-  const Keymap map = connection_->readKeymap();
-  connection_->forgetReplaced(map);
-  std::vector<int> free = connection_->freeKeycodes(map);
-  if (free.empty() && connection_->borrowed.empty()) {
+  Connection& c = *connection_;
+  const Keymap map = c.readKeymap();
+  c.forgetReplaced(map);
+  std::vector<int> free = c.freeKeycodes(map);
+  // Characters of the user's own layout are typed on their own keys, which
+  // needs no change of the map; the others on borrowed spare key codes.
+  const bool plain = c.plainKeyboardState();
+  const int shift = plain ? Connection::shiftKeycode(map) : 0;
+  std::vector<std::optional<Connection::MappedKey>> keys;
+  bool needsSpare = false;
+  for (const KeySym keysym : keysyms) {
+    keys.push_back(plain ? c.mappedKey(map, keysym, shift) : std::nullopt);
+    needsSpare = needsSpare || !keys.back();
+  }
+  if (needsSpare && free.empty() && c.borrowed.empty()) {
     logTyping(LogLevel::error, "the keyboard map has no spare key code to type text with");
     return false;
   }
-  for (const KeySym keysym : keysyms) {
-    const int keycode = connection_->keycodeFor(keysym, free);
-    XTestFakeKeyEvent(display, static_cast<unsigned>(keycode), True, CurrentTime);
-    XTestFakeKeyEvent(display, static_cast<unsigned>(keycode), False, CurrentTime);
+  for (std::size_t i = 0; i < keysyms.size(); ++i) {
+    if (!keys[i]) {
+      c.tap(c.borrowedKeycodeFor(keysyms[i], free));
+    } else if (keys[i]->shifted) {
+      XTestFakeKeyEvent(display, static_cast<unsigned>(shift), True, CurrentTime);
+      c.tap(keys[i]->keycode);
+      XTestFakeKeyEvent(display, static_cast<unsigned>(shift), False, CurrentTime);
+    } else {
+      c.tap(keys[i]->keycode);
+    }
   }
   XSync(display, False);
-  scheduleRestore();
+  if (!c.borrowed.empty()) scheduleRestore();
   return true;
 }
 

@@ -1,17 +1,28 @@
 #pragma once
 // Text input on an X11 display through the XTEST extension.
 //
-// X key events carry key codes, not text, so each character is typed on a
-// spare key code (one the keyboard map leaves empty) that is mapped to the
-// character's keysym for the purpose, on every shift level, so held Shift
-// keys do not change it. Distinct characters get distinct spare key codes
-// while enough are free: applications read the keyboard map back some time
-// after it changed, and must still find every character they have yet to
-// process. The borrowed key codes are given back (mapped to nothing again)
-// `restoreDelay` after the last posted text, on the main loop, and when the
-// object is destroyed. With caps lock on, some applications type lower-case
-// letters as capitals. Line feed and carriage return type Return, tab Tab;
-// other control characters are dropped; a lone surrogate types U+FFFD.
+// X key events carry key codes, not text. A character the user's layout
+// types on a key of its own (unshifted or with Shift, in the first layout
+// group) is typed on that key, when no modifier is held or locked but Num
+// Lock. Every other character is typed on a spare key code (one the keyboard
+// map leaves empty) borrowed for it: mapped to the character's keysym on
+// both shift levels, so a held Shift does not change it; with caps lock on,
+// some applications type its lower-case letters as capitals.
+//
+// Applications read the keyboard map back some time after it changed, and
+// must then still find the characters of the key events they have yet to
+// process. So distinct characters get distinct borrowed key codes, a key code
+// keeps its character until it is given back or another character needs it,
+// and one is taken
+// from a character typed less than 100 ms ago only after waiting out the
+// rest of that time (texts with more distinct unmapped characters than the
+// map has spare key codes, e.g. long Chinese or Japanese dictations, are
+// typed a little slower). The borrowed key codes are given back (mapped to
+// nothing again) `restoreDelay` after the last posted text, on the main loop,
+// and when the object is destroyed.
+//
+// Line feed and carriage return type Return, tab Tab; other control
+// characters are dropped; a lone surrogate types U+FFFD.
 //
 // Secure input: X11 has no such state. The nearest honest sign is a keyboard
 // grab held by another client, which is what password prompts, screen lockers

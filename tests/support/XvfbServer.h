@@ -1,0 +1,130 @@
+#pragma once
+// A private X server for integration tests: Xvfb on a display number it picks
+// itself (-displayfd), so parallel tests never collide, stopped with the object.
+// Header-only, so suites use it without linking anything more.
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace tolvane::test {
+
+class XvfbServer {
+public:
+  XvfbServer() {
+    const std::string xvfb = findProgram("Xvfb");
+    if (xvfb.empty()) {
+      problem_ = "Xvfb is not installed (scripts/setup installs it)";
+      return;
+    }
+    int fds[2];
+    if (pipe(fds) != 0) {
+      problem_ = "cannot make a pipe";
+      return;
+    }
+    const std::string writeEnd = std::to_string(fds[1]);
+    std::vector<std::string> args = {xvfb, "-displayfd", writeEnd, "-screen", "0", "1024x768x24", "-nolisten", "tcp"};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    const int spawned = spawn(xvfb, args, &actions);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    if (spawned != 0) {
+      close(fds[0]);
+      problem_ = "cannot start Xvfb";
+      return;
+    }
+    // Xvfb writes its display number once it accepts connections.
+    std::string number;
+    pollfd ready{fds[0], POLLIN, 0};
+    char c = 0;
+    while (poll(&ready, 1, 20000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number.push_back(c);
+    close(fds[0]);
+    if (number.empty()) {
+      problem_ = "Xvfb did not report a display";
+      stop();
+      return;
+    }
+    display_ = ":" + number;
+  }
+
+  ~XvfbServer() { stop(); }
+  XvfbServer(const XvfbServer&) = delete;
+  XvfbServer& operator=(const XvfbServer&) = delete;
+
+  bool running() const { return !display_.empty(); }
+  const std::string& display() const { return display_; }  // ":N"
+  const std::string& problem() const { return problem_; }
+
+  // Runs a program (found on PATH) against this display and returns its exit
+  // status, or -1 when it cannot be started.
+  int run(const std::vector<std::string>& args) const {
+    const std::string program = findProgram(args.at(0));
+    if (program.empty()) return -1;
+    std::vector<std::string> env;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+      if (std::string(*entry).rfind("DISPLAY=", 0) != 0) env.emplace_back(*entry);
+    }
+    env.push_back("DISPLAY=" + display_);
+    pid_t child = 0;
+    std::vector<char*> argv = pointers(args);
+    std::vector<char*> envp = pointers(env);
+    if (posix_spawn(&child, program.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  static std::string findProgram(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    std::string dirs = path ? path : "/usr/bin:/bin";
+    std::size_t start = 0;
+    while (start <= dirs.size()) {
+      const std::size_t end = std::min(dirs.find(':', start), dirs.size());
+      const std::filesystem::path candidate = std::filesystem::path(dirs.substr(start, end - start)) / name;
+      if (access(candidate.c_str(), X_OK) == 0) return candidate.string();
+      start = end + 1;
+    }
+    return {};
+  }
+
+private:
+  static std::vector<char*> pointers(const std::vector<std::string>& strings) {
+    std::vector<char*> result;
+    for (const auto& s : strings) result.push_back(const_cast<char*>(s.c_str()));
+    result.push_back(nullptr);
+    return result;
+  }
+
+  int spawn(const std::string& program, const std::vector<std::string>& args, posix_spawn_file_actions_t* actions) {
+    std::vector<char*> argv = pointers(args);
+    return posix_spawn(&pid_, program.c_str(), actions, nullptr, argv.data(), environ);
+  }
+
+  void stop() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = 0;
+    display_.clear();
+  }
+
+  pid_t pid_ = 0;
+  std::string display_;
+  std::string problem_;
+};
+
+}  // namespace tolvane::test
