@@ -6,18 +6,27 @@
 namespace tessaro {
 namespace {
 
-void appendLE32(std::vector<std::uint8_t>& out, std::uint32_t value) {
-  for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<std::uint8_t>(value >> shift));
-}
+constexpr std::size_t headerSize = 44;
 
-void appendLE16(std::vector<std::uint8_t>& out, std::uint16_t value) {
-  out.push_back(static_cast<std::uint8_t>(value));
-  out.push_back(static_cast<std::uint8_t>(value >> 8));
-}
+// Writes little-endian fields into a buffer sized in advance.
+class Writer {
+public:
+  explicit Writer(std::vector<std::uint8_t>& out) : out_(out) {}
+  void tag(const char (&text)[5]) {
+    for (int i = 0; i < 4; ++i) out_[at_++] = static_cast<std::uint8_t>(text[i]);
+  }
+  void u32(std::uint32_t value) {
+    for (int shift = 0; shift < 32; shift += 8) out_[at_++] = static_cast<std::uint8_t>(value >> shift);
+  }
+  void u16(std::uint16_t value) {
+    out_[at_++] = static_cast<std::uint8_t>(value);
+    out_[at_++] = static_cast<std::uint8_t>(value >> 8);
+  }
 
-void appendTag(std::vector<std::uint8_t>& out, const char (&tag)[5]) {
-  out.insert(out.end(), tag, tag + 4);
-}
+private:
+  std::vector<std::uint8_t>& out_;
+  std::size_t at_ = 0;
+};
 
 }  // namespace
 
@@ -27,33 +36,33 @@ std::vector<std::uint8_t> AudioWAV::data(const std::vector<float>& samples, doub
   for (float sample : samples) peak = std::max(peak, std::fabs(sample));
   const bool scaled = normalize && peak > 0;
 
-  std::vector<std::uint8_t> pcm;
-  pcm.reserve(samples.size() * 2);
+  const auto dataSize = static_cast<std::uint32_t>(samples.size() * 2);
+  std::vector<std::uint8_t> out(headerSize + dataSize);
+  std::uint8_t* pcm = out.data() + headerSize;
   for (float sample : samples) {
     // Division rather than a multiply by the reciprocal keeps the peak at exactly ±1.
     const float x = scaled ? sample / peak : sample;
     // `x < 1` is false for NaN, which therefore lands on the positive limit.
     const float v = x < 1.0f ? std::max(x, -1.0f) * 32767.0f : 32767.0f;
-    appendLE16(pcm, static_cast<std::uint16_t>(static_cast<std::int16_t>(v)));
+    const auto stored = static_cast<std::uint16_t>(static_cast<std::int16_t>(v));
+    *pcm++ = static_cast<std::uint8_t>(stored);
+    *pcm++ = static_cast<std::uint8_t>(stored >> 8);
   }
 
-  const auto dataSize = static_cast<std::uint32_t>(pcm.size());
-  std::vector<std::uint8_t> out;
-  out.reserve(44 + pcm.size());
-  appendTag(out, "RIFF");
-  appendLE32(out, 36 + dataSize);
-  appendTag(out, "WAVE");
-  appendTag(out, "fmt ");
-  appendLE32(out, 16);
-  appendLE16(out, 1);  // PCM
-  appendLE16(out, 1);  // channels
-  appendLE32(out, static_cast<std::uint32_t>(sampleRate));
-  appendLE32(out, static_cast<std::uint32_t>(2.0 * sampleRate));
-  appendLE16(out, 2);   // block align
-  appendLE16(out, 16);  // bits per sample
-  appendTag(out, "data");
-  appendLE32(out, dataSize);
-  out.insert(out.end(), pcm.begin(), pcm.end());
+  Writer header(out);
+  header.tag("RIFF");
+  header.u32(36 + dataSize);
+  header.tag("WAVE");
+  header.tag("fmt ");
+  header.u32(16);
+  header.u16(1);  // PCM
+  header.u16(1);  // channels
+  header.u32(static_cast<std::uint32_t>(sampleRate));
+  header.u32(static_cast<std::uint32_t>(2.0 * sampleRate));
+  header.u16(2);   // block align
+  header.u16(16);  // bits per sample
+  header.tag("data");
+  header.u32(dataSize);
   return out;
 }
 
