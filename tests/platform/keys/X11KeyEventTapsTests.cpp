@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -95,6 +96,16 @@ TEST_F(X11KeyEventTapsTest, KeysAndModifiersArriveAsVirtualCodesAndFlags) {
                                       {flags, vk::control, 0}}));
 }
 
+TEST_F(X11KeyEventTapsTest, CapsLockIsReportedWhileLocked) {
+  auto tap = makeTap();
+  ASSERT_TRUE(tap);
+  xdotool({"key", "Caps_Lock", "key", "a", "key", "Caps_Lock"});
+  EXPECT_EQ(waitForEvents(4), (Events{{flags, vk::capsLock, keyflags::capsLock},
+                                      {down, vk::a, keyflags::capsLock},
+                                      {up, vk::a, keyflags::capsLock},
+                                      {flags, vk::capsLock, 0}}));
+}
+
 TEST_F(X11KeyEventTapsTest, RightControlStandsForFnByDefault) {
   auto tap = makeTap();
   ASSERT_TRUE(tap);
@@ -118,6 +129,25 @@ TEST_F(X11KeyEventTapsTest, FnKeyIsConfigurable) {
                                       {flags, vk::function, 0},
                                       {flags, vk::rightControl, keyflags::control},
                                       {flags, vk::rightControl, 0}}));
+}
+
+TEST_F(X11KeyEventTapsTest, AutoRepeatGivesKeyDownsWithoutKeyUps) {
+  auto tap = makeTap();
+  ASSERT_TRUE(tap);
+  // Held past the server's repeat delay (660 ms), the key repeats: further
+  // presses, and one release at the end.
+  xdotool({"keydown", "F5", "sleep", "1.2", "keyup", "F5", "key", "x"});
+  const auto limit = std::chrono::steady_clock::now() + 10s;
+  while ((events.empty() || events.back() != KeyEvent{up, vk::x, 0}) && std::chrono::steady_clock::now() < limit) {
+    loop.runUntilIdle();
+    std::this_thread::sleep_for(5ms);
+  }
+  const auto all = std::exchange(events, {});
+  ASSERT_GE(all.size(), 5u);
+  const auto f5Downs = std::count(all.begin(), all.end(), KeyEvent{down, vk::f5, 0});
+  EXPECT_GE(f5Downs, 2) << "the server did not repeat the key";
+  EXPECT_EQ(std::count(all.begin(), all.end(), KeyEvent{up, vk::f5, 0}), 1);
+  EXPECT_EQ(all[static_cast<std::size_t>(f5Downs)], (KeyEvent{up, vk::f5, 0}));  // every down before the one up
 }
 
 TEST_F(X11KeyEventTapsTest, DisabledOrDestroyedTapDeliversNothing) {
