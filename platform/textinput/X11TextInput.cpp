@@ -1,5 +1,6 @@
 #include "platform/textinput/X11TextInput.h"
 
+#include "platform/keys/SyntheticKeyEvents.h"
 #include "platform/keys/X11ErrorLogging.h"
 #include "platform/log/SystemLog.h"
 
@@ -191,9 +192,15 @@ struct X11TextInput::Connection {
     return keycode;
   }
 
+  // Sends a press or release, announced so that our own key tap leaves it out.
+  void send(int keycode, bool press) {
+    SyntheticKeyEvents::shared().announce(static_cast<unsigned>(keycode), press);
+    XTestFakeKeyEvent(display, static_cast<unsigned>(keycode), press ? True : False, CurrentTime);
+  }
+
   void tap(int keycode) {
-    XTestFakeKeyEvent(display, static_cast<unsigned>(keycode), True, CurrentTime);
-    XTestFakeKeyEvent(display, static_cast<unsigned>(keycode), False, CurrentTime);
+    send(keycode, true);
+    send(keycode, false);
   }
 
   std::u32string decode(std::u16string_view chunk) {
@@ -277,9 +284,9 @@ bool X11TextInput::postUnicodeString(std::u16string_view chunk) {
     if (!keys[i]) {
       c.tap(c.borrowedKeycodeFor(keysyms[i], free));
     } else if (keys[i]->shifted) {
-      XTestFakeKeyEvent(display, static_cast<unsigned>(shift), True, CurrentTime);
+      c.send(shift, true);
       c.tap(keys[i]->keycode);
-      XTestFakeKeyEvent(display, static_cast<unsigned>(shift), False, CurrentTime);
+      c.send(shift, false);
     } else {
       c.tap(keys[i]->keycode);
     }

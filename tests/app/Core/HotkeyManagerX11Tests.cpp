@@ -4,7 +4,10 @@
 #include "app/Core/HotkeyManager.h"
 
 #include "platform/core/VirtualMainLoop.h"
+#include "app/Core/TextInjector.h"
+#include "platform/keys/VirtualKeyCodes.h"
 #include "platform/keys/X11KeyEventTaps.h"
+#include "platform/textinput/X11TextInput.h"
 #include "tests/support/XvfbServer.h"
 
 #include <gtest/gtest.h>
@@ -28,7 +31,12 @@ protected:
     if (!xvfb.running()) GTEST_SKIP() << xvfb.problem();
     if (test::XvfbServer::findProgram("xdotool").empty()) GTEST_SKIP() << "xdotool is not installed";
     taps = std::make_unique<platform::X11KeyEventTaps>(loop, platform::X11KeyEventTaps::Options{xvfb.display()});
-    manager = std::make_unique<HotkeyManager>(HotkeyBinding::defaultBinding(), HotkeyBinding::defaultToggle(), *taps);
+    startManager(HotkeyBinding::defaultBinding(), HotkeyBinding::defaultToggle());
+  }
+
+  void startManager(HotkeyBinding hold, HotkeyBinding toggle) {
+    if (manager) manager->stop();
+    manager = std::make_unique<HotkeyManager>(std::move(hold), std::move(toggle), *taps);
     manager->onPress = [this] { actions.push_back("begin"); };
     manager->onRelease = [this] { actions.push_back("end"); };
     manager->start();
@@ -77,6 +85,21 @@ TEST_F(HotkeyManagerX11Test, ToggleDuringHoldLatchesTheCapture) {
   EXPECT_EQ(waitForActions(1), Actions{"begin"});
   xdotool({"key", "alt+space"});
   EXPECT_EQ(waitForActions(1), Actions{"end"});
+}
+
+TEST_F(HotkeyManagerX11Test, TextWeTypeOurselvesNeverTriggers) {
+  // Bindings that the typed text would hit: Shift alone (pressed for capitals)
+  // and a plain Space.
+  startManager(HotkeyBinding{platform::keyflags::shift, std::nullopt, "⇧"},
+               HotkeyBinding{0, platform::virtualkey::space, "Space"});
+  platform::X11TextInput input(loop, xvfb.display());
+  TextInjector(input).insert("Hello World, Grüße, 東京 ✓\n");
+  // A real press after the typed text: once its action is in, every typed
+  // event has been through the tap.
+  xdotool({"key", "space"});
+  EXPECT_EQ(waitForActions(1), Actions{"begin"});
+  loop.runUntilIdle();
+  EXPECT_EQ(actions, Actions{});
 }
 
 }  // namespace
