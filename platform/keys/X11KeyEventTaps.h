@@ -14,7 +14,8 @@
 // modifiers are followed from the key events themselves, so keys already held
 // when the tap starts count from their next press. Key repeat arrives as
 // further key-down events without key-up events in between, as the system's
-// own tap reports it.
+// own tap reports it. Keys this process types itself (X11TextInput) are left
+// out, see SyntheticKeyEvents.h.
 
 #include "platform/core/MainLoop.h"
 #include "platform/keys/KeyEventTap.h"
