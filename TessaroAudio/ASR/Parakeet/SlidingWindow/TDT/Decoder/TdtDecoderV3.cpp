@@ -4,7 +4,6 @@
 #include "TessaroAudio/ASR/Parakeet/SlidingWindow/TDT/Decoder/EncoderFrameView.h"
 #include "TessaroAudio/ASR/Parakeet/SlidingWindow/TDT/Decoder/TdtDurationMapping.h"
 #include "TessaroAudio/ASR/Parakeet/SlidingWindow/TDT/Decoder/TdtJointInputProvider.h"
-#include "TessaroAudio/Shared/ANEMemoryUtils.h"
 #include "TessaroAudio/Shared/ASRConstants.h"
 
 #include <algorithm>
@@ -30,9 +29,10 @@ bool isPunctuation(int64_t token) {
          ASRConstants::punctuationTokens.end();
 }
 
-ml::MultiArray alignedFloats(std::vector<int64_t> shape) {
-  return ANEMemoryUtils::createAlignedArray(shape, ml::DataType::float32, true);
-}
+// The step buffers are dense: every frame copy then writes one contiguous run
+// instead of one cache line per value, which is what a CPU backend wants. The
+// runtime's own arrays are 64-byte aligned and zero-filled.
+ml::MultiArray alignedFloats(std::vector<int64_t> shape) { return ml::MultiArray(std::move(shape), ml::DataType::float32); }
 
 // The buffers of one call, allocated once and reused by every prediction.
 struct CallBuffers {
