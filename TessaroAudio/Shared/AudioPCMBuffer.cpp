@@ -50,22 +50,23 @@ const float* AudioPCMBuffer::floatChannelData(std::uint32_t channel) const {
   return reinterpret_cast<const float*>(planes_[channel].data());
 }
 
-void AudioPCMBuffer::copyChannelAsFloat(std::uint32_t channel, float* destination) const {
-  if (channel >= format_.channelCount) return;
+void AudioPCMBuffer::copyChannelAsFloat(std::uint32_t channel, std::size_t from, std::size_t count,
+                                        float* destination) const {
+  if (channel >= format_.channelCount || from >= frameLength_) return;
+  count = std::min(count, frameLength_ - from);
   const std::size_t stride = floatStride();
   const std::size_t plane = format_.interleaved ? 0 : channel;
-  const std::size_t first = format_.interleaved ? channel : 0;
+  const std::size_t first = (format_.interleaved ? channel : 0) + from * stride;
   const auto* base = planes_[plane].data();
   auto copy = [&](auto typed, float scale) {
     using Sample = decltype(typed);
     const auto* samples = reinterpret_cast<const Sample*>(base) + first;
-    for (std::uint32_t i = 0; i < frameLength_; ++i)
-      destination[i] = static_cast<float>(samples[i * stride]) * scale;
+    for (std::size_t i = 0; i < count; ++i) destination[i] = static_cast<float>(samples[i * stride]) * scale;
   };
   switch (format_.commonFormat) {
     case AudioCommonFormat::pcmFloat32:
       if (stride == 1) {
-        std::memcpy(destination, base, frameLength_ * sizeof(float));
+        std::memcpy(destination, reinterpret_cast<const float*>(base) + first, count * sizeof(float));
       } else {
         copy(float{}, 1.0f);
       }

@@ -37,9 +37,14 @@ public:
   const std::byte* bufferData(std::uint32_t index) const;
   std::size_t bufferByteCapacity() const;
 
-  // Frames [0, frameLength) of `channel`, whatever the sample type, as floats in
-  // -1…1 (integers are divided by 2^15 or 2^31).
-  void copyChannelAsFloat(std::uint32_t channel, float* destination) const;
+  // Frames [from, from + count) of `channel` (clamped to the frame length),
+  // whatever the sample type, as floats in -1…1 (integers are divided by 2^15
+  // or 2^31).
+  void copyChannelAsFloat(std::uint32_t channel, std::size_t from, std::size_t count, float* destination) const;
+  // All frameLength frames of `channel`.
+  void copyChannelAsFloat(std::uint32_t channel, float* destination) const {
+    copyChannelAsFloat(channel, 0, frameLength_, destination);
+  }
 
 private:
   AudioPCMBuffer(const AudioFormat& format, std::uint32_t frameCapacity);

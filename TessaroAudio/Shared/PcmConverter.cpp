@@ -8,6 +8,10 @@
 namespace tessaro {
 namespace {
 
+// Input frames mapped and handed to the resampler at a time: small enough to
+// stay in cache, large enough to keep calls few.
+constexpr std::size_t blockFrames = 8192;
+
 soxr_t handle(void* resampler) { return static_cast<soxr_t>(resampler); }
 
 }  // namespace
@@ -37,127 +41,141 @@ PcmConverter::PcmConverter(const AudioFormat& input, const AudioFormat& output, 
 
 PcmConverter::~PcmConverter() { soxr_delete(handle(resampler_)); }
 
-void PcmConverter::mapChannels(const AudioPCMBuffer& buffer, std::vector<float>& mapped) {
-  const std::size_t frames = buffer.frameLength();
+const float* PcmConverter::mapChannels(std::size_t from, std::size_t count, float* scratch) {
+  const AudioPCMBuffer& buffer = *current_;
   const std::uint32_t in = input_.channelCount;
   const std::uint32_t out = output_.channelCount;
-  mapped.assign(frames * out, 0.0f);
-  auto& channel = channelScratch_;
-  channel.resize(frames);
+  const bool isFloat = input_.commonFormat == AudioCommonFormat::pcmFloat32;
+  const std::size_t stride = isFloat ? buffer.floatStride() : 1;
+  // Already interleaved floats of the output's channel count: used in place.
+  if (isFloat && in == out && (in == 1 || input_.interleaved)) return buffer.floatChannelData(0) + from * in;
+
+  // One channel's frames as floats: in place for float input, else converted.
+  auto channel = [&](std::uint32_t c) -> const float* {
+    if (isFloat) return buffer.floatChannelData(c) + from * stride;
+    channelScratch_.resize(count);
+    buffer.copyChannelAsFloat(c, from, count, channelScratch_.data());
+    return channelScratch_.data();
+  };
+
   if (out == 1 && in > 1) {
-    for (std::uint32_t c = 0; c < in; ++c) {
-      buffer.copyChannelAsFloat(c, channel.data());
-      for (std::size_t i = 0; i < frames; ++i) mapped[i] += channel[i];
-    }
+    // The average of the channels: summed in order from 0, then weighted.
     const float weight = 1.0f / static_cast<float>(in);
-    for (float& value : mapped) value *= weight;
-    return;
+    if (isFloat && in == 2) {
+      const float* left = channel(0);
+      const float* right = channel(1);
+      for (std::size_t i = 0; i < count; ++i) scratch[i] = (left[i * stride] + right[i * stride]) * weight;
+      return scratch;
+    }
+    std::fill_n(scratch, count, 0.0f);
+    for (std::uint32_t c = 0; c < in; ++c) {
+      const float* samples = channel(c);
+      for (std::size_t i = 0; i < count; ++i) scratch[i] += samples[i * stride];
+    }
+    for (std::size_t i = 0; i < count; ++i) scratch[i] *= weight;
+    return scratch;
   }
   for (std::uint32_t c = 0; c < out; ++c) {
     const std::uint32_t source = in == 1 ? 0 : c;
-    if (source >= in) continue;
-    buffer.copyChannelAsFloat(source, channel.data());
-    for (std::size_t i = 0; i < frames; ++i) mapped[i * out + c] = channel[i];
-  }
-}
-
-void PcmConverter::appendPending(const float* frames, std::size_t count) {
-  if (pendingOffset_ > 0 && pendingOffset_ * output_.channelCount == pending_.size()) {
-    pending_.clear();
-    pendingOffset_ = 0;
-  }
-  pending_.insert(pending_.end(), frames, frames + count * output_.channelCount);
-}
-
-bool PcmConverter::resample(const float* frames, std::size_t count, std::string& error) {
-  const std::uint32_t channels = output_.channelCount;
-  const double ratio = output_.sampleRate / input_.sampleRate;
-  while (count > 0) {
-    const std::size_t room = static_cast<std::size_t>(std::ceil(static_cast<double>(count) * ratio)) + 256;
-    resampled_.resize(room * channels);
-    std::size_t used = 0;
-    std::size_t produced = 0;
-    if (soxr_error_t failure = soxr_process(handle(resampler_), frames, count, &used, resampled_.data(), room,
-                                            &produced)) {
-      error = failure;
-      return false;
+    if (source >= in) {
+      for (std::size_t i = 0; i < count; ++i) scratch[i * out + c] = 0.0f;
+      continue;
     }
-    appendPending(resampled_.data(), produced);
-    frames += used * channels;
-    count -= used;
+    const float* samples = channel(source);
+    for (std::size_t i = 0; i < count; ++i) scratch[i * out + c] = samples[i * stride];
   }
-  return true;
+  return scratch;
 }
 
-bool PcmConverter::flush(std::string& error) {
+long long PcmConverter::produce(float* destination, std::size_t room, std::string& error) {
   const std::uint32_t channels = output_.channelCount;
-  constexpr std::size_t block = 4096;
-  resampled_.resize(block * channels);
-  for (;;) {
+  if (!current_) {
+    // The input has ended: what the resampler still holds.
     std::size_t produced = 0;
-    if (soxr_error_t failure =
-            soxr_process(handle(resampler_), nullptr, 0, nullptr, resampled_.data(), block, &produced)) {
-      error = failure;
-      return false;
+    if (resampler_) {
+      if (soxr_error_t failure = soxr_process(handle(resampler_), nullptr, 0, nullptr, destination, room, &produced)) {
+        error = failure;
+        return -1;
+      }
     }
-    if (produced == 0) return true;
-    appendPending(resampled_.data(), produced);
+    if (produced == 0) finished_ = true;
+    return static_cast<long long>(produced);
   }
+
+  const std::size_t left = current_->frameLength() - consumed_;
+  if (!resampler_) {
+    const std::size_t count = std::min(left, room);
+    const float* mapped = mapChannels(consumed_, count, destination);
+    if (mapped != destination) std::copy_n(mapped, count * channels, destination);
+    consumed_ += count;
+    return static_cast<long long>(count);
+  }
+  const std::size_t count = std::min(left, blockFrames);
+  scratch_.resize(blockFrames * channels);
+  const float* mapped = mapChannels(consumed_, count, scratch_.data());
+  std::size_t used = 0;
+  std::size_t produced = 0;
+  if (soxr_error_t failure = soxr_process(handle(resampler_), mapped, count, &used, destination, room, &produced)) {
+    error = failure;
+    return -1;
+  }
+  consumed_ += used;
+  return static_cast<long long>(produced);
 }
 
 PcmConverter::OutputStatus PcmConverter::convert(AudioPCMBuffer& output, std::string& error,
                                                  const InputBlock& input) {
-  const std::uint32_t channels = output_.channelCount;
-  const std::uint32_t capacity = output.frameCapacity();
-  std::uint32_t written = 0;
   output.setFrameLength(0);
   if (!(output.format() == output_)) {
     error = "output buffer is not in the converter's output format";
     return OutputStatus::error;
   }
+  const std::uint32_t channels = output_.channelCount;
+  const std::uint32_t capacity = output.frameCapacity();
+  // Interleaved frames can be written in place; separate channel planes go
+  // through staging and are spread out after each step.
+  const bool direct = channels == 1 || output_.interleaved;
+  std::uint32_t written = 0;
 
-  for (;;) {
-    const std::size_t available = pending_.size() / channels - pendingOffset_;
-    const std::size_t take = std::min<std::size_t>(available, capacity - written);
-    if (take > 0) {
-      const float* source = pending_.data() + pendingOffset_ * channels;
-      for (std::uint32_t c = 0; c < channels; ++c) {
-        float* destination = output.floatChannelData(c);
-        const std::size_t stride = output.floatStride();
-        for (std::size_t i = 0; i < take; ++i) destination[(written + i) * stride] = source[i * channels + c];
+  while (written < capacity && !finished_) {
+    if (current_ && consumed_ == current_->frameLength()) current_ = nullptr;
+    if (!current_ && !inputEnded_) {
+      InputStatus status = InputStatus::endOfStream;
+      const AudioPCMBuffer* next = input(status);
+      if (status == InputStatus::endOfStream || !next) {
+        inputEnded_ = true;
+        continue;
       }
-      pendingOffset_ += take;
-      written += static_cast<std::uint32_t>(take);
-      output.setFrameLength(written);
+      if (!(next->format() == input_)) {
+        error = "input buffer is not in the converter's input format";
+        return OutputStatus::error;
+      }
+      // An empty buffer means nothing is available yet: hand back what there is.
+      if (next->frameLength() == 0) return written > 0 ? OutputStatus::haveData : OutputStatus::inputRanDry;
+      current_ = next;
+      consumed_ = 0;
     }
-    const bool drained = pendingOffset_ * channels == pending_.size();
-    if (finished_ && drained) return OutputStatus::endOfStream;
-    if (written == capacity) return OutputStatus::haveData;
 
-    if (inputEnded_) {
-      if (resampler_ && !flush(error)) return OutputStatus::error;
-      finished_ = true;
-      continue;
-    }
-    InputStatus status = InputStatus::endOfStream;
-    const AudioPCMBuffer* next = input(status);
-    if (status == InputStatus::endOfStream || !next) {
-      inputEnded_ = true;
-      continue;
-    }
-    if (!(next->format() == input_)) {
-      error = "input buffer is not in the converter's input format";
-      return OutputStatus::error;
-    }
-    // An empty buffer means nothing is available yet: hand back what there is.
-    if (next->frameLength() == 0) return written > 0 ? OutputStatus::haveData : OutputStatus::inputRanDry;
-    mapChannels(*next, mapped_);
-    if (resampler_) {
-      if (!resample(mapped_.data(), next->frameLength(), error)) return OutputStatus::error;
+    const std::size_t room = capacity - written;
+    float* destination = nullptr;
+    if (direct) {
+      destination = output.floatChannelData(0) + static_cast<std::size_t>(written) * channels;
     } else {
-      appendPending(mapped_.data(), next->frameLength());
+      staging_.resize(room * channels);
+      destination = staging_.data();
     }
+    const long long produced = produce(destination, room, error);
+    if (produced < 0) return OutputStatus::error;
+    if (!direct) {
+      for (std::uint32_t c = 0; c < channels; ++c) {
+        float* plane = output.floatChannelData(c) + written;
+        for (long long i = 0; i < produced; ++i) plane[i] = staging_[static_cast<std::size_t>(i) * channels + c];
+      }
+    }
+    written += static_cast<std::uint32_t>(produced);
+    output.setFrameLength(written);
   }
+  return finished_ ? OutputStatus::endOfStream : OutputStatus::haveData;
 }
 
 }  // namespace tessaro

@@ -8,7 +8,11 @@
 // Channel mapping: equal counts pass through; to one channel the channels are
 // averaged; one channel is copied to every output channel; otherwise output
 // channel c takes input channel c (silence where the input has none).
+//
+// Input is mapped and resampled in blocks of a few thousand frames straight
+// into the caller's output buffer, so a long input costs no copy of its own.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -28,9 +32,9 @@ public:
   enum class InputStatus { haveData, endOfStream };
   enum class OutputStatus { haveData, inputRanDry, endOfStream, error };
 
-  // Returns the next input (in inputFormat(), borrowed until the next pull)
-  // with haveData, or sets endOfStream and returns null. Called on the
-  // thread that calls convert().
+  // Returns the next input (in inputFormat()) with haveData, or sets
+  // endOfStream and returns null. The buffer must stay as it is until the
+  // next pull. Called on the thread that calls convert().
   using InputBlock = std::function<const AudioPCMBuffer*(InputStatus& status)>;
 
   // Null when either format is unusable, the output is not 32-bit float, or
@@ -54,20 +58,23 @@ public:
 
 private:
   PcmConverter(const AudioFormat& input, const AudioFormat& output, void* resampler);
-  // Input frames mapped to the output's channels, interleaved.
-  void mapChannels(const AudioPCMBuffer& buffer, std::vector<float>& mapped);
-  bool resample(const float* frames, std::size_t count, std::string& error);
-  bool flush(std::string& error);
-  void appendPending(const float* frames, std::size_t count);
+  // Frames [from, from + count) of the current input mapped to the output's
+  // channels, interleaved: the input's own samples when they have that
+  // layout already, else written to `scratch`.
+  const float* mapChannels(std::size_t from, std::size_t count, float* scratch);
+  // Up to `room` output frames from the current input (or the resampler's
+  // tail once the input has ended) written interleaved at `destination`;
+  // returns the frames written, or -1 with `error` set.
+  long long produce(float* destination, std::size_t room, std::string& error);
 
   AudioFormat input_;
   AudioFormat output_;
   void* resampler_;  // soxr_t; null when the rates are equal
-  std::vector<float> pending_;  // converted frames not yet handed out, interleaved
-  std::size_t pendingOffset_ = 0;  // in frames
-  std::vector<float> mapped_;
-  std::vector<float> channelScratch_;
-  std::vector<float> resampled_;
+  const AudioPCMBuffer* current_ = nullptr;  // the input being consumed
+  std::size_t consumed_ = 0;  // frames of current_ used
+  std::vector<float> scratch_;  // one block of mapped input frames
+  std::vector<float> channelScratch_;  // one block of one channel as floats
+  std::vector<float> staging_;  // output frames for a deinterleaved multi-channel buffer
   bool inputEnded_ = false;
   bool finished_ = false;
 };

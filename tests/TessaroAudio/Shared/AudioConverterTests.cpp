@@ -237,6 +237,19 @@ TEST(AudioConverter, IntegerBuffersAreScaledToFloat) {
   raw[2] = 0;
   buffer->setFrameLength(3);
   EXPECT_EQ(AudioConverter().resampleBuffer(*buffer), (std::vector<float>{0.5f, -1.0f, 0.0f}));
+
+  // 16-bit stereo capture at 22.05 kHz, longer than the converter's blocks.
+  const auto toneSamples = tone(1000, 22050, 1.5, 0.4f);
+  auto stereo = AudioPCMBuffer::make(*AudioFormat::make(AudioCommonFormat::pcmInt16, 22050, 2, true),
+                                     std::uint32_t(toneSamples.size()));
+  auto* frames = reinterpret_cast<std::int16_t*>(stereo->bufferData(0));
+  for (std::size_t i = 0; i < toneSamples.size(); ++i)
+    frames[2 * i] = frames[2 * i + 1] = std::int16_t(std::lround(toneSamples[i] * 32767));
+  stereo->setFrameLength(std::uint32_t(toneSamples.size()));
+  const auto converted = AudioConverter().resampleBuffer(*stereo);
+  EXPECT_NEAR(double(converted.size()), 24000.0, 1.0);
+  EXPECT_NEAR(peakFrequency(converted, 16000), 1000.0, 1.0);
+  EXPECT_LT(largestSecondDifference(converted, 200), 0.4f * 0.155f);
 }
 
 TEST(AudioConverter, DebugModeLogsEachConversion) {

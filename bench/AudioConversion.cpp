@@ -1,0 +1,100 @@
+// Conversion of 60 s of 48 kHz stereo to 16 kHz mono: AudioConverter's
+// buffer path (down-mix, mastering-quality libsoxr resampling, output handed
+// over in buffers and drained to the end) against libsoxr called directly on
+// the same audio with the same quality and the same down-mix.
+//
+// Counter "speed_ratio" = direct libsoxr time / converter time. Goal: >= 0.9.
+
+#include "TessaroAudio/Shared/AudioConverter.h"
+
+#include <benchmark/benchmark.h>
+#include <soxr.h>
+
+#include <chrono>
+#include <cmath>
+#include <numbers>
+#include <random>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr double inputRate = 48000;
+constexpr double outputRate = 16000;
+constexpr std::uint32_t frames = 60 * 48000;
+
+// Two channels of speech-like content: a few tones and noise.
+tessaro::AudioPCMBuffer stereoInput() {
+  auto format = tessaro::AudioFormat::make(tessaro::AudioCommonFormat::pcmFloat32, inputRate, 2, false);
+  auto buffer = tessaro::AudioPCMBuffer::make(*format, frames);
+  std::mt19937 random(11);
+  std::normal_distribution<float> noise(0.0f, 0.05f);
+  for (std::uint32_t c = 0; c < 2; ++c) {
+    float* plane = buffer->floatChannelData(c);
+    for (std::uint32_t i = 0; i < frames; ++i) {
+      const double t = i / inputRate;
+      plane[i] = float(0.3 * std::sin(2 * std::numbers::pi * (220 + 110 * c) * t) +
+                       0.2 * std::sin(2 * std::numbers::pi * 1870 * t)) +
+                 noise(random);
+    }
+  }
+  buffer->setFrameLength(frames);
+  return std::move(*buffer);
+}
+
+std::vector<float> directSoxr(const tessaro::AudioPCMBuffer& input) {
+  const float* left = input.floatChannelData(0);
+  const float* right = input.floatChannelData(1);
+  std::vector<float> mono(input.frameLength());
+  for (std::size_t i = 0; i < mono.size(); ++i) mono[i] = (left[i] + right[i]) * 0.5f;
+
+  const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
+  const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_VHQ, 0);
+  soxr_error_t error = nullptr;
+  soxr_t soxr = soxr_create(inputRate, outputRate, 1, &error, &io, &quality, nullptr);
+  if (error) throw std::runtime_error(error);
+  std::vector<float> out(std::size_t(std::ceil(mono.size() * outputRate / inputRate)) + 4096);
+  std::size_t used = 0, produced = 0, total = 0;
+  soxr_process(soxr, mono.data(), mono.size(), &used, out.data(), out.size(), &produced);
+  total += produced;
+  do {
+    soxr_process(soxr, nullptr, 0, nullptr, out.data() + total, out.size() - total, &produced);
+    total += produced;
+  } while (produced > 0);
+  soxr_delete(soxr);
+  out.resize(total);
+  return out;
+}
+
+double seconds(Clock::duration duration) { return std::chrono::duration<double>(duration).count(); }
+
+void ConverterAgainstDirectSoxr(benchmark::State& state) {
+  const auto input = stereoInput();
+  const tessaro::AudioConverter converter;
+  double ours = 0, peer = 0;
+  std::size_t oursCount = 0, peerCount = 0;
+  for (auto _ : state) {
+    auto start = Clock::now();
+    auto converted = converter.resampleBuffer(input);
+    ours += seconds(Clock::now() - start);
+    start = Clock::now();
+    auto direct = directSoxr(input);
+    peer += seconds(Clock::now() - start);
+    oursCount = converted.size();
+    peerCount = direct.size();
+    benchmark::DoNotOptimize(converted.data());
+    benchmark::DoNotOptimize(direct.data());
+  }
+  const double n = double(state.iterations());
+  state.counters["converter_ms"] = ours / n * 1000;
+  state.counters["soxr_ms"] = peer / n * 1000;
+  state.counters["speed_ratio"] = peer / ours;
+  state.counters["samples_out"] = double(oursCount);
+  state.counters["soxr_samples_out"] = double(peerCount);
+}
+
+}  // namespace
+
+BENCHMARK(ConverterAgainstDirectSoxr)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_MAIN();
