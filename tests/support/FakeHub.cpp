@@ -163,7 +163,8 @@ FakeHub::Response FakeHub::serveListing(const Request& request, const std::strin
       entries.push_back(entry);
     }
   }
-  for (const auto& directory : directories) entries.insert(entries.begin(), {{"type", "directory"}, {"path", directory}});
+  for (auto it = directories.rbegin(); it != directories.rend(); ++it)
+    entries.insert(entries.begin(), nlohmann::json{{"type", "directory"}, {"path", *it}});
   if (auto rawIt = rawEntries_.find(repo); rawIt != rawEntries_.end())
     if (auto folderIt = rawIt->second.find(folder); folderIt != rawIt->second.end())
       entries.insert(entries.end(), folderIt->second.begin(), folderIt->second.end());

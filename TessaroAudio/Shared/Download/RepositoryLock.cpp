@@ -11,7 +11,12 @@ struct Holders {
   std::mutex mutex;
   std::condition_variable released;
   std::set<std::string> folders;
+  std::multiset<std::string> waiters;
 };
+
+std::string keyOf(const std::filesystem::path& folder) {
+  return std::filesystem::absolute(folder).lexically_normal().string();
+}
 
 Holders& holders() {
   static Holders instance;
@@ -21,16 +26,24 @@ Holders& holders() {
 }  // namespace
 
 RepositoryLock::RepositoryLock(const std::filesystem::path& folder, const platform::CancellationToken& cancellation)
-    : key_(std::filesystem::absolute(folder).lexically_normal().string()) {
+    : key_(keyOf(folder)) {
   auto& all = holders();
   auto wake = cancellation.onCancel([&all] {
     std::lock_guard lock(all.mutex);
     all.released.notify_all();
   });
   std::unique_lock lock(all.mutex);
+  auto waiter = all.waiters.insert(key_);
   all.released.wait(lock, [&] { return !all.folders.count(key_) || cancellation.isCancelled(); });
+  all.waiters.erase(waiter);
   if (all.folders.count(key_)) throw platform::CancellationError();
   all.folders.insert(key_);
+}
+
+int RepositoryLock::waiting(const std::filesystem::path& folder) {
+  auto& all = holders();
+  std::lock_guard lock(all.mutex);
+  return static_cast<int>(all.waiters.count(keyOf(folder)));
 }
 
 RepositoryLock::~RepositoryLock() {

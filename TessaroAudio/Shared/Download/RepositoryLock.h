@@ -17,6 +17,9 @@ public:
   RepositoryLock(const std::filesystem::path& folder, const platform::CancellationToken& cancellation);
   ~RepositoryLock();
   RepositoryLock(const RepositoryLock&) = delete;
+
+  // How many callers are waiting for `folder` right now (for diagnostics and tests).
+  static int waiting(const std::filesystem::path& folder);
   RepositoryLock& operator=(const RepositoryLock&) = delete;
 
 private:

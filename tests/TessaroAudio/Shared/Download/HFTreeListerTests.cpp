@@ -1,0 +1,127 @@
+#include "HubTestFixture.h"
+
+#include "TessaroAudio/Shared/Download/DownloadError.h"
+#include "TessaroAudio/Shared/Download/HFTreeLister.h"
+
+using namespace tessaro;
+using tolvane::test::FakeHub;
+
+namespace {
+
+const std::string repo = "org/repo";
+
+class HFTreeListerTests : public test::HubTest {
+protected:
+  std::vector<RemoteFile> list(const std::string& start = "",
+                               HFTreeLister::IncludePredicate include = [](const std::string&, bool) { return true; }) {
+    return HFTreeLister::listTree(repo, start, include, HFTreeLister::fetch(HFClient::session()));
+  }
+};
+
+}  // namespace
+
+TEST_F(HFTreeListerTests, FollowsPagesAndFoldersDepthFirst) {
+  for (const char* path : {"a.json", "b.bin", "c.bin", "m.mlmodelc/coremldata.bin", "m.mlmodelc/weights/w.bin",
+                           "m.mlmodelc/weights/x.bin"})
+    hub.addFile(repo, path, "1234");
+  hub.setPageSize(2);
+  auto files = list();
+  std::vector<std::string> paths;
+  for (const auto& file : files) paths.push_back(file.path);
+  // The fake hub lists a folder's sub-folders before its files.
+  EXPECT_EQ(paths, (std::vector<std::string>{"m.mlmodelc/weights/w.bin", "m.mlmodelc/weights/x.bin",
+                                             "m.mlmodelc/coremldata.bin", "a.json", "b.bin", "c.bin"}));
+  EXPECT_EQ(files.front().size, 4);
+  EXPECT_EQ(hub.requestsFor(FakeHub::treePath(repo)).size(), 2u);
+  EXPECT_EQ(hub.requestsFor(FakeHub::treePath(repo)).at(1).query, "cursor=2");
+}
+
+TEST_F(HFTreeListerTests, ARepeatedCursorEndsTheListingWithAWarning) {
+  hub.addFile(repo, "a.bin", "1");
+  hub.addFile(repo, "b.bin", "2");
+  hub.setLoopingPages(true);
+  auto files = list();
+  EXPECT_EQ(files.size(), 2u);
+  EXPECT_TRUE(logged(platform::LogLevel::warning, "Pagination cursor for repo root repeats " + hub.baseUrl() +
+                                                      FakeHub::treePath(repo) + "; stopping after 1 page(s)."));
+}
+
+TEST_F(HFTreeListerTests, RejectedFoldersAreNotFetched) {
+  hub.addFile(repo, "keep/a.bin", "1");
+  hub.addFile(repo, "skip/b.bin", "2");
+  hub.addFile(repo, "keep/c.txt", "3");
+  auto files = list("", [](const std::string& path, bool isDirectory) {
+    return isDirectory ? path == "keep" : path.size() > 4 && path.substr(path.size() - 4) == ".bin";
+  });
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(files[0].path, "keep/a.bin");
+  EXPECT_TRUE(hub.requestsFor(FakeHub::treePath(repo, "skip")).empty());
+}
+
+TEST_F(HFTreeListerTests, EntriesWithoutAnIntegerSizeOrOfOtherTypes) {
+  for (auto [name, size] : {std::pair<const char*, nlohmann::json>{"s.bin", "12"}, {"f.bin", 1.5}, {"n.bin", nullptr}}) {
+    FakeHub::File file;
+    file.content = "x";
+    file.listedSize = size;
+    hub.addFile(repo, name, file);
+  }
+  hub.addRawListingEntry(repo, "", {{"type", "symlink"}, {"path", "link"}});
+  hub.addRawListingEntry(repo, "", {{"type", "file"}});
+  auto files = list();
+  ASSERT_EQ(files.size(), 3u);
+  for (const auto& file : files) EXPECT_EQ(file.size, -1) << file.path;
+}
+
+TEST_F(HFTreeListerTests, FailuresOfAPage) {
+  hub.addFile(repo, "a.bin", "1");
+  struct Case {
+    FakeHub::Fault fault;
+    DownloadError::Kind kind;
+    std::string text;
+  };
+  const Case cases[] = {
+      {FakeHub::status(429), DownloadError::Kind::rateLimited,
+       "Hugging Face rate limit encountered: Rate limited while listing files (HTTP 429)"},
+      {FakeHub::status(404, {}, "{\"error\":\"no\"}"), DownloadError::Kind::invalidResponse,
+       "Received an invalid response from Hugging Face."},
+      {FakeHub::htmlPage(503 - 1), DownloadError::Kind::htmlErrorResponse,
+       "HuggingFace returned HTML instead of JSON for  (rate limit or server issue): <!DOCTYPE html><html><head><title>"
+       "Hub</title></head><body>We had a problem.</body></html>"},
+  };
+  for (const auto& c : cases) {
+    hub.script(FakeHub::treePath(repo), c.fault);
+    try {
+      list();
+      FAIL() << c.text;
+    } catch (const DownloadError& error) {
+      EXPECT_EQ(error.kind(), c.kind);
+      EXPECT_EQ(error.what(), c.text);
+    }
+  }
+  hub.script(FakeHub::treePath(repo, "sub"), FakeHub::status(503));
+  hub.addFile(repo, "sub/b.bin", "2");
+  try {
+    list();
+    FAIL();
+  } catch (const DownloadError& error) {
+    EXPECT_EQ(error.detail(), "Rate limited while listing files in sub (HTTP 503)");
+  }
+  hub.script(FakeHub::treePath(repo), FakeHub::status(200, {}, "not json"));
+  EXPECT_THROW(list(), nlohmann::json::exception);
+}
+
+TEST_F(HFTreeListerTests, OfflineModeSendsNoRequest) {
+  HFClient::setOfflineMode(true);
+  try {
+    list();
+    FAIL();
+  } catch (const DownloadError& error) {
+    EXPECT_STREQ(error.what(), "TessaroAudio offline mode: listTree(/api/models/org/repo/tree/main) blocked");
+  }
+  EXPECT_EQ(hub.requestCount(), 0u);
+}
+
+TEST_F(HFTreeListerTests, AnEmptyListingIsEmpty) {
+  hub.addRawListingEntry(repo, "", {{"type", "directory"}, {"path", "empty"}});
+  EXPECT_TRUE(list().empty());
+}
