@@ -37,17 +37,12 @@ struct SamplerDeleter {
   void operator()(llama_sampler* sampler) const { llama_sampler_free(sampler); }
 };
 
-// What one load produced; destroyed context first, then the model it uses.
+// What one load produced. Members are destroyed in reverse order: the
+// sampler, then the context, then the model the context uses.
 struct Loaded {
   std::unique_ptr<llama_model, ModelDeleter> model;
   std::unique_ptr<llama_context, ContextDeleter> context;
   std::unique_ptr<llama_sampler, SamplerDeleter> sampler;
-
-  ~Loaded() {
-    sampler.reset();
-    context.reset();
-    model.reset();
-  }
 };
 
 // The bounded C string copy of the interface: at most len - 1 bytes and a
@@ -165,11 +160,13 @@ int32_t complete(tol_llama_engine* engine, const tol_llama_prompt_part* parts, i
 
   const std::size_t limit = llama_n_ctx(context);
   if (tokens.size() + 4 >= limit) return fail(err, err_len, "prompt too long for context");
-  if (tokens.empty() || llama_decode(context, llama_batch_get_one(tokens.data(), static_cast<int32_t>(tokens.size()))) != 0)
+  const auto promptLength = static_cast<int32_t>(tokens.size());
+  if (promptLength == 0 || llama_decode(context, llama_batch_get_one(tokens.data(), promptLength)) != 0)
     return fail(err, err_len, "llama_decode failed on prompt");
 
   std::string text;
-  if (n_predict > 0) text.reserve(4 * static_cast<std::size_t>(n_predict));
+  // About 4 bytes a token; no answer outgrows the context.
+  if (n_predict > 0) text.reserve(4 * std::min(static_cast<std::size_t>(n_predict), limit));
   for (int32_t step = 0; step < n_predict; ++step) {
     llama_token token = llama_sampler_sample(sampler, context, -1);
     if (llama_vocab_is_eog(vocab, token)) break;

@@ -172,13 +172,21 @@ std::future<std::string> CleanupEngine::clean(const std::string& text, const std
   std::weak_ptr<State> weakState = state_;
   submit_([weakState, promise, modelPath, useGPU, prompt = chatPrompt(system, trimmed),
            nPredict = static_cast<int32_t>(nPredict)] {
+    std::string answer;
+    std::exception_ptr failure;
     try {
+      // Released before the caller hears back, so that an engine dropped
+      // meanwhile has released its model by then.
       const std::shared_ptr<State> state = weakState.lock();
       if (!state) throw CleanupError::emptyOutput();
-      promise->set_value(state->runResident(modelPath, useGPU, prompt, nPredict));
+      answer = state->runResident(modelPath, useGPU, prompt, nPredict);
     } catch (...) {
-      promise->set_exception(std::current_exception());
+      failure = std::current_exception();
     }
+    if (failure)
+      promise->set_exception(failure);
+    else
+      promise->set_value(std::move(answer));
   });
   return result;
 }
