@@ -4,6 +4,7 @@
 #include "platform/http/SerialTimerQueue.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -46,6 +47,17 @@ std::optional<std::int64_t> rangeTotal(const std::string& contentRange) {
   long long value = std::strtoll(start, &end, 10);
   if (end == start || *end != '\0' || !std::isdigit(static_cast<unsigned char>(*start))) return std::nullopt;
   return value;
+}
+
+// Empties the file and rewinds. A file that is already empty is not
+// truncated: on ext4 a truncation to zero makes the final close() start
+// writing back the whole new contents at once, which costs a large download
+// about a third of its speed.
+bool truncateToEmpty(int handle) {
+  struct stat status {};
+  if (::fstat(handle, &status) != 0) return false;
+  if (status.st_size > 0 && ::ftruncate(handle, 0) != 0) return false;
+  return ::lseek(handle, 0, SEEK_SET) >= 0;
 }
 
 std::system_error fileError(const std::string& what, const std::filesystem::path& path) {
@@ -167,14 +179,14 @@ StreamingDownloadDelegate::Disposition StreamingDownloadDelegate::didReceiveResp
   } else if (response.statusCode == 206 && (!contentRange || rangeStart(*contentRange) != 0)) {
     // A range that does not start at the resume offset (or at 0) cannot be
     // appended: the partial file starts over on the next attempt.
-    if (::ftruncate(handle, 0) != 0) {
+    if (!truncateToEmpty(handle)) {
       error = std::make_exception_ptr(fileError("Cannot truncate", destination_));
     } else {
       std::string start = contentRange && rangeStart(*contentRange) ? std::to_string(*rangeStart(*contentRange)) : "?";
       error = std::make_exception_ptr(DownloadError::invalidArtifact(
           path_, "server resumed at byte " + start + " instead of byte " + std::to_string(resumeOffset_)));
     }
-  } else if (::ftruncate(handle, 0) != 0 || ::lseek(handle, 0, SEEK_SET) < 0) {
+  } else if (!truncateToEmpty(handle)) {
     // A 200 (or a range from byte 0) carries the whole file.
     error = std::make_exception_ptr(fileError("Cannot truncate", destination_));
   }
