@@ -9,6 +9,7 @@
 #include "TessaroAudio/Shared/Download/ModelHub.h"
 #include "TessaroAudio/Shared/Download/RepositoryLock.h"
 #include "TessaroAudio/Shared/Download/RetryPolicy.h"
+#include "TessaroAudio/Shared/SystemInfo.h"
 #include "platform/core/Environment.h"
 #include "platform/folders/Folders.h"
 #include "platform/ml/MLError.h"
@@ -131,7 +132,7 @@ LoadedModels loadModelsOnce(Repo repo, const std::vector<std::string>& modelName
     double milliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
     char formatted[32];
     std::snprintf(formatted, sizeof formatted, "%.2f", milliseconds);
-    logger().info("Compiled model " + name + " in " + formatted + " ms");
+    logger().info("Compiled model " + name + " in " + formatted + " ms :: " + SystemInfo::summary());
   }
   if (progressHandler) progressHandler({1.0, DownloadPhase::compiling("")});
   return models;
@@ -173,6 +174,7 @@ void runWithRecovery(Repo repo, const fs::path& directory, const ModelFileSet& r
                      const std::optional<std::string>& variant, const DownloadConfig& config,
                      const DownloadProgressHandler& progressHandler, const std::function<void()>& load,
                      const platform::CancellationToken& cancellation) {
+  SystemInfo::logOnce(logger());
   const fs::path repoFolder = directory / std::string(folderName(repo));
   RepositoryLock lock(repoFolder, cancellation);
   ensureCached(repo, directory, requiredFiles, variant, config, progressHandler, cancellation);
@@ -199,6 +201,7 @@ LoadedModels loadModels(Repo repo, const std::vector<std::string>& modelNames, c
                         platform::ml::ComputeUnits computeUnits, const std::optional<std::string>& variant,
                         const DownloadConfig& config, const DownloadProgressHandler& progressHandler,
                         const platform::CancellationToken& cancellation) {
+  SystemInfo::logOnce(logger());
   const fs::path repoFolder = directory / std::string(folderName(repo));
   RepositoryLock lock(repoFolder, cancellation);
   auto attempt = [&] {

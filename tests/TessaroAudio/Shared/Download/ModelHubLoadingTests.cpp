@@ -93,6 +93,7 @@ TEST_F(ModelHubLoadingTests, OfflineWithACompleteCacheLoadsWithoutTheNetwork) {
                                      DownloadConfig::defaultConfig(),
                                      [&](const DownloadProgress& progress) { reports.push_back(progress); });
   ASSERT_TRUE(loaded.at(vadModel));
+  EXPECT_TRUE(logged(platform::LogLevel::info, "Compiled model " + vadModel + " in "));
   EXPECT_EQ(loaded.at(vadModel)->configuration().computeUnits, ml::ComputeUnits::cpuOnly);
   EXPECT_TRUE(loaded.at(vadModel)->configuration().allowLowPrecisionAccumulationOnGPU);
   EXPECT_EQ(hub.requestCount(), 0u);
