@@ -348,3 +348,19 @@ TEST_F(FileDownloaderTests, FetchDataChecksTheBody) {
     }
   }
 }
+
+TEST_F(FileDownloaderTests, TheTokenDoesNotFollowARedirectToAnotherHost) {
+  const auto content = pattern(5000);
+  hub.addFile(repo, "a.bin", content);
+  environment.set("HF_TOKEN", "secret");
+  // localhost is another origin than the hub's 127.0.0.1, on the same server.
+  hub.script(FakeHub::filePath(repo, "a.bin"),
+             FakeHub::status(302, {{"Location", "http://localhost:" + std::to_string(hub.server().port()) +
+                                                    FakeHub::filePath(repo, "a.bin")}}));
+  EXPECT_EQ(ensure({"a.bin", 5000}), FileDownloader::Outcome::downloaded);
+  EXPECT_EQ(read(destination({"a.bin", 0})), content);
+  auto requests = fileRequests("a.bin");
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[0].headers.value("Authorization"), "Bearer secret");
+  EXPECT_FALSE(requests[1].headers.contains("Authorization"));
+}

@@ -125,3 +125,18 @@ TEST_F(HFTreeListerTests, AnEmptyListingIsEmpty) {
   hub.addRawListingEntry(repo, "", {{"type", "directory"}, {"path", "empty"}});
   EXPECT_TRUE(list().empty());
 }
+
+TEST_F(HFTreeListerTests, TheTokenDoesNotFollowANextPageOnAnotherHost) {
+  hub.addFile(repo, "a.bin", "1");
+  environment.set("HF_TOKEN", "secret");
+  const std::string elsewhere =
+      "http://localhost:" + std::to_string(hub.server().port()) + FakeHub::treePath(repo) + "?cursor=1";
+  hub.script(FakeHub::treePath(repo), [&](const FakeHub::Request&, FakeHub::Response& response) {
+    response.headers.set("Link", "<" + elsewhere + ">; rel=\"next\"");
+  });
+  EXPECT_EQ(list().size(), 1u);
+  auto pages = hub.requestsFor(FakeHub::treePath(repo));
+  ASSERT_EQ(pages.size(), 2u);
+  EXPECT_EQ(pages[0].headers.value("Authorization"), "Bearer secret");
+  EXPECT_FALSE(pages[1].headers.contains("Authorization"));
+}

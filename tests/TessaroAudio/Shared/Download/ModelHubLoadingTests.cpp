@@ -104,6 +104,21 @@ TEST_F(ModelHubLoadingTests, OfflineWithACompleteCacheLoadsWithoutTheNetwork) {
   EXPECT_EQ(loadWithRecovery([] { return 7; }), 7);
 }
 
+TEST_F(ModelHubLoadingTests, AnEmptyCacheIsDownloadedAndLoadedWithProgressThatOnlyGrows) {
+  std::vector<DownloadProgress> reports;
+  auto loaded = ModelHub::loadModels(Repo::vad, {vadModel}, models, ml::ComputeUnits::all, std::nullopt,
+                                     DownloadConfig::defaultConfig(),
+                                     [&](const DownloadProgress& progress) { reports.push_back(progress); });
+  ASSERT_TRUE(loaded.at(vadModel));
+  ASSERT_FALSE(reports.empty());
+  EXPECT_EQ(reports.front(), (DownloadProgress{0, DownloadPhase::listing()}));
+  std::vector<double> fractions;
+  for (const auto& report : reports) fractions.push_back(report.fractionCompleted);
+  EXPECT_TRUE(std::is_sorted(fractions.begin(), fractions.end()));
+  EXPECT_EQ(reports.back(), (DownloadProgress{1.0, DownloadPhase::compiling("")}));
+  EXPECT_TRUE(logged(platform::LogLevel::info, "Models not found in cache at " + repoFolder.string()));
+}
+
 TEST_F(ModelHubLoadingTests, ACorruptCachedModelIsPurgedFetchedAgainAndLoaded) {
   cacheCompleteCopy();
   fs::resize_file(repoFolder / weightPath, 100);
