@@ -9,12 +9,16 @@
 #include <string>
 #include <vector>
 
+#include "platform/ml/ModelConfiguration.h"
+
 namespace tessaro {
 
 struct VadConfig {
   // A window whose speech probability is at or above this counts as voice.
   float defaultThreshold = 0.85f;
   bool debugMode = false;
+  // Where the model runs once loaded.
+  platform::ml::ComputeUnits computeUnits = platform::ml::ComputeUnits::cpuAndNeuralEngine;
 
   static VadConfig defaultConfig() { return {}; }
 };
