@@ -39,6 +39,7 @@ namespace {
 
 constexpr std::uint32_t drainFrames = 4096;
 constexpr std::uint32_t minimumFileBlock = 4096;
+constexpr std::int64_t maximumReservedFrames = std::int64_t(1) << 28;
 
 AudioFormat validTarget(const AudioFormat& format) {
   if (!AudioFormat::make(format.commonFormat, format.sampleRate, format.channelCount, format.interleaved) ||
@@ -144,7 +145,9 @@ std::vector<float> AudioConverter::resampleAudioFile(const std::filesystem::path
   // About one second a block, never less than 4096 frames.
   const std::uint32_t block = std::max(minimumFileBlock, static_cast<std::uint32_t>(rate));
   std::vector<float> samples;
-  samples.reserve(static_cast<std::size_t>(std::max<std::int64_t>(0, file.length())));
+  // The whole length up front, within reason: a format that cannot tell its
+  // length reports an enormous one.
+  samples.reserve(static_cast<std::size_t>(std::clamp<std::int64_t>(file.length(), 0, maximumReservedFrames)));
 
   while (file.framePosition() < file.length()) {
     const auto frames = static_cast<std::uint32_t>(std::min<std::int64_t>(file.length() - file.framePosition(), block));

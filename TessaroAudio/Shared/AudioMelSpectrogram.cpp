@@ -152,14 +152,12 @@ void AudioMelSpectrogram::computePowerSpectrumInPlace() {
   fft_->power(frame_.data(), powerSpec_.data());
 }
 
-std::vector<float> AudioMelSpectrogram::computePowerSpectrum(const std::vector<float>& frame) const {
+std::vector<float> AudioMelSpectrogram::computePowerSpectrum(const std::vector<float>& frame, Fft* fft) const {
   std::vector<float> power(powerSpec_.size(), 0.0f);
-  if (nFFT_ <= 0) return power;
-  Fft fft(nFFT_);
-  if (!fft.valid()) return power;
+  if (!fft || !fft->valid()) return power;
   std::vector<float> input(static_cast<std::size_t>(nFFT_), 0.0f);
   std::copy_n(frame.begin(), std::min(frame.size(), input.size()), input.begin());
-  fft.power(input.data(), power.data());
+  fft->power(input.data(), power.data());
   return power;
 }
 
@@ -228,6 +226,8 @@ AudioMelSpectrogram::Result AudioMelSpectrogram::compute(const std::vector<float
   result.mel.assign(1, std::vector<std::vector<float>>(static_cast<std::size_t>(nMels_),
                                                        std::vector<float>(static_cast<std::size_t>(frames))));
   std::vector<float> frame(static_cast<std::size_t>(std::max(0, nFFT_)), 0.0f);
+  // A transform of this call's own: its scratch is not shared with other calls.
+  const auto fft = nFFT_ > 0 ? std::make_unique<Fft>(nFFT_) : nullptr;
   for (long long i = 0; i < frames; ++i) {
     std::fill(frame.begin(), frame.end(), 0.0f);
     for (int j = 0; j < winLength_ && j < nFFT_; ++j) {
@@ -236,7 +236,7 @@ AudioMelSpectrogram::Result AudioMelSpectrogram::compute(const std::vector<float
         frame[static_cast<std::size_t>(j)] =
             audio[static_cast<std::size_t>(index)] * hannWindow_[static_cast<std::size_t>(j)];
     }
-    const auto mel = applyMelFilterbank(computePowerSpectrum(frame));
+    const auto mel = applyMelFilterbank(computePowerSpectrum(frame, fft.get()));
     for (int m = 0; m < nMels_; ++m)
       result.mel[0][static_cast<std::size_t>(m)][static_cast<std::size_t>(i)] =
           logGuard(mel[static_cast<std::size_t>(m)]);

@@ -89,8 +89,8 @@ private:
 
   // frame_ → powerSpec_.
   void computePowerSpectrumInPlace();
-  // Fresh arrays; at most nFFT samples of `frame`.
-  std::vector<float> computePowerSpectrum(const std::vector<float>& frame) const;
+  // Fresh arrays; at most nFFT samples of `frame`, through `fft` (zeros without one).
+  std::vector<float> computePowerSpectrum(const std::vector<float>& frame, Fft* fft) const;
   std::vector<float> applyMelFilterbank(const std::vector<float>& powerSpec) const;
   // The projection of powerSpec_ onto the bands, through each band's non-zero
   // span only (the zeros outside add nothing), then the log guard.

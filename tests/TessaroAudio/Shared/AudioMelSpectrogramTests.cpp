@@ -237,3 +237,17 @@ TEST(AudioMelSpectrogram, WindowsAndFilterbankShapes) {
   EXPECT_LT(*std::max_element(bank[120].begin(), bank[120].end()),
             *std::max_element(bank[60].begin(), bank[60].end()));
 }
+
+TEST(AudioMelSpectrogram, BatchLayoutAgreesWithThePrePaddedFrames) {
+  // With the window as long as the frame and no pre-emphasis, the batch
+  // layout's frame t and the pre-padded frame t cover the same samples.
+  AudioMelSpectrogram mel(16000, 40, 400, 160, 400, 0.0f, 1, 1e-10f, AudioMelSpectrogram::LogFloorMode::clamped, true);
+  const auto audio = testSignal(4000);
+  const auto batch = mel.compute(audio);
+  const auto flat = mel.computeFlatTransposed(audio, 0, Mode::prePadded);
+  ASSERT_EQ(batch.melLength, 23);
+  ASSERT_EQ(flat.melLength, 23);
+  for (int t = 0; t < 23; ++t)
+    for (int m = 0; m < 40; ++m)
+      ASSERT_NEAR(batch.mel[0][std::size_t(m)][std::size_t(t)], flat.mel[std::size_t(t * 40 + m)], 1e-5) << t << " " << m;
+}
