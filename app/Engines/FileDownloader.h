@@ -1,0 +1,50 @@
+#pragma once
+// The model store's downloader of single files: one plain GET (no token, no
+// header of ours beyond what the HTTP client always sends), the body
+// streamed into a private temporary file beside the destination, and the
+// file moved into place only when the answer is a complete model file.
+//
+// A download that fails for any reason leaves nothing under the model's name
+// (an earlier file there is kept) and no temporary file behind.
+//
+// One downloader is made per download and used once.
+
+#include "app/Engines/ProgressCallback.h"
+#include "platform/http/Cancellation.h"
+#include "platform/http/HttpClient.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+namespace tolvane {
+
+class FileDownloader {
+public:
+  // Reports stay below this until the file is in place.
+  static constexpr double maximumReportedFraction = 0.995;
+
+  explicit FileDownloader(platform::HttpClient& http) : http_(http) {}
+  FileDownloader(const FileDownloader&) = delete;
+  FileDownloader& operator=(const FileDownloader&) = delete;
+
+  // Fetches `from` into `to` (mode 0600; its folder must exist). Progress is
+  // received / announced length, or received / `expectedBytes` when the
+  // server announces none, capped at maximumReportedFraction; nothing is
+  // reported when neither is known. Redirects are followed only to https
+  // addresses (or http on this computer). Blocks: call it on a worker thread.
+  //
+  // Throws ModelDownloadError: httpStatus for a final status outside 2xx (and
+  // 206, which was not asked for), htmlPage when the answer is a web page,
+  // emptyFile, sizeMismatch when the body is not the announced length,
+  // transferFailed for a failed or cancelled connection, fileSystem when the
+  // file cannot be written or moved into place.
+  void download(const std::string& from, const std::filesystem::path& to, std::int64_t expectedBytes,
+                const ProgressCallback& progress, const platform::CancellationToken& cancellation = {});
+
+private:
+  platform::HttpClient& http_;
+  bool used_ = false;
+};
+
+}  // namespace tolvane

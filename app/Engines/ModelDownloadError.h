@@ -1,0 +1,44 @@
+#pragma once
+// Why a model file could not be put in place. The message names the file
+// and the cause in a sentence the setup window can show as it stands.
+
+#include <cstdint>
+#include <exception>
+#include <string>
+
+namespace tolvane {
+
+class ModelDownloadError : public std::exception {
+public:
+  enum class Kind {
+    httpStatus,       // the server answered with a status outside 200…299
+    htmlPage,         // the server sent a web page where the model was expected
+    emptyFile,        // the server sent no bytes
+    sizeMismatch,     // fewer or more bytes than the server announced
+    transferFailed,   // the connection failed (detail: the transport's message)
+    fileSystem,       // the file could not be written or moved into place
+    invalidAddress,   // the hub address is not https (or http to this machine)
+  };
+
+  static ModelDownloadError httpStatus(const std::string& file, int statusCode);
+  static ModelDownloadError htmlPage(const std::string& file);
+  static ModelDownloadError emptyFile(const std::string& file);
+  static ModelDownloadError sizeMismatch(const std::string& file, std::int64_t announced, std::int64_t received);
+  static ModelDownloadError transferFailed(const std::string& file, const std::string& reason);
+  static ModelDownloadError fileSystem(const std::string& file, const std::string& reason);
+  static ModelDownloadError invalidAddress(const std::string& address);
+
+  Kind kind() const { return kind_; }
+  // The HTTP status for httpStatus, else 0.
+  int statusCode() const { return statusCode_; }
+  const char* what() const noexcept override { return message_.c_str(); }
+
+private:
+  ModelDownloadError(Kind kind, std::string message, int statusCode = 0)
+      : kind_(kind), message_(std::move(message)), statusCode_(statusCode) {}
+  Kind kind_;
+  std::string message_;
+  int statusCode_;
+};
+
+}  // namespace tolvane

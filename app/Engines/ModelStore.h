@@ -1,0 +1,128 @@
+#pragma once
+// Where every model file of the application lives, whether it is installed,
+// how big its download is and where it comes from, and the downloads
+// themselves with a progress fraction for the interface.
+//
+// The four Whisper files and the clean-up model live in the models folder
+// "<application support>/Tolvane Voice/models" (0700, files 0600). The
+// Parakeet model set lives in the speech package's own folder and is reached
+// only through ParakeetEngine, which downloads and loads it.
+//
+// Downloads come from a model hub: its address is a setting (https, or http
+// to this computer), defaultHubAddress unless changed. Nothing is sent to it
+// but the GET of the file. A file is moved into place only when the answer
+// is a success with the announced length and no web page (FileDownloader);
+// a failed download leaves no file under the model's name.
+//
+// A download already running for a model is joined: the second caller gets
+// the same future and its progress callback receives the same reports.
+//
+// Threads: every member may be called from any thread. download() and
+// downloadCleanupModel() return at once; the transfer runs on the work queue.
+
+#include "app/Engines/ProgressCallback.h"
+#include "app/Engines/WorkQueue.h"
+#include "app/Models/TranscriptionModel.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <future>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+class Folders;
+class HttpClient;
+}  // namespace platform
+
+namespace tolvane {
+
+class ParakeetEngine;
+
+class ModelStore {
+public:
+  static constexpr std::string_view cleanupModelFile = "qwen2.5-1.5b-instruct-q4_k_m.gguf";
+  static constexpr std::string_view cleanupModelDisplayName = "Qwen2.5 1.5B Instruct cleanup LLM";
+  static constexpr int cleanupApproxSizeMB = 1120;
+  // Only a progress denominator for servers that announce no length.
+  static constexpr std::int64_t cleanupExpectedBytes = 1174405120;
+
+  // The public hub, and the repositories on it that publish the files.
+  static constexpr std::string_view defaultHubAddress = "https://huggingface.co";
+  static constexpr std::string_view whisperRepository = "ggerganov/whisper.cpp";
+  static constexpr std::string_view cleanupRepository = "Qwen/Qwen2.5-1.5B-Instruct-GGUF";
+
+  struct Options {
+    // Application support is read from here; the process's XDG folders when absent.
+    std::shared_ptr<const platform::Folders> folders;
+    // The HTTP client of the downloads; a libcurl client when absent.
+    std::shared_ptr<platform::HttpClient> http;
+    // The hub's base address (scheme, host, optional port; no trailing
+    // slash needed); defaultHubAddress when empty.
+    std::string hubAddress;
+    // Serves isInstalled and download for parakeetV3; ParakeetEngine::shared()
+    // when absent.
+    std::shared_ptr<ParakeetEngine> parakeet;
+    // Where downloads run; a detached thread per download when empty.
+    WorkQueue queue;
+  };
+
+  explicit ModelStore(Options options = {});
+  ~ModelStore();
+  ModelStore(const ModelStore&) = delete;
+  ModelStore& operator=(const ModelStore&) = delete;
+
+  // The process-wide store, made with the default options on first use.
+  static std::shared_ptr<ModelStore> shared();
+
+  // The models folder; created (0700, with its parents) when missing. A
+  // failure to create it is ignored: the folder's users fail later.
+  std::filesystem::path modelsDirectory() const;
+
+  // The Whisper model's file in the models folder, whether or not it exists;
+  // nothing for parakeetV3 (the routing rule of Transcriber).
+  std::optional<std::filesystem::path> localURL(TranscriptionModel model) const;
+  // parakeetV3: ParakeetEngine::isInstalled(); a Whisper model: a file of any
+  // size exists at localURL.
+  bool isInstalled(TranscriptionModel model) const;
+  // hub + "/" + whisperRepository + "/resolve/main/" + the file; nothing for parakeetV3.
+  std::optional<std::string> remoteURL(TranscriptionModel model) const;
+  // The size shown next to each model, in MB.
+  static int approxSizeMB(TranscriptionModel model);
+  // The download's progress denominator when the server announces no
+  // length: approxSizeMB × 1048576; 0 for parakeetV3.
+  static std::int64_t expectedBytes(TranscriptionModel model);
+
+  // Puts the model in place. An installed model reports 1.0 once and fetches
+  // nothing. A Whisper file reports at most 0.995 (the last report is the
+  // transfer's); parakeetV3 is downloaded and loaded by the Parakeet engine,
+  // then reports 1.0. The future throws ModelDownloadError (Whisper) or the
+  // speech package's errors (Parakeet).
+  std::shared_future<void> download(TranscriptionModel model, ProgressCallback progress = {});
+
+  std::filesystem::path cleanupModelURL() const;
+  bool isCleanupInstalled() const;
+  // hub + "/" + cleanupRepository + "/resolve/main/" + cleanupModelFile.
+  std::string cleanupRemoteURL() const;
+  // Like download() for the clean-up model file.
+  std::shared_future<void> downloadCleanupModel(ProgressCallback progress = {});
+
+  // Copies every "*.bin" file of `folder` into the models folder where no
+  // file of that name exists yet. Never fails: an unreadable folder or a
+  // failed copy is skipped.
+  void importIfMissing(const std::filesystem::path& folder) const;
+
+  // The hub address in use, and the setting's setter. Throws
+  // ModelDownloadError::invalidAddress (keeping the old address) for an
+  // address that is not https, or http to this computer.
+  std::string hubAddress() const;
+  void setHubAddress(std::string address);
+
+private:
+  struct State;
+  std::shared_ptr<State> state_;
+};
+
+}  // namespace tolvane
