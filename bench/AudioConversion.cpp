@@ -4,12 +4,17 @@
 // the same audio with the same quality and the same down-mix.
 //
 // Counter "speed_ratio" = direct libsoxr time / converter time. Goal: >= 0.9.
+// The direct call hands libsoxr the whole mixed recording at once, as a
+// plain use of the library would; "speed_ratio_blockwise" compares against
+// libsoxr fed the same 8192-frame blocks the converter uses, which isolates
+// the converter's own overhead.
 
 #include "TessaroAudio/Shared/AudioConverter.h"
 
 #include <benchmark/benchmark.h>
 #include <soxr.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <numbers>
@@ -67,12 +72,41 @@ std::vector<float> directSoxr(const tessaro::AudioPCMBuffer& input) {
   return out;
 }
 
+std::vector<float> blockwiseSoxr(const tessaro::AudioPCMBuffer& input) {
+  constexpr std::size_t block = 8192;
+  const float* left = input.floatChannelData(0);
+  const float* right = input.floatChannelData(1);
+  const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
+  const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_VHQ, 0);
+  soxr_error_t error = nullptr;
+  soxr_t soxr = soxr_create(inputRate, outputRate, 1, &error, &io, &quality, nullptr);
+  if (error) throw std::runtime_error(error);
+  std::vector<float> out(std::size_t(std::ceil(input.frameLength() * outputRate / inputRate)) + 4096);
+  std::vector<float> mono(block);
+  std::size_t total = 0, produced = 0;
+  for (std::size_t start = 0; start < input.frameLength();) {
+    const std::size_t count = std::min<std::size_t>(block, input.frameLength() - start);
+    for (std::size_t i = 0; i < count; ++i) mono[i] = (left[start + i] + right[start + i]) * 0.5f;
+    std::size_t used = 0;
+    soxr_process(soxr, mono.data(), count, &used, out.data() + total, out.size() - total, &produced);
+    total += produced;
+    start += used;
+  }
+  do {
+    soxr_process(soxr, nullptr, 0, nullptr, out.data() + total, out.size() - total, &produced);
+    total += produced;
+  } while (produced > 0);
+  soxr_delete(soxr);
+  out.resize(total);
+  return out;
+}
+
 double seconds(Clock::duration duration) { return std::chrono::duration<double>(duration).count(); }
 
 void ConverterAgainstDirectSoxr(benchmark::State& state) {
   const auto input = stereoInput();
   const tessaro::AudioConverter converter;
-  double ours = 0, peer = 0;
+  double ours = 0, peer = 0, blockwise = 0;
   std::size_t oursCount = 0, peerCount = 0;
   for (auto _ : state) {
     auto start = Clock::now();
@@ -81,6 +115,10 @@ void ConverterAgainstDirectSoxr(benchmark::State& state) {
     start = Clock::now();
     auto direct = directSoxr(input);
     peer += seconds(Clock::now() - start);
+    start = Clock::now();
+    auto blocks = blockwiseSoxr(input);
+    blockwise += seconds(Clock::now() - start);
+    benchmark::DoNotOptimize(blocks.data());
     oursCount = converted.size();
     peerCount = direct.size();
     benchmark::DoNotOptimize(converted.data());
@@ -90,6 +128,8 @@ void ConverterAgainstDirectSoxr(benchmark::State& state) {
   state.counters["converter_ms"] = ours / n * 1000;
   state.counters["soxr_ms"] = peer / n * 1000;
   state.counters["speed_ratio"] = peer / ours;
+  state.counters["blockwise_soxr_ms"] = blockwise / n * 1000;
+  state.counters["speed_ratio_blockwise"] = blockwise / ours;
   state.counters["samples_out"] = double(oursCount);
   state.counters["soxr_samples_out"] = double(peerCount);
 }

@@ -212,13 +212,24 @@ std::vector<float> AudioConverter::resampleWithConverter(const AudioPCMBuffer& b
     return AudioConverterError::conversionFailed(error.empty() ? std::nullopt : std::optional(error));
   };
   // One pass sized for the whole expected output, then small buffers until
-  // the resampler has flushed everything it holds.
-  auto output = AudioPCMBuffer::make(destination, capacity);
-  if (!output) throw AudioConverterError::failedToCreateBuffer();
+  // the resampler has flushed everything it holds. A mono pass writes
+  // straight into the result.
   std::string error;
-  auto status = converter->convert(*output, error, input);
-  if (status == PcmConverter::OutputStatus::error) throw fail(error);
-  appendFirstChannel(*output, samples);
+  PcmConverter::OutputStatus status;
+  if (destination.channelCount == 1) {
+    samples.resize(capacity);
+    auto output = AudioPCMBuffer::overMemory(destination, samples.data(), capacity);
+    if (!output) throw AudioConverterError::failedToCreateBuffer();
+    status = converter->convert(*output, error, input);
+    if (status == PcmConverter::OutputStatus::error) throw fail(error);
+    samples.resize(output->frameLength());
+  } else {
+    auto output = AudioPCMBuffer::make(destination, capacity);
+    if (!output) throw AudioConverterError::failedToCreateBuffer();
+    status = converter->convert(*output, error, input);
+    if (status == PcmConverter::OutputStatus::error) throw fail(error);
+    appendFirstChannel(*output, samples);
+  }
   do {
     auto drain = AudioPCMBuffer::make(destination, drainFrames);
     if (!drain) throw AudioConverterError::failedToCreateBuffer();

@@ -9,9 +9,32 @@ namespace tessaro {
 
 AudioPCMBuffer::AudioPCMBuffer(const AudioFormat& format, std::uint32_t frameCapacity)
     : format_(format), frameCapacity_(frameCapacity) {
-  const std::size_t planes = format.interleaved ? 1 : format.channelCount;
   const std::size_t words = (bufferByteCapacity() + 7) / 8;
-  planes_.assign(planes, std::vector<std::uint64_t>(words, 0));
+  owned_.assign(planeCount(), std::vector<std::uint64_t>(words, 0));
+  for (auto& plane : owned_) planes_.push_back(reinterpret_cast<std::byte*>(plane.data()));
+}
+
+AudioPCMBuffer::AudioPCMBuffer(const AudioPCMBuffer& other)
+    : AudioPCMBuffer(other.format_, other.frameCapacity_) {
+  frameLength_ = other.frameLength_;
+  for (std::size_t p = 0; p < planes_.size(); ++p)
+    std::memcpy(planes_[p], other.planes_[p], bufferByteCapacity());
+}
+
+AudioPCMBuffer& AudioPCMBuffer::operator=(const AudioPCMBuffer& other) {
+  if (this != &other) *this = AudioPCMBuffer(other);
+  return *this;
+}
+
+std::optional<AudioPCMBuffer> AudioPCMBuffer::overMemory(const AudioFormat& format, void* memory,
+                                                         std::uint32_t frameCapacity) {
+  if (format.channelCount == 0 || (format.channelCount > 1 && !format.interleaved) || (!memory && frameCapacity > 0))
+    return std::nullopt;
+  AudioPCMBuffer buffer(format, 0);
+  buffer.owned_.clear();
+  buffer.frameCapacity_ = frameCapacity;
+  buffer.planes_.assign(1, static_cast<std::byte*>(memory));
+  return buffer;
 }
 
 std::optional<AudioPCMBuffer> AudioPCMBuffer::make(const AudioFormat& format, std::uint32_t frameCapacity) {
@@ -33,11 +56,11 @@ std::size_t AudioPCMBuffer::bufferByteCapacity() const {
 }
 
 std::byte* AudioPCMBuffer::bufferData(std::uint32_t index) {
-  return index < planes_.size() ? reinterpret_cast<std::byte*>(planes_[index].data()) : nullptr;
+  return index < planes_.size() ? planes_[index] : nullptr;
 }
 
 const std::byte* AudioPCMBuffer::bufferData(std::uint32_t index) const {
-  return index < planes_.size() ? reinterpret_cast<const std::byte*>(planes_[index].data()) : nullptr;
+  return index < planes_.size() ? planes_[index] : nullptr;
 }
 
 float* AudioPCMBuffer::floatChannelData(std::uint32_t channel) {
@@ -46,8 +69,8 @@ float* AudioPCMBuffer::floatChannelData(std::uint32_t channel) {
 
 const float* AudioPCMBuffer::floatChannelData(std::uint32_t channel) const {
   if (format_.commonFormat != AudioCommonFormat::pcmFloat32 || channel >= format_.channelCount) return nullptr;
-  if (format_.interleaved) return reinterpret_cast<const float*>(planes_[0].data()) + channel;
-  return reinterpret_cast<const float*>(planes_[channel].data());
+  if (format_.interleaved) return reinterpret_cast<const float*>(planes_[0]) + channel;
+  return reinterpret_cast<const float*>(planes_[channel]);
 }
 
 void AudioPCMBuffer::copyChannelAsFloat(std::uint32_t channel, std::size_t from, std::size_t count,
@@ -57,7 +80,7 @@ void AudioPCMBuffer::copyChannelAsFloat(std::uint32_t channel, std::size_t from,
   const std::size_t stride = floatStride();
   const std::size_t plane = format_.interleaved ? 0 : channel;
   const std::size_t first = (format_.interleaved ? channel : 0) + from * stride;
-  const auto* base = planes_[plane].data();
+  const std::byte* base = planes_[plane];
   auto copy = [&](auto typed, float scale) {
     using Sample = decltype(typed);
     const auto* samples = reinterpret_cast<const Sample*>(base) + first;

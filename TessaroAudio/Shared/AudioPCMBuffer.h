@@ -15,6 +15,17 @@ class AudioPCMBuffer {
 public:
   // Zero-filled. Nullopt when the storage cannot be allocated.
   static std::optional<AudioPCMBuffer> make(const AudioFormat& format, std::uint32_t frameCapacity);
+  // A buffer of one plane (one channel, or interleaved channels) over
+  // `frameCapacity` frames of caller memory at `memory`, suitably aligned,
+  // which must outlive the buffer. Nullopt for a format of several planes.
+  // A copy of such a buffer owns storage of its own.
+  static std::optional<AudioPCMBuffer> overMemory(const AudioFormat& format, void* memory,
+                                                  std::uint32_t frameCapacity);
+
+  AudioPCMBuffer(const AudioPCMBuffer& other);
+  AudioPCMBuffer& operator=(const AudioPCMBuffer& other);
+  AudioPCMBuffer(AudioPCMBuffer&&) noexcept = default;
+  AudioPCMBuffer& operator=(AudioPCMBuffer&&) noexcept = default;
 
   const AudioFormat& format() const { return format_; }
   std::uint32_t frameCapacity() const { return frameCapacity_; }
@@ -48,12 +59,16 @@ public:
 
 private:
   AudioPCMBuffer(const AudioFormat& format, std::uint32_t frameCapacity);
+  std::size_t planeCount() const { return format_.interleaved ? 1 : format_.channelCount; }
 
   AudioFormat format_;
   std::uint32_t frameCapacity_ = 0;
   std::uint32_t frameLength_ = 0;
-  // 8-byte words keep every sample type aligned.
-  std::vector<std::vector<std::uint64_t>> planes_;
+  // The storage this buffer owns (none over caller memory); 8-byte words
+  // keep every sample type aligned.
+  std::vector<std::vector<std::uint64_t>> owned_;
+  // The start of each plane, in owned_ or in caller memory.
+  std::vector<std::byte*> planes_;
 };
 
 }  // namespace tessaro

@@ -263,3 +263,27 @@ TEST(AudioConverter, DebugModeLogsEachConversion) {
   for (const auto& entry : sink->entries()) EXPECT_EQ(entry.category, "AudioConverter");
   platform::setSystemLog(nullptr);
 }
+
+TEST(AudioPCMBuffer, CopiesOwnTheirSamples) {
+  std::vector<float> memory{0.1f, 0.2f, 0.3f, 0.4f};
+  const auto mono = *AudioFormat::make(AudioCommonFormat::pcmFloat32, 16000, 1, false);
+  auto over = AudioPCMBuffer::overMemory(mono, memory.data(), 4);
+  ASSERT_TRUE(over);
+  over->setFrameLength(4);
+  EXPECT_EQ(over->floatChannelData(0), memory.data());
+  const AudioPCMBuffer copy = *over;
+  memory[0] = 9.0f;
+  EXPECT_EQ(copy.floatChannelData(0)[0], 0.1f);
+  EXPECT_EQ(copy.frameLength(), 4u);
+  EXPECT_FALSE(AudioPCMBuffer::overMemory(*AudioFormat::make(AudioCommonFormat::pcmFloat32, 16000, 2, false),
+                                          memory.data(), 2));
+
+  auto owned = AudioPCMBuffer::make(*AudioFormat::make(AudioCommonFormat::pcmFloat32, 16000, 2, false), 3);
+  owned->floatChannelData(1)[2] = 0.5f;
+  owned->setFrameLength(3);
+  AudioPCMBuffer assigned = *over;
+  assigned = *owned;
+  owned->floatChannelData(1)[2] = 0.0f;
+  EXPECT_EQ(assigned.floatChannelData(1)[2], 0.5f);
+  EXPECT_EQ(assigned.format().channelCount, 2u);
+}
