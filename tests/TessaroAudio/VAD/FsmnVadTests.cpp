@@ -1,6 +1,7 @@
 #include "TessaroAudio/VAD/FsmnVadManager.h"
 
 #include <gtest/gtest.h>
+#include <sndfile.h>
 
 #include "TessaroAudio/ASR/Parakeet/ASRError.h"
 #include "platform/log/SystemLog.h"
@@ -240,4 +241,20 @@ TEST(FsmnVadModels, DownloadAndLoadUsesTheDefaultModelsRoot) {
   ASSERT_EQ(fetcher.calls.size(), 1u);
   EXPECT_EQ(fetcher.calls[0].modelsRoot, FsmnVadModels::modelsRootDirectory());
   EXPECT_EQ(manager.detect(audioSpelling(frames(1000, {{100, 300}}))), (std::vector<FsmnVadSegment>{{790, 3130}}));
+}
+
+TEST(FsmnVadManager, DetectsInAFile) {
+  tolvane::test::TemporaryFolder folder;
+  auto manager = managerWith("fsmn-file");
+  const auto audio = audioSpelling(frames(1000, {{100, 300}}));
+  SF_INFO info{};
+  info.samplerate = 16000;
+  info.channels = 1;
+  info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+  SNDFILE* file = sf_open((folder / "speech.wav").c_str(), SFM_WRITE, &info);
+  ASSERT_NE(file, nullptr);
+  sf_writef_float(file, audio.data(), sf_count_t(audio.size()));
+  sf_close(file);
+  EXPECT_EQ(manager.detect(folder / "speech.wav"), (std::vector<FsmnVadSegment>{{790, 3130}}));
+  EXPECT_THROW(manager.detect(folder / "missing.wav"), std::exception);
 }

@@ -1,6 +1,7 @@
 #include "TessaroAudio/VAD/VadManager.h"
 
 #include <gtest/gtest.h>
+#include <sndfile.h>
 
 #include <thread>
 
@@ -247,4 +248,32 @@ TEST(VadManager, LoadsTheModelFromItsFolder) {
   ModelHub::setOfflineMode(true);
   EXPECT_ANY_THROW(VadManager(VadConfig{}, empty.path()));
   ModelHub::setOfflineMode(false);
+}
+
+TEST(VadManager, ProcessesFilesAndBuffersAt16kHz) {
+  tolvane::test::TemporaryFolder folder;
+  auto manager = managerWith("vad-file");
+  // 2 s at 8 kHz: 0.5 for the first second, then silence. At 16 kHz each
+  // 4096-sample chunk starts 8192 samples apart, well inside one or the other.
+  std::vector<float> audio(16384, 0.0f);
+  std::fill_n(audio.begin(), 8192, 0.5f);
+  SF_INFO info{};
+  info.samplerate = 8000;
+  info.channels = 1;
+  info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+  SNDFILE* file = sf_open((folder / "low.wav").c_str(), SFM_WRITE, &info);
+  ASSERT_NE(file, nullptr);
+  sf_writef_float(file, audio.data(), sf_count_t(audio.size()));
+  sf_close(file);
+  const auto results = manager.process(folder / "low.wav");
+  ASSERT_EQ(results.size(), 8u);
+  EXPECT_NEAR(results[2].probability, 0.5f, 0.01f);
+  EXPECT_NEAR(results[6].probability, 0.0f, 0.01f);
+
+  auto buffer = AudioPCMBuffer::make(*AudioFormat::make(AudioCommonFormat::pcmFloat32, 16000, 1, false), 5000);
+  std::fill_n(buffer->floatChannelData(0), 5000, 0.3f);
+  buffer->setFrameLength(5000);
+  const auto fromBuffer = manager.process(*buffer);
+  ASSERT_EQ(fromBuffer.size(), 2u);
+  EXPECT_FLOAT_EQ(fromBuffer[1].probability, 0.3f);
 }
