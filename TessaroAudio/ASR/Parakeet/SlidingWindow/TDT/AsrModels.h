@@ -121,6 +121,50 @@ public:
   // are not strings, loadingFailed("Vocabulary parsing failed") otherwise.
   static TokenVocabulary loadVocabulary(const std::filesystem::path& folder, AsrModelVersion version);
 
+  // --- Loading ---
+
+  // Loads the version's models from the model folder of `directory` through
+  // the model hub, which fetches what is missing and, when a load fails for a
+  // reason a new download can fix, deletes the repository folder, fetches it
+  // again and loads once more. The preprocessor beside a separate encoder runs
+  // on cpuOnly, the encoder on `encoderComputeUnits` (else the
+  // configuration's), the rest on the configuration's units; the
+  // configuration defaults to cpuAndNeuralEngine with low-precision GPU
+  // accumulation. tdtCtc110m also looks for the optional CTC head, whose
+  // absence or failure is only logged. Throws the hub's errors unchanged,
+  // AsrModelsError.loadingFailed for a model missing from a hub result, and
+  // the vocabulary reader's errors.
+  static AsrModels load(const std::filesystem::path& directory,
+                        const std::optional<platform::ml::ModelConfiguration>& configuration = std::nullopt,
+                        AsrModelVersion version = AsrModelVersion::v3,
+                        ParakeetEncoderPrecision encoderPrecision = ParakeetEncoderPrecision::int8,
+                        std::optional<platform::ml::ComputeUnits> encoderComputeUnits = std::nullopt,
+                        const DownloadProgressHandler& progressHandler = {},
+                        const platform::CancellationToken& cancellation = {});
+
+  // load() from the version's default folder with precision int8.
+  static AsrModels loadFromCache(const std::optional<platform::ml::ModelConfiguration>& configuration = std::nullopt,
+                                 AsrModelVersion version = AsrModelVersion::v3,
+                                 std::optional<platform::ml::ComputeUnits> encoderComputeUnits = std::nullopt,
+                                 const DownloadProgressHandler& progressHandler = {},
+                                 const platform::CancellationToken& cancellation = {});
+
+  // load() of v3 with precision int8 from `directory`, or from the default v3 folder.
+  static AsrModels loadWithAutoRecovery(
+      const std::optional<std::filesystem::path>& directory = std::nullopt,
+      const std::optional<platform::ml::ModelConfiguration>& configuration = std::nullopt,
+      std::optional<platform::ml::ComputeUnits> encoderComputeUnits = std::nullopt,
+      const DownloadProgressHandler& progressHandler = {}, const platform::CancellationToken& cancellation = {});
+
+  // download() without force, then load() from the folder it returned.
+  static AsrModels downloadAndLoad(const std::optional<std::filesystem::path>& directory = std::nullopt,
+                                   const std::optional<platform::ml::ModelConfiguration>& configuration = std::nullopt,
+                                   AsrModelVersion version = AsrModelVersion::v3,
+                                   ParakeetEncoderPrecision encoderPrecision = ParakeetEncoderPrecision::int8,
+                                   std::optional<platform::ml::ComputeUnits> encoderComputeUnits = std::nullopt,
+                                   const DownloadProgressHandler& progressHandler = {},
+                                   const platform::CancellationToken& cancellation = {});
+
   // The logger of these operations, category "AsrModels".
   static const AppLogger& logger();
 
