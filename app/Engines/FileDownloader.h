@@ -24,6 +24,7 @@ public:
   // Reports stay below this until the file is in place.
   static constexpr double maximumReportedFraction = 0.995;
 
+  // `http` is borrowed: it must outlive the downloader.
   explicit FileDownloader(platform::HttpClient& http) : http_(http) {}
   FileDownloader(const FileDownloader&) = delete;
   FileDownloader& operator=(const FileDownloader&) = delete;
