@@ -1,0 +1,240 @@
+// Whisper decoding of 3 s of speech inside 10 s of audio, two goals:
+//
+// - WindowSizedBySpeech: the engine's decode with whisper's own voice-activity
+//   filtering and the encoder window cut to the speech the probe finds (750
+//   positions, 15 s) against the same decode over the full 30 s window without
+//   filtering; same model, same threads. Counter "speedup" = full / sized.
+//   Goal: >= 4.
+// - EngineOverhead: WhisperEngine::transcribe end to end (queue hop, window
+//   probe, parameters, segment reading, repetition guard) against a bare
+//   whisper_full with the same parameters on a context of its own. Counters
+//   "overhead_pct" = (engine - bare) / bare, and "overhead_without_probe_pct"
+//   with the probe's own time taken out. Goal: overhead <= 2 %.
+//
+// Ratios are taken from the best iteration of each side (means are reported
+// too): whisper's OpenMP threads spin while they wait, so on a machine whose
+// cores are busy with other work a decode slows down by orders of magnitude,
+// and the slowest runs measure the neighbours rather than the code.
+//
+// The models are build/test-data/models/ggml-tiny-hello.bin and
+// ggml-silero-v5.1.2.bin (target tolvane_test_models), found beside this
+// program's bin/ folder or through TOLVANE_TEST_DATA. TOLVANE_BENCH_WHISPER_MODEL
+// may name a real Whisper model file to measure instead.
+
+#include "app/Engines/AudioWindow.h"
+#include "app/Engines/WhisperEngine.h"
+#include "app/Engines/WhisperPass.h"
+#include "platform/folders/Folders.h"
+
+#include <benchmark/benchmark.h>
+#include <whisper.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <numbers>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <type_traits>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+fs::path testData() {
+  if (const char* data = std::getenv("TOLVANE_TEST_DATA")) return data;
+  return fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "test-data";
+}
+
+std::string whisperModel() {
+  if (const char* model = std::getenv("TOLVANE_BENCH_WHISPER_MODEL")) return model;
+  return (testData() / "models" / "ggml-tiny-hello.bin").string();
+}
+
+// Resources folder holding models/ggml-silero-v5.1.2.bin: the test data folder.
+class TestDataResources final : public platform::Folders {
+public:
+  fs::path applicationSupport() const override { return testData(); }
+  fs::path caches() const override { return testData(); }
+  fs::path configuration() const override { return testData(); }
+  fs::path temporary() const override { return testData(); }
+  fs::path resources() const override { return testData(); }
+};
+
+// 10 s of audio with 3 s of loud tone from 3.5 s on (speech to the generated
+// voice-activity model) and faint noise elsewhere.
+std::vector<float> utterance() {
+  std::vector<float> samples(10 * 16000);
+  unsigned state = 12345;
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    state = state * 1103515245u + 12345u;
+    samples[i] = 0.0005f * (static_cast<float>(state >> 16 & 0x7fff) / 16384.0f - 1.0f);
+    if (i >= 3.5 * 16000 && i < 6.5 * 16000) {
+      samples[i] += 0.4f * static_cast<float>(std::sin(2 * std::numbers::pi * 220.0 * static_cast<double>(i) / 16000));
+    }
+  }
+  return samples;
+}
+
+int engineThreads() { return std::max(4, static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN))); }
+
+whisper_context* loadContext() {
+  whisper_context_params params = whisper_context_default_params();
+  params.use_gpu = false;
+  params.flash_attn = true;
+  whisper_context* context = whisper_init_from_file_with_params(whisperModel().c_str(), params);
+  if (context == nullptr) throw std::runtime_error("cannot load " + whisperModel());
+  return context;
+}
+
+double millisecondsSince(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// Runs `work` on a thread of its own, as the engine runs each decode, and
+// returns its result. No decode ever runs on this program's main thread:
+// OpenMP keeps a thread pool per calling thread, and a second pool beside the
+// engine's would oversubscribe the cores and slow both sides down.
+template <typename Work>
+auto onFreshThread(Work work) {
+  std::invoke_result_t<Work> result{};
+  std::thread([&] { result = work(); }).join();
+  return result;
+}
+
+void quiet() {
+  whisper_log_set([](ggml_log_level, const char*, void*) {}, nullptr);
+}
+
+void WindowSizedBySpeech(benchmark::State& state) {
+  quiet();
+  const auto samples = utterance();
+  auto engine = tolvane::WhisperEngine::create({std::make_shared<TestDataResources>(), {}, std::nullopt});
+  const auto vadPath = engine->vadModelPath();
+  if (!vadPath) {
+    state.SkipWithError("the voice-activity model is missing");
+    return;
+  }
+  const std::int32_t window = onFreshThread([&] { return engine->encoderContext(samples); });
+  whisper_context* context = loadContext();
+  using tolvane::PassSettings;
+  const PassSettings sized{PassSettings::Strategy::beamSearch, "en", "", 0.0f, window, vadPath, engineThreads()};
+  const PassSettings full{PassSettings::Strategy::beamSearch, "en", "", 0.0f, tolvane::AudioWindow::full,
+                          std::nullopt, engineThreads()};
+  double sizedMs = 0;
+  double fullMs = 0;
+  double sizedBest = 1e300;
+  double fullBest = 1e300;
+  // The two decodes alternate which goes first, so neither always runs
+  // behind the other's idle threads.
+  bool sizedFirst = true;
+  for (auto _ : state) {
+    auto timed = [&](const PassSettings& settings) {
+      const auto start = Clock::now();
+      benchmark::DoNotOptimize(onFreshThread([&] { return tolvane::runPass(context, settings, samples); }));
+      return millisecondsSince(start);
+    };
+    double sizedOnce = 0;
+    double fullOnce = 0;
+    if (sizedFirst) {
+      sizedOnce = timed(sized);
+      fullOnce = timed(full);
+    } else {
+      fullOnce = timed(full);
+      sizedOnce = timed(sized);
+    }
+    sizedFirst = !sizedFirst;
+    sizedMs += sizedOnce;
+    fullMs += fullOnce;
+    sizedBest = std::min(sizedBest, sizedOnce);
+    fullBest = std::min(fullBest, fullOnce);
+    state.SetIterationTime((sizedOnce + fullOnce) / 1000.0);
+  }
+  whisper_free(context);
+  const auto n = static_cast<double>(state.iterations());
+  state.counters["window"] = window;
+  state.counters["sized_ms"] = sizedMs / n;
+  state.counters["full_ms"] = fullMs / n;
+  state.counters["sized_best_ms"] = sizedBest;
+  state.counters["full_best_ms"] = fullBest;
+  state.counters["speedup"] = fullBest / sizedBest;
+}
+
+void EngineOverhead(benchmark::State& state) {
+  quiet();
+  const auto samples = utterance();
+  const std::string model = whisperModel();
+  auto engine = tolvane::WhisperEngine::create({std::make_shared<TestDataResources>(), {}, std::nullopt});
+  onFreshThread([&] {
+    engine->prewarm(model, false);
+    return 0;
+  });
+  const auto vadPath = engine->vadModelPath();
+  whisper_context* context = loadContext();
+  using tolvane::PassSettings;
+  const PassSettings bare{PassSettings::Strategy::beamSearch, "en", "", 0.0f,
+                          onFreshThread([&] { return engine->encoderContext(samples); }), vadPath, engineThreads()};
+  double engineMs = 0;
+  double bareMs = 0;
+  double probeMs = 0;
+  double engineBest = 1e300;
+  double bareBest = 1e300;
+  double probeBest = 1e300;
+  bool engineFirst = true;
+  for (auto _ : state) {
+    auto timeEngine = [&] {
+      const auto start = Clock::now();
+      benchmark::DoNotOptimize(engine->transcribe(samples, model, false, "en", "").get());
+      return millisecondsSince(start);
+    };
+    auto timeBare = [&] {
+      const auto start = Clock::now();
+      benchmark::DoNotOptimize(onFreshThread([&] { return tolvane::runPass(context, bare, samples); }));
+      return millisecondsSince(start);
+    };
+    double engineOnce = 0;
+    double bareOnce = 0;
+    if (engineFirst) {
+      engineOnce = timeEngine();
+      bareOnce = timeBare();
+    } else {
+      bareOnce = timeBare();
+      engineOnce = timeEngine();
+    }
+    engineFirst = !engineFirst;
+    const auto start = Clock::now();
+    benchmark::DoNotOptimize(onFreshThread([&] { return engine->speechSeconds(samples); }));
+    const double probeOnce = millisecondsSince(start);
+    probeMs += probeOnce;
+    probeBest = std::min(probeBest, probeOnce);
+    engineMs += engineOnce;
+    bareMs += bareOnce;
+    engineBest = std::min(engineBest, engineOnce);
+    bareBest = std::min(bareBest, bareOnce);
+    state.SetIterationTime((engineOnce + bareOnce) / 1000.0);
+  }
+  whisper_free(context);
+  const auto n = static_cast<double>(state.iterations());
+  state.counters["engine_ms"] = engineMs / n;
+  state.counters["bare_ms"] = bareMs / n;
+  state.counters["probe_ms"] = probeMs / n;
+  state.counters["engine_best_ms"] = engineBest;
+  state.counters["bare_best_ms"] = bareBest;
+  state.counters["probe_best_ms"] = probeBest;
+  state.counters["overhead_pct"] = 100.0 * (engineBest - bareBest) / bareBest;
+  state.counters["overhead_without_probe_pct"] = 100.0 * (engineBest - bareBest - probeBest) / bareBest;
+}
+
+}  // namespace
+
+BENCHMARK(WindowSizedBySpeech)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(10.0);
+BENCHMARK(EngineOverhead)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(10.0);
+
+BENCHMARK_MAIN();
