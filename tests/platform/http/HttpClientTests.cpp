@@ -291,3 +291,23 @@ TEST(HttpClientTests, ProxiesComeOnlyFromTheConfiguration) {
   ASSERT_EQ(proxy.requests().size(), 1u);
   EXPECT_EQ(proxy.requests()[0].target, "http://models.invalid/org/repo/file");
 }
+
+TEST(HttpClientTests, MethodsAndRequestBodies) {
+  LoopbackHttpServer server([](const LoopbackHttpServer::Request& request) {
+    LoopbackHttpServer::Response response;
+    response.body = request.method + ":" + request.body;
+    return response;
+  });
+  auto client = createHttpClient();
+  HttpRequest post = get(server.baseUrl() + "/x");
+  post.method = "POST";
+  post.body = "a=1";
+  post.headers.set("Content-Type", "application/x-www-form-urlencoded");
+  EXPECT_EQ(client->load(post).body, "POST:a=1");
+  HttpRequest head = get(server.baseUrl() + "/x");
+  head.method = "HEAD";
+  auto headLoaded = client->load(head);
+  EXPECT_EQ(headLoaded.response.statusCode, 200);
+  EXPECT_TRUE(headLoaded.body.empty());
+  EXPECT_EQ(server.requests().at(1).method, "HEAD");
+}
