@@ -33,6 +33,11 @@ std::shared_ptr<const platform::Folders> installedFolders() {
   return std::shared_ptr<const platform::Folders>(&platform::XdgFolders::shared(), [](const platform::Folders*) {});
 }
 
+// A thread per work item rather than long-lived workers: whisper's OpenMP
+// keeps a thread pool per calling thread for as long as that thread lives, and
+// once the pools together hold more threads than there are cores every wait
+// inside a decode turns into a sleep and a wake-up, which made decodes ten
+// times slower in measurements. A thread that ends takes its pool with it.
 void runDetached(std::function<void()> work) { std::thread(std::move(work)).detach(); }
 
 // Runs `work` on `queue` and delivers its result or exception to `promise`,
