@@ -1,0 +1,31 @@
+#pragma once
+// Hands the result of a future to the main loop: `then` runs there with the
+// ready future, never before whenReady returns. A future that is not ready
+// yet is waited for on a thread of its own, so the main loop never blocks.
+// `loop` must outlive the wait.
+
+#include "platform/core/MainLoop.h"
+
+#include <chrono>
+#include <functional>
+#include <future>
+#include <memory>
+#include <thread>
+
+namespace tolvane {
+
+template <class T>
+void whenReady(platform::MainLoop& loop, std::future<T> future, std::function<void(std::future<T>&)> then) {
+  auto shared = std::make_shared<std::future<T>>(std::move(future));
+  auto deliver = [shared, then = std::move(then)] { then(*shared); };
+  if (!shared->valid() || shared->wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+    loop.post(std::move(deliver));
+    return;
+  }
+  std::thread([&loop, shared, deliver = std::move(deliver)]() mutable {
+    shared->wait();
+    loop.post(std::move(deliver));
+  }).detach();
+}
+
+}  // namespace tolvane
