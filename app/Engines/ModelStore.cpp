@@ -3,6 +3,7 @@
 #include "app/Engines/FileDownloader.h"
 #include "app/Engines/ModelDownloadError.h"
 #include "app/Engines/ParakeetEngine.h"
+#include "TessaroAudio/Shared/Download/ModelRegistry.h"
 #include "platform/folders/Folders.h"
 #include "platform/http/HttpClient.h"
 #include "platform/http/Url.h"
@@ -60,7 +61,16 @@ struct ModelStore::State {
 
   platform::HttpClient& httpClient() {
     std::lock_guard lock(mutex);
-    if (!http) http = platform::createHttpClient();
+    if (!http) {
+      // The same proxies as the speech package's downloads: the
+      // environment's lower-case "https_proxy" and "http_proxy".
+      platform::HttpConfiguration configuration;
+      if (const auto proxies = tessaro::ModelRegistry::configureProxySettings()) {
+        configuration.httpProxy = proxies->http;
+        configuration.httpsProxy = proxies->https;
+      }
+      http = platform::createHttpClient(configuration);
+    }
     return *http;
   }
 

@@ -57,7 +57,8 @@ public:
   struct Options {
     // Application support is read from here; the process's XDG folders when absent.
     std::shared_ptr<const platform::Folders> folders;
-    // The HTTP client of the downloads; a libcurl client when absent.
+    // The HTTP client of the downloads; when absent, a libcurl client with
+    // the proxies of the environment ("https_proxy", "http_proxy").
     std::shared_ptr<platform::HttpClient> http;
     // The hub's base address (scheme, host, optional port; no trailing
     // slash needed); defaultHubAddress when empty.
