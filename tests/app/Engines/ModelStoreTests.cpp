@@ -1,0 +1,379 @@
+// The model store against a model hub on the loopback server serving the
+// generated Whisper model: where files live, the downloads with their
+// progress, the answers that must never become a model file, joined
+// downloads, the Parakeet route through its engine, and imports.
+
+#include "app/Engines/FileDownloader.h"
+#include "app/Engines/ModelDownloadError.h"
+#include "app/Engines/ModelStore.h"
+#include "app/Engines/ParakeetEngine.h"
+#include "TessaroAudio/ASR/Parakeet/SlidingWindow/TDT/AsrManager.h"
+#include "platform/core/VirtualMainLoop.h"
+#include "platform/folders/Folders.h"
+#include "platform/http/HttpClient.h"
+#include "tests/support/FakeHub.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+
+namespace tolvane {
+namespace {
+
+namespace fs = std::filesystem;
+using test::FakeHub;
+
+const std::string whisperRepo(ModelStore::whisperRepository);
+
+std::string readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void writeFile(const fs::path& path, const std::string& contents) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << contents;
+}
+
+unsigned modeOf(const fs::path& path) {
+  struct stat info {};
+  ::stat(path.c_str(), &info);
+  return info.st_mode & 0777u;
+}
+
+std::vector<std::string> entriesOf(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Reports collected on the virtual main loop, with the thread they ran on.
+struct Reports {
+  explicit Reports(platform::VirtualMainLoop& mainLoop) : loop(mainLoop) {}
+  platform::VirtualMainLoop& loop;
+  std::vector<double> fractions;
+  bool offMainThread = false;
+  ProgressCallback callback() {
+    return ProgressCallback(loop, [this](double fraction) {
+      if (!loop.isMainThread()) offMainThread = true;
+      fractions.push_back(fraction);
+    });
+  }
+};
+
+class ModelStoreTest : public testing::Test {
+protected:
+  void SetUp() override {
+    const fs::path generated = test::testDataFolder() / "models" / "ggml-tiny-hello.bin";
+    ASSERT_TRUE(fs::exists(generated)) << generated;
+    model = readFile(generated);
+    hub.addFile(whisperRepo, "ggml-base.en.bin", model);
+  }
+
+  std::shared_ptr<ModelStore> makeStore(std::shared_ptr<ParakeetEngine> parakeet = nullptr) {
+    ModelStore::Options options;
+    options.folders = folders;
+    options.http = http;
+    options.hubAddress = hub.baseUrl();
+    options.parakeet = std::move(parakeet);
+    return std::make_shared<ModelStore>(std::move(options));
+  }
+
+  fs::path modelsFolder() const { return root.path() / "share" / "Tolvane Voice" / "models"; }
+
+  std::size_t fileRequests(const std::string& file) { return hub.requestsFor(FakeHub::filePath(whisperRepo, file)).size(); }
+
+  test::TemporaryFolder root;
+  std::shared_ptr<platform::RootedFolders> folders = std::make_shared<platform::RootedFolders>(root.path());
+  FakeHub hub;
+  std::string model;
+  platform::VirtualMainLoop loop;
+  std::shared_ptr<platform::HttpClient> http = platform::createHttpClient();
+};
+
+TEST_F(ModelStoreTest, FilesLiveInThePrivateModelsFolderAndComeFromTheHub) {
+  const auto store = makeStore();
+  EXPECT_EQ(store->modelsDirectory(), modelsFolder());
+  EXPECT_EQ(modeOf(modelsFolder()), 0700u);
+
+  for (const auto model : TranscriptionModel::allCases()) {
+    SCOPED_TRACE(std::string(model.rawValue()));
+    if (model.isParakeet()) {
+      EXPECT_FALSE(store->localURL(model));
+      EXPECT_FALSE(store->remoteURL(model));
+      continue;
+    }
+    const std::string file(*model.whisperFile());
+    EXPECT_EQ(store->localURL(model), modelsFolder() / file);
+    EXPECT_EQ(store->remoteURL(model), hub.baseUrl() + "/" + whisperRepo + "/resolve/main/" + file);
+    EXPECT_EQ(ModelStore::expectedBytes(model), std::int64_t{ModelStore::approxSizeMB(model)} * 1048576);
+  }
+  EXPECT_EQ(store->cleanupModelURL(), modelsFolder() / "qwen2.5-1.5b-instruct-q4_k_m.gguf");
+  EXPECT_EQ(store->cleanupRemoteURL(),
+            hub.baseUrl() + "/Qwen/Qwen2.5-1.5B-Instruct-GGUF/resolve/main/qwen2.5-1.5b-instruct-q4_k_m.gguf");
+}
+
+TEST_F(ModelStoreTest, HubAddressIsASettingThatOnlyTakesEncryptedOrLocalAddresses) {
+  const auto store = makeStore();
+  store->setHubAddress("https://models.example.org/");
+  EXPECT_EQ(store->hubAddress(), "https://models.example.org");
+  EXPECT_EQ(store->remoteURL(TranscriptionModel::smallEN),
+            "https://models.example.org/" + whisperRepo + "/resolve/main/ggml-small.en.bin");
+
+  for (const std::string refused : {"http://models.example.org", "ftp://models.example.org", "models.example.org",
+                                    "https://user:secret@models.example.org", ""}) {
+    SCOPED_TRACE(refused);
+    try {
+      store->setHubAddress(refused);
+      ADD_FAILURE() << "accepted";
+    } catch (const ModelDownloadError& error) {
+      EXPECT_EQ(error.kind(), ModelDownloadError::Kind::invalidAddress);
+      EXPECT_EQ(std::string(error.what()).find("secret"), std::string::npos);
+    }
+    EXPECT_EQ(store->hubAddress(), "https://models.example.org");
+  }
+  ModelStore::Options defaults;
+  defaults.folders = folders;
+  EXPECT_EQ(ModelStore(defaults).hubAddress(), ModelStore::defaultHubAddress);
+}
+
+TEST_F(ModelStoreTest, DownloadsAWhisperModelWithProgressIntoAPrivateFile) {
+  const auto store = makeStore();
+  Reports reports{loop};
+  EXPECT_FALSE(store->isInstalled(TranscriptionModel::baseEN));
+
+  store->download(TranscriptionModel::baseEN, reports.callback()).get();
+  loop.runUntilIdle();
+
+  const fs::path file = modelsFolder() / "ggml-base.en.bin";
+  EXPECT_TRUE(store->isInstalled(TranscriptionModel::baseEN));
+  EXPECT_EQ(readFile(file), model);
+  EXPECT_EQ(modeOf(file), 0600u);
+  EXPECT_EQ(entriesOf(modelsFolder()), std::vector<std::string>{"ggml-base.en.bin"});
+
+  ASSERT_FALSE(reports.fractions.empty());
+  EXPECT_FALSE(reports.offMainThread);
+  EXPECT_TRUE(std::is_sorted(reports.fractions.begin(), reports.fractions.end()));
+  EXPECT_GT(reports.fractions.front(), 0.0);
+  EXPECT_DOUBLE_EQ(reports.fractions.back(), FileDownloader::maximumReportedFraction);
+
+  // Nothing but the plain file request reaches the hub.
+  const auto requests = hub.requestsFor(FakeHub::filePath(whisperRepo, "ggml-base.en.bin"));
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].method, "GET");
+  EXPECT_TRUE(requests[0].body.empty());
+  EXPECT_FALSE(requests[0].headers.contains("Authorization"));
+  EXPECT_FALSE(requests[0].headers.contains("Range"));
+}
+
+TEST_F(ModelStoreTest, InstalledModelsReportOneOnceAndFetchNothing) {
+  const auto store = makeStore();
+  writeFile(modelsFolder() / "ggml-base.en.bin", "x");
+  writeFile(modelsFolder() / std::string(ModelStore::cleanupModelFile), "x");
+  Reports whisper{loop};
+  Reports cleanup{loop};
+
+  store->download(TranscriptionModel::baseEN, whisper.callback()).get();
+  store->downloadCleanupModel(cleanup.callback()).get();
+  loop.runUntilIdle();
+
+  EXPECT_EQ(whisper.fractions, std::vector<double>{1.0});
+  EXPECT_EQ(cleanup.fractions, std::vector<double>{1.0});
+  EXPECT_EQ(hub.requestCount(), 0u);
+  EXPECT_EQ(readFile(modelsFolder() / "ggml-base.en.bin"), "x");
+}
+
+TEST_F(ModelStoreTest, DownloadsTheCleanupModelFromItsRepository) {
+  hub.addFile(std::string(ModelStore::cleanupRepository), std::string(ModelStore::cleanupModelFile), "GGUF tiny model");
+  const auto store = makeStore();
+  EXPECT_FALSE(store->isCleanupInstalled());
+  store->downloadCleanupModel().get();
+  EXPECT_TRUE(store->isCleanupInstalled());
+  EXPECT_EQ(readFile(store->cleanupModelURL()), "GGUF tiny model");
+}
+
+// Every answer that is not the whole model file fails the download and
+// leaves nothing in the models folder: no model file, no temporary file.
+TEST_F(ModelStoreTest, AnswersThatAreNotTheModelLeaveNoFileAndReportTheError) {
+  const FakeHub::Fault htmlWithoutType = [](const FakeHub::Request&, FakeHub::Response& response) {
+    response.headers.set("Content-Type", "application/octet-stream");
+    response.body = "\n  <!DOCTYPE html><html><body>Sign in to continue</body></html>";
+  };
+  const FakeHub::Fault emptyBody = [](const FakeHub::Request&, FakeHub::Response& response) {
+    response.body.clear();
+    response.generator = nullptr;
+    response.generatedSize = 0;
+  };
+  const FakeHub::Fault plainRedirect = [](const FakeHub::Request&, FakeHub::Response& response) {
+    response = FakeHub::Response{};
+    response.status = 302;
+    response.headers.set("Location", "http://mirror.example.invalid/ggml-base.en.bin");
+  };
+  struct Case {
+    const char* name;
+    FakeHub::Fault fault;
+    ModelDownloadError::Kind kind;
+    int status = 0;
+  };
+  const std::vector<Case> cases{
+      {"missing file", FakeHub::status(404, {}, "Entry not found"), ModelDownloadError::Kind::httpStatus, 404},
+      {"server error", FakeHub::status(500), ModelDownloadError::Kind::httpStatus, 500},
+      {"error page with status 200", FakeHub::htmlPage(200), ModelDownloadError::Kind::htmlPage},
+      {"error page with status 404", FakeHub::htmlPage(404), ModelDownloadError::Kind::httpStatus, 404},
+      {"page sent as binary", htmlWithoutType, ModelDownloadError::Kind::htmlPage},
+      {"empty body", emptyBody, ModelDownloadError::Kind::emptyFile},
+      {"connection dropped", FakeHub::dropAfter(4096), ModelDownloadError::Kind::transferFailed},
+      {"redirect to plain http elsewhere", plainRedirect, ModelDownloadError::Kind::httpStatus, 302},
+  };
+  const auto store = makeStore();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    hub.script(FakeHub::filePath(whisperRepo, "ggml-base.en.bin"), c.fault);
+    try {
+      store->download(TranscriptionModel::baseEN).get();
+      ADD_FAILURE() << "download succeeded";
+    } catch (const ModelDownloadError& error) {
+      EXPECT_EQ(error.kind(), c.kind) << error.what();
+      EXPECT_EQ(error.statusCode(), c.status);
+      EXPECT_NE(std::string(error.what()).find("ggml-base.en.bin"), std::string::npos) << error.what();
+    }
+    EXPECT_FALSE(store->isInstalled(TranscriptionModel::baseEN));
+    EXPECT_TRUE(entriesOf(modelsFolder()).empty());
+  }
+  // The hub answers properly again: the next download starts afresh.
+  store->download(TranscriptionModel::baseEN).get();
+  EXPECT_EQ(readFile(modelsFolder() / "ggml-base.en.bin"), model);
+}
+
+TEST_F(ModelStoreTest, ErrorMessagesSayWhatHappened) {
+  const auto store = makeStore();
+  hub.script(FakeHub::filePath(whisperRepo, "ggml-base.en.bin"), FakeHub::status(404));
+  try {
+    store->download(TranscriptionModel::baseEN).get();
+    FAIL();
+  } catch (const ModelDownloadError& error) {
+    EXPECT_STREQ(error.what(), "Could not download ggml-base.en.bin: the server answered with HTTP status 404.");
+  }
+}
+
+TEST_F(ModelStoreTest, AStaleFileIsReplacedBySuccessAndKeptOnFailure) {
+  FileDownloader downloader(*http);
+  const fs::path destination = root.path() / "ggml-small.en.bin";
+  writeFile(destination, "stale");
+  hub.addFile(whisperRepo, "ggml-small.en.bin", model);
+  hub.script(FakeHub::filePath(whisperRepo, "ggml-small.en.bin"), FakeHub::status(503));
+  EXPECT_THROW(downloader.download(hub.baseUrl() + FakeHub::filePath(whisperRepo, "ggml-small.en.bin"), destination, 0, {}),
+               ModelDownloadError);
+  EXPECT_EQ(readFile(destination), "stale");
+
+  FileDownloader second(*http);
+  second.download(hub.baseUrl() + FakeHub::filePath(whisperRepo, "ggml-small.en.bin"), destination, 0, {});
+  EXPECT_EQ(readFile(destination), model);
+}
+
+TEST_F(ModelStoreTest, WithoutAnnouncedLengthProgressUsesTheExpectedBytesAndStaysBelowFull) {
+  const std::string url = hub.baseUrl() + FakeHub::filePath(whisperRepo, "ggml-base.en.bin");
+  struct Case {
+    std::int64_t expectedBytes;
+    double last;
+  };
+  const auto size = static_cast<double>(model.size());
+  for (const Case c : {Case{ModelStore::expectedBytes(TranscriptionModel::baseEN),
+                            size / static_cast<double>(ModelStore::expectedBytes(TranscriptionModel::baseEN))},
+                       Case{1000, FileDownloader::maximumReportedFraction}}) {
+    SCOPED_TRACE(c.expectedBytes);
+    hub.script(FakeHub::filePath(whisperRepo, "ggml-base.en.bin"), FakeHub::withoutContentLength());
+    std::vector<double> fractions;
+    FileDownloader downloader(*http);
+    downloader.download(url, root.path() / "model.bin", c.expectedBytes,
+                        ProgressCallback([&](double fraction) { fractions.push_back(fraction); }));
+    ASSERT_FALSE(fractions.empty());
+    EXPECT_TRUE(std::is_sorted(fractions.begin(), fractions.end()));
+    EXPECT_DOUBLE_EQ(fractions.back(), c.last);
+    EXPECT_EQ(readFile(root.path() / "model.bin"), model);
+  }
+
+  // Neither a length nor an expectation: no reports, and the file still lands.
+  hub.script(FakeHub::filePath(whisperRepo, "ggml-base.en.bin"), FakeHub::withoutContentLength());
+  int reports = 0;
+  FileDownloader downloader(*http);
+  downloader.download(url, root.path() / "unknown.bin", 0, ProgressCallback([&](double) { ++reports; }));
+  EXPECT_EQ(reports, 0);
+  EXPECT_EQ(readFile(root.path() / "unknown.bin"), model);
+}
+
+TEST_F(ModelStoreTest, ASecondDownloadOfTheSameModelJoinsTheRunningOne) {
+  const auto store = makeStore();
+  hub.script(FakeHub::filePath(whisperRepo, "ggml-base.en.bin"), FakeHub::stallAfter(1000));
+  auto first = store->download(TranscriptionModel::baseEN);
+  ASSERT_TRUE(hub.server().waitForStalls(1));
+  auto second = store->download(TranscriptionModel::baseEN);
+  hub.server().releaseStalls();
+
+  // The stalled body ends short: both callers see the one transfer's failure.
+  EXPECT_THROW(first.get(), ModelDownloadError);
+  EXPECT_THROW(second.get(), ModelDownloadError);
+  EXPECT_EQ(fileRequests("ggml-base.en.bin"), 1u);
+
+  // Once it has ended, a new request starts a new transfer.
+  store->download(TranscriptionModel::baseEN).get();
+  EXPECT_EQ(fileRequests("ggml-base.en.bin"), 2u);
+  EXPECT_TRUE(store->isInstalled(TranscriptionModel::baseEN));
+}
+
+TEST_F(ModelStoreTest, ParakeetIsInstalledAndDownloadedThroughItsEngine) {
+  int loads = 0;
+  auto engine = ParakeetEngine::create(
+      {[&](const tessaro::DownloadProgressHandler& progress, const platform::CancellationToken&) {
+         ++loads;
+         progress({0.25, tessaro::DownloadPhase::listing()});
+         progress({0.75, tessaro::DownloadPhase::compiling("Encoder")});
+         return std::make_shared<tessaro::AsrManager>();
+       },
+       {}});
+  const auto store = makeStore(engine);
+
+  // A file in the application's models folder does not make it installed:
+  // the set lives in the speech package's folder.
+  writeFile(modelsFolder() / "parakeetV3", "x");
+  EXPECT_FALSE(store->isInstalled(TranscriptionModel::parakeetV3));
+  EXPECT_EQ(store->isInstalled(TranscriptionModel::parakeetV3), ParakeetEngine::isInstalled());
+
+  Reports reports{loop};
+  store->download(TranscriptionModel::parakeetV3, reports.callback()).get();
+  loop.runUntilIdle();
+  EXPECT_EQ(reports.fractions, (std::vector<double>{0.25, 0.75, 1.0}));
+  EXPECT_FALSE(reports.offMainThread);
+  EXPECT_EQ(loads, 1);
+  EXPECT_TRUE(engine->isLoaded());
+  EXPECT_EQ(hub.requestCount(), 0u);
+}
+
+TEST_F(ModelStoreTest, ImportCopiesMissingWhisperFilesOnly) {
+  const auto store = makeStore();
+  test::TemporaryFolder source;
+  writeFile(source / "ggml-small.en.bin", "small");
+  writeFile(source / "ggml-base.en.bin", "imported base");
+  writeFile(source / "notes.txt", "notes");
+  writeFile(source / "ggml-medium.en.bin.partial", "part");
+  writeFile(modelsFolder() / "ggml-base.en.bin", "existing base");
+
+  store->importIfMissing(source.path());
+
+  EXPECT_EQ(readFile(modelsFolder() / "ggml-small.en.bin"), "small");
+  EXPECT_EQ(modeOf(modelsFolder() / "ggml-small.en.bin"), 0600u);
+  EXPECT_EQ(readFile(modelsFolder() / "ggml-base.en.bin"), "existing base");
+  EXPECT_EQ(entriesOf(modelsFolder()), (std::vector<std::string>{"ggml-base.en.bin", "ggml-small.en.bin"}));
+
+  // A folder that cannot be listed is no failure.
+  store->importIfMissing(root.path() / "no such folder");
+}
+
+}  // namespace
+}  // namespace tolvane
