@@ -235,7 +235,7 @@ void AppState::refine(std::string text, std::function<void(std::string)> done) {
     done(std::move(text));
     return;
   }
-  whenReady<std::string>(loop_, std::move(cleaned),
+  whenReady<std::future<std::string>>(loop_, std::move(cleaned),
                          [weak = weak_from_this(), text, done = std::move(done)](std::future<std::string>& result) {
                            auto self = weak.lock();
                            if (!self) return;

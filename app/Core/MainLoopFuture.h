@@ -1,8 +1,9 @@
 #pragma once
-// Hands the result of a future to the main loop: `then` runs there with the
-// ready future, never before whenReady returns. A future that is not ready
-// yet is waited for on a thread of its own, so the main loop never blocks.
-// `loop` must outlive the wait.
+// Hands the result of a future (std::future or std::shared_future) to the
+// main loop: `then` runs there with the ready future, never before whenReady
+// returns. A future that is not ready yet is waited for on a thread of its
+// own, so the main loop never blocks. `loop` must outlive the wait (the
+// application's loop lives for the process).
 
 #include "platform/core/MainLoop.h"
 
@@ -14,9 +15,9 @@
 
 namespace tolvane {
 
-template <class T>
-void whenReady(platform::MainLoop& loop, std::future<T> future, std::function<void(std::future<T>&)> then) {
-  auto shared = std::make_shared<std::future<T>>(std::move(future));
+template <class Future>
+void whenReady(platform::MainLoop& loop, Future future, std::function<void(Future&)> then) {
+  auto shared = std::make_shared<Future>(std::move(future));
   auto deliver = [shared, then = std::move(then)] { then(*shared); };
   if (!shared->valid() || shared->wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
     loop.post(std::move(deliver));

@@ -16,7 +16,7 @@ void LoggingHUDController::update(const EngineState& state) { note("display: " +
 // Levels arrive for every capture buffer, about ten times a second: too many to log.
 void LoggingHUDController::setLevel(float) {}
 
-void LoggingHUDController::setSlow(bool slow) { note(slow ? "display: slow" : "display: normal pace"); }
+void LoggingHUDController::setSlow(bool slow) { note(slow ? "display pace: slow" : "display pace: normal"); }
 
 void LoggingTranscriptPanelController::update(const EngineState& state) { note("transcript panel: " + state.statusLine()); }
 

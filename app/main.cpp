@@ -1,0 +1,95 @@
+// Tolvane Voice: the tray application. Builds the coordinator over the real
+// Linux services (Qt's event loop, PulseAudio, X11 RECORD and XTEST, the
+// XDG folders) and runs until Quit, SIGINT or SIGTERM, all of which leave
+// through the same path, so the output muted for a dictation is restored.
+
+#include "app/Core/AppState.h"
+#include "app/Core/StoreModelInstaller.h"
+#include "app/Core/TranscriberRecognition.h"
+#include "app/Engines/ModelStore.h"
+#include "app/Engines/Transcriber.h"
+#include "app/Refinement/CleanupEngine.h"
+#include "app/Shell/ConsoleLogSink.h"
+#include "app/Shell/QtUserInterface.h"
+#include "app/Shell/TrayIcon.h"
+#include "platform/audio/PulseAudioInput.h"
+#include "platform/audio/PulseOutputMute.h"
+#include "platform/core/Environment.h"
+#include "platform/core/QtMainLoop.h"
+#include "platform/core/TerminationSignals.h"
+#include "platform/defaults/UserDefaults.h"
+#include "platform/folders/Folders.h"
+#include "platform/keys/X11KeyEventTaps.h"
+#include "platform/log/SystemLog.h"
+#include "platform/permissions/DesktopPermissions.h"
+#include "platform/relocation/LinuxRelocation.h"
+#include "platform/textinput/X11TextInput.h"
+#include "platform/workspace/X11Workspace.h"
+
+#include <QApplication>
+
+#include <iostream>
+#include <memory>
+
+int main(int argc, char** argv) {
+  using namespace tolvane;
+
+  QApplication application(argc, argv);
+  QApplication::setApplicationName("Tolvane Voice");
+  QApplication::setQuitOnLastWindowClosed(false);
+
+  platform::QtMainLoop loop;
+  platform::TerminationSignals termination(loop, [](int) { QApplication::quit(); });
+
+  const platform::ProcessEnvironment& environment = platform::ProcessEnvironment::shared();
+  if (environment.get(ConsoleLogSink::variable) == "stderr") {
+    platform::setSystemLog(std::make_shared<ConsoleLogSink>());
+  }
+  const platform::XdgFolders& folders = platform::XdgFolders::shared();
+  platform::JsonFileUserDefaults defaults(platform::JsonFileUserDefaults::defaultFolder());
+  platform::PulseAudioInput input;
+  platform::PulseOutputMute output;
+  platform::DesktopPermissions permissions;
+  platform::X11KeyEventTaps keyTaps(loop, platform::X11KeyEventTaps::Options::fromEnvironment(environment));
+  platform::X11TextInput textInput(loop);
+  platform::X11Workspace workspace;
+  platform::LinuxRelocation relocation;
+
+  std::shared_ptr<ModelStore> store = ModelStore::shared();
+  StoreModelInstaller models(store, loop);
+  TranscriberRecognition recognition(std::make_shared<Transcriber>(), loop);
+  auto cleanup = std::make_shared<CleanupEngine>([store] { return store->cleanupModelURL(); });
+  QtUserInterface userInterface;
+
+  std::shared_ptr<AppState> appState = AppState::create(AppState::Services{
+      loop,
+      AppSettings::Services::standard(defaults, &input),
+      output,
+      permissions,
+      input,
+      folders,
+      recognition,
+      models,
+      cleanup,
+      textInput,
+      keyTaps,
+      workspace,
+      RecordingStore::shared(),
+      relocation,
+      userInterface,
+      userInterface});
+
+  std::unique_ptr<TrayIcon> tray;
+  if (TrayIcon::available()) {
+    tray = std::make_unique<TrayIcon>(*appState);
+  } else {
+    std::cerr << "Tolvane Voice: this desktop has no system tray, so there is no menu; dictation works all the "
+                 "same. Quit with Ctrl+C."
+              << std::endl;
+  }
+
+  application.exec();
+  tray.reset();
+  appState.reset();
+  return 0;
+}

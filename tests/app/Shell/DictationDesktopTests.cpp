@@ -1,0 +1,255 @@
+// End to end on a desktop of the test's own: the real application binary
+// runs on a private Xvfb with a private PulseAudio whose microphone plays
+// speech made by espeak-ng; the test holds the trigger key through XTEST
+// while the speech plays, and its own X client (a Qt line edit with the
+// keyboard focus) must receive exactly what the generated Whisper model
+// says. The application's log on standard error shows the dictation states.
+
+#include "app/Core/AppSettings.h"
+#include "platform/defaults/UserDefaults.h"
+#include "platform/folders/Folders.h"
+#include "tests/support/PrivatePulseServer.h"
+#include "tests/support/TestEnvironment.h"
+#include "tests/support/XvfbServer.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+extern char** environ;
+
+namespace tolvane::test {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+constexpr const char* displayPrefix = "[Tolvane Voice:Overlays] display: ";
+
+// The application, started with its standard error read line by line.
+class RunningApplication {
+public:
+  RunningApplication(const fs::path& program, const std::string& display) {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    std::vector<std::string> env;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+      const std::string variable(*entry);
+      if (variable.rfind("DISPLAY=", 0) != 0 && variable.rfind("QT_QPA_PLATFORM=", 0) != 0) env.push_back(variable);
+    }
+    env.push_back("DISPLAY=" + display);
+    env.push_back("QT_QPA_PLATFORM=xcb");
+    env.push_back("TOLVANE_LOG=stderr");
+    std::vector<char*> envp;
+    for (auto& variable : env) envp.push_back(variable.data());
+    envp.push_back(nullptr);
+    std::string name = program.string();
+    char* argv[] = {name.data(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDERR_FILENO);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    const int failed = posix_spawn(&pid_, name.c_str(), &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    if (failed != 0) {
+      close(fds[0]);
+      pid_ = 0;
+      return;
+    }
+    reader_ = std::thread([this, fd = fds[0]] {
+      std::string pending;
+      char buffer[4096];
+      ssize_t got = 0;
+      while ((got = read(fd, buffer, sizeof buffer)) > 0) {
+        pending.append(buffer, static_cast<std::size_t>(got));
+        std::size_t end = 0;
+        while ((end = pending.find('\n')) != std::string::npos) {
+          std::lock_guard<std::mutex> guard(mutex_);
+          lines_.push_back(pending.substr(0, end));
+          pending.erase(0, end + 1);
+        }
+      }
+      close(fd);
+    });
+  }
+
+  ~RunningApplication() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (reader_.joinable()) reader_.join();
+  }
+
+  bool started() const { return pid_ > 0; }
+
+  std::vector<std::string> lines() const {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return lines_;
+  }
+
+  bool logged(const std::string& fragment) const {
+    for (const auto& line : lines()) {
+      if (line.find(fragment) != std::string::npos) return true;
+    }
+    return false;
+  }
+
+  // Ends the application as the desktop's session would; its exit status.
+  int terminate() {
+    kill(pid_, SIGTERM);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = 0;
+    if (reader_.joinable()) reader_.join();
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+private:
+  pid_t pid_ = 0;
+  std::thread reader_;
+  mutable std::mutex mutex_;
+  std::vector<std::string> lines_;
+};
+
+// Runs Qt's loop until `done` or `limit` has passed; returns done().
+bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!done() && std::chrono::steady_clock::now() < end) QApplication::processEvents(QEventLoop::AllEvents, 20);
+  return done();
+}
+
+// Speech from espeak-ng as the test microphone's frames (44.1 kHz stereo
+// 16-bit), with its length in seconds.
+std::pair<std::vector<std::int16_t>, double> speech(const fs::path& folder, const std::string& text) {
+  const fs::path file = folder / "speech.wav";
+  XvfbServer::findProgram("espeak-ng");
+  const std::string command = "espeak-ng";
+  std::vector<std::string> args = {command, "-w", file.string(), text};
+  std::vector<char*> argv;
+  for (auto& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  pid_t child = 0;
+  if (posix_spawnp(&child, command.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return {};
+  waitpid(child, nullptr, 0);
+  SF_INFO info{};
+  SNDFILE* sound = sf_open(file.c_str(), SFM_READ, &info);
+  if (sound == nullptr) return {};
+  std::vector<float> mono(static_cast<std::size_t>(info.frames * info.channels));
+  sf_readf_float(sound, mono.data(), info.frames);
+  sf_close(sound);
+  // Nearest-sample resampling is plenty for a recognizer test.
+  const double ratio = static_cast<double>(info.samplerate) / test::PrivatePulseServer::kMicRate;
+  const auto frames = static_cast<std::size_t>(static_cast<double>(info.frames) / ratio);
+  std::vector<std::int16_t> frames16;
+  for (std::size_t i = 0; i < frames; ++i) {
+    const auto source = std::min(static_cast<std::size_t>(static_cast<double>(i) * ratio),
+                                 static_cast<std::size_t>(info.frames - 1));
+    const float sample = mono[source * static_cast<std::size_t>(info.channels)];
+    const auto value = static_cast<std::int16_t>(std::clamp(sample, -1.0f, 1.0f) * 32767);
+    frames16.push_back(value);
+    frames16.push_back(value);
+  }
+  return {frames16, static_cast<double>(frames) / test::PrivatePulseServer::kMicRate};
+}
+
+class DictationDesktopTest : public testing::Test {
+protected:
+  void SetUp() override {
+    if (!xvfb.running()) GTEST_SKIP() << xvfb.problem();
+    if (XvfbServer::findProgram("xdotool").empty()) GTEST_SKIP() << "xdotool is not installed (scripts/setup installs it)";
+    if (XvfbServer::findProgram("espeak-ng").empty()) {
+      GTEST_SKIP() << "espeak-ng is not installed (scripts/setup installs it)";
+    }
+    pulse = std::make_unique<PrivatePulseServer>();
+    if (!pulse->available()) GTEST_SKIP() << "no private PulseAudio: " << pulse->why();
+  }
+
+  XvfbServer xvfb;
+  std::unique_ptr<PrivatePulseServer> pulse;
+  TemporaryFolder scratch;
+};
+
+TEST_F(DictationDesktopTest, HoldingTheTriggerTypesWhatWasSaidIntoTheFocusedApplication) {
+  const fs::path dataHome = std::getenv("XDG_DATA_HOME");
+  const fs::path models = dataHome / "Tolvane Voice" / "models";
+  fs::create_directories(models);
+  fs::copy_file(testDataFolder() / "models" / "ggml-tiny-hello.bin", models / "ggml-base.en.bin");
+  {
+    platform::JsonFileUserDefaults defaults(platform::JsonFileUserDefaults::defaultFolder());
+    AppSettings settings(AppSettings::Services::standard(defaults, nullptr));
+    settings.model = TranscriptionModel::baseEN;
+    settings.parakeetMigrationDone = true;
+    settings.save();
+  }
+
+  setenv("DISPLAY", xvfb.display().c_str(), 1);
+  setenv("QT_QPA_PLATFORM", "xcb", 1);
+  unsetenv("QT_IM_MODULE");
+  int argc = 1;
+  char name[] = "DictationDesktopTests";
+  char* argv[] = {name, nullptr};
+  QApplication qt(argc, argv);
+  QLineEdit edit;
+  edit.resize(600, 40);
+  edit.show();
+  edit.activateWindow();
+  edit.setFocus();
+  ASSERT_TRUE(runUntil([&] { return edit.isActiveWindow() && edit.hasFocus(); }, 10s)) << "no keyboard focus";
+
+  const fs::path program = fs::read_symlink("/proc/self/exe").parent_path() / "tolvane-voice";
+  RunningApplication application(program, xvfb.display());
+  ASSERT_TRUE(application.started()) << "cannot start " << program;
+  ASSERT_TRUE(runUntil([&] { return application.logged("warm-up window dismissed"); }, 120s))
+      << "the model did not warm up";
+
+  const auto [frames, seconds] = speech(scratch.path(), "hello world");
+  ASSERT_FALSE(frames.empty()) << "espeak-ng made no speech";
+
+  ASSERT_EQ(xvfb.run({"xdotool", "keydown", "Control_R"}), 0);
+  ASSERT_TRUE(runUntil([&] { return application.logged(std::string(displayPrefix) + "Tolvane Listening…"); }, 20s))
+      << "the trigger did not start listening";
+  pulse->feedMicrophone(frames);
+  // The trigger is held for the length of the speech, as a user would.
+  const auto held = std::chrono::milliseconds(static_cast<long>(seconds * 1000) + 700);
+  runUntil([] { return false; }, held);
+  ASSERT_EQ(xvfb.run({"xdotool", "keyup", "Control_R"}), 0);
+
+  EXPECT_TRUE(runUntil([&] { return edit.text() == "hello world"; }, 120s));
+  EXPECT_EQ(edit.text().toStdString(), "hello world");
+  ASSERT_TRUE(runUntil([&] { return application.logged(std::string(displayPrefix) + "Idle"); }, 20s));
+
+  std::vector<std::string> states;
+  for (const auto& line : application.lines()) {
+    const auto at = line.find(displayPrefix);
+    if (at != std::string::npos) states.push_back(line.substr(at + std::string(displayPrefix).size()));
+  }
+  EXPECT_EQ(states, (std::vector<std::string>{"Tolvane Listening…", "Dizuruvi Transcribing…", "Materializing Text…",
+                                               "Idle"}));
+
+  std::vector<fs::path> recordings;
+  for (const auto& entry : fs::directory_iterator(dataHome / "Tolvane Voice" / "recordings")) {
+    recordings.push_back(entry.path());
+  }
+  ASSERT_EQ(recordings.size(), 1u);
+  EXPECT_EQ(recordings[0].extension(), ".wav");
+  EXPECT_GT(fs::file_size(recordings[0]), 44u + 16000u) << "at least half a second of 16 kHz 16-bit audio";
+
+  EXPECT_EQ(application.terminate(), 0) << "SIGTERM leaves through the normal exit";
+}
+
+}  // namespace
+}  // namespace tolvane::test
