@@ -1,5 +1,7 @@
 #include "app/Core/AppSettings.h"
 
+#include "app/Engines/ModelStore.h"
+
 #include "app/Core/PreferredLanguages.h"
 #include "app/Core/SettingsDocument.h"
 #include "app/Models/ParakeetMigration.h"
@@ -167,6 +169,10 @@ void AppSettings::removeVoiceMacros(const std::vector<VoiceMacro>& macros) {
 std::string AppSettings::language() const {
   if (model->isMultilingual()) return std::string(transcriptionLanguage->whisperCode());
   return "en";
+}
+
+std::optional<std::filesystem::path> AppSettings::modelURL() const {
+  return ModelStore::shared()->localURL(model.get());
 }
 
 bool AppSettings::wantsParakeetMigration() const {

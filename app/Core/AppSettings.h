@@ -156,6 +156,9 @@ public:
   // multilingual model, else "en".
   std::string language() const;
   TranscriptionModel activeModel() const { return model.get(); }
+  // Where the active Whisper model's file belongs in the shared model store,
+  // whether or not it was downloaded; nothing for Parakeet.
+  std::optional<std::filesystem::path> modelURL() const;
   // True when the model is not Parakeet and the one-time switch has not been handled.
   bool wantsParakeetMigration() const;
   // The languages of the one-time notice, from the language choice and the

@@ -470,6 +470,15 @@ TEST_F(AppSettingsTest, DerivedValuesAndInputDevices) {
   AppSettings::Services withoutInput = services();
   withoutInput.audioInput = nullptr;
   EXPECT_TRUE(AppSettings(withoutInput).availableInputDevices().empty());
+
+  // The model's place in the store, downloaded or not; none for Parakeet.
+  settings.model = TranscriptionModel::parakeetV3;
+  EXPECT_FALSE(settings.modelURL().has_value());
+  settings.model = TranscriptionModel::mediumEN;
+  ASSERT_TRUE(settings.modelURL().has_value());
+  EXPECT_EQ(settings.modelURL()->filename(), "ggml-medium.en.bin");
+  EXPECT_EQ(settings.modelURL()->parent_path().filename(), "models");
+  EXPECT_FALSE(std::filesystem::exists(*settings.modelURL()));
 }
 
 TEST_F(AppSettingsTest, AssignmentAnnouncesRecordThenFieldWithoutSaving) {
