@@ -19,8 +19,6 @@
 namespace tolvane {
 namespace {
 
-bool isBusy(const EngineState& state) { return state.isBusy(); }
-
 platform::Duration seconds(double value) {
   return std::chrono::duration_cast<platform::Duration>(std::chrono::duration<double>(value));
 }
@@ -255,7 +253,7 @@ void AppState::refine(std::string text, std::function<void(std::string)> done) {
 }
 
 void AppState::retryLastDictation() {
-  if (isBusy(*state_)) return;
+  if (state_->isBusy()) return;
   std::optional<std::filesystem::path> recording = lastRecordingURL.get();
   if (!recording) recording = services_.recordings.latest();
   if (!recording) return;
@@ -283,7 +281,7 @@ void AppState::pauseHotkeyForRecording() {
 }
 
 void AppState::tryThrow() {
-  if (isBusy(*state_) || !throwOverlay_) return;
+  if (state_->isBusy() || !throwOverlay_) return;
   if (!throwOverlay_->launch()) {
     setState(EngineState::error(*settings_->throwAnimation ? noThrowTargetMessage : throwingOffMessage));
     return;
@@ -304,7 +302,7 @@ void AppState::tryThrow() {
 }
 
 void AppState::previewFailureNotice() {
-  if (isBusy(*state_)) return;
+  if (state_->isBusy()) return;
   setState(EngineState::error(CaptureAudit::tooShortMessage));
 }
 
