@@ -1,0 +1,103 @@
+// The tray menu over the coordinator's published state, on Qt's offscreen
+// platform: it follows the state, shows outside text literally and its
+// entries reach the coordinator.
+
+#include "app/Shell/TrayIcon.h"
+#include "app/Core/CaptureAudit.h"
+#include "tests/app/Core/AppStateFixture.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+
+namespace tolvane::test {
+namespace {
+
+class TrayIconTest : public AppStateTest {
+protected:
+  static void SetUpTestSuite() {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    static int argc = 1;
+    static char name[] = "TrayIconTests";
+    static char* argv[] = {name, nullptr};
+    qt_ = new QApplication(argc, argv);
+  }
+  static void TearDownTestSuite() {
+    delete qt_;
+    qt_ = nullptr;
+  }
+
+  static QMenu* trayMenu() {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      if (auto* menu = qobject_cast<QMenu*>(widget); menu && !menu->actions().isEmpty() && menu->title().isEmpty()) {
+        return menu;
+      }
+    }
+    return nullptr;
+  }
+
+  // The visible entries' texts, after the menu has caught up with the changes.
+  static std::vector<std::string> entries() {
+    QApplication::processEvents();
+    std::vector<std::string> texts;
+    if (QMenu* menu = trayMenu()) {
+      for (QAction* action : menu->actions()) {
+        if (action->isVisible() && !action->isSeparator()) texts.push_back(action->text().toStdString());
+      }
+    }
+    return texts;
+  }
+
+  static QAction* entry(const std::string& text) {
+    for (QAction* action : trayMenu()->actions()) {
+      if (action->text().toStdString() == text) return action;
+    }
+    return nullptr;
+  }
+
+  static inline QApplication* qt_ = nullptr;
+};
+
+TEST_F(TrayIconTest, MenuFollowsTheCoordinatorAndShowsTextLiterally) {
+  startWarm();
+  TrayIcon tray(*app);
+  ASSERT_NE(trayMenu(), nullptr);
+  EXPECT_EQ(entries().front(), "Idle");
+  EXPECT_NE(std::find(entries().begin(), entries().end(), "No dictation yet"), entries().end());
+
+  recognition.answer = {"Tom & Jerry", ""};
+  dictate(tone(1.0));
+  const auto after = entries();
+  EXPECT_EQ(after.front(), "Idle");
+  EXPECT_NE(std::find(after.begin(), after.end(), "Tom && Jerry"), after.end()) << "an ampersand marks no shortcut";
+  EXPECT_NE(std::find(after.begin(), after.end(), "Dictations since launch: 1"), after.end());
+
+  app->previewFailureNotice();
+  EXPECT_EQ(entries().front(), std::string("Error: ") + CaptureAudit::tooShortMessage);
+
+  entry("Open Recordings Folder")->trigger();
+  EXPECT_EQ(workspace.openedURLs.size(), 1u);
+}
+
+TEST_F(TrayIconTest, ChoosingAModelSavesItAndFetchesItWhenMissing) {
+  startWarm();
+  TrayIcon tray(*app);
+  QAction* small = nullptr;
+  for (QAction* action : trayMenu()->actions()) {
+    if (QMenu* models = action->menu()) {
+      for (QAction* model : models->actions()) {
+        if (model->text().toStdString() == std::string(TranscriptionModel::smallEN.displayName())) small = model;
+      }
+    }
+  }
+  ASSERT_NE(small, nullptr);
+  small->trigger();
+  EXPECT_EQ(*app->settings().model, TranscriptionModel::smallEN);
+  ASSERT_EQ(models.downloads.size(), 1u);
+  EXPECT_EQ(models.downloads[0].model, TranscriptionModel::smallEN);
+  QApplication::processEvents();
+  EXPECT_TRUE(small->isChecked());
+}
+
+}  // namespace
+}  // namespace tolvane::test
