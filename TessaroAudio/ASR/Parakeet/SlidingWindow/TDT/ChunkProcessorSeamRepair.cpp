@@ -73,15 +73,26 @@ ChunkTranscript chunkTranscript(const ChunkInferenceResult& result) {
 }
 
 float ChunkProcessor::adaptiveSpeechRmsThreshold() const {
+  // Complete frames only, read a block of frames at a time.
+  constexpr int64_t framesPerBlock = 256;
+  const int64_t frames = totalSamples / frame;
   std::vector<float> rms;
-  std::vector<float> buffer(static_cast<std::size_t>(frame));
-  for (int64_t start = 0; start + frame <= totalSamples; start += frame) {
-    std::fill(buffer.begin(), buffer.end(), 0.0f);
-    sampleSource->copySamples(buffer.data(), start, frame);
-    float sum = 0;
-    for (float sample : buffer) sum += sample * sample;
-    if (sum == 0) continue;
-    rms.push_back(std::sqrt(sum / static_cast<float>(frame)));
+  std::vector<float> buffer(static_cast<std::size_t>(frame * framesPerBlock));
+  for (int64_t first = 0; first < frames; first += framesPerBlock) {
+    const int64_t count = std::min(framesPerBlock, frames - first);
+    sampleSource->copySamples(buffer.data(), first * frame, count * frame);  // complete frames: fills all it reads
+    for (int64_t f = 0; f < count; ++f) {
+      // Eight running sums (1,280 is a multiple of 8) so the loop vectorizes;
+      // the threshold is a clamped estimate, not sensitive to rounding order.
+      float partial[8] = {};
+      const float* samples = buffer.data() + f * frame;
+      for (int64_t i = 0; i < frame; i += 8)
+        for (int lane = 0; lane < 8; ++lane) partial[lane] += samples[i + lane] * samples[i + lane];
+      float sum = 0;
+      for (float value : partial) sum += value;
+      if (sum == 0) continue;
+      rms.push_back(std::sqrt(sum / static_cast<float>(frame)));
+    }
   }
   if (rms.empty()) return defaultSpeechRms;
   std::sort(rms.begin(), rms.end());
