@@ -16,6 +16,7 @@
 #include "platform/audio/PulseOutputMute.h"
 #include "platform/core/Environment.h"
 #include "platform/core/QtMainLoop.h"
+#include "platform/core/SingleInstance.h"
 #include "platform/core/TerminationSignals.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/folders/Folders.h"
@@ -46,6 +47,21 @@ int main(int argc, char** argv) {
     platform::setSystemLog(std::make_shared<ConsoleLogSink>());
   }
   const platform::XdgFolders& folders = platform::XdgFolders::shared();
+
+  // One application per user: starting it again while it runs opens the
+  // running one's preferences, and this process has nothing more to do.
+  std::unique_ptr<platform::SingleInstance> instance;
+  try {
+    instance = std::make_unique<platform::SingleInstance>(
+        loop, platform::SingleInstance::defaultFolder(environment, folders, "tolvane-voice"), [] {
+          if (std::shared_ptr<AppState> current = AppState::current()) current->showPreferences();
+        });
+  } catch (const platform::SingleInstanceError& error) {
+    std::cerr << "Tolvane Voice: cannot start: " << error.what() << std::endl;
+    return 1;
+  }
+  if (instance->role() == platform::SingleInstance::Role::secondary) return 0;
+
   platform::JsonFileUserDefaults defaults(platform::JsonFileUserDefaults::defaultFolder());
   platform::PulseAudioInput input;
   platform::PulseOutputMute output;
@@ -91,5 +107,6 @@ int main(int argc, char** argv) {
   application.exec();
   tray.reset();
   appState.reset();
+  instance.reset();
   return 0;
 }
