@@ -139,4 +139,47 @@ TEST_F(DualDecode, ASingleChunkIsNotProbed) {
                             "B/A=1.0 C/A=1.0 C-agree=1.0 -> A"));
 }
 
+// Hears nothing and keeps every request.
+class RecordingWorker : public ChunkWorker {
+public:
+  ChunkInferenceResult executeMLInferenceWithTimings(std::span<const float> samples,
+                                                     const ChunkInferenceRequest& request, TdtDecoderState&,
+                                                     const platform::CancellationToken&) override {
+    requests.push_back(request);
+    windowSizes.push_back(samples.size());
+    return {};
+  }
+  std::vector<ChunkInferenceRequest> requests;
+  std::vector<std::size_t> windowSizes;
+};
+
+TEST_F(DualDecode, TheFinalChunkReachesBackToFillItsWindow) {
+  // Loud everywhere but around frame 800, so the last plan A start is
+  // 1,024,000; speech to the end, so the speech end is the recording's end.
+  std::vector<float> samples(1100000);
+  for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = i % 2 == 0 ? 0.3f : -0.2f;
+  std::fill(samples.begin() + 799 * 1280, samples.begin() + 801 * 1280, 0.0f);
+  const OracleSpeech none;
+  auto models = std::make_shared<OracleModels>(makeOracleModels("dual-final", none));
+  OracleRecognizer recognizer(models, oracleConfig(4, true), v3Facts(), 1100000);
+  RecordingWorker worker;
+  const ChunkProcessor processor = ChunkProcessor::forSource(std::make_shared<ArrayAudioSampleSource>(samples));
+  ASSERT_EQ(processor.silenceAlignedChunkStarts(239360, 207360, false).back().start, 1024000);
+
+  processor.processWithDualDecodeArbitration(recognizer, {&worker}, 2, 240000, std::chrono::steady_clock::now(), {},
+                                             std::nullopt);
+  ASSERT_FALSE(worker.requests.empty());
+  const ChunkInferenceRequest& last = worker.requests.back();
+  EXPECT_EQ(last.originalLength, 238560);
+  EXPECT_EQ(last.actualAudioFrames, 187);
+  EXPECT_EQ(last.globalFrameOffset, 673);
+  EXPECT_EQ(last.emitTokensAfterGlobalFrame, 800);
+  EXPECT_EQ(last.initialTimeIndexOverride, 0);
+  EXPECT_TRUE(last.isLastChunk);
+  EXPECT_EQ(last.contextFrameAdjustment, 0);
+  EXPECT_EQ(worker.windowSizes.back(), 240000u);
+  EXPECT_EQ(recognizer.counters->windows.load(), 0);  // only the given worker decodes
+  EXPECT_TRUE(log->contains("-> A"));  // nothing heard: plan A
+}
+
 }  // namespace
