@@ -1,6 +1,8 @@
 #include "app/Shell/TrayIcon.h"
 
 #include "app/Core/AppState.h"
+#include "app/Shell/MenuBarIcon.h"
+#include "platform/folders/Folders.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -33,23 +35,6 @@ QString elided(const std::string& text) {
   if (result.size() > transcriptMenuWidth) result = result.left(transcriptMenuWidth - 1) + QChar(0x2026);
   result.replace('&', "&&");
   return result;
-}
-
-// The icon resource of the installation; the desktop theme's microphone when
-// it is missing, so the icon can still be found in the tray.
-QIcon menuIcon() {
-  const QString resource = QDir(QCoreApplication::applicationDirPath()).filePath("../share/tolvane-voice/MenuBarIcon.png");
-  QPixmap image(resource);
-  if (!image.isNull()) {
-    QIcon icon(image.scaled(16, 16, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-    icon.setIsMask(true);
-    return icon;
-  }
-  QIcon themed = QIcon::fromTheme("audio-input-microphone");
-  if (!themed.isNull()) return themed;
-  QPixmap empty(16, 16);
-  empty.fill(Qt::transparent);
-  return QIcon(empty);
 }
 
 }  // namespace
@@ -107,7 +92,7 @@ struct TrayIcon::Parts {
     QAction* quit = menu.addAction("Quit Tolvane Voice");
     QObject::connect(quit, &QAction::triggered, [] { QApplication::quit(); });
 
-    tray.setIcon(menuIcon());
+    tray.setIcon(menuBarIcon(platform::XdgFolders::shared().resources()));
     tray.setContextMenu(&menu);
     QObject::connect(&tray, &QSystemTrayIcon::activated, [this](QSystemTrayIcon::ActivationReason reason) {
       if (reason == QSystemTrayIcon::Trigger) menu.popup(QCursor::pos());

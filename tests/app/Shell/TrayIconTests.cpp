@@ -3,11 +3,15 @@
 // entries reach the coordinator.
 
 #include "app/Shell/TrayIcon.h"
+#include "app/Shell/MenuBarIcon.h"
 #include "app/Core/CaptureAudit.h"
+#include "platform/folders/Folders.h"
 #include "tests/app/Core/AppStateFixture.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QImage>
+#include <QPalette>
 #include <QMenu>
 
 namespace tolvane::test {
@@ -97,6 +101,56 @@ TEST_F(TrayIconTest, ChoosingAModelSavesItAndFetchesItWhenMissing) {
   EXPECT_EQ(models.downloads[0].model, TranscriptionModel::smallEN);
   QApplication::processEvents();
   EXPECT_TRUE(small->isChecked());
+}
+
+// Counts the pixels of `icon` at 16 × 16 that are fully transparent and those
+// that are drawn, and whether every opaque one has `colour`.
+struct IconPixels {
+  int clear = 0;
+  int drawn = 0;
+  bool allInColour = true;
+};
+
+IconPixels pixelsOf(const QIcon& icon, const QColor& colour) {
+  IconPixels pixels;
+  const QImage image = icon.pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      const QColor pixel = image.pixelColor(x, y);
+      if (pixel.alpha() == 0) {
+        ++pixels.clear;
+        continue;
+      }
+      ++pixels.drawn;
+      if (pixel.alpha() == 255 && pixel.rgb() != colour.rgb()) pixels.allInColour = false;
+    }
+  }
+  return pixels;
+}
+
+TEST_F(TrayIconTest, IconIsTheWaveformBesideTheProgramInThePalettesTextColour) {
+  const std::filesystem::path resources = platform::XdgFolders::shared().resources();
+  ASSERT_TRUE(std::filesystem::exists(resources / menuBarIconFileName)) << resources << " lacks the drawn icon";
+  const QPalette original = QApplication::palette();
+  QPalette light = original;
+  const QColor text(236, 232, 224);  // as on a dark panel
+  light.setColor(QPalette::WindowText, text);
+  QApplication::setPalette(light);
+  const QIcon icon = menuBarIcon(resources);
+  QApplication::setPalette(original);
+  ASSERT_FALSE(icon.isNull());
+  EXPECT_TRUE(icon.name().isEmpty()) << "the theme's stand-in was used";
+  const IconPixels pixels = pixelsOf(icon, text);
+  EXPECT_GT(pixels.drawn, 30) << "five bars";
+  EXPECT_GT(pixels.clear, 80) << "a template on a transparent ground";
+  EXPECT_TRUE(pixels.allInColour);
+
+  TemporaryFolder empty;
+  const QIcon standIn = menuBarIcon(empty.path());
+  EXPECT_FALSE(standIn.isNull());
+  if (standIn.name().isEmpty()) {
+    EXPECT_EQ(pixelsOf(standIn, text).drawn, 0) << "an empty image when no theme helps";
+  }
 }
 
 }  // namespace
