@@ -1,25 +1,38 @@
-// Whisper decoding of 3 s of speech inside 10 s of audio, two goals:
+// Whisper decoding of 3 s of speech inside 10 s of audio, two goals, each
+// measured with 2 and 4 decoding threads (the benchmark's argument):
 //
 // - WindowSizedBySpeech: the engine's decode with whisper's own voice-activity
 //   filtering and the encoder window cut to the speech the probe finds (750
 //   positions, 15 s) against the same decode over the full 30 s window without
 //   filtering; same model, same threads. Counter "speedup" = full / sized.
-//   Goal: >= 4.
+//   Goal: >= 4. The window never goes below 750 positions (15 s), and half
+//   the encoder positions make a decode with this model about twice as fast;
+//   the shorter audio the filtering leaves adds little, as whisper pads every
+//   window's features to 30 s.
 // - EngineOverhead: WhisperEngine::transcribe end to end (queue hop, window
 //   probe, parameters, segment reading, repetition guard) against a bare
 //   whisper_full with the same parameters on a context of its own. Counters
 //   "overhead_pct" = (engine - bare) / bare, and "overhead_without_probe_pct"
-//   with the probe's own time taken out. Goal: overhead <= 2 %.
+//   with the probe's own time taken out. Goal: overhead <= 2 %. The probe is
+//   one voice-activity pass over the whole utterance, the same work as the
+//   filtering step inside whisper_full: counter "vad_ms" times that step
+//   alone (a voice-activity context with whisper's own defaults, as
+//   whisper_full creates it), "probe_share_pct" = probe / bare.
 //
 // Ratios are taken from the best iteration of each side (means are reported
 // too): whisper's OpenMP threads spin while they wait, so on a machine whose
 // cores are busy with other work a decode slows down by orders of magnitude,
 // and the slowest runs measure the neighbours rather than the code.
 //
-// The models are build/test-data/models/ggml-tiny-hello.bin and
-// ggml-silero-v5.1.2.bin (target tolvane_test_models), found beside this
-// program's bin/ folder or through TOLVANE_TEST_DATA. TOLVANE_BENCH_WHISPER_MODEL
-// may name a real Whisper model file to measure instead.
+// The Whisper model is build/bench-data/ggml-tiny-size-hello.bin (target
+// tolvane_bench_models): the generated " hello world" model with the
+// dimensions of Whisper's smallest size class and a random encoder, so the
+// encoder costs what a real one of that size costs; the decoder says its
+// few tokens whatever the audio, which a real transcript of 3 s would
+// outnumber. TOLVANE_BENCH_WHISPER_MODEL may name another Whisper model file
+// to measure instead. The voice-activity model is
+// build/test-data/models/ggml-silero-v5.1.2.bin (target tolvane_test_models),
+// or below TOLVANE_TEST_DATA.
 
 #include "app/Engines/AudioWindow.h"
 #include "app/Engines/WhisperEngine.h"
@@ -28,8 +41,6 @@
 
 #include <benchmark/benchmark.h>
 #include <whisper.h>
-
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -48,14 +59,16 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
+fs::path buildFolder() { return fs::read_symlink("/proc/self/exe").parent_path().parent_path(); }
+
 fs::path testData() {
   if (const char* data = std::getenv("TOLVANE_TEST_DATA")) return data;
-  return fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "test-data";
+  return buildFolder() / "test-data";
 }
 
 std::string whisperModel() {
   if (const char* model = std::getenv("TOLVANE_BENCH_WHISPER_MODEL")) return model;
-  return (testData() / "models" / "ggml-tiny-hello.bin").string();
+  return (buildFolder() / "bench-data" / "ggml-tiny-size-hello.bin").string();
 }
 
 // Resources folder holding models/ggml-silero-v5.1.2.bin: the test data folder.
@@ -83,7 +96,7 @@ std::vector<float> utterance() {
   return samples;
 }
 
-int engineThreads() { return std::max(4, static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN))); }
+int threadsOf(const benchmark::State& state) { return static_cast<int>(state.range(0)); }
 
 whisper_context* loadContext() {
   whisper_context_params params = whisper_context_default_params();
@@ -116,7 +129,8 @@ void quiet() {
 void WindowSizedBySpeech(benchmark::State& state) {
   quiet();
   const auto samples = utterance();
-  auto engine = tolvane::WhisperEngine::create({std::make_shared<TestDataResources>(), {}, std::nullopt});
+  const int threads = threadsOf(state);
+  auto engine = tolvane::WhisperEngine::create({std::make_shared<TestDataResources>(), {}, threads});
   const auto vadPath = engine->vadModelPath();
   if (!vadPath) {
     state.SkipWithError("the voice-activity model is missing");
@@ -125,9 +139,9 @@ void WindowSizedBySpeech(benchmark::State& state) {
   const std::int32_t window = onFreshThread([&] { return engine->encoderContext(samples); });
   whisper_context* context = loadContext();
   using tolvane::PassSettings;
-  const PassSettings sized{PassSettings::Strategy::beamSearch, "en", "", 0.0f, window, vadPath, engineThreads()};
+  const PassSettings sized{PassSettings::Strategy::beamSearch, "en", "", 0.0f, window, vadPath, threads};
   const PassSettings full{PassSettings::Strategy::beamSearch, "en", "", 0.0f, tolvane::AudioWindow::full,
-                          std::nullopt, engineThreads()};
+                          std::nullopt, threads};
   double sizedMs = 0;
   double fullMs = 0;
   double sizedBest = 1e300;
@@ -171,22 +185,32 @@ void EngineOverhead(benchmark::State& state) {
   quiet();
   const auto samples = utterance();
   const std::string model = whisperModel();
-  auto engine = tolvane::WhisperEngine::create({std::make_shared<TestDataResources>(), {}, std::nullopt});
+  const int threads = threadsOf(state);
+  auto engine = tolvane::WhisperEngine::create({std::make_shared<TestDataResources>(), {}, threads});
   onFreshThread([&] {
     engine->prewarm(model, false);
     return 0;
   });
   const auto vadPath = engine->vadModelPath();
+  if (!vadPath) {
+    state.SkipWithError("the voice-activity model is missing");
+    return;
+  }
   whisper_context* context = loadContext();
+  whisper_vad_context* vad = whisper_vad_init_from_file_with_params(vadPath->c_str(),
+                                                                    whisper_vad_default_context_params());
+  if (vad == nullptr) throw std::runtime_error("cannot load " + *vadPath);
   using tolvane::PassSettings;
   const PassSettings bare{PassSettings::Strategy::beamSearch, "en", "", 0.0f,
-                          onFreshThread([&] { return engine->encoderContext(samples); }), vadPath, engineThreads()};
+                          onFreshThread([&] { return engine->encoderContext(samples); }), vadPath, threads};
   double engineMs = 0;
   double bareMs = 0;
   double probeMs = 0;
+  double vadMs = 0;
   double engineBest = 1e300;
   double bareBest = 1e300;
   double probeBest = 1e300;
+  double vadBest = 1e300;
   bool engineFirst = true;
   for (auto _ : state) {
     auto timeEngine = [&] {
@@ -214,12 +238,24 @@ void EngineOverhead(benchmark::State& state) {
     const double probeOnce = millisecondsSince(start);
     probeMs += probeOnce;
     probeBest = std::min(probeBest, probeOnce);
+    const auto vadStart = Clock::now();
+    benchmark::DoNotOptimize(onFreshThread([&] {
+      whisper_vad_segments* segments =
+          whisper_vad_segments_from_samples(vad, whisper_vad_default_params(), samples.data(),
+                                            static_cast<int>(samples.size()));
+      whisper_vad_free_segments(segments);
+      return segments != nullptr;
+    }));
+    const double vadOnce = millisecondsSince(vadStart);
+    vadMs += vadOnce;
+    vadBest = std::min(vadBest, vadOnce);
     engineMs += engineOnce;
     bareMs += bareOnce;
     engineBest = std::min(engineBest, engineOnce);
     bareBest = std::min(bareBest, bareOnce);
     state.SetIterationTime((engineOnce + bareOnce) / 1000.0);
   }
+  whisper_vad_free(vad);
   whisper_free(context);
   const auto n = static_cast<double>(state.iterations());
   state.counters["engine_ms"] = engineMs / n;
@@ -228,13 +264,28 @@ void EngineOverhead(benchmark::State& state) {
   state.counters["engine_best_ms"] = engineBest;
   state.counters["bare_best_ms"] = bareBest;
   state.counters["probe_best_ms"] = probeBest;
+  state.counters["vad_ms"] = vadMs / n;
+  state.counters["vad_best_ms"] = vadBest;
+  state.counters["probe_share_pct"] = 100.0 * probeBest / bareBest;
   state.counters["overhead_pct"] = 100.0 * (engineBest - bareBest) / bareBest;
   state.counters["overhead_without_probe_pct"] = 100.0 * (engineBest - bareBest - probeBest) / bareBest;
 }
 
 }  // namespace
 
-BENCHMARK(WindowSizedBySpeech)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(10.0);
-BENCHMARK(EngineOverhead)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(10.0);
+BENCHMARK(WindowSizedBySpeech)
+    ->ArgName("threads")
+    ->Arg(2)
+    ->Arg(4)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(10.0);
+BENCHMARK(EngineOverhead)
+    ->ArgName("threads")
+    ->Arg(2)
+    ->Arg(4)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(10.0);
 
 BENCHMARK_MAIN();

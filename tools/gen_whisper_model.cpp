@@ -1,19 +1,29 @@
-// gen_whisper_model <output.bin>
+// gen_whisper_model [--tiny-size] <output.bin>
 //
-// Writes a tiny English-only Whisper model in whisper.cpp's legacy ggml
-// container that transcribes any audio as " hello world". It is the fixture of
-// every engine test that runs real whisper.cpp decoding; it costs a few tens of
-// milliseconds per 30-second window.
+// Writes an English-only Whisper model in whisper.cpp's legacy ggml container
+// that transcribes any audio as " hello world".
 //
-// Shape: n_vocab 51864 (English-only: whisper.cpp hard-codes the special token
-// ids, so the vocabulary cannot be smaller), state 32, 2 heads, one encoder and
-// one decoder block (two decoder blocks would be taken for a distilled model),
+// Default shape, the fixture of every engine test that runs real whisper.cpp
+// decoding (a few tens of milliseconds per 30-second window): n_vocab 51864
+// (English-only: whisper.cpp hard-codes the special token ids, so the
+// vocabulary cannot be smaller), state 32, 2 heads, one encoder and one
+// decoder block (two decoder blocks would be taken for a distilled model),
 // 1500 audio positions, 448 text positions, 80 mel bands, ftype 1 (f16
-// matrices; an all-f32 model aborts in the convolution). About 4.2 MB.
+// matrices; an all-f32 model aborts in the convolution). About 4.2 MB, all
+// encoder weights zero.
+//
+// --tiny-size: the dimensions of Whisper's smallest size class (state 384,
+// 6 heads, 4 encoder and 4 decoder blocks; about 75 MB), for benchmarks whose
+// figures depend on what the encoder costs. Its encoder weights are random,
+// drawn from a fixed seed at the scale of a trained model (uniform, variance
+// 1/fan-in), so the encoder computes a bounded, non-trivial output; the
+// decoder is the same chain as below, and the answers are those of the default
+// shape. The extra decoder blocks pass their input through (zero attention
+// and MLP outputs) but cost their full compute.
 //
 // How it decides: every attention output projection (self and cross) is zero,
 // so the decoder's output at a position depends on the input token alone, and
-// the encoder (all zero weights) cannot influence it. Seven tokens have an
+// the encoder cannot influence it. Seven tokens have an
 // embedding, each on its own pair of dimensions; the decoder block's MLP maps
 // each of them to the embedding of its successor, and the final layer norm's
 // bias points at <|endoftext|>, which is therefore the answer for every other
@@ -30,14 +40,19 @@
 // timestamps, where <|30.00|> is suppressed after " world", <|endoftext|> wins
 // with 20 against 8), so greedy decoding, beam search and sampling at the
 // fallback temperatures agree, every token has a log-probability of about 0
-// (no temperature fallback) and the no-speech probability is about 0. What whisper_full makes of it:
+// (no temperature fallback) and the no-speech probability is about 0. The
+// layer norms the chain passes through (the chain block's MLP norm and the
+// final norm) carry a gain of sqrt(32 / state), so these figures hold for
+// every state size. What whisper_full makes of it:
 // - one segment " hello world" per 30-second window of audio, from the window
 //   start to the window start + 30 s (the closing <|30.00|> makes whisper.cpp
 //   move on by a whole window); audio shorter than 100 ms gives no segment;
 // - the same with no_timestamps or single_segment;
 // - the prompt before <|startoftranscript|> (initial_prompt, previous text) has
 //   no effect, since only the last prompt token matters.
-// The file is fully determined by the constants below: no randomness.
+// The file is fully determined by the constants below and the shape: the
+// random encoder weights of --tiny-size come from a fixed-seed generator of
+// our own, identical on every platform.
 
 #include "LegacyGgmlWriter.h"
 
@@ -57,16 +72,31 @@ using tolvane::tools::LegacyTensor;
 
 constexpr int32_t kVocabSize = 51864;
 constexpr int32_t kAudioContext = 1500;
-constexpr int32_t kState = 32;
-constexpr int32_t kHeads = 2;
-constexpr int32_t kAudioLayers = 1;
 constexpr int32_t kTextContext = 448;
-constexpr int32_t kTextLayers = 1;
 constexpr int32_t kMelBands = 80;
 constexpr int32_t kFtypeF16 = 1;
 
 constexpr int32_t kFftBins = 201;  // 400-point FFT at 16 kHz
 constexpr int32_t kSampleRate = 16000;
+
+// Sizes that differ between the two shapes. The audio and text sides share
+// the state size and head count (whisper.cpp requires equal states).
+struct Shape {
+  int32_t state;
+  int32_t heads;
+  int32_t audioLayers;
+  int32_t textLayers;
+  bool randomEncoder;
+};
+
+constexpr Shape kTestShape{32, 2, 1, 1, false};
+constexpr Shape kTinyShape{384, 6, 4, 4, true};
+
+// The state size the chain's amplitudes below were chosen for; other sizes
+// scale the chain's layer norms by sqrt(kChainState / state).
+constexpr int32_t kChainState = 32;
+// Seed of the random encoder weights.
+constexpr uint64_t kEncoderSeed = 0x7a1e5eedull;
 
 // Token ids whisper.cpp uses for an English-only vocabulary.
 constexpr int32_t kTokenEot = 50256;
@@ -165,29 +195,76 @@ std::vector<std::string> vocabulary() {
   return tokens;
 }
 
+// splitmix64: a generator whose sequence is fixed by its definition (the
+// standard library's distributions differ between implementations).
+class WeightSource {
+public:
+  explicit WeightSource(uint64_t seed) : state_(seed) {}
+
+  // Fills a weight tensor at the scale of trained weights: uniform with
+  // variance 1 / fan-in, the fan-in being every dimension but the last
+  // (ne[0] of a matrix, kernel width x input channels of a convolution).
+  void fill(LegacyTensor& tensor) {
+    const double fanIn = static_cast<double>(tensor.data.size()) / tensor.shape.back();
+    const double limit = std::sqrt(3.0 / fanIn);
+    for (float& weight : tensor.data) {
+      weight = static_cast<float>((2.0 * unit() - 1.0) * limit);
+    }
+  }
+
+private:
+  // Uniform in [0, 1).
+  double unit() {
+    state_ += 0x9e3779b97f4a7c15ull;
+    uint64_t z = state_;
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+    z ^= z >> 31;
+    return static_cast<double>(z >> 11) * 0x1.0p-53;
+  }
+
+  uint64_t state_;
+};
+
+// Whisper's sinusoidal audio position embedding: sines of the position at
+// geometrically spaced rates in the first half of the state, cosines in the
+// second.
+void fillSinusoids(LegacyTensor& embedding) {
+  const int32_t half = embedding.shape[0] / 2;
+  const int32_t positions = embedding.shape[1];
+  const double rateStep = std::log(10000.0) / (half - 1);
+  for (int32_t t = 0; t < positions; ++t) {
+    for (int32_t c = 0; c < half; ++c) {
+      const double angle = t * std::exp(-rateStep * c);
+      embedding.at(c, t) = static_cast<float>(std::sin(angle));
+      embedding.at(half + c, t) = static_cast<float>(std::cos(angle));
+    }
+  }
+}
+
 // Layer norm with unit weight and zero bias.
-void addLayerNorm(std::vector<LegacyTensor>& out, const std::string& prefix) {
-  out.emplace_back(prefix + ".weight", std::vector<int32_t>{kState}, GGML_TYPE_F32).fill(1.0f);
-  out.emplace_back(prefix + ".bias", std::vector<int32_t>{kState}, GGML_TYPE_F32);
+void addLayerNorm(std::vector<LegacyTensor>& out, const std::string& prefix, int32_t state) {
+  out.emplace_back(prefix + ".weight", std::vector<int32_t>{state}, GGML_TYPE_F32).fill(1.0f);
+  out.emplace_back(prefix + ".bias", std::vector<int32_t>{state}, GGML_TYPE_F32);
 }
 
 // Attention with zero weights: its output projection is zero, so the block
 // passes its input through unchanged.
-void addSilentAttention(std::vector<LegacyTensor>& out, const std::string& prefix) {
-  out.emplace_back(prefix + ".query.weight", std::vector<int32_t>{kState, kState}, GGML_TYPE_F16);
-  out.emplace_back(prefix + ".query.bias", std::vector<int32_t>{kState}, GGML_TYPE_F32);
-  out.emplace_back(prefix + ".key.weight", std::vector<int32_t>{kState, kState}, GGML_TYPE_F16);
-  out.emplace_back(prefix + ".value.weight", std::vector<int32_t>{kState, kState}, GGML_TYPE_F16);
-  out.emplace_back(prefix + ".value.bias", std::vector<int32_t>{kState}, GGML_TYPE_F32);
-  out.emplace_back(prefix + ".out.weight", std::vector<int32_t>{kState, kState}, GGML_TYPE_F16);
-  out.emplace_back(prefix + ".out.bias", std::vector<int32_t>{kState}, GGML_TYPE_F32);
+void addSilentAttention(std::vector<LegacyTensor>& out, const std::string& prefix, int32_t state) {
+  out.emplace_back(prefix + ".query.weight", std::vector<int32_t>{state, state}, GGML_TYPE_F16);
+  out.emplace_back(prefix + ".query.bias", std::vector<int32_t>{state}, GGML_TYPE_F32);
+  out.emplace_back(prefix + ".key.weight", std::vector<int32_t>{state, state}, GGML_TYPE_F16);
+  out.emplace_back(prefix + ".value.weight", std::vector<int32_t>{state, state}, GGML_TYPE_F16);
+  out.emplace_back(prefix + ".value.bias", std::vector<int32_t>{state}, GGML_TYPE_F32);
+  out.emplace_back(prefix + ".out.weight", std::vector<int32_t>{state, state}, GGML_TYPE_F16);
+  out.emplace_back(prefix + ".out.bias", std::vector<int32_t>{state}, GGML_TYPE_F32);
 }
 
-void addMlp(std::vector<LegacyTensor>& out, const std::string& prefix) {
-  out.emplace_back(prefix + ".0.weight", std::vector<int32_t>{kState, 4 * kState}, GGML_TYPE_F16);
-  out.emplace_back(prefix + ".0.bias", std::vector<int32_t>{4 * kState}, GGML_TYPE_F32);
-  out.emplace_back(prefix + ".2.weight", std::vector<int32_t>{4 * kState, kState}, GGML_TYPE_F16);
-  out.emplace_back(prefix + ".2.bias", std::vector<int32_t>{kState}, GGML_TYPE_F32);
+void addMlp(std::vector<LegacyTensor>& out, const std::string& prefix, int32_t state) {
+  out.emplace_back(prefix + ".0.weight", std::vector<int32_t>{state, 4 * state}, GGML_TYPE_F16);
+  out.emplace_back(prefix + ".0.bias", std::vector<int32_t>{4 * state}, GGML_TYPE_F32);
+  out.emplace_back(prefix + ".2.weight", std::vector<int32_t>{4 * state, state}, GGML_TYPE_F16);
+  out.emplace_back(prefix + ".2.bias", std::vector<int32_t>{state}, GGML_TYPE_F32);
 }
 
 LegacyTensor& find(std::vector<LegacyTensor>& tensors, const std::string& name) {
@@ -199,38 +276,57 @@ LegacyTensor& find(std::vector<LegacyTensor>& tensors, const std::string& name) 
   throw std::logic_error("no tensor " + name);
 }
 
-std::vector<LegacyTensor> tensors() {
+std::vector<LegacyTensor> tensors(const Shape& shape) {
+  const int32_t state = shape.state;
   std::vector<LegacyTensor> out;
-  out.reserve(64);
+  out.reserve(static_cast<size_t>(16 + 16 * shape.audioLayers + 24 * shape.textLayers));
 
-  // Encoder: zero weights throughout, so its output is zero for any audio.
-  out.emplace_back("encoder.positional_embedding", std::vector<int32_t>{kState, kAudioContext}, GGML_TYPE_F32);
-  out.emplace_back("encoder.conv1.weight", std::vector<int32_t>{3, kMelBands, kState}, GGML_TYPE_F16);
-  out.emplace_back("encoder.conv1.bias", std::vector<int32_t>{1, kState}, GGML_TYPE_F32);
-  out.emplace_back("encoder.conv2.weight", std::vector<int32_t>{3, kState, kState}, GGML_TYPE_F16);
-  out.emplace_back("encoder.conv2.bias", std::vector<int32_t>{1, kState}, GGML_TYPE_F32);
-  addLayerNorm(out, "encoder.ln_post");
-  for (int layer = 0; layer < kAudioLayers; ++layer) {
+  // Encoder: zero weights (its output is then zero for any audio), or random
+  // ones with whisper's position embedding.
+  out.emplace_back("encoder.positional_embedding", std::vector<int32_t>{state, kAudioContext}, GGML_TYPE_F32);
+  out.emplace_back("encoder.conv1.weight", std::vector<int32_t>{3, kMelBands, state}, GGML_TYPE_F16);
+  out.emplace_back("encoder.conv1.bias", std::vector<int32_t>{1, state}, GGML_TYPE_F32);
+  out.emplace_back("encoder.conv2.weight", std::vector<int32_t>{3, state, state}, GGML_TYPE_F16);
+  out.emplace_back("encoder.conv2.bias", std::vector<int32_t>{1, state}, GGML_TYPE_F32);
+  addLayerNorm(out, "encoder.ln_post", state);
+  for (int layer = 0; layer < shape.audioLayers; ++layer) {
     const std::string block = "encoder.blocks." + std::to_string(layer);
-    addLayerNorm(out, block + ".attn_ln");
-    addSilentAttention(out, block + ".attn");
-    addLayerNorm(out, block + ".mlp_ln");
-    addMlp(out, block + ".mlp");
+    addLayerNorm(out, block + ".attn_ln", state);
+    addSilentAttention(out, block + ".attn", state);
+    addLayerNorm(out, block + ".mlp_ln", state);
+    addMlp(out, block + ".mlp", state);
+  }
+  if (shape.randomEncoder) {
+    WeightSource source(kEncoderSeed);
+    for (LegacyTensor& tensor : out) {
+      // Matrices and convolution kernels; biases stay zero, layer norms unit.
+      if (tensor.type == GGML_TYPE_F16) {
+        source.fill(tensor);
+      }
+    }
+    fillSinusoids(find(out, "encoder.positional_embedding"));
   }
 
   // Decoder.
-  out.emplace_back("decoder.positional_embedding", std::vector<int32_t>{kState, kTextContext}, GGML_TYPE_F32);
-  out.emplace_back("decoder.token_embedding.weight", std::vector<int32_t>{kState, kVocabSize}, GGML_TYPE_F16);
-  addLayerNorm(out, "decoder.ln");
-  for (int layer = 0; layer < kTextLayers; ++layer) {
+  out.emplace_back("decoder.positional_embedding", std::vector<int32_t>{state, kTextContext}, GGML_TYPE_F32);
+  out.emplace_back("decoder.token_embedding.weight", std::vector<int32_t>{state, kVocabSize}, GGML_TYPE_F16);
+  addLayerNorm(out, "decoder.ln", state);
+  for (int layer = 0; layer < shape.textLayers; ++layer) {
     const std::string block = "decoder.blocks." + std::to_string(layer);
-    addLayerNorm(out, block + ".attn_ln");
-    addSilentAttention(out, block + ".attn");
-    addLayerNorm(out, block + ".cross_attn_ln");
-    addSilentAttention(out, block + ".cross_attn");
-    addLayerNorm(out, block + ".mlp_ln");
-    addMlp(out, block + ".mlp");
+    addLayerNorm(out, block + ".attn_ln", state);
+    addSilentAttention(out, block + ".attn", state);
+    addLayerNorm(out, block + ".cross_attn_ln", state);
+    addSilentAttention(out, block + ".cross_attn", state);
+    addLayerNorm(out, block + ".mlp_ln", state);
+    addMlp(out, block + ".mlp", state);
   }
+
+  // A chain token alone normalizes to +-sqrt(state / 2) on its two
+  // dimensions; this gain brings it to the +-4 of the chain state size, and
+  // scales the final norm's output the same way.
+  const float chainGain = static_cast<float>(std::sqrt(static_cast<double>(kChainState) / state));
+  find(out, "decoder.blocks.0.mlp_ln.weight").fill(chainGain);
+  find(out, "decoder.ln.weight").fill(chainGain);
 
   // Chain token k lives on dimensions (2k, 2k+1) with opposite signs, which
   // keeps its mean zero so the layer norms leave its direction intact.
@@ -264,11 +360,11 @@ std::vector<LegacyTensor> tensors() {
   return out;
 }
 
-void writeModel(const std::string& path) {
+void writeModel(const std::string& path, const Shape& shape) {
   LegacyGgmlWriter writer(path);
   writer.writeUint32(GGML_FILE_MAGIC);
-  for (int32_t value : {kVocabSize, kAudioContext, kState, kHeads, kAudioLayers, kTextContext, kState, kHeads,
-                        kTextLayers, kMelBands, kFtypeF16}) {
+  for (int32_t value : {kVocabSize, kAudioContext, shape.state, shape.heads, shape.audioLayers, kTextContext,
+                        shape.state, shape.heads, shape.textLayers, kMelBands, kFtypeF16}) {
     writer.writeInt32(value);
   }
 
@@ -282,7 +378,7 @@ void writeModel(const std::string& path) {
     writer.writeString(token);
   }
 
-  for (const LegacyTensor& tensor : tensors()) {
+  for (const LegacyTensor& tensor : tensors(shape)) {
     writer.writeTensor(tensor);
   }
   writer.commit();
@@ -291,12 +387,14 @@ void writeModel(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s <output.bin>\n", argv[0]);
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  const bool tiny = args.size() == 2 && args[0] == "--tiny-size";
+  if (args.size() != (tiny ? 2u : 1u) || args.back().starts_with("--")) {
+    std::fprintf(stderr, "usage: %s [--tiny-size] <output.bin>\n", argv[0]);
     return 2;
   }
   try {
-    writeModel(argv[1]);
+    writeModel(args.back(), tiny ? kTinyShape : kTestShape);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "gen_whisper_model: %s\n", error.what());
     return 1;
