@@ -46,13 +46,27 @@ std::string sentence(std::string text) {
   return text;
 }
 
+constexpr std::string_view temporaryInfix = ".download-";
+constexpr std::size_t temporarySuffixLength = 6;  // the letters and digits mkostemp puts for "XXXXXX"
+
+// ".<file>.download-XXXXXX", as TemporaryFile names its files.
+bool isTemporaryFileName(std::string_view name) {
+  const std::size_t tail = temporaryInfix.size() + temporarySuffixLength;
+  if (name.size() < 2 + tail || name.front() != '.') return false;
+  if (name.substr(name.size() - tail, temporaryInfix.size()) != temporaryInfix) return false;
+  const std::string_view suffix = name.substr(name.size() - temporarySuffixLength);
+  return std::all_of(suffix.begin(), suffix.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
+}
+
 // A private temporary file in the destination's folder, so that the final
 // rename stays on one file system and is atomic. Removed on destruction
 // unless kept.
 class TemporaryFile {
 public:
   explicit TemporaryFile(const std::filesystem::path& destination, const std::string& name) {
-    std::string pattern = (destination.parent_path() / ("." + destination.filename().string() + ".download-XXXXXX")).string();
+    std::string pattern =
+        (destination.parent_path() / ("." + destination.filename().string() + std::string(temporaryInfix) + "XXXXXX"))
+            .string();
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
     fd_ = ::mkostemp(buffer.data(), O_CLOEXEC);  // mode 0600
@@ -193,6 +207,20 @@ void FileDownloader::download(const std::string& from, const std::filesystem::pa
     throw ModelDownloadError::sizeMismatch(name, response.expectedContentLength, transfer.received());
 
   file.moveTo(to, name);
+}
+
+void FileDownloader::removeLeftovers(const std::filesystem::path& folder, std::filesystem::file_time_type before) {
+  std::error_code error;
+  std::filesystem::directory_iterator entries(folder, error);
+  if (error) return;
+  for (const auto& entry : entries) {
+    if (!isTemporaryFileName(entry.path().filename().string())) continue;
+    std::error_code entryError;
+    if (!entry.is_regular_file(entryError) || entry.is_symlink(entryError) || entryError) continue;
+    const auto written = entry.last_write_time(entryError);
+    if (entryError || written >= before) continue;
+    std::filesystem::remove(entry.path(), entryError);
+  }
 }
 
 }  // namespace tolvane

@@ -43,6 +43,14 @@ public:
   void download(const std::string& from, const std::filesystem::path& to, std::int64_t expectedBytes,
                 const ProgressCallback& progress, const platform::CancellationToken& cancellation = {});
 
+  // Removes what downloads cut short with their process (a crash, a kill)
+  // left in `folder`: regular files named as this downloader names its
+  // temporary files (".<file>.download-" and six letters or digits) and last
+  // written before `before`. A download still running in another process
+  // writes to its file, so it stays newer than a `before` taken at the
+  // caller's start. Anything else, and any failure, is left alone.
+  static void removeLeftovers(const std::filesystem::path& folder, std::filesystem::file_time_type before);
+
 private:
   platform::HttpClient& http_;
   bool used_ = false;

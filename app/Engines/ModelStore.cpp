@@ -4,6 +4,7 @@
 #include "app/Engines/ModelDownloadError.h"
 #include "app/Engines/ParakeetEngine.h"
 #include "TessaroAudio/Shared/Download/ModelRegistry.h"
+#include "platform/core/ProcessStart.h"
 #include "platform/folders/Folders.h"
 #include "platform/http/HttpClient.h"
 #include "platform/http/Url.h"
@@ -34,6 +35,10 @@ std::optional<std::string> usableHubAddress(std::string address) {
   if (!url || !url->userInfo.empty()) return std::nullopt;
   if (url->scheme == "https" || (url->scheme == "http" && url->isLoopback())) return address;
   return std::nullopt;
+}
+
+fs::path modelsFolderIn(const platform::Folders& folders) {
+  return folders.applicationSupport() / "Tolvane Voice" / "models";
 }
 
 bool fileExists(const fs::path& path) {
@@ -152,6 +157,11 @@ ModelStore::ModelStore(Options options) : state_(std::make_shared<State>()) {
   state_->queue = orDetachedThreads(std::move(options.queue));
   state_->hubAddress = std::string(defaultHubAddress);
   if (!options.hubAddress.empty()) setHubAddress(std::move(options.hubAddress));
+  // Temporary files of downloads that a crash cut short would otherwise stay
+  // in the models folder for good.
+  if (const auto started = platform::processStartTime()) {
+    FileDownloader::removeLeftovers(modelsFolderIn(*state_->folders), fs::file_time_type::clock::from_sys(*started));
+  }
 }
 
 ModelStore::~ModelStore() = default;
@@ -162,7 +172,7 @@ std::shared_ptr<ModelStore> ModelStore::shared() {
 }
 
 fs::path ModelStore::modelsDirectory() const {
-  const fs::path folder = state_->folders->applicationSupport() / "Tolvane Voice" / "models";
+  const fs::path folder = modelsFolderIn(*state_->folders);
   try {
     platform::createPrivateDirectory(folder);
   } catch (const std::exception&) {

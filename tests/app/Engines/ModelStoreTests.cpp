@@ -19,6 +19,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <iterator>
 
@@ -373,6 +374,57 @@ TEST_F(ModelStoreTest, ImportCopiesMissingWhisperFilesOnly) {
 
   // A folder that cannot be listed is no failure.
   store->importIfMissing(root.path() / "no such folder");
+}
+
+// Temporary files of downloads cut short by a crash go when the next process
+// starts its store; nothing else in the models folder, nothing outside it and
+// nothing written since this process started.
+TEST_F(ModelStoreTest, StartingTheStoreRemovesOnlyDownloadLeftoversOfEarlierProcesses) {
+  const auto before = fs::file_time_type::clock::now() - std::chrono::hours(1);
+  struct Case {
+    const char* name;
+    bool removed;
+  };
+  const Case cases[] = {
+      {".ggml-base.en.bin.download-a1B2c3", true},
+      {".qwen2.5-1.5b-instruct-q4_k_m.gguf.download-ZZZZZZ", true},
+      {"ggml-base.en.bin", false},
+      {"ggml-base.en.bin.download-a1B2c3", false},   // no leading dot
+      {".ggml-base.en.bin.download-a1B2", false},    // four characters
+      {".ggml-base.en.bin.download-a1_2c3", false},  // not a letter or digit
+      {".ggml-base.en.bin.download-a1B2c3.bak", false},
+      {"..download-a1B2c3", false},  // no file name
+      {".ggml-base.en.bin.import", false},
+  };
+  for (const Case& entry : cases) {
+    writeFile(modelsFolder() / entry.name, "partial");
+    fs::last_write_time(modelsFolder() / entry.name, before);
+  }
+  writeFile(modelsFolder() / ".ggml-small.en.bin.download-Fresh1", "still being written");
+  fs::create_directory(modelsFolder() / ".folder.download-abcdef");
+  fs::last_write_time(modelsFolder() / ".folder.download-abcdef", before);
+  writeFile(root.path() / "elsewhere.bin", "target");
+  fs::create_symlink(root.path() / "elsewhere.bin", modelsFolder() / ".link.download-abcdef");
+  const fs::path outside = modelsFolder().parent_path() / ".ggml-base.en.bin.download-a1B2c3";
+  writeFile(outside, "partial");
+  fs::last_write_time(outside, before);
+
+  makeStore();
+
+  for (const Case& entry : cases) {
+    EXPECT_EQ(fs::exists(modelsFolder() / entry.name), !entry.removed) << entry.name;
+  }
+  EXPECT_TRUE(fs::exists(modelsFolder() / ".ggml-small.en.bin.download-Fresh1"));
+  EXPECT_TRUE(fs::is_directory(modelsFolder() / ".folder.download-abcdef"));
+  EXPECT_TRUE(fs::is_symlink(modelsFolder() / ".link.download-abcdef"));
+  EXPECT_EQ(readFile(root.path() / "elsewhere.bin"), "target");
+  EXPECT_TRUE(fs::exists(outside));
+}
+
+// A store made before its models folder exists creates nothing.
+TEST_F(ModelStoreTest, StartingWithoutAModelsFolderLeavesItUnmade) {
+  makeStore();
+  EXPECT_FALSE(fs::exists(modelsFolder()));
 }
 
 }  // namespace
