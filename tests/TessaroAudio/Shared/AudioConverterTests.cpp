@@ -11,11 +11,14 @@
 #include "platform/log/SystemLog.h"
 #include "tests/TessaroAudio/Shared/AudioTestSignals.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/ErrorText.h"
 
 using namespace tessaro;
 using namespace tessaro::test;
 
 namespace {
+
+using tolvane::test::errorText;
 
 AudioPCMBuffer pcm(double rate, std::uint32_t channels, const std::vector<std::vector<float>>& planes) {
   auto buffer = AudioPCMBuffer::make(*AudioFormat::make(AudioCommonFormat::pcmFloat32, rate, channels, false),
@@ -37,16 +40,6 @@ float meanLevel(std::uint32_t channels) {
   float sum = 0;
   for (std::uint32_t c = 0; c < channels; ++c) sum += 0.2f + 0.1f * float(c);
   return sum / float(channels);
-}
-
-template <typename F>
-std::string errorText(F&& f) {
-  try {
-    f();
-  } catch (const std::exception& error) {
-    return error.what();
-  }
-  return "(no error)";
 }
 
 }  // namespace

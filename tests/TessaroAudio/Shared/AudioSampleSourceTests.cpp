@@ -15,11 +15,14 @@
 #include "platform/log/SystemLog.h"
 #include "tests/TessaroAudio/Shared/AudioTestSignals.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/ErrorText.h"
 
 using namespace tessaro;
 namespace fs = std::filesystem;
 
 namespace {
+
+using tolvane::test::errorText;
 
 std::vector<float> ramp(std::size_t count) {
   std::vector<float> samples(count);
@@ -38,16 +41,6 @@ DiskBackedAudioSampleSource rawSource(const fs::path& path, const std::vector<fl
   test::writeSoundFile(path.string() + ".wav", 16000, 1, samples, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
   auto result = AudioSourceFactory(path.parent_path()).makeDiskBackedSource(path.string() + ".wav", 16000);
   return result.source;
-}
-
-template <typename F>
-std::string errorText(F&& f) {
-  try {
-    f();
-  } catch (const std::exception& error) {
-    return error.what();
-  }
-  return "(no error)";
 }
 
 }  // namespace

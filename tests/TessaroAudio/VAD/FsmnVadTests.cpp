@@ -8,12 +8,15 @@
 #include "platform/ml/ModelFolderWriter.h"
 #include "platform/ml/ScriptedModels.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/ErrorText.h"
 
 using namespace tessaro;
 using namespace platform::ml;
 namespace fs = std::filesystem;
 
 namespace {
+
+using tolvane::test::errorText;
 
 constexpr float speech = 0.0f;  // a silence probability counted as speech
 constexpr float quiet = 0.9f;
@@ -112,16 +115,6 @@ public:
   std::vector<Call> calls;
   bool writeModels = true;
 };
-
-template <typename F>
-std::string errorText(F&& f) {
-  try {
-    f();
-  } catch (const std::exception& error) {
-    return error.what();
-  }
-  return "(no error)";
-}
 
 }  // namespace
 

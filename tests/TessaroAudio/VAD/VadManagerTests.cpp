@@ -11,11 +11,14 @@
 #include "platform/ml/ModelFolderWriter.h"
 #include "platform/ml/ScriptedModels.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/ErrorText.h"
 
 using namespace tessaro;
 using namespace platform::ml;
 
 namespace {
+
+using tolvane::test::errorText;
 
 struct OutputNames {
   std::string probability = "vad_output";
@@ -72,16 +75,6 @@ std::vector<float> ramp(std::size_t count, float scale = 1e-5f) {
 
 std::vector<float> inputValues(const ScriptedCallRecord& call, const std::string& name) {
   return call.inputs.multiArray(name)->floatValues();
-}
-
-template <typename F>
-std::string errorText(F&& f) {
-  try {
-    f();
-  } catch (const std::exception& error) {
-    return error.what();
-  }
-  return "(no error)";
 }
 
 }  // namespace

@@ -8,24 +8,18 @@
 #include "TessaroAudio/ASR/Parakeet/SlidingWindow/TDT/Decoder/TdtDurationMapping.h"
 #include "TessaroAudio/ASR/Parakeet/SlidingWindow/TDT/Decoder/TdtModelInference.h"
 
+#include "tests/support/ErrorText.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <functional>
 
 namespace {
 
 using namespace tessaro;
 namespace ml = platform::ml;
 
-std::string processingMessage(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const ASRError& error) {
-    return error.what();
-  }
-  return "no error";
-}
+using tolvane::test::errorText;
 
 TEST(TdtDecoderState, StartsZeroedAndSharesArraysBetweenCopies) {
   TdtDecoderState state(2);
@@ -53,11 +47,11 @@ TEST(TdtDurationMapping, IndexesTheBinsOrFails) {
   const std::vector<int64_t> bins{0, 1, 2, 3, 4};
   EXPECT_EQ(TdtDurationMapping::mapDurationBin(0, bins), 0);
   EXPECT_EQ(TdtDurationMapping::mapDurationBin(4, bins), 4);
-  EXPECT_EQ(processingMessage([&] { TdtDurationMapping::mapDurationBin(5, bins); }),
+  EXPECT_EQ(errorText([&] { TdtDurationMapping::mapDurationBin(5, bins); }),
             "ASR processing failed: Duration bin index out of range: 5");
-  EXPECT_EQ(processingMessage([&] { TdtDurationMapping::mapDurationBin(-1, bins); }),
+  EXPECT_EQ(errorText([&] { TdtDurationMapping::mapDurationBin(-1, bins); }),
             "ASR processing failed: Duration bin index out of range: -1");
-  EXPECT_EQ(processingMessage([&] { TdtDurationMapping::mapDurationBin(0, {}); }),
+  EXPECT_EQ(errorText([&] { TdtDurationMapping::mapDurationBin(0, {}); }),
             "ASR processing failed: Duration bin index out of range: 0");
 }
 
@@ -72,7 +66,7 @@ TEST(EncoderFrameView, FindsTheAxesAndCopiesFramesThroughStrides) {
   view.copyFrame(3, out, 2);
   EXPECT_EQ((std::vector<float>{out[0], out[2], out[4], out[6]}), (std::vector<float>{30, 31, 32, 33}));
   EXPECT_EQ(out[1], 0);
-  EXPECT_EQ(processingMessage([&] { view.copyFrame(5, out, 1); }),
+  EXPECT_EQ(errorText([&] { view.copyFrame(5, out, 1); }),
             "ASR processing failed: Encoder frame index out of range: 5");
 
   const EncoderFrameView timeFirst(ml::MultiArray({1, 6, 4}, ml::DataType::float32), 100, 4);
@@ -86,8 +80,8 @@ TEST(EncoderFrameView, FindsTheAxesAndCopiesFramesThroughStrides) {
       {ml::MultiArray({1, 4, 6}, ml::DataType::float16), "Unsupported encoder output type: float16"},
   };
   for (const auto& [array, message] : failures)
-    EXPECT_EQ(processingMessage([&] { EncoderFrameView(array, 6, 4); }), "ASR processing failed: " + message);
-  EXPECT_EQ(processingMessage([&] { EncoderFrameView(hiddenFirst, 0, 4); }),
+    EXPECT_EQ(errorText([&] { EncoderFrameView(array, 6, 4); }), "ASR processing failed: " + message);
+  EXPECT_EQ(errorText([&] { EncoderFrameView(hiddenFirst, 0, 4); }),
             "ASR processing failed: Encoder output has no frames");
 }
 
@@ -107,10 +101,10 @@ TEST(TdtModelInference, NormalizesEitherProjectionLayout) {
       {{1, 640, 640}, "Decoder projection time axis must be 1: [1, 640, 640]"},
   };
   for (const auto& [shape, message] : failures)
-    EXPECT_EQ(processingMessage([&] { inference.normalizeDecoderProjection(ml::MultiArray(shape, ml::DataType::float32)); }),
+    EXPECT_EQ(errorText([&] { inference.normalizeDecoderProjection(ml::MultiArray(shape, ml::DataType::float32)); }),
               "ASR processing failed: " + message);
   const ml::MultiArray wrongDestination({1, 1, 640}, ml::DataType::float32);
-  EXPECT_EQ(processingMessage([&] {
+  EXPECT_EQ(errorText([&] {
               inference.normalizeDecoderProjection(ml::MultiArray({1, 640, 1}, ml::DataType::float32), wrongDestination);
             }),
             "ASR processing failed: Prepared decoder step shape mismatch: 1x1x640");
@@ -130,22 +124,22 @@ TEST(TdtModelInference, JointOutputsAreCheckedBeforeUse) {
   auto withIdsOnly = outputs(1);
   withIdsOnly.set("top_k_ids", ml::MultiArray::fromValues({5}, ml::DataType::int32, {1, 2, 3, 4, 5}));
   EXPECT_FALSE(TdtModelInference::decodeJointOutputs(withIdsOnly, false).topKIds);
-  EXPECT_EQ(processingMessage([&] { TdtModelInference::decodeJointOutputs(withIdsOnly, true); }),
+  EXPECT_EQ(errorText([&] { TdtModelInference::decodeJointOutputs(withIdsOnly, true); }),
             "ASR processing failed: Joint decision top-K outputs must be present as a pair (top_k_ids + top_k_logits)");
   withIdsOnly.set("top_k_logits", ml::MultiArray::fromValues({4}, ml::DataType::float32, {1, 2, 3, 4}));
-  EXPECT_EQ(processingMessage([&] { TdtModelInference::decodeJointOutputs(withIdsOnly, true); }),
+  EXPECT_EQ(errorText([&] { TdtModelInference::decodeJointOutputs(withIdsOnly, true); }),
             "ASR processing failed: Joint decision top-K length mismatch: 5 vs 4");
   withIdsOnly.set("top_k_ids", ml::MultiArray::fromValues({4}, ml::DataType::float32, {1, 2, 3, 4}));
-  EXPECT_EQ(processingMessage([&] { TdtModelInference::decodeJointOutputs(withIdsOnly, true); }),
+  EXPECT_EQ(errorText([&] { TdtModelInference::decodeJointOutputs(withIdsOnly, true); }),
             "ASR processing failed: Expected Int32 for top_k_ids, got 65568");
 
   auto missing = outputs(1);
   missing.erase("token_prob");
-  EXPECT_EQ(processingMessage([&] { TdtModelInference::decodeJointOutputs(missing, false); }),
+  EXPECT_EQ(errorText([&] { TdtModelInference::decodeJointOutputs(missing, false); }),
             "ASR processing failed: Joint decision output missing token_prob");
   auto twoProbabilities = outputs(1);
   twoProbabilities.set("token_prob", ml::MultiArray::fromValues({2}, ml::DataType::float32, {0.1, 0.2}));
-  EXPECT_EQ(processingMessage([&] { TdtModelInference::decodeJointOutputs(twoProbabilities, false); }),
+  EXPECT_EQ(errorText([&] { TdtModelInference::decodeJointOutputs(twoProbabilities, false); }),
             "ASR processing failed: Joint decision returned unexpected tensor shapes");
 }
 
