@@ -6,6 +6,8 @@
 #include "TessaroAudio/Shared/AppLogger.h"
 #include "TessaroAudio/Shared/ModelsDirectory.h"
 
+#include <system_error>
+
 namespace tessaro {
 
 namespace fs = std::filesystem;
@@ -65,7 +67,21 @@ std::shared_ptr<const ml::Model> FsmnVadModels::loadModel(const std::string& nam
   const fs::path compiled = folder / (name + ".mlmodelc");
   if (fs::exists(compiled)) return ml::Model::load(compiled, configuration);
   const fs::path package = folder / (name + ".mlpackage");
-  if (fs::exists(package)) return ml::Model::load(ml::Model::compileModel(package), configuration);
+  if (fs::exists(package)) {
+    // Compiled for this load alone into a fresh temporary folder. Backends
+    // take what they need from the folder while they load, so the copy goes
+    // as soon as the load has ended, whether or not it succeeded.
+    const fs::path compiledCopy = ml::Model::compileModel(package);
+    struct Removal {
+      const fs::path& compiled;
+      ~Removal() {
+        std::error_code ignored;
+        fs::remove_all(compiled, ignored);
+        fs::remove(compiled.parent_path(), ignored);  // the folder made for it, once empty
+      }
+    } removal{compiledCopy};
+    return ml::Model::load(compiledCopy, configuration);
+  }
   throw ASRError::processingFailed("FSMN-VAD model not found: " + name);
 }
 

@@ -49,6 +49,9 @@ struct BackendLoadRequest {
   ModelConfiguration configuration;
 };
 
+// Takes everything the backend needs from the model folder before it
+// returns: the folder may be removed once the load has ended (a package
+// compiled for one load is).
 using BackendFactory = std::function<std::unique_ptr<Backend>(const BackendLoadRequest&)>;
 
 // The backends built into the program, by the name a manifest uses

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <cstdlib>
+#include <optional>
+
 #include "TessaroAudio/ASR/Parakeet/ASRError.h"
 #include "platform/log/SystemLog.h"
 #include "platform/ml/ModelFolderWriter.h"
@@ -225,6 +228,51 @@ TEST(FsmnVadModels, PackagesAreCompiledAndMissingModelsNamed) {
   tolvane::test::TemporaryFolder empty;
   EXPECT_EQ(errorText([&] { FsmnVadModels::load(empty.path()); }),
             "ASR processing failed: FSMN-VAD model not found: FsmnVadPreprocessor");
+}
+
+// Points TMPDIR, where packages are compiled, at a folder of the test's own.
+class CompileFolder {
+public:
+  CompileFolder() {
+    if (const char* previous = std::getenv("TMPDIR")) previous_ = previous;
+    setenv("TMPDIR", folder_.path().c_str(), 1);
+  }
+  ~CompileFolder() {
+    if (previous_)
+      setenv("TMPDIR", previous_->c_str(), 1);
+    else
+      unsetenv("TMPDIR");
+  }
+  bool isEmpty() const { return fs::is_empty(folder_.path()); }
+
+private:
+  tolvane::test::TemporaryFolder folder_;
+  std::optional<std::string> previous_;
+};
+
+TEST(FsmnVadModels, PackagesCompiledForALoadLeaveNothingBehind) {
+  registerModels("fsmn-leftover");
+  tolvane::test::TemporaryFolder folder;
+  const WeightData weight{"weights/weight.bin", std::string(4096, 'w'), {}};
+  writeModelPackage(folder / "FsmnVadPreprocessor.mlpackage",
+                    scriptedManifest("fsmn-leftover-pre", preprocessorDescription()), {weight});
+  writeModelPackage(folder / "FsmnVad.mlpackage", scriptedManifest("fsmn-leftover-scorer", scorerDescription()),
+                    {weight});
+  tolvane::test::TemporaryFolder broken;
+  writeModelPackage(broken / "FsmnVadPreprocessor.mlpackage",
+                    scriptedManifest("fsmn-leftover-unregistered", preprocessorDescription()), {weight});
+  CompileFolder compiling;
+
+  const auto models = FsmnVadModels::load(folder.path());
+  EXPECT_TRUE(compiling.isEmpty()) << "a compiled copy was left in the temporary folder";
+  EXPECT_TRUE(fs::exists(folder / "FsmnVad.mlpackage" / "weights/weight.bin")) << "the package itself stays";
+  // The models compute without the folders they were loaded from.
+  EXPECT_EQ(FsmnVadManager(models).detect(audioSpelling(frames(500, {{200, 500}}))),
+            (std::vector<FsmnVadSegment>{{1790, 5000}}));
+
+  // A package whose load fails leaves nothing either.
+  EXPECT_THROW(FsmnVadModels::load(broken.path()), std::exception);
+  EXPECT_TRUE(compiling.isEmpty());
 }
 
 TEST(FsmnVadModels, DownloadAndLoadUsesTheDefaultModelsRoot) {
