@@ -32,6 +32,11 @@ PrivateHome::PrivateHome() : root_(makeTemporaryFolder(systemTemporary(), "tolva
   setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
   setenv("XDG_CACHE_HOME", (root_ / "cache").c_str(), 1);
   setenv("TMPDIR", (root_ / "tmp").c_str(), 1);
+  // The session's runtime folder holds the running application's socket: a
+  // test's application must never reach the user's.
+  fs::create_directories(root_ / "run");
+  fs::permissions(root_ / "run", fs::perms::owner_all, fs::perm_options::replace);
+  setenv("XDG_RUNTIME_DIR", (root_ / "run").c_str(), 1);
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
 }
 

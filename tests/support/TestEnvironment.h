@@ -6,8 +6,9 @@
 
 namespace tolvane::test {
 
-// Points HOME, XDG_DATA_HOME, XDG_CONFIG_HOME, XDG_CACHE_HOME and TMPDIR at a
-// fresh folder for the life of the object, and removes it afterwards.
+// Points HOME, XDG_DATA_HOME, XDG_CONFIG_HOME, XDG_CACHE_HOME, XDG_RUNTIME_DIR
+// and TMPDIR at a fresh folder for the life of the object, and removes it
+// afterwards.
 class PrivateHome {
 public:
   PrivateHome();
