@@ -26,6 +26,7 @@
 #include <chrono>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 extern char** environ;
@@ -37,6 +38,13 @@ using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
 constexpr const char* displayPrefix = "[Tolvane Voice:Overlays] display: ";
+
+// Runs Qt's loop until `done` or `limit` has passed; returns done().
+bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!done() && std::chrono::steady_clock::now() < end) QApplication::processEvents(QEventLoop::AllEvents, 20);
+  return done();
+}
 
 // The application, started with its standard error read line by line.
 class RunningApplication {
@@ -108,6 +116,29 @@ public:
     return false;
   }
 
+  // The exit status once the application has left by itself within `limit`
+  // (Qt's loop runs meanwhile); nothing when it is still running.
+  std::optional<int> exitStatusWithin(std::chrono::milliseconds limit) {
+    int status = 0;
+    bool exited = false;
+    runUntil(
+        [&] {
+          if (!exited) exited = waitpid(pid_, &status, WNOHANG) == pid_;
+          return exited;
+        },
+        limit);
+    if (!exited) return std::nullopt;
+    pid_ = 0;
+    if (reader_.joinable()) reader_.join();
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  std::size_t count(const std::string& fragment) const {
+    std::size_t found = 0;
+    for (const auto& line : lines()) found += line.find(fragment) != std::string::npos ? 1 : 0;
+    return found;
+  }
+
   // Ends the application as the desktop's session would; its exit status.
   int terminate() {
     kill(pid_, SIGTERM);
@@ -124,13 +155,6 @@ private:
   mutable std::mutex mutex_;
   std::vector<std::string> lines_;
 };
-
-// Runs Qt's loop until `done` or `limit` has passed; returns done().
-bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (!done() && std::chrono::steady_clock::now() < end) QApplication::processEvents(QEventLoop::AllEvents, 20);
-  return done();
-}
 
 // Speech from espeak-ng as the test microphone's frames (44.1 kHz stereo
 // 16-bit), with its length in seconds.
@@ -178,6 +202,21 @@ protected:
     if (!pulse->available()) GTEST_SKIP() << "no private PulseAudio: " << pulse->why();
   }
 
+  // The generated Whisper model as the active one, so that start-up warms it
+  // up instead of fetching anything.
+  void installTestModel() {
+    const fs::path models = fs::path(std::getenv("XDG_DATA_HOME")) / "Tolvane Voice" / "models";
+    fs::create_directories(models);
+    fs::copy_file(testDataFolder() / "models" / "ggml-tiny-hello.bin", models / "ggml-base.en.bin");
+    platform::JsonFileUserDefaults defaults(platform::JsonFileUserDefaults::defaultFolder());
+    AppSettings settings(AppSettings::Services::standard(defaults, nullptr));
+    settings.model = TranscriptionModel::baseEN;
+    settings.parakeetMigrationDone = true;
+    settings.save();
+  }
+
+  static fs::path program() { return fs::read_symlink("/proc/self/exe").parent_path() / "tolvane-voice"; }
+
   XvfbServer xvfb;
   std::unique_ptr<PrivatePulseServer> pulse;
   TemporaryFolder scratch;
@@ -185,16 +224,7 @@ protected:
 
 TEST_F(DictationDesktopTest, HoldingTheTriggerTypesWhatWasSaidIntoTheFocusedApplication) {
   const fs::path dataHome = std::getenv("XDG_DATA_HOME");
-  const fs::path models = dataHome / "Tolvane Voice" / "models";
-  fs::create_directories(models);
-  fs::copy_file(testDataFolder() / "models" / "ggml-tiny-hello.bin", models / "ggml-base.en.bin");
-  {
-    platform::JsonFileUserDefaults defaults(platform::JsonFileUserDefaults::defaultFolder());
-    AppSettings settings(AppSettings::Services::standard(defaults, nullptr));
-    settings.model = TranscriptionModel::baseEN;
-    settings.parakeetMigrationDone = true;
-    settings.save();
-  }
+  installTestModel();
 
   setenv("DISPLAY", xvfb.display().c_str(), 1);
   setenv("QT_QPA_PLATFORM", "xcb", 1);
@@ -210,9 +240,8 @@ TEST_F(DictationDesktopTest, HoldingTheTriggerTypesWhatWasSaidIntoTheFocusedAppl
   edit.setFocus();
   ASSERT_TRUE(runUntil([&] { return edit.isActiveWindow() && edit.hasFocus(); }, 10s)) << "no keyboard focus";
 
-  const fs::path program = fs::read_symlink("/proc/self/exe").parent_path() / "tolvane-voice";
-  RunningApplication application(program, xvfb.display());
-  ASSERT_TRUE(application.started()) << "cannot start " << program;
+  RunningApplication application(program(), xvfb.display());
+  ASSERT_TRUE(application.started()) << "cannot start " << program();
   ASSERT_TRUE(runUntil([&] { return application.logged("warm-up window dismissed"); }, 120s))
       << "the model did not warm up";
 
@@ -249,6 +278,32 @@ TEST_F(DictationDesktopTest, HoldingTheTriggerTypesWhatWasSaidIntoTheFocusedAppl
   EXPECT_GT(fs::file_size(recordings[0]), 44u + 16000u) << "at least half a second of 16 kHz 16-bit audio";
 
   EXPECT_EQ(application.terminate(), 0) << "SIGTERM leaves through the normal exit";
+}
+
+// Starting the application while it runs opens the running one's
+// preferences; the new process leaves at once and successfully.
+TEST_F(DictationDesktopTest, StartingItAgainOpensThePreferencesOfTheRunningOne) {
+  installTestModel();
+  setenv("DISPLAY", xvfb.display().c_str(), 1);
+  setenv("QT_QPA_PLATFORM", "xcb", 1);
+  int argc = 1;
+  char name[] = "DictationDesktopTests";
+  char* argv[] = {name, nullptr};
+  QApplication qt(argc, argv);
+
+  RunningApplication running(program(), xvfb.display());
+  ASSERT_TRUE(running.started()) << "cannot start " << program();
+  ASSERT_TRUE(runUntil([&] { return running.logged("warm-up window dismissed"); }, 120s));
+  EXPECT_EQ(running.count("preferences window shown"), 0u);
+
+  for (std::size_t reopen = 1; reopen <= 2; ++reopen) {
+    RunningApplication again(program(), xvfb.display());
+    ASSERT_TRUE(again.started());
+    EXPECT_EQ(again.exitStatusWithin(20s), std::optional<int>(0));
+    EXPECT_TRUE(again.lines().empty()) << again.lines().front();
+    EXPECT_TRUE(runUntil([&] { return running.count("preferences window shown") == reopen; }, 20s));
+  }
+  EXPECT_EQ(running.terminate(), 0);
 }
 
 }  // namespace
