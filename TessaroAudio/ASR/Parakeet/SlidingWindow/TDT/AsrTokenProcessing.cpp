@@ -59,8 +59,10 @@ int64_t emissionDelayFrames(const platform::Environment& environment) {
   const auto value = environment.get("TDT_EMISSION_DELAY_FRAMES");
   if (!value || value->empty()) return 1;
   std::string_view text = *value;
-  if (text.front() == '+') text.remove_prefix(1);
-  if (text.empty() || text.front() == '+') return 1;
+  if (text.front() == '+') {
+    text.remove_prefix(1);
+    if (text.empty() || text.front() == '+' || text.front() == '-') return 1;  // one sign at most
+  }
   int64_t parsed = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), parsed);
   if (error != std::errc() || end != text.data() + text.size()) return 1;

@@ -53,7 +53,8 @@ TEST(TokenTimings, FramesBecomeSecondsWithTheEmissionDelay) {
   EXPECT_EQ(texts[2].token, "token_3");
   EXPECT_TRUE(createTokenTimings(Ids{1, 2, 3}, Ids{1, 2}, std::vector<float>(3), {}, vocabulary, unset).empty());
 
-  const std::pair<const char*, double> delays[] = {{"0", 0.8}, {"+2", 0.64}, {"-1", 0.88}, {"x", 0.72}, {"", 0.72}};
+  const std::pair<const char*, double> delays[] = {{"0", 0.8}, {"+2", 0.64}, {"-1", 0.88}, {"x", 0.72}, {"", 0.72},
+                                                   {"+-2", 0.72}, {"++2", 0.72}, {" 2", 0.72}, {"2 ", 0.72}};
   for (auto [value, start] : delays) {
     platform::MapEnvironment environment;
     environment.set("TDT_EMISSION_DELAY_FRAMES", value);
