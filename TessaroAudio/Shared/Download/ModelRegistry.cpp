@@ -108,11 +108,36 @@ std::string resolveDatasetBase(std::string_view dataset) {
   return baseURL() + "/datasets/" + std::string(dataset) + "/resolve/main";
 }
 
+namespace {
+
+// The proxy text without anything from its scheme up to its last "@": a
+// password written with an unencoded "/", "?" or "#" ends the authority early,
+// and whatever came before the last "@" may be part of it.
+std::string withoutCredentials(std::string_view text) {
+  auto at = text.rfind('@');
+  if (at == std::string_view::npos) return std::string(text);
+  auto schemeEnd = text.find("://");
+  auto authorityStart = schemeEnd == std::string_view::npos || schemeEnd > at ? 0 : schemeEnd + 3;
+  return std::string(text.substr(0, authorityStart)) + std::string(text.substr(at + 1));
+}
+
+// An "@" after the authority (in what parses as path, query or fragment).
+bool hasStrayAt(std::string_view text) {
+  auto schemeEnd = text.find("://");
+  auto authorityEnd = text.find_first_of("/?#", schemeEnd == std::string_view::npos ? 0 : schemeEnd + 3);
+  return authorityEnd != std::string_view::npos && text.find('@', authorityEnd) != std::string_view::npos;
+}
+
+}  // namespace
+
 std::optional<platform::HttpProxy> parseProxyURL(std::string_view text, std::string_view type) {
   auto url = platform::Url::parse(text);
-  if (!url || url->host.empty() || !url->port) {
+  // A proxy address has no use for a path; an "@" after the authority means
+  // credentials that were not percent-encoded, so host and port are not what
+  // they seem.
+  if (!url || url->host.empty() || !url->port || hasStrayAt(text)) {
     // A proxy address may carry credentials: they never reach the log.
-    logger().warning("Invalid " + std::string(type) + " proxy URL: " + platform::redactUserInfo(text));
+    logger().warning("Invalid " + std::string(type) + " proxy URL: " + withoutCredentials(text));
     return std::nullopt;
   }
   if (type != "HTTPS" && type != "HTTP") return std::nullopt;

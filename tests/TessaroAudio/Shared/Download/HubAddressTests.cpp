@@ -99,6 +99,19 @@ TEST_F(HubAddressTests, ProxiesFromTheLowerCaseVariablesOnly) {
   EXPECT_FALSE(log->contains("secret"));
 }
 
+TEST_F(HubAddressTests, APasswordWithUnencodedDelimitersNeverReachesTheLog) {
+  // A "/", "?" or "#" in a password written without percent-encoding ends the
+  // address's authority early, so the credentials look like host and path.
+  for (const char* text : {"http://user:se/cret@proxy.example:3128", "http://user:se?cret@proxy.example:3128",
+                           "http://user:se#cret@proxy.example:3128", "http://user:12/cret@proxy.example:3128"}) {
+    SCOPED_TRACE(text);
+    EXPECT_FALSE(ModelRegistry::parseProxyURL(text, "HTTP"));
+    EXPECT_TRUE(log->contains("Invalid HTTP proxy URL: http://proxy.example:3128"));
+    EXPECT_FALSE(log->contains("cret"));
+    EXPECT_FALSE(log->contains("user"));
+  }
+}
+
 TEST_F(HubAddressTests, TokenLookupOrder) {
   EXPECT_FALSE(HFClient::huggingFaceToken());
   environment.set("HUGGINGFACEHUB_API_TOKEN", "third");
