@@ -243,8 +243,11 @@ private:
   // The description of the last failed clean-up download, until one succeeds.
   std::optional<std::string> cleanupDownloadFailure_;
   // Identifies the running download of each kind, so that a progress report
-  // arriving after its download ended cannot mark it as running again.
-  std::uint64_t downloadGeneration_ = 0;
+  // arriving after its download ended cannot mark it as running again. One
+  // counter per kind: the three kinds run side by side.
+  std::uint64_t speechDownloadGeneration_ = 0;
+  std::uint64_t cleanupDownloadGeneration_ = 0;
+  std::uint64_t draftDownloadGeneration_ = 0;
 };
 
 }  // namespace tolvane

@@ -70,13 +70,13 @@ void AppState::startUpWarmup() {
   // Marked as running before the first report, so that a download asked for
   // meanwhile (the preferences) joins this one instead of starting another.
   downloadProgress = 0.0;
-  const std::uint64_t generation = ++downloadGeneration_;
+  const std::uint64_t generation = ++speechDownloadGeneration_;
   std::weak_ptr<AppState> weak = weak_from_this();
   services_.models.download(
       model,
       [weak, generation](double fraction) {
         auto self = weak.lock();
-        if (self && self->downloadGeneration_ == generation && self->downloadProgress->has_value()) {
+        if (self && self->speechDownloadGeneration_ == generation && self->downloadProgress->has_value()) {
           self->downloadProgress = fraction;
         }
       },
@@ -156,13 +156,13 @@ void AppState::downloadModel(TranscriptionModel model, std::function<void()> don
   setDownloadingWhisper(model);
   downloadProgress = 0.0;
   if (state_->is(EngineState::Kind::error)) setState(EngineState::idle());
-  const std::uint64_t generation = ++downloadGeneration_;
+  const std::uint64_t generation = ++speechDownloadGeneration_;
   std::weak_ptr<AppState> weak = weak_from_this();
   services_.models.download(
       model,
       [weak, generation](double fraction) {
         auto self = weak.lock();
-        if (self && self->downloadGeneration_ == generation && self->downloadProgress->has_value()) {
+        if (self && self->speechDownloadGeneration_ == generation && self->downloadProgress->has_value()) {
           self->downloadProgress = fraction;
         }
       },
@@ -203,12 +203,12 @@ void AppState::ensureCleanupModel() {
                 std::to_string(services_.models.cleanupApproxSizeMB()) + " MB";
   setupFootnote = "Local cleanup model for punctuation, filler removal, and jargon.";
   cleanupDownloadProgress = 0.0;
-  const std::uint64_t generation = ++downloadGeneration_;
+  const std::uint64_t generation = ++cleanupDownloadGeneration_;
   std::weak_ptr<AppState> weak = weak_from_this();
   services_.models.downloadCleanupModel(
       [weak, generation](double fraction) {
         auto self = weak.lock();
-        if (self && self->downloadGeneration_ == generation && self->cleanupDownloadProgress->has_value()) {
+        if (self && self->cleanupDownloadGeneration_ == generation && self->cleanupDownloadProgress->has_value()) {
           self->cleanupDownloadProgress = fraction;
         }
       },
@@ -234,13 +234,13 @@ void AppState::ensureDraftModel() {
   if (services_.models.isInstalled(*draft)) return;
   if (draftModelDownloadProgress->has_value()) return;
   draftModelDownloadProgress = 0.0;
-  const std::uint64_t generation = ++downloadGeneration_;
+  const std::uint64_t generation = ++draftDownloadGeneration_;
   std::weak_ptr<AppState> weak = weak_from_this();
   services_.models.download(
       *draft,
       [weak, generation](double fraction) {
         auto self = weak.lock();
-        if (self && self->downloadGeneration_ == generation && self->draftModelDownloadProgress->has_value()) {
+        if (self && self->draftDownloadGeneration_ == generation && self->draftModelDownloadProgress->has_value()) {
           self->draftModelDownloadProgress = fraction;
         }
       },

@@ -157,6 +157,30 @@ TEST_F(AppStateTest, LiveTranscriptModeFetchesTheDraftModelOnce) {
   EXPECT_EQ(models.downloads.size(), 2u);
 }
 
+TEST_F(AppStateTest, DownloadsOfEachKindReportTheirOwnProgressSideBySide) {
+  models.installed.insert(TranscriptionModel::mediumEN);
+  start([](AppSettings& settings) {
+    settings.model = TranscriptionModel::mediumEN;
+    settings.cleanupEnabled = true;
+  });
+  ASSERT_EQ(models.downloads.size(), 2u);
+  ASSERT_EQ(models.downloads[0].model, std::nullopt) << "the clean-up model first";
+  ASSERT_EQ(models.downloads[1].model, TranscriptionModel::baseEN) << "then the draft model";
+  app->downloadModel(TranscriptionModel::smallEN);
+  ASSERT_EQ(models.downloads.size(), 3u);
+
+  models.report(0, 0.25);
+  models.report(1, 0.5);
+  models.report(2, 0.75);
+  loop.runUntilIdle();
+  EXPECT_EQ(*app->cleanupDownloadProgress, 0.25) << "a later download of another kind does not silence this one";
+  EXPECT_EQ(*app->draftModelDownloadProgress, 0.5);
+  EXPECT_EQ(*app->downloadProgress, 0.75);
+  press();
+  EXPECT_EQ(*app->state(),
+            EngineState::error("Tolvane Voice is finishing setup (25%) — preparing the cleanup model."));
+}
+
 TEST_F(AppStateTest, CleanupSwitchedOnWithItsModelLoadsItInTheBackground) {
   models.cleanupInstalled = true;
   startWarm();
