@@ -82,8 +82,8 @@ std::string HotkeyBinding::keyName(std::uint16_t keyCode, std::optional<std::str
   return "Key " + std::to_string(keyCode);
 }
 
-nlohmann::json HotkeyBinding::toJSON() const {
-  nlohmann::json json = nlohmann::json::object();
+nlohmann::ordered_json HotkeyBinding::toJSON() const {
+  nlohmann::ordered_json json = nlohmann::ordered_json::object();
   json["modifierFlags"] = modifierFlags;
   if (keyCode) json["keyCode"] = *keyCode;
   json["displayName"] = displayName;

@@ -63,9 +63,10 @@ struct HotkeyBinding {
 
   bool operator==(const HotkeyBinding&) const = default;
 
-  // The settings document's form. fromJSON throws HotkeyBindingError for a
+  // The settings document's form, keys in the order "modifierFlags",
+  // "keyCode", "displayName". fromJSON throws HotkeyBindingError for a
   // missing or mistyped field and for a binding validate() refuses.
-  nlohmann::json toJSON() const;
+  nlohmann::ordered_json toJSON() const;
   static HotkeyBinding fromJSON(const nlohmann::json& json);
 };
 

@@ -168,6 +168,9 @@ TEST_F(AppSettingsTest, DocumentIsCompactWithKeysInWriteOrder) {
   EXPECT_EQ(document["activeCustomIndicatorID"], kIndicatorID);
   EXPECT_EQ(document["voiceMacros"][0]["id"], "E621E1F8-C36C-495A-93FC-0C247A3E6E5F");
   EXPECT_EQ(document["customIndicators"][0]["frameCount"], 12);
+  EXPECT_NE(storedText().find(R"("toggleHotkey":{"modifierFlags":393216,"keyCode":2,"displayName":"⌃⇧D"}})"),
+            std::string::npos)
+      << storedText();
 
   // Without the two optional values their keys are left out.
   EXPECT_EQ(documentOf(Values{}).size(), 21u);

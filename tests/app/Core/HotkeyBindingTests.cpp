@@ -97,10 +97,12 @@ TEST(HotkeyBinding, RejectsBindingWithoutKeyOrModifier) {
 }
 
 TEST(HotkeyBinding, JsonWritesKeyCodeOnlyWhenPresentAndRoundTrips) {
-  EXPECT_EQ(HotkeyBinding::defaultBinding().toJSON(),
-            nlohmann::json::parse(R"({"modifierFlags":8388608,"displayName":"fn"})"));
-  EXPECT_EQ(HotkeyBinding::defaultToggle().toJSON(),
-            nlohmann::json::parse(R"({"modifierFlags":524288,"keyCode":49,"displayName":"⌥Space"})"));
+  // Written as the flags, the key code (when present), then the name.
+  EXPECT_EQ(HotkeyBinding::defaultBinding().toJSON().dump(), R"({"modifierFlags":8388608,"displayName":"fn"})");
+  EXPECT_EQ(HotkeyBinding::defaultToggle().toJSON().dump(),
+            R"({"modifierFlags":524288,"keyCode":49,"displayName":"⌥Space"})");
+  nlohmann::ordered_json converted = HotkeyBinding::defaultToggle();
+  EXPECT_EQ(converted.dump(), R"({"modifierFlags":524288,"keyCode":49,"displayName":"⌥Space"})");
   for (const auto& binding : {HotkeyBinding::defaultBinding(), HotkeyBinding::defaultToggle(),
                               HotkeyBinding{flags::control | capsLock, 0, "⌃A"}}) {
     EXPECT_EQ(HotkeyBinding::fromJSON(binding.toJSON()), binding);
