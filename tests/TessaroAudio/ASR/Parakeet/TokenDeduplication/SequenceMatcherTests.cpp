@@ -23,6 +23,9 @@ TEST(SequenceMatcher, BoundedSearchLooksNearTheSeam) {
   // The newer run must start within the boundary.
   EXPECT_FALSE(SequenceMatcher::findBoundedSubstringMatch<int>(Seq{1, 2, 3, 4}, Seq{9, 3, 4, 5}, 4, 1, equal));
   EXPECT_FALSE(SequenceMatcher::findBoundedSubstringMatch<int>(Seq{1, 2, 3, 4}, Seq{9, 3, 4, 5}, 4, 0, equal));
+  // Equal lengths: the earliest older start wins before the earliest newer one.
+  EXPECT_EQ(SequenceMatcher::findBoundedSubstringMatch<int>(Seq{5, 6, 1, 2}, Seq{1, 2, 5, 6}, 4, 20, equal),
+            (SequenceMatch{0, 2, 2}));
   // The older run must lie within the last maxSearchLength elements.
   EXPECT_FALSE(SequenceMatcher::findBoundedSubstringMatch<int>(Seq{3, 4, 0, 0, 0}, Seq{3, 4}, 3, 20, equal));
 }
@@ -32,6 +35,9 @@ TEST(SequenceMatcher, LongestCommonSubsequenceInAscendingOrder) {
                                                                            std::vector<char>{'b', 'c', 'd'},
                                                                            [](char a, char b) { return a == b; });
   EXPECT_EQ(matches, (std::vector<SequenceMatch>{{1, 0, 1}, {2, 1, 1}}));
+  // Two equally long choices: the walk back moves along the right sequence.
+  EXPECT_EQ(SequenceMatcher::findLongestCommonSubsequence<int>(Seq{1, 2}, Seq{2, 1}, equal),
+            (std::vector<SequenceMatch>{{1, 0, 1}}));
   EXPECT_TRUE(SequenceMatcher::findLongestCommonSubsequence<int>(Seq{}, Seq{1}, equal).empty());
 }
 

@@ -94,6 +94,20 @@ TEST(ChunkMerging, WorkedExamples) {
     EXPECT_EQ(processor().mergeChunks(m.left, m.right, safe, caseMap), m.expected) << m.name;
 }
 
+TEST(ChunkMerging, AgreementNeedsStartsStrictlyCloserThanHalfTheOverlap) {
+  // With 1.6 s of overlap the tolerance is 0.8 s, exactly 10 frames apart:
+  // at 10 frames the case variants do not agree and the time midpoint cuts;
+  // at 9 frames they agree and the left spelling stays.
+  const ChunkProcessor p = processor(1.6);
+  const TokenVocabulary vocab = vocabulary();
+  const auto safe = ChunkProcessor::spliceSafeTokenIds(vocab);
+  const auto caseMap = ChunkProcessor::caseVariantCanonicalIds(vocab);
+  EXPECT_EQ(p.mergeChunks(tokens({{a, 0}, {the, 20}}), tokens({{The, 10}, {c, 30}}), safe, caseMap),
+            tokens({{a, 0}, {c, 30}}));
+  EXPECT_EQ(p.mergeChunks(tokens({{a, 0}, {the, 20}}), tokens({{The, 11}, {c, 30}}), safe, caseMap),
+            tokens({{a, 0}, {the, 20}, {c, 30}}));
+}
+
 TEST(ChunkMerging, WithoutAVocabularyOnlyEqualIdsAgreeAndCutsStayPut) {
   const ChunkProcessor p = processor();
   // The/the never agree; the midpoint cut is not moved to a word start.

@@ -186,6 +186,25 @@ TEST_F(TdtDecoding, LastChunkFlushLooksAgainAtTheFinalFramesAndCarriesNothing) {
   EXPECT_EQ(state.lastToken, 10);
 }
 
+TEST_F(TdtDecoding, FlushRotatesOverTheFinalFrames) {
+  // The main loop jumps from frame 7 over frame 8; the flush reads frames 9,
+  // 9, 8, 9, 9, 8, … and finds at frame 8, on its third look, the token that
+  // follows the blank there. It is timed at the flush position, the last frame.
+  script.at(7, {kBlank, 2});
+  script.at(8, {10, 1}, kBlank);
+  auto m = models();
+  TdtDecoderV3 decoder(AppLogger("TDT"), configWith());
+  TdtDecoderState state(2);
+  const auto before = m.jointScript->predictionCount();
+  const auto result = decoder.decodeWithTimings(window(10, true, 100), *m.decoder, *m.joint, state);
+  EXPECT_EQ(result.ySequence, (std::vector<int64_t>{10}));
+  EXPECT_EQ(result.timestamps, (std::vector<int64_t>{109}));
+  EXPECT_EQ(result.tokenDurations, (std::vector<int64_t>{1}));
+  // Frames 0 to 7 and 9 in the main loop; in the flush two blanks, the token,
+  // then five blanks in a row.
+  EXPECT_EQ(m.jointScript->predictionCount() - before, 9 + 8);
+}
+
 TEST_F(TdtDecoding, FlushStopsAfterTheBlankLimit) {
   TdtDecoderState state(2);
   auto m = models();
