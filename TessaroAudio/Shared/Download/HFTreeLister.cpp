@@ -18,8 +18,12 @@ const AppLogger& logger() {
   return instance;
 }
 
+// `listed` holds every folder of this listing already entered: a listing that
+// names a folder again (itself, or an ancestor) would otherwise recurse
+// without end.
 void listFolder(const std::string& repo, const std::string& startingAt, const IncludePredicate& include,
-                const Fetch& fetch, std::vector<RemoteFile>& result) {
+                const Fetch& fetch, std::vector<RemoteFile>& result, std::set<std::string>& listed) {
+  listed.insert(startingAt);
   std::string relative = startingAt.empty() ? "tree/main" : "tree/main/" + startingAt;
   std::optional<std::string> page = ModelRegistry::apiModels(repo, relative);
   std::set<std::string> fetched;
@@ -47,7 +51,8 @@ void listFolder(const std::string& repo, const std::string& startingAt, const In
       if (path == entry.end() || !path->is_string() || type == entry.end() || !type->is_string()) continue;
       const std::string entryPath = path->get<std::string>();
       if (*type == "directory") {
-        if (include(entryPath, true)) listFolder(repo, entryPath, include, fetch, result);
+        if (!listed.count(entryPath) && include(entryPath, true))
+          listFolder(repo, entryPath, include, fetch, result, listed);
       } else if (*type == "file") {
         if (!include(entryPath, false)) continue;
         std::int64_t size = -1;
@@ -65,7 +70,8 @@ void listFolder(const std::string& repo, const std::string& startingAt, const In
 std::vector<RemoteFile> listTree(const std::string& repoRemotePath, const std::string& startingAt,
                                  const IncludePredicate& include, const Fetch& fetch) {
   std::vector<RemoteFile> result;
-  listFolder(repoRemotePath, startingAt, include, fetch, result);
+  std::set<std::string> listed;
+  listFolder(repoRemotePath, startingAt, include, fetch, result, listed);
   return result;
 }
 

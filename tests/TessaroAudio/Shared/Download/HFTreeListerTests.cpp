@@ -3,6 +3,8 @@
 #include "TessaroAudio/Shared/Download/DownloadError.h"
 #include "TessaroAudio/Shared/Download/HFTreeLister.h"
 
+#include <map>
+
 using namespace tessaro;
 using tolvane::test::FakeHub;
 
@@ -139,4 +141,24 @@ TEST_F(HFTreeListerTests, TheTokenDoesNotFollowANextPageOnAnotherHost) {
   ASSERT_EQ(pages.size(), 2u);
   EXPECT_EQ(pages[0].headers.value("Authorization"), "Bearer secret");
   EXPECT_FALSE(pages[1].headers.contains("Authorization"));
+}
+
+TEST_F(HFTreeListerTests, AFolderNamedAgainIsNotListedAgain) {
+  // A hub answer that names the folder being listed, or its parent, among its
+  // own entries: each folder is fetched once and its files come once.
+  std::map<std::string, int> fetches;
+  auto fetch = [&](const std::string& url) {
+    ++fetches[url];
+    platform::HttpResponse response;
+    response.statusCode = 200;
+    std::string body = "[]";
+    if (url.ends_with("/tree/main")) body = R"([{"type":"directory","path":"sub"},{"type":"file","path":"r.bin","size":1}])";
+    if (url.ends_with("/tree/main/sub"))
+      body = R"([{"type":"directory","path":"sub"},{"type":"directory","path":""},{"type":"file","path":"sub/a.bin","size":2}])";
+    return std::make_pair(body, response);
+  };
+  auto files = HFTreeLister::listTree(repo, "", [](const std::string&, bool) { return true; }, fetch);
+  EXPECT_EQ(files, (std::vector<RemoteFile>{{"sub/a.bin", 2}, {"r.bin", 1}}));
+  for (const auto& [url, count] : fetches) EXPECT_EQ(count, 1) << url;
+  EXPECT_EQ(fetches.size(), 2u);
 }
