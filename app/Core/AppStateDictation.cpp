@@ -153,7 +153,9 @@ void AppState::runDraftPass(const std::shared_ptr<PendingTask>& task) {
   whisper_.draft(std::move(window), settings_->activeModel(), *settings_->useGPU, settings_->language(), prompt,
                  [weak = weak_from_this(), task, count](std::optional<std::string> draft) {
                    auto self = weak.lock();
-                   if (!self) return;
+                   // A loop cancelled by its release ends here: by now a newer
+                   // capture may be listening, and the draft is not of its audio.
+                   if (!self || task->cancelled) return;
                    if (draft) {
                      if (!self->state_->is(EngineState::Kind::listening)) return;
                      self->lastDraftSampleCount_ = count;

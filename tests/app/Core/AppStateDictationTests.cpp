@@ -226,6 +226,29 @@ TEST_F(AppStateTest, DraftsRunEverySixTenthsOfASecondOverTheLastThirtySeconds) {
   EXPECT_EQ(recognition.drafts.size(), 2u) << "the loop ends with the release";
 }
 
+TEST_F(AppStateTest, ADraftAnsweredAfterItsCaptureEndedStaysOutOfTheNextCapture) {
+  startWarm([](AppSettings& settings) { settings.model = TranscriptionModel::baseEN; });
+  models.installed.insert(TranscriptionModel::baseEN);
+  recognition.draftTime = 2s;
+  press();
+  speak(tone(2.0));
+  loop.advance(600ms);
+  ASSERT_EQ(recognition.drafts.size(), 1u);
+  release();
+  loop.advance(200ms);
+  ASSERT_EQ(typed(), "hello world");
+
+  // The next capture is listening when the first capture's draft comes back.
+  ui.panel->drafts.clear();
+  press();
+  loop.advance(2s);  // past the first draft's answer
+  EXPECT_TRUE(ui.panel->drafts.empty()) << "the old draft is not shown over the new capture";
+  EXPECT_EQ(app->lastDraftSampleCount(), 0u);
+  speak(tone(2.0));
+  loop.advance(1s);
+  EXPECT_EQ(recognition.drafts.size(), 2u) << "the new capture drafts on its own pace";
+}
+
 TEST_F(AppStateTest, CleanupRewritesWithinTheGuardAndAFailureKeepsTheText) {
   models.cleanupInstalled = true;
   startWarm([](AppSettings& settings) {

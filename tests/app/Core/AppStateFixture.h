@@ -206,7 +206,12 @@ public:
   void draft(std::vector<float> samples, TranscriptionModel model, bool, std::string language,
              std::string vocabulary, std::function<void(std::optional<std::string>)> done) override {
     drafts.push_back({samples.size(), model, language, vocabulary, loop_.now()});
-    loop_.post([done = std::move(done), answer = draftAnswer] { done(answer); });
+    auto answer = [done = std::move(done), answer = draftAnswer] { done(answer); };
+    if (draftTime > platform::Duration::zero()) {
+      loop_.scheduleOnce(draftTime, std::move(answer));
+    } else {
+      loop_.post(std::move(answer));
+    }
   }
   void cancelDraft() override { ++cancelledDrafts; }
   std::optional<TranscriptionModel> draftModelToInstall(TranscriptionModel model) const override {
@@ -217,6 +222,7 @@ public:
   TranscriptOutcome answer{"hello world", ""};
   platform::Duration transcribeTime = 100ms;
   std::optional<std::string> draftAnswer = "draft text";
+  platform::Duration draftTime = platform::Duration::zero();  // zero: answered on the next turn
   platform::Duration prewarmTime = 500ms;
 
   std::vector<Call> transcribes;
