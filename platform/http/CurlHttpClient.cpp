@@ -275,10 +275,18 @@ private:
         curl_multi_poll(multi, nullptr, 0, wait, nullptr);
       }
       int remaining = 0;
-      while (CURLMsg* message = curl_multi_info_read(multi, &remaining))
-        if (message->msg == CURLMSG_DONE) result = message->data.result;
+      bool finished = false;
+      while (CURLMsg* message = curl_multi_info_read(multi, &remaining)) {
+        if (message->msg == CURLMSG_DONE) {
+          result = message->data.result;
+          finished = true;
+        }
+      }
       if (idle) result = CURLE_OPERATION_TIMEDOUT;
       if (cancelled && running != 0) result = CURLE_ABORTED_BY_CALLBACK;
+      // A transfer the multi interface gave up on without finishing it is a
+      // failure, never a complete response.
+      if (!finished && result == CURLE_OK) result = CURLE_RECV_ERROR;
     }
     if (exchange.isRedirect && result == CURLE_OK) {
       char* target = nullptr;
