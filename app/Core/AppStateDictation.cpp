@@ -28,6 +28,7 @@ platform::Duration seconds(double value) {
 void AppState::beginCapture() {
   const EngineState& state = *state_;
   if (!state.is(EngineState::Kind::idle) && !state.is(EngineState::Kind::error)) return;
+  if (runInFlight_) return;
 
   captureTargetBundleID_ = services_.workspace.frontmostApplicationID();
 
@@ -74,6 +75,7 @@ void AppState::endCaptureAndProcess(std::function<void()> done) {
     if (done) done();
     return;
   }
+  runInFlight_ = true;
   setState(EngineState::transcribing());
   setSlow(false);
 
@@ -111,6 +113,7 @@ void AppState::endCaptureAndProcess(std::function<void()> done) {
 }
 
 void AppState::finishCapture() {
+  runInFlight_ = false;
   if (slowNoticeTask_) slowNoticeTask_->cancel(loop_);
   slowNoticeTask_.reset();
   setSlow(false);
@@ -255,11 +258,12 @@ void AppState::refine(std::string text, std::function<void(std::string)> done) {
 }
 
 void AppState::retryLastDictation() {
-  if (state_->isBusy()) return;
+  if (state_->isBusy() || runInFlight_) return;
   std::optional<std::filesystem::path> recording = lastRecordingURL.get();
   if (!recording) recording = services_.recordings.latest();
   if (!recording) return;
   captureTargetBundleID_ = services_.workspace.frontmostApplicationID();
+  runInFlight_ = true;
   setState(EngineState::transcribing());
   loop_.post([weak = weak_from_this(), recording = *recording] {
     auto self = weak.lock();
@@ -268,12 +272,15 @@ void AppState::retryLastDictation() {
     try {
       samples = RecordingStore::loadFloat(recording);
     } catch (const std::exception& error) {
+      self->runInFlight_ = false;
       self->setState(EngineState::error(error.what()));
       return;
     }
     self->transcribeAndInject(std::move(samples), [weak](std::optional<std::string> error) {
       auto self = weak.lock();
-      if (self && error) self->setState(EngineState::error(*error));
+      if (!self) return;
+      self->runInFlight_ = false;
+      if (error) self->setState(EngineState::error(*error));
     });
   });
 }

@@ -161,6 +161,43 @@ TEST_F(AppStateTest, PressesWhileBusyAndReleasesOutsideListeningChangeNothing) {
                                               " not downloaded — open Preferences to get it."));
 }
 
+TEST_F(AppStateTest, ADownloadFailureDuringRecognitionOpensNoSecondDictation) {
+  for (const bool retry : {false, true}) {
+    SCOPED_TRACE(retry ? "retry" : "press");
+    const std::string typedBefore = typed();
+    recognition.transcribes.clear();
+    const int startsBefore = input.startCount();
+    startWarm();
+    recognition.transcribeTime = 2s;
+    app->downloadModel(TranscriptionModel::smallEN);
+    press();
+    speak(tone(1.0));
+    release();
+    ASSERT_EQ(*app->state(), EngineState::transcribing());
+    models.finish(models.downloads.size() - 1, "offline");
+    loop.runUntilIdle();
+    ASSERT_EQ(*app->state(), EngineState::error("Download failed: offline"));
+
+    // The first dictation is still being recognized: nothing new starts.
+    if (retry) {
+      app->retryLastDictation();
+    } else {
+      press();
+    }
+    loop.advance(3s);
+    release();
+    EXPECT_EQ(input.startCount(), startsBefore + 1);
+    EXPECT_FALSE(input.isRunning()) << "the microphone is not left on";
+    EXPECT_EQ(recognition.transcribes.size(), 1u);
+    EXPECT_EQ(typed(), typedBefore + "hello world") << "the first dictation is typed once";
+    EXPECT_EQ(*app->state(), EngineState::idle());
+
+    dictate(tone(1.0));
+    EXPECT_EQ(typed(), typedBefore + "hello worldhello world") << "the trigger works again once it has ended";
+    app.reset();
+  }
+}
+
 TEST_F(AppStateTest, ARecorderThatCannotStartShowsItsError) {
   startWarm();
   input.startFailure = "The microphone is busy.";
