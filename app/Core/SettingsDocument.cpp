@@ -194,10 +194,10 @@ Data write(const AppSettings::Values& values) {
   if (values.inputDeviceUID) document["inputDeviceUID"] = *values.inputDeviceUID;
   document["useGPU"] = values.useGPU;
   document["cleanupEnabled"] = values.cleanupEnabled;
-  document["cleanupTargets"] = Json(nlohmann::json(values.cleanupTargets));
+  document["cleanupTargets"] = values.cleanupTargets;
   document["dictionary"] = values.dictionary;
   Json macros = Json::array();
-  for (const VoiceMacro& macro : values.voiceMacros) macros.push_back(Json(nlohmann::json(macro)));
+  for (const VoiceMacro& macro : values.voiceMacros) macros.push_back(macro);
   document["voiceMacros"] = std::move(macros);
   document["indicatorKind"] = std::string(rawValue(values.indicatorKind));
   document["customIndicators"] = customIndicatorsJSON(values.customIndicators);

@@ -31,6 +31,12 @@ void to_json(nlohmann::json& j, const CleanupTargets::App& app) {
   j = nlohmann::json{{"bundleID", app.bundleID}, {"name", app.name}};
 }
 
+void to_json(nlohmann::ordered_json& j, const CleanupTargets::App& app) {
+  j = nlohmann::ordered_json::object();
+  j["bundleID"] = app.bundleID;
+  j["name"] = app.name;
+}
+
 void from_json(const nlohmann::json& j, CleanupTargets::App& app) {
   app.bundleID = j.at("bundleID").get<std::string>();
   app.name = j.at("name").get<std::string>();
@@ -38,6 +44,12 @@ void from_json(const nlohmann::json& j, CleanupTargets::App& app) {
 
 void to_json(nlohmann::json& j, const CleanupTargets& targets) {
   j = nlohmann::json{{"scope", id(targets.scope)}, {"apps", targets.apps}};
+}
+
+void to_json(nlohmann::ordered_json& j, const CleanupTargets& targets) {
+  j = nlohmann::ordered_json::object();
+  j["scope"] = id(targets.scope);
+  j["apps"] = targets.apps;
 }
 
 void from_json(const nlohmann::json& j, CleanupTargets& targets) {

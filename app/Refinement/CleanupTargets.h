@@ -51,8 +51,10 @@ const char* displayName(CleanupTargets::Scope scope);
 // "apps" (or an app's "bundleID" or "name") is missing or of the wrong type,
 // or the scope is not one of the two raw values.
 void to_json(nlohmann::json& j, const CleanupTargets::App& app);
+void to_json(nlohmann::ordered_json& j, const CleanupTargets::App& app);  // "bundleID", "name"
 void from_json(const nlohmann::json& j, CleanupTargets::App& app);
 void to_json(nlohmann::json& j, const CleanupTargets& targets);
+void to_json(nlohmann::ordered_json& j, const CleanupTargets& targets);  // "scope", "apps"
 void from_json(const nlohmann::json& j, CleanupTargets& targets);
 
 }  // namespace tolvane

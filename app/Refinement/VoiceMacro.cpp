@@ -55,10 +55,6 @@ std::string VoiceMacro::newID() {
 
 }  // namespace tolvane
 
-void nlohmann::adl_serializer<tolvane::VoiceMacro>::to_json(json& j, const tolvane::VoiceMacro& macro) {
-  j = json{{"id", macro.id}, {"trigger", macro.trigger}, {"expansion", macro.expansion}};
-}
-
 tolvane::VoiceMacro nlohmann::adl_serializer<tolvane::VoiceMacro>::from_json(const json& j) {
   const auto id = j.at("id").get<std::string>();
   auto trigger = j.at("trigger").get<std::string>();

@@ -37,6 +37,13 @@ template <>
 struct adl_serializer<tolvane::VoiceMacro> {
   static tolvane::VoiceMacro from_json(const json& j);
   static void from_json(const json& j, tolvane::VoiceMacro& macro) { macro = from_json(j); }
-  static void to_json(json& j, const tolvane::VoiceMacro& macro);
+  // Written in field order: "id", "trigger", "expansion".
+  template <typename BasicJson>
+  static void to_json(BasicJson& j, const tolvane::VoiceMacro& macro) {
+    j = BasicJson::object();
+    j["id"] = macro.id;
+    j["trigger"] = macro.trigger;
+    j["expansion"] = macro.expansion;
+  }
 };
 }  // namespace nlohmann

@@ -171,6 +171,13 @@ TEST_F(AppSettingsTest, DocumentIsCompactWithKeysInWriteOrder) {
   EXPECT_NE(storedText().find(R"("toggleHotkey":{"modifierFlags":393216,"keyCode":2,"displayName":"⌃⇧D"}})"),
             std::string::npos)
       << storedText();
+  // Nested records keep their own field order too.
+  EXPECT_NE(storedText().find(R"("cleanupTargets":{"scope":"onlyListed","apps":[{"bundleID":"org.example.Mail","name":"Mail"}]})"),
+            std::string::npos)
+      << storedText();
+  EXPECT_NE(storedText().find(R"("voiceMacros":[{"id":"E621E1F8-C36C-495A-93FC-0C247A3E6E5F","trigger":"sign off",)"),
+            std::string::npos)
+      << storedText();
 
   // Without the two optional values their keys are left out.
   EXPECT_EQ(documentOf(Values{}).size(), 21u);
