@@ -240,9 +240,10 @@ private:
   std::shared_ptr<PendingTask> draftTask_;
   std::size_t lastDraftSampleCount_ = 0;
   std::shared_ptr<PendingTask> slowNoticeTask_;
-  // True from the release (or a retry) until that dictation's run has ended.
-  // A download failure can put the state in error meanwhile; the trigger and
-  // the retry still wait, so that the run's end cannot land on a newer one.
+  // True from the start of a capture (or a retry) until that dictation's run
+  // has ended. A download failure can put the state in error meanwhile; the
+  // trigger and the retry still wait, so that the run's end cannot land on a
+  // newer one.
   bool runInFlight_ = false;
   // The description of the last failed clean-up download, until one succeeds.
   std::optional<std::string> cleanupDownloadFailure_;

@@ -60,22 +60,25 @@ void AppState::beginCapture() {
     setState(EngineState::error(error.what()));
     return;
   }
+  runInFlight_ = true;
   setState(EngineState::listening());
   if (*settings_->hudDisplayMode == HUDDisplayMode::liveTranscript) startDraftLoop();
 }
 
+// A capture that is still recording is ended by its release even when a
+// failed download has meanwhile put the state in error: otherwise the
+// microphone would stay on and what was said would be lost.
 void AppState::endCapture() {
-  if (state_->is(EngineState::Kind::listening)) endCaptureAndProcess({});
+  if (state_->is(EngineState::Kind::listening) || recorder_->isRunning()) endCaptureAndProcess({});
 }
 
 void AppState::endCaptureAndProcess(std::function<void()> done) {
   cancelDraftLoop();
   whisper_.cancelDraft();
-  if (!state_->is(EngineState::Kind::listening)) {
+  if (!state_->is(EngineState::Kind::listening) && !recorder_->isRunning()) {
     if (done) done();
     return;
   }
-  runInFlight_ = true;
   setState(EngineState::transcribing());
   setSlow(false);
 

@@ -198,6 +198,24 @@ TEST_F(AppStateTest, ADownloadFailureDuringRecognitionOpensNoSecondDictation) {
   }
 }
 
+TEST_F(AppStateTest, ADownloadFailureWhileListeningStillLetsTheReleaseEndTheCapture) {
+  startWarm();
+  app->downloadModel(TranscriptionModel::smallEN);
+  press();
+  speak(tone(1.0));
+  models.finish(0, "offline");
+  loop.runUntilIdle();
+  ASSERT_EQ(*app->state(), EngineState::error("Download failed: offline"));
+  ASSERT_TRUE(input.isRunning());
+
+  release();
+  loop.advance(1s);
+  EXPECT_FALSE(input.isRunning()) << "the microphone is not left on";
+  EXPECT_EQ(typed(), "hello world") << "what was said is not lost";
+  EXPECT_EQ(savedRecordings(), 1u);
+  EXPECT_EQ(*app->state(), EngineState::idle());
+}
+
 TEST_F(AppStateTest, ARecorderThatCannotStartShowsItsError) {
   startWarm();
   input.startFailure = "The microphone is busy.";
