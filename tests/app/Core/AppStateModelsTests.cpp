@@ -41,12 +41,12 @@ TEST_F(AppStateTest, WarmupIsPacedByTheRememberedDurationAndConvergesOnIt) {
     EXPECT_EQ(*app->warmupProgress, 0.0);
     EXPECT_FALSE(app->setupProgressIsDownload());
 
-    // The bar reaches 1 − e^−2.6 (0.926) at the expected time, unless the warm-up ends first.
-    const auto expected = std::chrono::duration_cast<platform::Duration>(std::chrono::duration<double>(c.pacedFor));
-    if (expected < c.warmup) {
-      loop.advance(expected);
-      EXPECT_NEAR(**app->warmupProgress, 1 - std::exp(-2.6), 0.01);
-    }
+    // Halfway through the warm-up the bar shows 1 − e^(−2.6·t/expected); it
+    // reaches 0.926 at the expected time.
+    const platform::Duration half = c.warmup / 2;
+    loop.advance(half);
+    EXPECT_NEAR(**app->warmupProgress, 1 - std::exp(-2.6 * std::chrono::duration<double>(half).count() / c.pacedFor),
+                1e-3);
     loop.advance(10s);
     EXPECT_FALSE(*app->isPrewarming);
     EXPECT_NEAR(*defaults.doubleValue(parakeetKey), c.storedAfter, 1e-9);
