@@ -245,6 +245,10 @@ private:
   // trigger and the retry still wait, so that the run's end cannot land on a
   // newer one.
   bool runInFlight_ = false;
+  // True from the recorder's start to the release that ends the capture,
+  // whatever the state shows meanwhile (the recorder may also have stopped
+  // by itself when its device was lost).
+  bool captureOpen_ = false;
   // The description of the last failed clean-up download, until one succeeds.
   std::optional<std::string> cleanupDownloadFailure_;
   // Identifies the running download of each kind, so that a progress report

@@ -61,24 +61,26 @@ void AppState::beginCapture() {
     return;
   }
   runInFlight_ = true;
+  captureOpen_ = true;
   setState(EngineState::listening());
   if (*settings_->hudDisplayMode == HUDDisplayMode::liveTranscript) startDraftLoop();
 }
 
-// A capture that is still recording is ended by its release even when a
+// An open capture is ended by its release even when a
 // failed download has meanwhile put the state in error: otherwise the
 // microphone would stay on and what was said would be lost.
 void AppState::endCapture() {
-  if (state_->is(EngineState::Kind::listening) || recorder_->isRunning()) endCaptureAndProcess({});
+  if (state_->is(EngineState::Kind::listening) || captureOpen_) endCaptureAndProcess({});
 }
 
 void AppState::endCaptureAndProcess(std::function<void()> done) {
   cancelDraftLoop();
   whisper_.cancelDraft();
-  if (!state_->is(EngineState::Kind::listening) && !recorder_->isRunning()) {
+  if (!state_->is(EngineState::Kind::listening) && !captureOpen_) {
     if (done) done();
     return;
   }
+  captureOpen_ = false;
   setState(EngineState::transcribing());
   setSlow(false);
 

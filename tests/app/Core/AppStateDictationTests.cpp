@@ -214,6 +214,20 @@ TEST_F(AppStateTest, ADownloadFailureWhileListeningStillLetsTheReleaseEndTheCapt
   EXPECT_EQ(typed(), "hello world") << "what was said is not lost";
   EXPECT_EQ(savedRecordings(), 1u);
   EXPECT_EQ(*app->state(), EngineState::idle());
+
+  // The same when the microphone was lost as well before the release.
+  app->downloadModel(TranscriptionModel::smallEN);
+  press();
+  speak(tone(1.0));
+  models.finish(1, "offline");
+  input.fail("unplugged");
+  loop.runUntilIdle();
+  release();
+  loop.advance(1s);
+  EXPECT_EQ(typed(), "hello worldhello world");
+  EXPECT_EQ(*app->state(), EngineState::idle());
+  dictate(tone(1.0));
+  EXPECT_EQ(typed(), "hello worldhello worldhello world") << "the trigger still works";
 }
 
 TEST_F(AppStateTest, ARecorderThatCannotStartShowsItsError) {
