@@ -39,7 +39,9 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName("Tolvane Voice");
   QApplication::setQuitOnLastWindowClosed(false);
 
-  platform::QtMainLoop loop;
+  // Kept until the process ends: a recognition or download still finishing
+  // on another thread at quit may post to it, which close() turns into nothing.
+  platform::QtMainLoop& loop = *new platform::QtMainLoop();
   platform::TerminationSignals termination(loop, [](int) { QApplication::quit(); });
 
   const platform::ProcessEnvironment& environment = platform::ProcessEnvironment::shared();
@@ -108,5 +110,6 @@ int main(int argc, char** argv) {
   tray.reset();
   appState.reset();
   instance.reset();
+  loop.close();
   return 0;
 }

@@ -11,7 +11,23 @@ QtMainLoop::QtMainLoop() : context_(std::make_unique<QObject>()), owner_(std::th
 QtMainLoop::~QtMainLoop() = default;
 
 void QtMainLoop::post(Task task) {
+  std::lock_guard lock(mutex_);
+  if (closed_) return;
   QMetaObject::invokeMethod(context_.get(), std::move(task), Qt::QueuedConnection);
+}
+
+void QtMainLoop::close() {
+  std::unordered_map<TimerId, QTimer*> timers;
+  {
+    std::lock_guard lock(mutex_);
+    closed_ = true;
+    timers.swap(timers_);
+  }
+  for (auto& [id, timer] : timers) {
+    if (timer == nullptr) continue;
+    timer->stop();
+    timer->deleteLater();
+  }
 }
 
 MainLoop::TimerId QtMainLoop::scheduleOnce(Duration delay, Task task) {
@@ -26,6 +42,7 @@ MainLoop::TimerId QtMainLoop::schedule(Duration delay, bool repeating, Task task
   TimerId id;
   {
     std::lock_guard lock(mutex_);
+    if (closed_) return 0;
     id = nextId_++;
   }
   const auto ms = std::chrono::ceil<std::chrono::milliseconds>(std::max(delay, Duration::zero()));
@@ -50,10 +67,9 @@ MainLoop::TimerId QtMainLoop::schedule(Duration delay, bool repeating, Task task
     timer->start();
   };
   // Timers armed through the queue keep their order with posted tasks.
-  {
-    std::lock_guard lock(mutex_);
-    timers_[id] = nullptr;  // reserved: a cancel before arming wins
-  }
+  std::lock_guard lock(mutex_);
+  if (closed_) return 0;
+  timers_[id] = nullptr;  // reserved: a cancel before arming wins
   QMetaObject::invokeMethod(context_.get(), [this, id, arm = std::move(arm)]() mutable {
     {
       std::lock_guard lock(mutex_);

@@ -1,6 +1,10 @@
 #pragma once
 // The real main loop: Qt's event loop on the thread that owns the
 // QCoreApplication. Construct it on that thread, after the application object.
+//
+// Work finishing on other threads may still post to the loop while the
+// program quits. The program therefore closes the loop (after which posts and
+// timers are dropped) and keeps the object itself until the process ends.
 
 #include "platform/core/MainLoop.h"
 
@@ -26,6 +30,10 @@ public:
   TimePoint now() const override;
   bool isMainThread() const override;
 
+  // From now on posted tasks and new timers are dropped (scheduling returns
+  // timer id 0) and no timer fires. Main thread.
+  void close();
+
 private:
   TimerId schedule(Duration delay, bool repeating, Task task);
   void fire(TimerId id);
@@ -35,6 +43,7 @@ private:
   std::mutex mutex_;
   std::unordered_map<TimerId, QTimer*> timers_;  // owned through context_
   TimerId nextId_ = 1;
+  bool closed_ = false;  // guarded by mutex_
   std::thread::id owner_;
 };
 

@@ -57,6 +57,22 @@ TEST_F(QtMainLoopTest, CancelledTimersDoNotFireAndRepeatingTimersRepeat) {
   EXPECT_EQ(ticks, 3);
 }
 
+TEST_F(QtMainLoopTest, ClosedLoopDropsPostsAndTimers) {
+  platform::QtMainLoop loop;
+  int ran = 0;
+  loop.scheduleOnce(5ms, [&] { ++ran; });
+  loop.scheduleRepeating(5ms, [&] { ++ran; });
+  loop.close();
+  std::thread worker([&] { loop.post([&] { ++ran; }); });
+  worker.join();
+  EXPECT_EQ(loop.scheduleOnce(1ms, [&] { ++ran; }), 0u);
+  platform::QtMainLoop witness;
+  bool settled = false;
+  witness.scheduleOnce(50ms, [&] { settled = true; });
+  runUntil([&] { return settled; });
+  EXPECT_EQ(ran, 0);
+}
+
 TEST_F(QtMainLoopTest, ClockIsMonotonic) {
   platform::QtMainLoop loop;
   const auto a = loop.now();
