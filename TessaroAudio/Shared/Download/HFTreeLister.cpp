@@ -33,6 +33,12 @@ void listFolder(const std::string& repo, const std::string& startingAt, const In
                        " repeats " + *page + "; stopping after " + std::to_string(fetched.size()) + " page(s).");
       return;
     }
+    if (fetched.size() > maxPagesPerFolder) {
+      logger().warning("Pagination for " + (startingAt.empty() ? std::string("repo root") : startingAt) +
+                       " did not end after " + std::to_string(maxPagesPerFolder) +
+                       " page(s); stopping with the files found so far.");
+      return;
+    }
     auto [body, response] = fetch(*page);
     const int status = response.statusCode;
     if (status == 429 || status == 503) {

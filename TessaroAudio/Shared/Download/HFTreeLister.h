@@ -4,6 +4,7 @@
 #include "TessaroAudio/Shared/Download/RemoteFile.h"
 #include "platform/http/HttpClient.h"
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <utility>
@@ -16,11 +17,15 @@ using IncludePredicate = std::function<bool(const std::string& path, bool isDire
 // One page: the body and the response.
 using Fetch = std::function<std::pair<std::string, platform::HttpResponse>(const std::string& url)>;
 
+// Pages one folder may take: a next link that never repeats and never ends
+// would otherwise keep the listing going for ever. Far above any real folder.
+inline constexpr std::size_t maxPagesPerFolder = 10000;
+
 // Every accepted file below `startingAt` ("" for the root), depth-first in
 // listing order. Follows the "Link" next pages; a page that repeats ends the
-// folder's listing with a warning. Throws DownloadError (rateLimited,
-// htmlErrorResponse, invalidResponse), the JSON parser's error or the
-// transport's; nothing partial is returned.
+// folder's listing with a warning, as does reaching maxPagesPerFolder.
+// Throws DownloadError (rateLimited, htmlErrorResponse, invalidResponse), the
+// JSON parser's error or the transport's; nothing partial is returned.
 std::vector<RemoteFile> listTree(const std::string& repoRemotePath, const std::string& startingAt,
                                  const IncludePredicate& include, const Fetch& fetch);
 

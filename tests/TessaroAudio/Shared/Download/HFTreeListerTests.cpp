@@ -162,3 +162,23 @@ TEST_F(HFTreeListerTests, AFolderNamedAgainIsNotListedAgain) {
   for (const auto& [url, count] : fetches) EXPECT_EQ(count, 1) << url;
   EXPECT_EQ(fetches.size(), 2u);
 }
+
+TEST_F(HFTreeListerTests, ANextLinkThatNeverRepeatsStillEnds) {
+  // Every page names a new next page: the folder's paging stops at its page
+  // limit with a warning and keeps the files found so far.
+  std::size_t fetches = 0;
+  auto fetch = [&](const std::string& url) {
+    ++fetches;
+    platform::HttpResponse response;
+    response.statusCode = 200;
+    response.headers.set("Link", "<" + url.substr(0, url.find('?')) + "?cursor=" + std::to_string(fetches) +
+                                     ">; rel=\"next\"");
+    return std::make_pair(std::string(R"([{"type":"file","path":"a.bin","size":1}])"), response);
+  };
+  auto files = HFTreeLister::listTree(repo, "sub", [](const std::string&, bool) { return true; }, fetch);
+  EXPECT_EQ(fetches, HFTreeLister::maxPagesPerFolder);
+  EXPECT_EQ(files.size(), HFTreeLister::maxPagesPerFolder);
+  EXPECT_TRUE(logged(platform::LogLevel::warning,
+                     "Pagination for sub did not end after " + std::to_string(HFTreeLister::maxPagesPerFolder) +
+                         " page(s); stopping with the files found so far."));
+}
