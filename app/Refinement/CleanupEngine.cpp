@@ -102,8 +102,13 @@ struct CleanupEngine::State {
     }
     char err[errorBufferLength] = {};
     const auto threads = static_cast<int32_t>(std::max(4u, std::thread::hardware_concurrency()));
-    if (bridge->load(engine, modelPath.string(), useGPU, contextLength, threads, err, errorBufferLength) == 0)
+    if (bridge->load(engine, modelPath.string(), useGPU, contextLength, threads, err, errorBufferLength) == 0) {
+      // The bridge drops its model before a load, so after a failed one
+      // nothing is resident: the next call with the earlier settings must
+      // load again rather than generate on an empty handle.
+      loadedModelPath.reset();
       throw CleanupError::loadFailed(err);
+    }
     loadedModelPath = modelPath;
     loadedUseGPU = useGPU;
   }

@@ -216,6 +216,18 @@ TEST_F(CleanupEngineTest, FailedLoadKeepsTheHandleAndTriesAgain) {
   EXPECT_EQ(bridge->loads.size(), 2u);
 }
 
+TEST_F(CleanupEngineTest, AFailedReloadLeavesNothingResidentForTheEarlierSettings) {
+  auto engine = makeEngine();
+  cleanNow(*engine, "one", {}, true);
+  bridge->loadOutcomes = {{false, "failed to load model/context"}, {true, ""}};
+  EXPECT_EQ(failureOf(*engine, "two", false), Kind::loadFailed);
+  // The failed load emptied the handle: going back to the GPU loads again.
+  EXPECT_EQ(cleanNow(*engine, "three", {}, true), "Cleaned.");
+  ASSERT_EQ(bridge->loads.size(), 3u);
+  EXPECT_TRUE(bridge->loads[2].useGPU);
+  EXPECT_EQ(bridge->created.size(), 1u);
+}
+
 TEST_F(CleanupEngineTest, BridgeFailuresAreReported) {
   {
     auto engine = makeEngine();
