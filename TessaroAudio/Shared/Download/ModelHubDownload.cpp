@@ -151,13 +151,15 @@ void download(Repo repo, const fs::path& directory, const std::optional<std::str
 
   if (sub) {
     // A plain file the variant folder lacks (a vocabulary kept at the
-    // repository root) is fetched from the root and stored at the root.
+    // repository root) is fetched from the root and stored at the root. Only
+    // a root file whose name is the required name itself is taken: one that
+    // merely ends like a required "folder/name" is not that file.
     std::set<std::string> listedNames;
     for (const auto& file : files) listedNames.insert(lastComponent(file.path));
     std::set<std::string> missing;
     for (const auto& name : required)
       if (!endsWith(name, ".mlmodelc") && !endsWith(name, ".mlpackage") && !listedNames.count(lastComponent(name)))
-        missing.insert(lastComponent(name));
+        missing.insert(name);
     if (!missing.empty()) {
       auto rootFiles = HFTreeLister::listTree(
           remote, "", [&](const std::string& path, bool isDirectory) { return !isDirectory && missing.count(lastComponent(path)); },

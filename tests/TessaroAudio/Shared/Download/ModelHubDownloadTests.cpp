@@ -148,6 +148,27 @@ TEST_F(ModelHubDownloadTests, OfflineModeDoesNothingAtAll) {
   EXPECT_EQ(hub.requestCount(), 0u);
 }
 
+TEST_F(ModelHubDownloadTests, TheRootFallbackTakesOnlyFilesNamedAsRequired) {
+  // The variant folder lacks "voices/jf_alpha.bin"; a root file that merely
+  // shares its last component is not that file and is not fetched.
+  const std::string repo = "TessaroInference/kokoro-82m-coreml";
+  for (const char* model : {"KokoroAlbert", "KokoroPostAlbert", "KokoroAlignment", "KokoroProsody", "KokoroNoise_v2",
+                            "KokoroVocoder", "KokoroTail_v2"})
+    hub.addFile(repo, std::string("ANE-ja/") + model + ".mlmodelc/coremldata.bin", model);
+  hub.addFile(repo, "ANE-ja/vocab.json", "{}");
+  hub.addFile(repo, "jf_alpha.bin", "voice at the root");
+  try {
+    ModelHub::download(Repo::voridiRizJa, models, std::nullopt, {}, DownloadConfig::defaultConfig(), {});
+    FAIL();
+  } catch (const DownloadError& error) {
+    EXPECT_STREQ(error.what(), "Model file not found: voices/jf_alpha.bin");
+  }
+  auto repoFolder = models / "kokoro-82m-coreml" / "ANE-ja";
+  EXPECT_TRUE(fs::exists(repoFolder / "vocab.json"));
+  EXPECT_FALSE(fs::exists(repoFolder / "jf_alpha.bin"));
+  EXPECT_EQ(fileRequests(repo), 8u);
+}
+
 TEST_F(ModelHubDownloadTests, ARequiredFileTheHubLacksEndsWithModelNotFound) {
   hub.addFile(vadRepo, "config.json", "{}");
   try {
