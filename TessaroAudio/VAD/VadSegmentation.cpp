@@ -129,11 +129,15 @@ std::vector<SampleRange> detectSpeechSampleRanges(const std::vector<float>& prob
           chosen ? std::optional<std::int64_t>(chosen->start + chosen->duration) : std::nullopt;
       candidates.clear();
       tempEnd.reset();
-      pauseMinimum.reset();
       if (chosenEnd && *chosenEnd < pos) {
-        // Speech goes on from the end of the chosen pause.
+        // Speech goes on from the end of the chosen pause. A pause cut short
+        // here keeps its lowest probability for the quiet windows that follow;
+        // one that begins at this very window starts from its probability.
         currentStart = *chosenEnd;
-        if (p < silenceThreshold) silentWindow(pos, p);
+        if (p < silenceThreshold) {
+          pauseMinimum.reset();
+          silentWindow(pos, p);
+        }
       } else {
         triggered = false;
       }

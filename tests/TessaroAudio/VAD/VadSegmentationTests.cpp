@@ -129,6 +129,28 @@ TEST(VadSegmentation, FallbackSplitChoosesLongestOrLastPause) {
             (std::vector<SampleRange>{{0, 10 * 4096}, {11 * 4096, 20 * 4096}}));
 }
 
+TEST(VadSegmentation, QuietStretchCutByASplitKeepsItsLowestProbability) {
+  // Maximum 36 964 samples (just over 9 windows). The split at window 10 (0.75,
+  // between the thresholds) interrupts a pause begun at window 9 (0.1). The
+  // pause that then starts at window 11 (0.5) belongs to the same quiet
+  // stretch: its lowest probability is 0.1, so at the next split it qualifies
+  // and is chosen over the longer pause at windows 14–15 (0.5).
+  std::vector<float> probabilities;
+  add(probabilities, 7, 0.9f);
+  add(probabilities, 1, 0.5f);   // 7: pause A
+  add(probabilities, 1, 0.9f);
+  add(probabilities, 1, 0.1f);   // 9: a pause begins
+  add(probabilities, 1, 0.75f);  // 10: first split, at A; speech goes on from 8
+  add(probabilities, 1, 0.5f);   // 11: pause B
+  add(probabilities, 2, 0.9f);
+  add(probabilities, 2, 0.5f);   // 14–15: pause C, longer than B
+  add(probabilities, 4, 0.9f);   // 18: second split
+  VadSegmentationConfig config = unpadded();
+  config.maxSpeechDuration = (9.0 * 4096 + 100 + 4096) / 16000;
+  EXPECT_EQ(detectSpeechSampleRanges(probabilities, 20 * 4096, threshold, config),
+            (std::vector<SampleRange>{{0, 7 * 4096}, {8 * 4096, 11 * 4096}, {12 * 4096, 20 * 4096}}));
+}
+
 TEST(VadSegmentation, PaddingSharesNarrowGaps) {
   std::vector<float> probabilities;
   add(probabilities, 5, 0.9f);
