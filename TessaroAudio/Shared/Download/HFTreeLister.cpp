@@ -22,7 +22,8 @@ const AppLogger& logger() {
 // names a folder again (itself, or an ancestor) would otherwise recurse
 // without end.
 void listFolder(const std::string& repo, const std::string& startingAt, const IncludePredicate& include,
-                const Fetch& fetch, std::vector<RemoteFile>& result, std::set<std::string>& listed) {
+                const Fetch& fetch, std::vector<RemoteFile>& result, std::set<std::string>& listed,
+                std::size_t depth) {
   listed.insert(startingAt);
   std::string relative = startingAt.empty() ? "tree/main" : "tree/main/" + startingAt;
   std::optional<std::string> page = ModelRegistry::apiModels(repo, relative);
@@ -57,8 +58,13 @@ void listFolder(const std::string& repo, const std::string& startingAt, const In
       if (path == entry.end() || !path->is_string() || type == entry.end() || !type->is_string()) continue;
       const std::string entryPath = path->get<std::string>();
       if (*type == "directory") {
-        if (!listed.count(entryPath) && include(entryPath, true))
-          listFolder(repo, entryPath, include, fetch, result, listed);
+        if (listed.count(entryPath) || !include(entryPath, true)) continue;
+        if (depth >= maxFolderDepth) {
+          logger().warning("Folder " + entryPath + " lies more than " + std::to_string(maxFolderDepth) +
+                           " levels deep; it is not listed.");
+          continue;
+        }
+        listFolder(repo, entryPath, include, fetch, result, listed, depth + 1);
       } else if (*type == "file") {
         if (!include(entryPath, false)) continue;
         std::int64_t size = -1;
@@ -77,7 +83,7 @@ std::vector<RemoteFile> listTree(const std::string& repoRemotePath, const std::s
                                  const IncludePredicate& include, const Fetch& fetch) {
   std::vector<RemoteFile> result;
   std::set<std::string> listed;
-  listFolder(repoRemotePath, startingAt, include, fetch, result, listed);
+  listFolder(repoRemotePath, startingAt, include, fetch, result, listed, 0);
   return result;
 }
 

@@ -20,10 +20,15 @@ using Fetch = std::function<std::pair<std::string, platform::HttpResponse>(const
 // Pages one folder may take: a next link that never repeats and never ends
 // would otherwise keep the listing going for ever. Far above any real folder.
 inline constexpr std::size_t maxPagesPerFolder = 10000;
+// Folder levels a listing descends below its starting folder: a hub that
+// names ever new sub-folders would otherwise recurse until the stack runs
+// out. Far deeper than any real repository.
+inline constexpr std::size_t maxFolderDepth = 64;
 
 // Every accepted file below `startingAt` ("" for the root), depth-first in
 // listing order. Follows the "Link" next pages; a page that repeats ends the
-// folder's listing with a warning, as does reaching maxPagesPerFolder.
+// folder's listing with a warning, as does reaching maxPagesPerFolder; a
+// folder deeper than maxFolderDepth is left out with a warning.
 // Throws DownloadError (rateLimited, htmlErrorResponse, invalidResponse), the
 // JSON parser's error or the transport's; nothing partial is returned.
 std::vector<RemoteFile> listTree(const std::string& repoRemotePath, const std::string& startingAt,

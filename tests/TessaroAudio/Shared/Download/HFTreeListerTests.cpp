@@ -182,3 +182,28 @@ TEST_F(HFTreeListerTests, ANextLinkThatNeverRepeatsStillEnds) {
                      "Pagination for sub did not end after " + std::to_string(HFTreeLister::maxPagesPerFolder) +
                          " page(s); stopping with the files found so far."));
 }
+
+TEST_F(HFTreeListerTests, FoldersThatNestWithoutEndStillEnd) {
+  // Every folder names a new sub-folder below itself: the listing descends
+  // to its depth limit, warns and keeps the files found on the way.
+  std::size_t fetches = 0;
+  auto fetch = [&](const std::string& url) {
+    ++fetches;
+    const std::string folderPath = url.substr(url.find("/tree/main") + std::string("/tree/main").size());
+    const std::string here = folderPath.empty() ? "" : folderPath.substr(1);
+    const std::string child = here.empty() ? "d" : here + "/d";
+    platform::HttpResponse response;
+    response.statusCode = 200;
+    std::string body = R"([{"type":"directory","path":")" + child + R"("},{"type":"file","path":")" +
+                       (here.empty() ? "" : here + "/") + R"(f.bin","size":1}])";
+    return std::make_pair(body, response);
+  };
+  auto files = HFTreeLister::listTree(repo, "", [](const std::string&, bool) { return true; }, fetch);
+  EXPECT_EQ(fetches, HFTreeLister::maxFolderDepth + 1);
+  EXPECT_EQ(files.size(), HFTreeLister::maxFolderDepth + 1);
+  std::string deepest;
+  for (std::size_t level = 0; level <= HFTreeLister::maxFolderDepth; ++level) deepest += level ? "/d" : "d";
+  EXPECT_TRUE(logged(platform::LogLevel::warning, "Folder " + deepest + " lies more than " +
+                                                      std::to_string(HFTreeLister::maxFolderDepth) +
+                                                      " levels deep; it is not listed."));
+}
