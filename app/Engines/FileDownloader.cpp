@@ -205,6 +205,12 @@ void FileDownloader::download(const std::string& from, const std::filesystem::pa
   if (transfer.received() == 0) throw ModelDownloadError::emptyFile(name);
   if (response.expectedContentLength >= 0 && transfer.received() != response.expectedContentLength)
     throw ModelDownloadError::sizeMismatch(name, response.expectedContentLength, transfer.received());
+  // Without a length or chunked framing the body ends where the connection
+  // closes, so a cut-short file would pass for a whole one and stay
+  // installed for good.
+  if (!response.bodyEndIsFramed)
+    throw ModelDownloadError::transferFailed(
+        name, "the server did not mark where the file ends, so a cut-short file cannot be told from a whole one.");
 
   file.moveTo(to, name);
 }

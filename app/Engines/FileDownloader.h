@@ -38,8 +38,10 @@ public:
   // Throws ModelDownloadError: httpStatus for a final status outside 2xx (and
   // 206, which was not asked for), htmlPage when the answer is a web page,
   // emptyFile, sizeMismatch when the body is not the announced length,
-  // transferFailed for a failed or cancelled connection, fileSystem when the
-  // file cannot be written or moved into place.
+  // transferFailed for a failed or cancelled connection and for a body whose
+  // end is not marked (no length, no chunks: it just stops where the
+  // connection closes), fileSystem when the file cannot be written or moved
+  // into place.
   void download(const std::string& from, const std::filesystem::path& to, std::int64_t expectedBytes,
                 const ProgressCallback& progress, const platform::CancellationToken& cancellation = {});
 

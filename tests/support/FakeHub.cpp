@@ -219,6 +219,10 @@ FakeHub::Fault FakeHub::withoutContentLength() {
   return [](const Request&, Response& response) { response.omitContentLength = true; };
 }
 
+FakeHub::Fault FakeHub::chunked() {
+  return [](const Request&, Response& response) { response.chunked = true; };
+}
+
 FakeHub::Fault FakeHub::ignoreRange() {
   return [this](const Request& request, Response& response) {
     if (response.status != 206) return;

@@ -76,6 +76,8 @@ public:
   // Answers a range request with 206 whose Content-Range starts at `start`.
   static Fault rangeStartingAt(std::uint64_t start);
   static Fault withoutContentLength();
+  // No "Content-Length", the body in chunks.
+  static Fault chunked();
 
 private:
   Response answer(const Request& request);

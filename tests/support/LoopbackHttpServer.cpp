@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <system_error>
 
@@ -224,7 +225,9 @@ void LoopbackHttpServer::send(int socket, const Response& response, const Reques
   const std::uint64_t size = response.bodySize();
   std::string head = "HTTP/1.1 " + std::to_string(response.status) + " " + reasonPhrase(response.status) + "\r\n";
   for (const auto& [name, value] : response.headers.fields()) head += name + ": " + value + "\r\n";
-  if (!response.omitContentLength && !response.headers.contains("Content-Length"))
+  if (response.chunked)
+    head += "Transfer-Encoding: chunked\r\n";
+  else if (!response.omitContentLength && !response.headers.contains("Content-Length"))
     head += "Content-Length: " + std::to_string(size) + "\r\n";
   head += "Connection: close\r\n\r\n";
   if (!sendAll(socket, head.data(), head.size())) return;
@@ -242,13 +245,20 @@ void LoopbackHttpServer::send(int socket, const Response& response, const Reques
     } else {
       std::memcpy(block.data(), response.body.data() + offset, count);
     }
+    if (response.chunked) {
+      char sizeLine[32];
+      const int length = std::snprintf(sizeLine, sizeof sizeLine, "%zx\r\n", count);
+      if (!sendAll(socket, sizeLine, static_cast<size_t>(length))) return;
+    }
     if (!sendAll(socket, block.data(), count)) return;
+    if (response.chunked && !sendAll(socket, "\r\n", 2)) return;
     offset += count;
     if (response.dripPause.count() > 0 && offset < limit) {
       std::unique_lock lock(mutex_);
       if (changed_.wait_for(lock, response.dripPause, [this] { return stopping_; })) return;
     }
   }
+  if (response.chunked && limit == size && !sendAll(socket, "0\r\n\r\n", 5)) return;
   if (response.stallAfterBytes && *response.stallAfterBytes < size) {
     std::unique_lock lock(mutex_);
     ++stallsBegun_;

@@ -61,6 +61,10 @@ public:
     std::optional<std::uint64_t> dropAfterBytes;
     // No "Content-Length": the body ends when the connection closes.
     bool omitContentLength = false;
+    // No "Content-Length" either, but the body goes in chunks
+    // ("Transfer-Encoding: chunked"), so its end is marked by the last chunk
+    // (not sent when the body is dropped or stalled early).
+    bool chunked = false;
     // Send the body in pieces of `dripBytes` with this pause after each one.
     std::chrono::milliseconds dripPause{0};
     std::uint64_t dripBytes = 0;

@@ -211,6 +211,10 @@ TEST_F(ModelStoreTest, AnswersThatAreNotTheModelLeaveNoFileAndReportTheError) {
     response.generator = nullptr;
     response.generatedSize = 0;
   };
+  const FakeHub::Fault unframedCut = [](const FakeHub::Request& request, FakeHub::Response& response) {
+    FakeHub::withoutContentLength()(request, response);
+    FakeHub::dropAfter(4096)(request, response);
+  };
   const FakeHub::Fault plainRedirect = [](const FakeHub::Request&, FakeHub::Response& response) {
     response = FakeHub::Response{};
     response.status = 302;
@@ -230,6 +234,7 @@ TEST_F(ModelStoreTest, AnswersThatAreNotTheModelLeaveNoFileAndReportTheError) {
       {"page sent as binary", htmlWithoutType, ModelDownloadError::Kind::htmlPage},
       {"empty body", emptyBody, ModelDownloadError::Kind::emptyFile},
       {"connection dropped", FakeHub::dropAfter(4096), ModelDownloadError::Kind::transferFailed},
+      {"unframed body cut short", unframedCut, ModelDownloadError::Kind::transferFailed},
       {"redirect to plain http elsewhere", plainRedirect, ModelDownloadError::Kind::httpStatus, 302},
   };
   const auto store = makeStore();
@@ -278,6 +283,7 @@ TEST_F(ModelStoreTest, AStaleFileIsReplacedBySuccessAndKeptOnFailure) {
   EXPECT_EQ(readFile(destination), model);
 }
 
+// The body comes in chunks, whose last one marks its end.
 TEST_F(ModelStoreTest, WithoutAnnouncedLengthProgressUsesTheExpectedBytesAndStaysBelowFull) {
   const std::string url = hub.baseUrl() + FakeHub::filePath(whisperRepo, "ggml-base.en.bin");
   struct Case {
@@ -289,7 +295,7 @@ TEST_F(ModelStoreTest, WithoutAnnouncedLengthProgressUsesTheExpectedBytesAndStay
                             size / static_cast<double>(ModelStore::expectedBytes(TranscriptionModel::baseEN))},
                        Case{1000, FileDownloader::maximumReportedFraction}}) {
     SCOPED_TRACE(c.expectedBytes);
-    hub.script(FakeHub::filePath(whisperRepo, "ggml-base.en.bin"), FakeHub::withoutContentLength());
+    hub.script(FakeHub::filePath(whisperRepo, "ggml-base.en.bin"), FakeHub::chunked());
     std::vector<double> fractions;
     FileDownloader downloader(*http);
     downloader.download(url, root.path() / "model.bin", c.expectedBytes,
@@ -301,7 +307,7 @@ TEST_F(ModelStoreTest, WithoutAnnouncedLengthProgressUsesTheExpectedBytesAndStay
   }
 
   // Neither a length nor an expectation: no reports, and the file still lands.
-  hub.script(FakeHub::filePath(whisperRepo, "ggml-base.en.bin"), FakeHub::withoutContentLength());
+  hub.script(FakeHub::filePath(whisperRepo, "ggml-base.en.bin"), FakeHub::chunked());
   int reports = 0;
   FileDownloader downloader(*http);
   downloader.download(url, root.path() / "unknown.bin", 0, ProgressCallback([&](double) { ++reports; }));
