@@ -341,6 +341,30 @@ TEST_F(AsrManagerTests, CancelledPassStopsBeforeThePreprocessor) {
   EXPECT_EQ(pooled(), before);
 }
 
+TEST_F(AsrManagerTests, CancellationDuringThePreprocessorStopsBeforeTheEncoder) {
+  // The preprocessor's prediction cancels the pass: the encoder never runs.
+  scripts = test::registerScriptedParakeet(uniquePrefix("cancel-before-encoder"));
+  platform::CancellationSource source;
+  ml::ScriptedModel wrapped = scripts.preprocessor->model();
+  wrapped.predict = [inner = wrapped.predict, &source](const ml::ScriptedCall& call) {
+    source.cancel();
+    return inner(call);
+  };
+  scripts.preprocessor = ml::ScriptedModels::registerScript(scripts.preprocessor->name(), wrapped);
+  AsrManager manager(ASRConfig::defaultConfig(), test::makeScriptedAsrModels(scripts, AsrModelVersion::v3, helloWorld));
+  const auto pooled = [] {
+    return sharedMLArrayCache().pooledCount({1, AsrManager::modelWindowSamples}, ml::DataType::float32);
+  };
+  const auto before = pooled();
+  TdtDecoderState state(2);
+  EXPECT_THROW(manager.executeMLInferenceWithTimings(std::vector<float>(AsrManager::modelWindowSamples), state, {},
+                                                     source.token()),
+               platform::CancellationError);
+  EXPECT_EQ(scripts.preprocessor->predictionCount(), 1);
+  EXPECT_EQ(scripts.encoder->predictionCount(), 0);
+  EXPECT_EQ(pooled(), before);
+}
+
 TEST_F(AsrManagerTests, PassWithoutModelsIsNotInitialized) {
   AsrManager manager;
   TdtDecoderState state(2);
