@@ -14,6 +14,7 @@
 #include <condition_variable>
 #include <deque>
 #include <exception>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -41,7 +42,7 @@ public:
   DecodingGroup& operator=(const DecodingGroup&) = delete;
   ~DecodingGroup() {
     if (std::uncaught_exceptions() > exceptionsAtStart_) cancellation_.cancel();
-    for (std::thread& thread : threads_)
+    for (auto& [index, thread] : threads_)
       if (thread.joinable()) thread.join();
   }
 
@@ -49,7 +50,7 @@ public:
 
   template <class Task>
   void add(std::size_t index, std::size_t workerIndex, Task task) {
-    threads_.emplace_back([this, index, workerIndex, task = std::move(task)]() mutable {
+    threads_.emplace(index, std::thread([this, index, workerIndex, task = std::move(task)]() mutable {
       TaskResult result{index, workerIndex, {}, nullptr};
       try {
         result.tokens = task();
@@ -61,21 +62,28 @@ public:
         done_.push_back(std::move(result));
       }
       ready_.notify_one();
-    });
+    }));
   }
 
+  // The next finished chunk. Its thread is joined here (it ends right after
+  // handing its result over), so a long recording never holds more threads
+  // than there are chunks in flight.
   TaskResult next() {
-    std::unique_lock lock(mutex_);
-    ready_.wait(lock, [&] { return !done_.empty(); });
-    TaskResult result = std::move(done_.front());
-    done_.pop_front();
+    TaskResult result;
+    {
+      std::unique_lock lock(mutex_);
+      ready_.wait(lock, [&] { return !done_.empty(); });
+      result = std::move(done_.front());
+      done_.pop_front();
+    }
+    if (auto finished = threads_.extract(result.index)) finished.mapped().join();
     return result;
   }
 
 private:
   platform::CancellationSource cancellation_;
   int exceptionsAtStart_;
-  std::vector<std::thread> threads_;
+  std::map<std::size_t, std::thread> threads_;  // by chunk index; touched by the running thread only
   std::mutex mutex_;                 // guards done_
   std::condition_variable ready_;
   std::deque<TaskResult> done_;
