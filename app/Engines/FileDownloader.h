@@ -10,7 +10,7 @@
 // One downloader is made per download and used once.
 
 #include "app/Engines/ProgressCallback.h"
-#include "platform/http/Cancellation.h"
+#include "platform/core/Cancellation.h"
 #include "platform/http/HttpClient.h"
 
 #include <cstdint>

@@ -20,7 +20,7 @@
 #include "TessaroAudio/ASR/Parakeet/SlidingWindow/TDT/AsrModelVersion.h"
 #include "TessaroAudio/Shared/Download/DownloadProgress.h"
 #include "TessaroAudio/Shared/Language.h"
-#include "platform/http/Cancellation.h"
+#include "platform/core/Cancellation.h"
 
 #include <filesystem>
 #include <functional>

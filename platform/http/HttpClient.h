@@ -3,7 +3,7 @@
 // delegate in chunks as it arrives. The real backend is libcurl
 // (createHttpClient); tests run it against a loopback server.
 
-#include "platform/http/Cancellation.h"
+#include "platform/core/Cancellation.h"
 #include "platform/http/HttpHeaders.h"
 
 #include <chrono>

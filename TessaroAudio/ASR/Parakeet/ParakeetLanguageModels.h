@@ -13,7 +13,7 @@
 #include "TessaroAudio/ASR/Parakeet/AsrTypes.h"
 #include "TessaroAudio/ModelNames/Repo.h"
 #include "TessaroAudio/Shared/Download/DownloadProgress.h"
-#include "platform/http/Cancellation.h"
+#include "platform/core/Cancellation.h"
 #include "platform/ml/Model.h"
 #include "platform/ml/ModelConfiguration.h"
 

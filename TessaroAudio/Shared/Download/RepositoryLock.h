@@ -3,7 +3,7 @@
 // the same folder waits until the first has downloaded (or failed) instead of
 // fetching, deleting or loading the same files beside it.
 
-#include "platform/http/Cancellation.h"
+#include "platform/core/Cancellation.h"
 
 #include <filesystem>
 #include <string>

@@ -3,7 +3,7 @@
 // and which failures are cancellations.
 
 #include "TessaroAudio/Shared/AppLogger.h"
-#include "platform/http/Cancellation.h"
+#include "platform/core/Cancellation.h"
 
 #include <chrono>
 #include <cstdio>

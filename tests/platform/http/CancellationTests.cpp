@@ -1,4 +1,4 @@
-#include "platform/http/Cancellation.h"
+#include "platform/core/Cancellation.h"
 
 #include <gtest/gtest.h>
 

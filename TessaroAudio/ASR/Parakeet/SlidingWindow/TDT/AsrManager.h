@@ -27,7 +27,7 @@
 #include "TessaroAudio/Shared/Language.h"
 #include "TessaroAudio/Shared/ProgressEmitter.h"
 #include "TessaroAudio/Shared/ProgressStream.h"
-#include "platform/http/Cancellation.h"
+#include "platform/core/Cancellation.h"
 #include "platform/ml/FeatureProvider.h"
 #include "platform/ml/Model.h"
 #include "platform/ml/ModelConfiguration.h"

@@ -22,7 +22,7 @@
 #include "TessaroAudio/Shared/AppLogger.h"
 #include "TessaroAudio/Shared/Download/DownloadProgress.h"
 #include "platform/core/Environment.h"
-#include "platform/http/Cancellation.h"
+#include "platform/core/Cancellation.h"
 #include "platform/ml/Model.h"
 #include "platform/ml/ModelConfiguration.h"
 

@@ -9,7 +9,7 @@
 #include "TessaroAudio/ASR/Parakeet/SlidingWindow/TDT/Decoder/TdtDecoderState.h"
 #include "TessaroAudio/ASR/Parakeet/SlidingWindow/TDT/Decoder/TdtHypothesis.h"
 #include "TessaroAudio/Shared/Language.h"
-#include "platform/http/Cancellation.h"
+#include "platform/core/Cancellation.h"
 
 #include <cstdint>
 #include <memory>

@@ -7,7 +7,7 @@
 #include "TessaroAudio/ASR/Parakeet/SlidingWindow/TDT/Decoder/TdtDecoderState.h"
 #include "TessaroAudio/ASR/Parakeet/SlidingWindow/TDT/Decoder/TdtDecoderV3.h"
 #include "TessaroAudio/ASR/Parakeet/SlidingWindow/TDT/Decoder/TdtHypothesis.h"
-#include "platform/http/Cancellation.h"
+#include "platform/core/Cancellation.h"
 #include "platform/ml/Model.h"
 
 #include <cstdint>

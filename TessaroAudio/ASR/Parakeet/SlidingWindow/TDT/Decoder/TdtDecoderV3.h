@@ -15,7 +15,7 @@
 #include "TessaroAudio/ASR/Parakeet/SlidingWindow/TDT/Decoder/TdtModelInference.h"
 #include "TessaroAudio/Shared/AppLogger.h"
 #include "TessaroAudio/Shared/Language.h"
-#include "platform/http/Cancellation.h"
+#include "platform/core/Cancellation.h"
 #include "platform/ml/Model.h"
 
 #include <cstdint>
