@@ -7,6 +7,7 @@
 #include "platform/core/VirtualMainLoop.h"
 #include "platform/folders/Folders.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/RunLoopUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -29,13 +30,7 @@ protected:
     installer = std::make_unique<StoreModelInstaller>(store, loop);
   }
 
-  bool runUntil(const std::function<bool()>& done) {
-    const auto limit = std::chrono::steady_clock::now() + 60s;
-    while (!done() && std::chrono::steady_clock::now() < limit) {
-      if (loop.runUntilIdle() == 0) std::this_thread::yield();
-    }
-    return done();
-  }
+  bool runUntil(const std::function<bool()>& done) { return test::runLoopUntil(loop, done); }
 
   test::TemporaryFolder root;
   std::shared_ptr<platform::RootedFolders> folders = std::make_shared<platform::RootedFolders>(root.path());

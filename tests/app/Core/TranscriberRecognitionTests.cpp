@@ -9,6 +9,7 @@
 #include "platform/core/VirtualMainLoop.h"
 #include "platform/folders/Folders.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/RunLoopUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -41,14 +42,7 @@ protected:
     recognition = std::make_unique<TranscriberRecognition>(transcriber, loop);
   }
 
-  // Runs the loop until `done`: the answers come from worker threads.
-  bool runUntil(const std::function<bool()>& done) {
-    const auto limit = std::chrono::steady_clock::now() + 60s;
-    while (!done() && std::chrono::steady_clock::now() < limit) {
-      if (loop.runUntilIdle() == 0) std::this_thread::yield();
-    }
-    return done();
-  }
+  bool runUntil(const std::function<bool()>& done) { return test::runLoopUntil(loop, done); }
 
   test::TemporaryFolder root;
   std::shared_ptr<platform::RootedFolders> folders = std::make_shared<platform::RootedFolders>(root.path());
