@@ -186,6 +186,13 @@ private:
   void pollPermissions();
   void fanOut(const EngineState& state);
 
+  // Numbers a new download of one kind and returns its progress handler,
+  // which writes into `progress` only while that download is the newest of
+  // its kind and still running (AppStateModels.cpp).
+  using ProgressField = Published<std::optional<double>> AppState::*;
+  using GenerationCounter = std::uint64_t AppState::*;
+  std::function<void(double)> newDownloadProgress(ProgressField progress, GenerationCounter counter);
+
   // The dictation run (AppStateDictation.cpp).
   void endCaptureAndProcess(std::function<void()> done);
   void finishCapture();

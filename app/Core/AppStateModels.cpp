@@ -70,17 +70,10 @@ void AppState::startUpWarmup() {
   // Marked as running before the first report, so that a download asked for
   // meanwhile (the preferences) joins this one instead of starting another.
   downloadProgress = 0.0;
-  const std::uint64_t generation = ++speechDownloadGeneration_;
-  std::weak_ptr<AppState> weak = weak_from_this();
   services_.models.download(
       model,
-      [weak, generation](double fraction) {
-        auto self = weak.lock();
-        if (self && self->speechDownloadGeneration_ == generation && self->downloadProgress->has_value()) {
-          self->downloadProgress = fraction;
-        }
-      },
-      [weak, model](std::optional<std::string> failure) {
+      newDownloadProgress(&AppState::downloadProgress, &AppState::speechDownloadGeneration_),
+      [weak = weak_from_this(), model](std::optional<std::string> failure) {
         auto self = weak.lock();
         if (!self) return;
         self->downloadProgress = std::nullopt;
@@ -148,6 +141,14 @@ void AppState::finishLaunchWindow() {
   warmupProgress = std::nullopt;
 }
 
+std::function<void(double)> AppState::newDownloadProgress(ProgressField progress, GenerationCounter counter) {
+  const std::uint64_t generation = ++(this->*counter);
+  return [weak = weak_from_this(), progress, counter, generation](double fraction) {
+    auto self = weak.lock();
+    if (self && (*self).*counter == generation && ((*self).*progress)->has_value()) (*self).*progress = fraction;
+  };
+}
+
 void AppState::downloadModel(TranscriptionModel model, std::function<void()> done) {
   if (downloadProgress->has_value()) {
     if (done) done();
@@ -156,17 +157,10 @@ void AppState::downloadModel(TranscriptionModel model, std::function<void()> don
   setDownloadingWhisper(model);
   downloadProgress = 0.0;
   if (state_->is(EngineState::Kind::error)) setState(EngineState::idle());
-  const std::uint64_t generation = ++speechDownloadGeneration_;
-  std::weak_ptr<AppState> weak = weak_from_this();
   services_.models.download(
       model,
-      [weak, generation](double fraction) {
-        auto self = weak.lock();
-        if (self && self->speechDownloadGeneration_ == generation && self->downloadProgress->has_value()) {
-          self->downloadProgress = fraction;
-        }
-      },
-      [weak, model, done = std::move(done)](std::optional<std::string> failure) {
+      newDownloadProgress(&AppState::downloadProgress, &AppState::speechDownloadGeneration_),
+      [weak = weak_from_this(), model, done = std::move(done)](std::optional<std::string> failure) {
         auto self = weak.lock();
         if (!self) return;
         self->downloadProgress = std::nullopt;
@@ -203,15 +197,8 @@ void AppState::ensureCleanupModel() {
                 std::to_string(services_.models.cleanupApproxSizeMB()) + " MB";
   setupFootnote = "Local cleanup model for punctuation, filler removal, and jargon.";
   cleanupDownloadProgress = 0.0;
-  const std::uint64_t generation = ++cleanupDownloadGeneration_;
-  std::weak_ptr<AppState> weak = weak_from_this();
   services_.models.downloadCleanupModel(
-      [weak, generation](double fraction) {
-        auto self = weak.lock();
-        if (self && self->cleanupDownloadGeneration_ == generation && self->cleanupDownloadProgress->has_value()) {
-          self->cleanupDownloadProgress = fraction;
-        }
-      },
+      newDownloadProgress(&AppState::cleanupDownloadProgress, &AppState::cleanupDownloadGeneration_),
       [self = shared_from_this()](std::optional<std::string> failure) {
         if (failure) {
           self->cleanupDownloadProgress = std::nullopt;
@@ -234,16 +221,9 @@ void AppState::ensureDraftModel() {
   if (services_.models.isInstalled(*draft)) return;
   if (draftModelDownloadProgress->has_value()) return;
   draftModelDownloadProgress = 0.0;
-  const std::uint64_t generation = ++draftDownloadGeneration_;
-  std::weak_ptr<AppState> weak = weak_from_this();
   services_.models.download(
       *draft,
-      [weak, generation](double fraction) {
-        auto self = weak.lock();
-        if (self && self->draftDownloadGeneration_ == generation && self->draftModelDownloadProgress->has_value()) {
-          self->draftModelDownloadProgress = fraction;
-        }
-      },
+      newDownloadProgress(&AppState::draftModelDownloadProgress, &AppState::draftDownloadGeneration_),
       [self = shared_from_this()](std::optional<std::string>) { self->draftModelDownloadProgress = std::nullopt; });
 }
 
