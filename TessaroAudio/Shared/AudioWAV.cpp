@@ -6,12 +6,10 @@
 namespace tessaro {
 namespace {
 
-constexpr std::size_t headerSize = 44;
-
 // Writes little-endian fields into a buffer sized in advance.
 class Writer {
 public:
-  explicit Writer(std::vector<std::uint8_t>& out) : out_(out) {}
+  explicit Writer(std::uint8_t* out) : out_(out) {}
   void tag(const char (&text)[5]) {
     for (int i = 0; i < 4; ++i) out_[at_++] = static_cast<std::uint8_t>(text[i]);
   }
@@ -24,7 +22,7 @@ public:
   }
 
 private:
-  std::vector<std::uint8_t>& out_;
+  std::uint8_t* out_;
   std::size_t at_ = 0;
 };
 
@@ -49,21 +47,28 @@ std::vector<std::uint8_t> AudioWAV::data(const std::vector<float>& samples, doub
     *pcm++ = static_cast<std::uint8_t>(stored >> 8);
   }
 
-  Writer header(out);
+  // A fractional rate is truncated in both fields on its own.
+  writeHeader(out.data(), static_cast<std::uint32_t>(sampleRate), static_cast<std::uint32_t>(2.0 * sampleRate),
+              dataSize);
+  return out;
+}
+
+void AudioWAV::writeHeader(std::uint8_t* destination, std::uint32_t sampleRate, std::uint32_t byteRate,
+                           std::uint32_t dataBytes) {
+  Writer header(destination);
   header.tag("RIFF");
-  header.u32(36 + dataSize);
+  header.u32(36 + dataBytes);
   header.tag("WAVE");
   header.tag("fmt ");
   header.u32(16);
   header.u16(1);  // PCM
   header.u16(1);  // channels
-  header.u32(static_cast<std::uint32_t>(sampleRate));
-  header.u32(static_cast<std::uint32_t>(2.0 * sampleRate));
+  header.u32(sampleRate);
+  header.u32(byteRate);
   header.u16(2);   // block align
   header.u16(16);  // bits per sample
   header.tag("data");
-  header.u32(dataSize);
-  return out;
+  header.u32(dataBytes);
 }
 
 }  // namespace tessaro

@@ -2,6 +2,7 @@
 // Finished float audio as the bytes of a complete WAV file: the canonical
 // 44-byte RIFF/WAVE header, 16-bit PCM, one channel.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -15,6 +16,14 @@ struct AudioWAV {
   // header's 32-bit fields hold nothing larger.
   static std::vector<std::uint8_t> data(const std::vector<float>& samples, double sampleRate,
                                         bool normalize);
+
+  static constexpr std::size_t headerSize = 44;
+
+  // Writes the 44-byte header of a mono 16-bit PCM file holding `dataBytes`
+  // bytes of samples at `sampleRate` (`byteRate` bytes per second) into the
+  // first 44 bytes of `destination`.
+  static void writeHeader(std::uint8_t* destination, std::uint32_t sampleRate, std::uint32_t byteRate,
+                          std::uint32_t dataBytes);
 };
 
 }  // namespace tessaro
