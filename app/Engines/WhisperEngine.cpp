@@ -6,12 +6,12 @@
 #include "app/Engines/ResidentContext.h"
 #include "app/Engines/VoiceActivityProbe.h"
 #include "app/Engines/WhisperPass.h"
+#include "app/Engines/WorkQueue.h"
 #include "platform/folders/Folders.h"
 
 #include <unistd.h>
 
 #include <algorithm>
-#include <thread>
 
 namespace tolvane {
 
@@ -33,43 +33,21 @@ std::shared_ptr<const platform::Folders> installedFolders() {
   return std::shared_ptr<const platform::Folders>(&platform::XdgFolders::shared(), [](const platform::Folders*) {});
 }
 
-// A thread per work item rather than long-lived workers: whisper's OpenMP
-// keeps a thread pool per calling thread for as long as that thread lives, and
-// once the pools together hold more threads than there are cores every wait
-// inside a decode turns into a sleep and a wake-up, which made decodes ten
-// times slower in measurements. A thread that ends takes its pool with it.
-void runDetached(std::function<void()> work) { std::thread(std::move(work)).detach(); }
-
-// Runs `work` on `queue` and delivers its result or exception to `promise`,
-// exactly once, also when the queue cannot take the work.
-template <typename T, typename Work>
-std::future<T> enqueue(const WhisperEngine::WorkQueue& queue, Work work) {
-  auto promise = std::make_shared<std::promise<T>>();
-  std::future<T> future = promise->get_future();
-  auto item = [promise, work = std::move(work)]() mutable {
-    try {
-      promise->set_value(work());
-    } catch (...) {
-      promise->set_exception(std::current_exception());
-    }
-  };
-  try {
-    queue(std::move(item));
-  } catch (...) {
-    promise->set_exception(std::current_exception());
-  }
-  return future;
-}
-
 }  // namespace
 
 std::shared_ptr<WhisperEngine> WhisperEngine::create(Options options) {
   return std::shared_ptr<WhisperEngine>(new WhisperEngine(std::move(options)));
 }
 
+// By default a detached thread per work item rather than long-lived workers:
+// whisper's OpenMP keeps a thread pool per calling thread for as long as that
+// thread lives, and once the pools together hold more threads than there are
+// cores every wait inside a decode turns into a sleep and a wake-up, which
+// made decodes ten times slower in measurements. A thread that ends takes its
+// pool with it.
 WhisperEngine::WhisperEngine(Options options)
     : options_{options.folders ? std::move(options.folders) : installedFolders(),
-               options.queue ? std::move(options.queue) : WorkQueue(runDetached), options.threads},
+               orDetachedThreads(std::move(options.queue)), options.threads},
       decodeThreads_(options_.threads.value_or(std::max(baseThreads, activeProcessorCount()))),
       main_(std::make_unique<ResidentContext>()),
       draft_(std::make_unique<ResidentContext>()),
@@ -99,7 +77,7 @@ std::future<std::string> WhisperEngine::transcribe(std::vector<float> samples, c
     failed.set_exception(std::make_exception_ptr(WhisperError::noAudio()));
     return failed.get_future();
   }
-  return enqueue<std::string>(options_.queue, [weak = weak_from_this(), samples = std::move(samples),
+  return runQueued<std::string>(options_.queue, [weak = weak_from_this(), samples = std::move(samples),
                                                path = modelPath.string(), useGPU, language = std::move(language),
                                                vocabulary = std::move(vocabulary)] {
     const std::shared_ptr<WhisperEngine> self = weak.lock();
@@ -117,7 +95,7 @@ std::future<std::optional<std::string>> WhisperEngine::draft(std::vector<float> 
     return nothing.get_future();
   }
   setDraftAborted(false);
-  return enqueue<std::optional<std::string>>(
+  return runQueued<std::optional<std::string>>(
       options_.queue, [weak = weak_from_this(), samples = std::move(samples), path = modelPath.string(), useGPU,
                        language = std::move(language), vocabulary = std::move(vocabulary)] {
         const std::shared_ptr<WhisperEngine> self = weak.lock();

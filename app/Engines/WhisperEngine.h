@@ -13,6 +13,7 @@
 // a final transcription yields "" and a draft nothing.
 
 #include "app/Engines/WhisperError.h"
+#include "app/Engines/WorkQueue.h"
 
 #include <atomic>
 #include <cstdint>
@@ -37,7 +38,7 @@ class VoiceActivityProbe;
 class WhisperEngine : public std::enable_shared_from_this<WhisperEngine> {
 public:
   // Runs a work item on some background thread.
-  using WorkQueue = std::function<void(std::function<void()>)>;
+  using WorkQueue = tolvane::WorkQueue;
 
   // The voice-activity model, relative to the resources folder.
   static constexpr const char* vadModelResource = "models/ggml-silero-v5.1.2.bin";
