@@ -79,15 +79,7 @@ inline const std::string helloWorldText = "Hello world";
 inline const std::string helloWorldCyrillic = "\u041f\u0440\u0438\u0432\u0435\u0442 \u043c\u0438\u0440";
 
 // One second of audio that the scripted set reads as "Hello world".
-inline std::vector<float> helloWorldRecording() {
-  std::vector<int64_t> frames(13, 0);
-  frames[1] = 5;
-  frames[3] = 6;
-  frames[6] = 7;
-  auto samples = tessaro::test::tokenRecording(frames);
-  samples.resize(16000);
-  return samples;
-}
+using tessaro::test::helloWorldRecording;
 
 // The scripted v3 set, a loader over it that counts its runs, and the gates.
 class ScriptedParakeetRecognizer {

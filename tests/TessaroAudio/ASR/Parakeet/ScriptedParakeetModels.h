@@ -44,6 +44,18 @@ inline std::vector<float> tokenRecording(const std::vector<int64_t>& frameTokens
   return samples;
 }
 
+// "▁Hel" at frame 1, "lo" at frame 3, "▁world" at frame 6 (ids 5, 6, 7),
+// then silence up to `count` samples: "Hello world" with helloWorldVocabulary.
+inline std::vector<float> helloWorldRecording(std::size_t count = 16000) {
+  std::vector<int64_t> frames(13, 0);
+  frames[1] = 5;
+  frames[3] = 6;
+  frames[6] = 7;
+  auto samples = tokenRecording(frames);
+  samples.resize(count, 0.0f);
+  return samples;
+}
+
 struct ParakeetScriptOptions {
   int64_t hiddenSize = 1024;
   int64_t blankId = 8192;

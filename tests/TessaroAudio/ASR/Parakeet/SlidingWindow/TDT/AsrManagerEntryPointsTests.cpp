@@ -19,16 +19,7 @@ namespace {
 
 const TokenVocabulary helloWorld{{5, "\u2581Hel"}, {6, "lo"}, {7, "\u2581world"}};
 
-// "▁Hel" at frame 1, "lo" at frame 3, "▁world" at frame 6, in one second.
-std::vector<float> helloWorldRecording() {
-  std::vector<int64_t> frames(13, 0);
-  frames[1] = 5;
-  frames[3] = 6;
-  frames[6] = 7;
-  auto samples = test::tokenRecording(frames);
-  samples.resize(16000);
-  return samples;
-}
+using test::helloWorldRecording;
 
 class AsrManagerEntryPointsTests : public testing::Test {
 protected:

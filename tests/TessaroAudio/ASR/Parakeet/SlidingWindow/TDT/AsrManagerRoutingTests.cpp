@@ -20,17 +20,7 @@ namespace {
 
 const TokenVocabulary helloWorld{{5, "\u2581Hel"}, {6, "lo"}, {7, "\u2581world"}};
 
-// "▁Hel" at frame 1, "lo" at frame 3, "▁world" at frame 6, then silence up
-// to `count` samples.
-std::vector<float> helloWorldRecording(std::size_t count) {
-  std::vector<int64_t> frames(13, 0);
-  frames[1] = 5;
-  frames[3] = 6;
-  frames[6] = 7;
-  auto samples = test::tokenRecording(frames);
-  samples.resize(count, 0.0f);
-  return samples;
-}
+using test::helloWorldRecording;
 
 // Temporary sample files of the disk-backed path in the temporary folder.
 int streamingFiles() {

@@ -30,16 +30,7 @@ const TokenVocabulary helloWorld{{5, "\u2581Hel"},
                                  {106, "\u0432\u0435\u0442"},
                                  {107, "\u2581\u043c\u0438\u0440"}};
 
-// "▁Hel" at frame 1, "lo" at frame 3, "▁world" at frame 6, in one second.
-std::vector<float> helloWorldRecording() {
-  std::vector<int64_t> frames(13, 0);
-  frames[1] = 5;
-  frames[3] = 6;
-  frames[6] = 7;
-  auto samples = test::tokenRecording(frames);
-  samples.resize(16000);
-  return samples;
-}
+using test::helloWorldRecording;
 
 class AsrManagerTests : public testing::Test {
 protected:
