@@ -1,0 +1,220 @@
+#include "TessaroAudio/ASR/Parakeet/SlidingWindow/CustomVocabulary/CustomVocabularyContext.h"
+
+#include "TessaroAudio/ASR/Parakeet/SlidingWindow/CustomVocabulary/UnicodeText.h"
+#include "TessaroAudio/ASR/Parakeet/SlidingWindow/CustomVocabulary/WordSpotting/CtcTokenizer.h"
+#include "TessaroAudio/Shared/AppLogger.h"
+
+#include <fstream>
+#include <iterator>
+
+namespace tessaro {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const AppLogger& logger() {
+  static const AppLogger instance("CustomVocabulary");
+  return instance;
+}
+
+std::string readFile(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in)
+    throw fs::filesystem_error("cannot open the vocabulary file", file, std::make_error_code(std::errc::no_such_file_or_directory));
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) throw fs::filesystem_error("cannot read the vocabulary file", file, std::make_error_code(std::errc::io_error));
+  return bytes;
+}
+
+template <typename Parse>
+CustomVocabularyContext parseFile(const fs::path& file, Parse parse) {
+  const std::string bytes = readFile(file);
+  try {
+    return parse(bytes);
+  } catch (const CustomVocabularyError& error) {
+    throw CustomVocabularyError(file.string() + ": " + error.what());
+  }
+}
+
+std::string joined(const std::vector<std::string>& parts, std::string_view separator) {
+  std::string text;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (i) text += separator;
+    text += parts[i];
+  }
+  return text;
+}
+
+// The sanitized, non-empty aliases; absent when none survives.
+std::optional<std::vector<std::string>> sanitizedAliases(const std::vector<std::string>& aliases) {
+  std::vector<std::string> kept;
+  for (const auto& alias : aliases) {
+    auto sanitized = CustomVocabularyContext::sanitizeVocabularyTerm(alias).sanitized;
+    if (!sanitized.empty()) kept.push_back(std::move(sanitized));
+  }
+  if (kept.empty()) return std::nullopt;
+  return kept;
+}
+
+// The lines of a plain list, split at every newline character.
+std::vector<std::string_view> lines(std::string_view text) {
+  std::vector<std::string_view> result;
+  std::size_t start = 0;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const unsigned char c = static_cast<unsigned char>(text[at]);
+    std::size_t length = 0;
+    if (c >= 0x0A && c <= 0x0D) length = 1;
+    else if (c == 0xC2 && at + 1 < text.size() && static_cast<unsigned char>(text[at + 1]) == 0x85) length = 2;
+    else if (c == 0xE2 && at + 2 < text.size() && static_cast<unsigned char>(text[at + 1]) == 0x80 &&
+             (static_cast<unsigned char>(text[at + 2]) == 0xA8 || static_cast<unsigned char>(text[at + 2]) == 0xA9))
+      length = 3;
+    if (length == 0) {
+      ++at;
+      continue;
+    }
+    if (at > start) result.push_back(text.substr(start, at - start));
+    at += length;
+    start = at;
+  }
+  if (start < text.size()) result.push_back(text.substr(start));
+  return result;
+}
+
+}  // namespace
+
+CustomVocabularyContext::CustomVocabularyContext(std::vector<CustomVocabularyTerm> terms, float alpha,
+                                                 float minCtcScore, float minSimilarity, float minCombinedConfidence,
+                                                 std::int64_t minTermLength)
+    : terms_(std::move(terms)),
+      alpha_(alpha),
+      minCtcScore_(minCtcScore),
+      minSimilarity_(minSimilarity),
+      minCombinedConfidence_(minCombinedConfidence),
+      minTermLength_(minTermLength) {}
+
+CustomVocabularyContext::Sanitized CustomVocabularyContext::sanitizeVocabularyTerm(std::string_view raw) {
+  Sanitized result;
+  const std::vector<char32_t> scalars = UnicodeText::codePoints(raw);
+  bool hasControl = false;
+  for (char32_t c : scalars) hasControl = hasControl || UnicodeText::isControlOrFormat(c);
+  if (hasControl) {
+    result.warnings.emplace_back("contains control characters");
+    // Whole user-perceived characters are kept or dropped, judged by their
+    // first code point.
+    for (std::string_view character : UnicodeText::characters(raw)) {
+      const char32_t first = UnicodeText::firstCodePoint(character);
+      if (UnicodeText::isNewline(first)) continue;
+      if (UnicodeText::isWhiteSpace(first) && character != " ") continue;
+      result.sanitized += character;
+    }
+  } else {
+    result.sanitized = std::string(raw);
+  }
+  const std::string& text = result.sanitized;
+  if (!UnicodeText::canonicallyEqual(UnicodeText::diacriticFolded(text), text))
+    result.warnings.emplace_back("contains diacritics - consider adding ASCII alias");
+
+  bool hasDigit = false;
+  bool hasUnusual = false;
+  for (char32_t c : UnicodeText::codePoints(text)) {
+    hasDigit = hasDigit || UnicodeText::isDecimalDigit(c);
+    const bool usual = UnicodeText::isLetter(c) || UnicodeText::isMark(c) || UnicodeText::isSpaceSeparator(c) ||
+                       c == U'\t' || c == U'-' || c == U'\'';
+    hasUnusual = hasUnusual || !usual;
+  }
+  if (hasDigit) result.warnings.emplace_back("contains numbers");
+  if (hasUnusual) result.warnings.emplace_back("contains unusual characters");
+  return result;
+}
+
+CustomVocabularyContext CustomVocabularyContext::fromJson(std::string_view json) {
+  const CustomVocabularyConfig config = CustomVocabularyConfig::fromJson(json);
+  std::vector<CustomVocabularyTerm> terms;
+  for (const auto& term : config.terms) {
+    const Sanitized text = sanitizeVocabularyTerm(term.text());
+    if (!text.warnings.empty()) logger().warning("Term '" + term.text() + "': " + joined(text.warnings, ", "));
+    if (text.sanitized.empty()) {
+      logger().warning("Term '" + term.text() + "' is empty after sanitization, skipping");
+      continue;
+    }
+    terms.emplace_back(text.sanitized, term.weight(),
+                       term.aliases() ? sanitizedAliases(*term.aliases()) : std::nullopt, term.tokenIds(),
+                       term.ctcTokenIds(), term.minSimilarity());
+  }
+  return CustomVocabularyContext(std::move(terms), config.alpha.value_or(ContextBiasingConstants::defaultAlpha),
+                                 config.minCtcScore.value_or(ContextBiasingConstants::defaultMinVocabCtcScore),
+                                 config.minSimilarity.value_or(ContextBiasingConstants::defaultMinSimilarity),
+                                 config.minCombinedConfidence.value_or(ContextBiasingConstants::defaultMinCombinedConfidence),
+                                 config.minTermLength.value_or(defaultMinTermLength));
+}
+
+CustomVocabularyContext CustomVocabularyContext::fromSimpleFormat(std::string_view text) {
+  if (!UnicodeText::isValidUtf8(text)) throw CustomVocabularyError("Invalid custom vocabulary: the list is not UTF-8 text");
+  std::vector<CustomVocabularyTerm> terms;
+  for (std::string_view line : lines(text)) {
+    const std::string_view trimmed = UnicodeText::trimmedWhiteSpace(line);
+    if (trimmed.empty() || trimmed.front() == '#') continue;
+    std::string_view canonical = trimmed;
+    std::vector<std::string> aliases;
+    if (const std::size_t colon = trimmed.find(':'); colon != std::string_view::npos) {
+      canonical = UnicodeText::trimmedWhiteSpace(trimmed.substr(0, colon));
+      std::string_view rest = trimmed.substr(colon + 1);
+      while (!rest.empty()) {
+        const std::size_t comma = rest.find(',');
+        const std::string_view piece = UnicodeText::trimmedWhiteSpace(rest.substr(0, comma));
+        if (!piece.empty()) aliases.emplace_back(piece);
+        rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+      }
+    }
+    std::string sanitized = sanitizeVocabularyTerm(canonical).sanitized;
+    if (sanitized.empty()) continue;
+    terms.emplace_back(std::move(sanitized), plainListTermWeight, sanitizedAliases(aliases));
+  }
+  return CustomVocabularyContext(std::move(terms), ContextBiasingConstants::defaultAlpha,
+                                 ContextBiasingConstants::defaultMinVocabCtcScore,
+                                 ContextBiasingConstants::defaultMinSimilarity,
+                                 ContextBiasingConstants::defaultMinCombinedConfidence, defaultMinTermLength);
+}
+
+CustomVocabularyContext CustomVocabularyContext::load(const fs::path& file) {
+  return parseFile(file, [](std::string_view bytes) { return fromJson(bytes); });
+}
+
+CustomVocabularyContext CustomVocabularyContext::loadFromSimpleFormat(const fs::path& file) {
+  return parseFile(file, [](std::string_view bytes) { return fromSimpleFormat(bytes); });
+}
+
+bool CustomVocabularyContext::looksLikeJson(std::string_view bytes) {
+  for (char c : bytes) {
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\r') continue;
+    return c == '{';
+  }
+  return false;
+}
+
+CustomVocabularyContext CustomVocabularyContext::loadVocabularyFile(const fs::path& file) {
+  return looksLikeJson(readFile(file)) ? load(file) : loadFromSimpleFormat(file);
+}
+
+VocabularyWithCtcModels CustomVocabularyContext::loadWithCtcTokens(
+    const std::string& path, CtcModelVariant ctcVariant, const platform::CancellationToken& cancellation) {
+  const fs::path modelsFolder = CtcModels::download(std::nullopt, ctcVariant, false, cancellation);
+  CtcModels models = CtcModels::load(modelsFolder, ctcVariant, cancellation);
+  const CustomVocabularyContext vocabulary = loadVocabularyFile(fs::path(path));
+  const auto tokenizer = CtcTokenizer::load(CtcModels::defaultCacheDirectory(ctcVariant));
+
+  std::vector<CustomVocabularyTerm> terms;
+  for (const auto& term : vocabulary.terms()) {
+    auto ids = tokenizer->encode(term.text());
+    if (ids.empty()) continue;
+    terms.emplace_back(term.text(), term.weight(), term.aliases(), std::nullopt, std::move(ids), term.minSimilarity());
+  }
+  return {CustomVocabularyContext(std::move(terms), vocabulary.alpha(), vocabulary.minCtcScore(),
+                                  vocabulary.minSimilarity(), vocabulary.minCombinedConfidence(),
+                                  vocabulary.minTermLength()),
+          std::move(models)};
+}
+
+}  // namespace tessaro
