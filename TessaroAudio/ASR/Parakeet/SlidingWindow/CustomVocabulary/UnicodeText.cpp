@@ -4,6 +4,8 @@
 #include <unicode/locid.h>
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
+#include <unicode/ucasemap.h>
+#include <unicode/unorm2.h>
 #include <unicode/unistr.h>
 #include <unicode/utext.h>
 #include <unicode/utf8.h>
@@ -59,6 +61,29 @@ std::string lowercased(std::string_view text) {
     for (char& c : out)
       if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     return out;
+  }
+  // Straight from UTF-8 to UTF-8 with a case map kept per thread.
+  thread_local std::unique_ptr<UCaseMap, void (*)(UCaseMap*)> caseMap = [] {
+    UErrorCode status = U_ZERO_ERROR;
+    UCaseMap* made = ucasemap_open("", 0, &status);
+    if (U_FAILURE(status)) made = nullptr;
+    return std::unique_ptr<UCaseMap, void (*)(UCaseMap*)>(made, &ucasemap_close);
+  }();
+  const auto length = static_cast<int32_t>(text.size());
+  if (caseMap && static_cast<std::size_t>(length) == text.size()) {
+    std::string out(text.size() + 16, '\0');
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      UErrorCode status = U_ZERO_ERROR;
+      const int32_t written = ucasemap_utf8ToLower(caseMap.get(), out.data(), static_cast<int32_t>(out.size()),
+                                                   text.data(), length, &status);
+      if (status == U_BUFFER_OVERFLOW_ERROR) {
+        out.assign(static_cast<std::size_t>(written), '\0');
+        continue;
+      }
+      if (U_FAILURE(status)) break;
+      out.resize(static_cast<std::size_t>(written));
+      return out;
+    }
   }
   icu::UnicodeString unicode = toUnicode(text);
   unicode.toLower(icu::Locale::getRoot());
@@ -191,6 +216,16 @@ bool isMathOrCurrencySymbol(char32_t c) { return (categoryMask(c) & (U_GC_SM_MAS
 bool isWhiteSpace(char32_t c) { return u_isUWhiteSpace(static_cast<UChar32>(c)); }
 bool isUppercase(char32_t c) { return u_isUUppercase(static_cast<UChar32>(c)); }
 bool isLowercase(char32_t c) { return u_isULowercase(static_cast<UChar32>(c)); }
+
+bool eachIsAComposedCharacter(const std::vector<char32_t>& codePoints) {
+  for (char32_t c : codePoints) {
+    const auto scalar = static_cast<UChar32>(c);
+    if (u_getIntPropertyValue(scalar, UCHAR_GRAPHEME_CLUSTER_BREAK) != U_GCB_OTHER ||
+        u_getIntPropertyValue(scalar, UCHAR_NFC_QUICK_CHECK) != UNORM_YES)
+      return false;
+  }
+  return true;
+}
 
 bool isNewline(char32_t c) {
   return (c >= U'\n' && c <= U'\r') || c == U'\u0085' || c == U'\u2028' || c == U'\u2029';

@@ -54,6 +54,12 @@ bool isMathOrCurrencySymbol(char32_t c);
 bool isWhiteSpace(char32_t c);  // the White_Space property
 bool isUppercase(char32_t c);   // the Uppercase property
 bool isLowercase(char32_t c);   // the Lowercase property
+// True when every code point is a user-perceived character of its own and
+// already in canonical composed form (no marks, joiners, controls, regional
+// indicators, Hangul jamo, and nothing NFC would change), so the characters
+// of the text are its code points. A fast path; false is always safe.
+bool eachIsAComposedCharacter(const std::vector<char32_t>& codePoints);
+
 // Line feed, vertical tab, form feed, carriage return, next line, line and
 // paragraph separators.
 bool isNewline(char32_t c);

@@ -81,6 +81,10 @@ float VocabularyRescorer::stringSimilarity(std::string_view a, std::string_view 
     longer = std::max(lowerA.size(), lowerB.size());
     if (longer == 0) return 1.0f;
     distance = StringUtils::levenshteinDistance(std::span<const char>(lowerA), std::span<const char>(lowerB));
+  } else if (auto codePointsA = UnicodeText::codePoints(lowerA), codePointsB = UnicodeText::codePoints(lowerB);
+             UnicodeText::eachIsAComposedCharacter(codePointsA) && UnicodeText::eachIsAComposedCharacter(codePointsB)) {
+    longer = std::max(codePointsA.size(), codePointsB.size());
+    distance = StringUtils::levenshteinDistance(codePointsA, codePointsB);
   } else {
     const auto charactersA = composedCharacters(lowerA);
     const auto charactersB = composedCharacters(lowerB);
