@@ -1,11 +1,11 @@
 #include "TessaroAudio/ASR/Parakeet/SlidingWindow/CustomVocabulary/BKTree/BKTree.h"
 
 #include "TessaroAudio/ASR/Parakeet/SlidingWindow/CustomVocabulary/UnicodeText.h"
-#include "TessaroAudio/Shared/StringUtils.h"
 
 #include <algorithm>
 #include <optional>
-#include <span>
+#include <cstdlib>
+#include <limits>
 
 namespace tessaro {
 
@@ -15,9 +15,32 @@ constexpr std::uint32_t firstLongCharacterId = 0x110000;
 // A query character no stored text holds.
 constexpr std::uint32_t unknownCharacterId = 0xFFFFFFFF;
 
-std::int64_t distance(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
-  return static_cast<std::int64_t>(
-      StringUtils::levenshteinDistance(std::span<const std::uint32_t>(a), std::span<const std::uint32_t>(b)));
+// The edit distance of a and b with unit costs, or cap + 1 as soon as it is
+// certain to exceed `cap`. Two rows of counts in `rows` (reused between
+// calls) instead of the full table: the search measures hundreds of nodes
+// per query and this is where its time goes.
+std::int64_t boundedDistance(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b,
+                             std::int64_t cap, std::vector<std::int64_t>& rows) {
+  const auto m = static_cast<std::int64_t>(a.size());
+  const auto n = static_cast<std::int64_t>(b.size());
+  if (std::abs(m - n) > cap) return cap + 1;
+  rows.resize(2 * static_cast<std::size_t>(n + 1));
+  std::int64_t* previous = rows.data();
+  std::int64_t* current = rows.data() + n + 1;
+  for (std::int64_t j = 0; j <= n; ++j) previous[j] = j;
+  for (std::int64_t i = 1; i <= m; ++i) {
+    current[0] = i;
+    std::int64_t rowMinimum = i;
+    for (std::int64_t j = 1; j <= n; ++j) {
+      const std::int64_t substitution = previous[j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1);
+      current[j] = std::min({previous[j] + 1, current[j - 1] + 1, substitution});
+      rowMinimum = std::min(rowMinimum, current[j]);
+    }
+    // Counts never decrease down a column's path, so no later row gets below this.
+    if (rowMinimum > cap) return cap + 1;
+    std::swap(previous, current);
+  }
+  return previous[n];
 }
 
 }  // namespace
@@ -72,6 +95,8 @@ BKTree::Symbols BKTree::querySymbols(std::string_view text) const {
 
 BKTree::BKTree(const std::vector<CustomVocabularyTerm>& terms) : termCount_(static_cast<std::int64_t>(terms.size())) {
   nodes_.reserve(terms.size());
+  std::vector<std::int64_t> rows;
+  constexpr std::int64_t exact = std::numeric_limits<std::int64_t>::max() - 1;
   for (const auto& term : terms) {
     Node node{term, term.textLowercased(), internedSymbols(term.textLowercased()), {}};
     const std::size_t index = nodes_.size();
@@ -82,7 +107,7 @@ BKTree::BKTree(const std::vector<CustomVocabularyTerm>& terms) : termCount_(stat
     // Walk down by distance until no child holds this distance.
     std::size_t at = 0;
     for (;;) {
-      const std::int64_t key = distance(node.symbols, nodes_[at].symbols);
+      const std::int64_t key = boundedDistance(node.symbols, nodes_[at].symbols, exact, rows);
       auto& children = nodes_[at].children;
       const auto child = std::lower_bound(children.begin(), children.end(), std::make_pair(key, std::size_t{0}));
       if (child != children.end() && child->first == key) {
@@ -108,11 +133,15 @@ std::vector<BKTree::SearchResult> BKTree::search(std::string_view query, std::in
   if (nodes_.empty()) return results;
   const Symbols symbols = querySymbols(UnicodeText::lowercased(query));
   std::vector<std::size_t> stack{0};
+  std::vector<std::int64_t> rows;
   while (!stack.empty()) {
     const Node& node = nodes_[stack.back()];
     stack.pop_back();
     ++nodesVisited;
-    const std::int64_t d = distance(symbols, node.symbols);
+    // Beyond this distance the node is no result and no child's key is in
+    // reach, so the exact value no longer matters.
+    const std::int64_t cap = maxDistance + (node.children.empty() ? 0 : node.children.back().first);
+    const std::int64_t d = boundedDistance(symbols, node.symbols, cap, rows);
     if (d <= maxDistance) results.push_back({node.term, node.normalizedText, d});
     const std::int64_t low = std::max<std::int64_t>(0, d - maxDistance);
     const std::int64_t high = d + maxDistance;
