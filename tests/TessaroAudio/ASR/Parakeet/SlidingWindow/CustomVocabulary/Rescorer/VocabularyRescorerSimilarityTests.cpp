@@ -2,8 +2,14 @@
 // forms of terms, capitalisation transfer and the word-boundary helpers.
 
 #include "TessaroAudio/ASR/Parakeet/SlidingWindow/CustomVocabulary/Rescorer/VocabularyRescorer.h"
+#include "TessaroAudio/Shared/StringUtils.h"
 
 #include <gtest/gtest.h>
+
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
+
+#include <random>
 
 using namespace tessaro;
 using Form = VocabularyRescorer::NormalizedForm;
@@ -43,6 +49,36 @@ TEST(VocabularyRescorerSimilarityTests, SimilarityOverUserPerceivedCharacters) {
   for (const auto& c : cases) {
     EXPECT_FLOAT_EQ(VocabularyRescorer::stringSimilarity(c.a, c.b), c.expected) << c.a << " / " << c.b;
     EXPECT_FLOAT_EQ(VocabularyRescorer::stringSimilarity(c.b, c.a), c.expected) << c.b << " / " << c.a;
+  }
+}
+
+// The measure as defined, with none of the fast paths: ICU's own lower-casing
+// and the package's edit distance over user-perceived characters.
+float referenceSimilarity(const std::string& a, const std::string& b) {
+  auto lower = [](const std::string& text) {
+    icu::UnicodeString unicode = icu::UnicodeString::fromUTF8(text);
+    unicode.toLower(icu::Locale::getRoot());
+    std::string out;
+    unicode.toUTF8String(out);
+    return out;
+  };
+  const std::string lowerA = lower(a), lowerB = lower(b);
+  const std::size_t longer = std::max(StringUtils::userPerceivedCharacters(lowerA).size(),
+                                      StringUtils::userPerceivedCharacters(lowerB).size());
+  if (longer == 0) return 1.0f;
+  return 1.0f - static_cast<float>(StringUtils::levenshteinDistance(lowerA, lowerB)) / static_cast<float>(longer);
+}
+
+TEST(VocabularyRescorerSimilarityTests, FastPathsMeasureLikeTheDefinition) {
+  const std::vector<std::string> pieces{"a", "B", "\u00E9", "E\u0301", "\u00C9", "\u212B", "\u00C5", "\u0130",
+                                        "\u00DF", "\r\n", "\n", "\U0001F1E9\U0001F1EA", "\u1100\u1161", "\uAC00",
+                                        " ", "-", "\u03A3"};
+  std::mt19937 random(1408);
+  for (int round = 0; round < 3000; ++round) {
+    std::string a, b;
+    for (int i = static_cast<int>(random() % 8); i > 0; --i) a += pieces[random() % pieces.size()];
+    for (int i = static_cast<int>(random() % 8); i > 0; --i) b += pieces[random() % pieces.size()];
+    ASSERT_EQ(VocabularyRescorer::stringSimilarity(a, b), referenceSimilarity(a, b)) << a << " / " << b;
   }
 }
 
