@@ -4,6 +4,7 @@
 #include "TessaroAudio/ASR/Parakeet/SlidingWindow/CustomVocabulary/WordSpotting/CtcTokenizer.h"
 #include "TessaroAudio/Shared/AppLogger.h"
 
+#include <cerrno>
 #include <fstream>
 #include <iterator>
 
@@ -19,9 +20,11 @@ const AppLogger& logger() {
 }
 
 std::string readFile(const fs::path& file) {
+  errno = 0;
   std::ifstream in(file, std::ios::binary);
   if (!in)
-    throw fs::filesystem_error("cannot open the vocabulary file", file, std::make_error_code(std::errc::no_such_file_or_directory));
+    throw fs::filesystem_error("cannot open the vocabulary file", file,
+                               std::error_code(errno ? errno : EIO, std::generic_category()));
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (in.bad()) throw fs::filesystem_error("cannot read the vocabulary file", file, std::make_error_code(std::errc::io_error));
   return bytes;
