@@ -1,5 +1,6 @@
 #include "app/Engines/FuzzyRun.h"
 
+#include "app/Engines/ParallelList.h"
 #include "app/Engines/WordDistance.h"
 
 #include <algorithm>
@@ -11,7 +12,7 @@ namespace {
 constexpr std::size_t minimumWords = 15;
 constexpr std::size_t longestClause = 20;
 constexpr std::size_t shortestClause = 5;
-constexpr int minimumRun = 3;
+constexpr std::size_t minimumRun = 3;
 
 std::vector<std::string> slice(const std::vector<std::string>& words, std::size_t begin, std::size_t length) {
   return {words.begin() + static_cast<std::ptrdiff_t>(begin),
@@ -23,12 +24,17 @@ std::vector<std::string> slice(const std::vector<std::string>& words, std::size_
 std::optional<FuzzyRun> fuzzyRun(const std::vector<std::string>& words) {
   const std::size_t n = words.size();
   if (n < minimumWords) return std::nullopt;
+  // Stretches already recognised as dictated lists. A window shifted into a
+  // list can miss the place where its items differ and pass for a loop, so
+  // no run may reach into them.
+  std::vector<std::pair<std::size_t, std::size_t>> lists;
   for (std::size_t length = std::min(n / 3, longestClause); length >= shortestClause; --length) {
     const int limit = static_cast<int>(length / 4);
     for (std::size_t start = 0; start + 2 * length <= n; ++start) {
       const std::vector<std::string> first = slice(words, start, length);
-      if (!similar(first, slice(words, start + length, length), limit)) continue;
-      int count = 2;
+      std::vector<std::string> second = slice(words, start + length, length);
+      if (!similar(first, second, limit)) continue;
+      std::vector<std::vector<std::string>> copies{first, std::move(second)};
       std::size_t end = start + 2 * length;
       // Every further copy is compared with the first occurrence, so a run
       // cannot drift away from it one small edit at a time.
@@ -39,8 +45,9 @@ std::optional<FuzzyRun> fuzzyRun(const std::vector<std::string>& words) {
           const long copyLength = static_cast<long>(length) + delta;
           if (copyLength < static_cast<long>(shortestClause)) continue;
           if (end + static_cast<std::size_t>(copyLength) > n) continue;
-          if (similar(first, slice(words, end, static_cast<std::size_t>(copyLength)), limit)) {
-            ++count;
+          std::vector<std::string> copy = slice(words, end, static_cast<std::size_t>(copyLength));
+          if (similar(first, copy, limit)) {
+            copies.push_back(std::move(copy));
             end += static_cast<std::size_t>(copyLength);
             extended = true;
             break;
@@ -48,7 +55,15 @@ std::optional<FuzzyRun> fuzzyRun(const std::vector<std::string>& words) {
         }
         if (!extended) break;
       }
-      if (count >= minimumRun) return FuzzyRun{start + length, end};
+      if (copies.size() < minimumRun) continue;
+      const bool inList = std::any_of(lists.begin(), lists.end(),
+                                      [&](const auto& list) { return start < list.second && list.first < end; });
+      if (inList) continue;
+      if (isParallelList(copies)) {
+        lists.emplace_back(start, end);
+        continue;
+      }
+      return FuzzyRun{start + length, end};
     }
   }
   return std::nullopt;

@@ -22,7 +22,9 @@ struct FuzzyRun {
 // trying the longest clause first and then the earliest start. A clause of L
 // words allows ⌊L / 4⌋ word edits against its first occurrence, and each
 // further copy may be up to two words shorter or longer. Lists of fewer than
-// 15 words have none. Empty words take part like any other word.
+// 15 words have none. Empty words take part like any other word. A run whose
+// copies are the items of a list is passed over, and so is every later run
+// that reaches into a list found before it.
 std::optional<FuzzyRun> fuzzyRun(const std::vector<std::string>& words);
 
 }  // namespace tolvane::RepetitionGuard

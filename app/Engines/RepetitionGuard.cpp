@@ -1,6 +1,7 @@
 #include "app/Engines/RepetitionGuard.h"
 
 #include "app/Engines/FuzzyRun.h"
+#include "app/Engines/ParallelList.h"
 #include "app/Engines/RepetitionText.h"
 #include "app/Engines/WordDistance.h"
 
@@ -33,35 +34,64 @@ bool equalRanges(const std::vector<std::string>& keys, std::size_t a, std::size_
 struct SentenceList {
   std::vector<Sentence> sentences;
   std::vector<std::vector<std::string>> words;
+
+  explicit SentenceList(std::string_view text) : sentences(normalizedSentences(text)) {
+    words.reserve(sentences.size());
+    for (const Sentence& sentence : sentences) words.push_back(RepetitionGuard::words(sentence.key));
+  }
 };
 
-// Groups consecutive sentences while `belongs(list, groupFirst, groupLast,
-// next)`; a group of three or more whose first sentence has at least 4 words
-// keeps only that first sentence. Returns the text unchanged when nothing is
-// removed: rebuilding a text that holds no loop would only lose its ellipses
-// and trailing white space.
+// Whether `next` joins the group [first, last] of consecutive sentences.
 using Belongs = bool (*)(const SentenceList&, std::size_t first, std::size_t last, std::size_t next);
+// Whether a group [first, end) of at least three sentences of at least 4 words
+// is a loop to collapse.
+using Loops = bool (*)(const SentenceList&, std::size_t first, std::size_t end);
 
-std::string collapsingSentenceGroups(std::string_view text, Belongs belongs) {
-  SentenceList list{normalizedSentences(text), {}};
+// The groups of consecutive sentences, each as [first, end).
+std::vector<std::pair<std::size_t, std::size_t>> sentenceGroups(const SentenceList& list, Belongs belongs) {
+  std::vector<std::pair<std::size_t, std::size_t>> groups;
   const std::size_t count = list.sentences.size();
-  if (count < minimumSentencesToCollapse) return std::string(text);
-  list.words.reserve(count);
-  for (const Sentence& sentence : list.sentences) list.words.push_back(words(sentence.key));
+  for (std::size_t first = 0; first < count;) {
+    std::size_t end = first + 1;
+    while (end < count && belongs(list, first, end - 1, end)) ++end;
+    groups.emplace_back(first, end);
+    first = end;
+  }
+  return groups;
+}
 
+bool isLoopGroup(const SentenceList& list, std::pair<std::size_t, std::size_t> group, Loops loops) {
+  const auto [first, end] = group;
+  return end - first >= minimumRun && list.words[first].size() >= minimumSentenceWords && loops(list, first, end);
+}
+
+// A chain of near-copies whose sentences fill one place with a new word each
+// is a dictated list, not a loop.
+bool isNearLoop(const SentenceList& list, std::size_t first, std::size_t end) {
+  return !isParallelList({list.words.begin() + static_cast<std::ptrdiff_t>(first),
+                          list.words.begin() + static_cast<std::ptrdiff_t>(end)});
+}
+
+bool isSimilarToLast(const SentenceList& list, std::size_t, std::size_t last, std::size_t next) {
+  // A chain: each sentence is compared with its neighbour, not with the first.
+  return similarSentences(list.words[last], list.words[next]);
+}
+
+// Keeps only the first sentence of each group that loops. Returns the text
+// unchanged when nothing is removed: rebuilding a text that holds no loop
+// would only lose its ellipses and trailing white space.
+std::string collapsingSentenceGroups(std::string_view text, Belongs belongs, Loops loops) {
+  const SentenceList list(text);
+  if (list.sentences.size() < minimumSentencesToCollapse) return std::string(text);
   std::string rebuilt;
   bool collapsed = false;
-  std::size_t groupStart = 0;
-  while (groupStart < count) {
-    std::size_t groupEnd = groupStart + 1;
-    while (groupEnd < count && belongs(list, groupStart, groupEnd - 1, groupEnd)) ++groupEnd;
-    if (groupEnd - groupStart >= minimumRun && list.words[groupStart].size() >= minimumSentenceWords) {
-      rebuilt += list.sentences[groupStart].raw;
+  for (const auto& group : sentenceGroups(list, belongs)) {
+    if (isLoopGroup(list, group, loops)) {
+      rebuilt += list.sentences[group.first].raw;
       collapsed = true;
     } else {
-      for (std::size_t i = groupStart; i < groupEnd; ++i) rebuilt += list.sentences[i].raw;
+      for (std::size_t i = group.first; i < group.second; ++i) rebuilt += list.sentences[i].raw;
     }
-    groupStart = groupEnd;
   }
   return collapsed ? rebuilt : std::string(text);
 }
@@ -81,13 +111,10 @@ bool hasRepetitionLoop(std::string_view text) {
 }
 
 bool hasFuzzySentenceLoop(std::string_view text) {
-  const std::vector<Sentence> sentences = normalizedSentences(text);
-  std::size_t similarPairs = 0;
-  for (std::size_t i = 1; i < sentences.size(); ++i) {
-    similarPairs = similarSentences(words(sentences[i - 1].key), words(sentences[i].key)) ? similarPairs + 1 : 0;
-    if (similarPairs + 1 >= minimumRun) return true;
-  }
-  return false;
+  const SentenceList list(text);
+  const auto groups = sentenceGroups(list, isSimilarToLast);
+  return std::any_of(groups.begin(), groups.end(),
+                     [&](const auto& group) { return isLoopGroup(list, group, isNearLoop); });
 }
 
 bool hasClauseLevelRepetition(std::string_view text) {
@@ -116,16 +143,16 @@ bool hasLoop(std::string_view text) {
 }
 
 std::string collapsingRepetitionLoops(std::string_view text) {
-  return collapsingSentenceGroups(text, [](const SentenceList& list, std::size_t first, std::size_t, std::size_t next) {
-    return list.sentences[next].key == list.sentences[first].key;
-  });
+  return collapsingSentenceGroups(
+      text,
+      [](const SentenceList& list, std::size_t first, std::size_t, std::size_t next) {
+        return list.sentences[next].key == list.sentences[first].key;
+      },
+      [](const SentenceList&, std::size_t, std::size_t) { return true; });
 }
 
 std::string collapsingFuzzySentenceLoops(std::string_view text) {
-  // A chain: each sentence is compared with its neighbour, not with the first.
-  return collapsingSentenceGroups(text, [](const SentenceList& list, std::size_t, std::size_t last, std::size_t next) {
-    return similarSentences(list.words[last], list.words[next]);
-  });
+  return collapsingSentenceGroups(text, isSimilarToLast, isNearLoop);
 }
 
 std::string collapsingClauseLevelLoops(std::string_view text) {

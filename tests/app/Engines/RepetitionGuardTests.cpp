@@ -1,4 +1,5 @@
 #include "app/Engines/FuzzyRun.h"
+#include "app/Engines/ParallelList.h"
 #include "app/Engines/RepetitionGuard.h"
 #include "app/Engines/RepetitionText.h"
 #include "app/Engines/WordDistance.h"
@@ -97,6 +98,73 @@ TEST(RepetitionGuard, CollapsingKeepsOneOccurrence) {
   }
 }
 
+// A decoder loop repeats the same words; a dictated list changes the word in
+// one place from item to item. Both sides, with the boundary between them.
+TEST(RepetitionGuard, ParallelListsStayWhileLoopsCollapse) {
+  const std::string steps = "The first step is to open the door. The second step is to open the window. "
+                            "The third step is to open the box.";
+  const std::string stepsUnpunctuated = "the first step is to open the door the second step is to open the window "
+                                        "the third step is to open the box";
+  const struct {
+    const char* name;
+    std::string text;
+  } lists[] = {
+      {"numbered steps", steps},
+      {"numbered steps without punctuation", stepsUnpunctuated},
+      {"four numbered steps", "Step one is to check all the oil. Step two is to check all the tires. Step three "
+                              "is to check all the lights. Step four is to check all the brakes."},
+      {"shopping items", "I need to buy apples. I need to buy bread. I need to buy milk."},
+      {"five shopping items without punctuation",
+       "we still need apples from the shop we still need bread from the shop we still need milk from the shop "
+       "we still need eggs from the shop we still need rice from the shop"},
+      {"I want to sentences", "I want to call my mother today. I want to call my father today. I want to call my "
+                              "sister today. I want to call my brother today."},
+      {"I want to clauses", "i want to call my mother today and i want to call my father today and i want to call "
+                            "my sister today and i want to call my brother today"},
+      {"list after an introduction", "Okay so here is the plan. " + steps + " Then we are done."},
+      {"list after an introduction without punctuation", "okay so here is the plan " + stepsUnpunctuated},
+  };
+  for (const auto& c : lists) {
+    SCOPED_TRACE(c.name);
+    EXPECT_FALSE(hasFuzzySentenceLoop(c.text));
+    EXPECT_FALSE(hasFuzzyClauseLoop(c.text));
+    EXPECT_FALSE(hasLoop(c.text));
+    EXPECT_EQ(collapsingLoops(c.text), c.text);
+  }
+  // The list is recognised whatever precedes it, so no shifted window of it
+  // passes for a loop.
+  const char* lead[] = {"so", "okay so", "right okay so", "and then we", "so this is what", "ok so the thing is"};
+  for (const char* words : lead) {
+    const std::string text = std::string(words) + " " + stepsUnpunctuated;
+    SCOPED_TRACE(text);
+    EXPECT_FALSE(hasLoop(text));
+    EXPECT_EQ(collapsingLoops(text), text);
+  }
+
+  const CollapseCase loops[] = {
+      {"same sentence three times", repeated("I went to the shop. ", 3), "I went to the shop."},
+      // Each sentence differs from the next in one word, but never in the same
+      // place: the differences wander instead of filling one slot.
+      {"near sentences of 8 words", "the cat sat on the red mat today. the cat sat on the blue mat today. "
+                                    "the dog sat on the blue mat today.",
+       "the cat sat on the red mat today."},
+      {"five-word phrase three times", repeated("we will meet again soon ", 3), "we will meet again soon"},
+      {"phrase at an offset", "so " + repeated("we will meet again soon ", 3), "so we will meet again soon"},
+      // The boundary: a place whose word comes back ("very", "quite", "very")
+      // is the decoder going round again, not a new item.
+      {"varied word returns", "and then we will meet again very soon we will meet again quite soon we shall meet "
+                              "again very soon",
+       "and then we will meet again very soon"},
+      {"list item repeated at the end", "I need to buy apples. I need to buy bread. I need to buy apples.",
+       "I need to buy apples."},
+  };
+  for (const CollapseCase& c : loops) {
+    SCOPED_TRACE(c.name);
+    EXPECT_TRUE(hasLoop(c.text));
+    EXPECT_EQ(collapsingLoops(c.text), c.expected);
+  }
+}
+
 TEST(RepetitionGuard, TextWithoutLoopsComesBackByteForByte) {
   // Ellipses, doubled punctuation, runs of spaces, line breaks and trailing
   // white space all survive when nothing repeats.
@@ -187,13 +255,39 @@ TEST(WordDistance, CountsWordEditsUpToTheLimit) {
   }
 }
 
+TEST(ParallelList, ASlotIsOnePlaceFilledWithANewWordInEveryCopy) {
+  const struct {
+    std::vector<const char*> copies;
+    bool list;
+  } cases[] = {
+      {{"the first step is to open the door", "the second step is to open the window",
+        "the third step is to open the box"}, true},
+      // Places are lined up through an inserted word.
+      {{"please buy the apples now", "please buy all the pears now", "please buy the lemons now"}, true},
+      // Wandering differences, a word that comes back, a copy missing the place.
+      {{"the cat sat on the red mat", "the cat sat on the blue mat", "the dog sat on the blue mat"}, false},
+      {{"meet again very soon", "meet again quite soon", "meet again very soon"}, false},
+      {{"call my mother today", "call my father today", "call my today"}, false},
+      {{"we will meet again soon", "we will meet again soon", "we will meet again soon"}, false},
+      {{"call my mother today"}, false},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::vector<std::string>> copies;
+    for (const char* copy : c.copies) copies.push_back(split(copy));
+    EXPECT_EQ(isParallelList(copies), c.list) << c.copies.front();
+  }
+}
+
 TEST(FuzzyRun, FindsTheLongestClauseThenTheEarliestStart) {
   // Three near-copies of a 6-word clause after "x": the window starting at
   // "x" is already within one edit of the next, so the run begins there.
-  const auto w = split("x a b c d e f a b c d e g a b c d e f y");
+  const auto w = split("x a b c d e f a b c d e x a b c d e f y");
   const auto run = fuzzyRun(w);
   ASSERT_TRUE(run.has_value());
   EXPECT_EQ(*run, (FuzzyRun{6, 18}));
+  // With "x", "f" and "g" in that place the copies are items of a list, and
+  // no window shifted into them is taken for a loop either.
+  EXPECT_FALSE(fuzzyRun(split("x a b c d e f a b c d e g a b c d e f y")).has_value());
   // With 21 words a 7-word clause is tried first.
   const auto longer = split("a b c d e f g a b c d e f g a b c d e f g");
   EXPECT_EQ(fuzzyRun(longer), (FuzzyRun{7, 21}));
