@@ -1,6 +1,7 @@
 #include "app/Engines/LoopRetry.h"
 
 #include "app/Engines/RepetitionGuard.h"
+#include "app/Engines/UnicodeTrim.h"
 #include "app/Engines/WhisperError.h"
 
 namespace tolvane {
@@ -13,6 +14,8 @@ std::string settleLoopingText(std::string first, const std::function<std::string
   } catch (const WhisperError&) {
     return first;
   }
+  // A retry that hears nothing would turn a transcript into "no speech".
+  if (trimmedWhitespace(second).empty()) return first;
   return RepetitionGuard::hasLoop(second) ? first : second;
 }
 

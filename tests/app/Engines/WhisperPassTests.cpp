@@ -77,5 +77,22 @@ TEST(LoopRetry, SecondDecodeWinsUnlessItLoopsToo) {
   EXPECT_EQ(settleLoopingText(loop, [] () -> std::string { throw WhisperError::decodeFailed(-6); }), loop);
 }
 
+TEST(LoopRetry, ASecondDecodeWithoutTextKeepsTheFirst) {
+  const std::string loop = "I went to the shop. I went to the shop. I went to the shop.";
+  const struct {
+    const char* second;
+    std::string settled;
+  } cases[] = {
+      {"", loop},
+      {" ", loop},
+      {" \n\t", loop},
+      {" I went to the shop.", " I went to the shop."},  // any text still wins
+      {" Hi", " Hi"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(settleLoopingText(loop, [&] { return std::string(c.second); }), c.settled) << '"' << c.second << '"';
+  }
+}
+
 }  // namespace
 }  // namespace tolvane
