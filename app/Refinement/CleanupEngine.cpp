@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <mutex>
 #include <optional>
+#include <string_view>
 #include <thread>
 
 namespace tolvane {
@@ -43,9 +44,39 @@ constexpr const char* dictionaryInstructions =
     "Example input: i'm using coin two point five with post grey sequel\n"
     "Example output: I'm using Qwen 2.5 with PostgreSQL.";
 
-// What the model may print despite the end-of-generation test, removed in this order.
-constexpr const char* answerMarkers[] = {"<|im_end|>", "<|im_start|>", "<|endoftext|>", "assistant\n",
-                                         "[end of text]"};
+// What the model may print around its answer despite the end-of-generation
+// test: a role line or chat markers before it, end markers after it. The same
+// characters inside the answer are the user's words ("call my assistant" at
+// the end of a line) and stay.
+constexpr std::string_view leadingMarkers[] = {"<|im_start|>", "<|im_end|>", "<|endoftext|>", "assistant\n",
+                                               "[end of text]"};
+constexpr std::string_view trailingMarkers[] = {"<|im_end|>", "<|endoftext|>", "[end of text]"};
+constexpr std::string_view blanks = " \t\r\n";
+
+std::string withoutSurroundingMarkers(std::string answer) {
+  for (bool found = true; found;) {
+    answer.erase(0, std::min(answer.size(), answer.find_first_not_of(blanks)));
+    found = false;
+    for (const std::string_view marker : leadingMarkers) {
+      if (answer.starts_with(marker)) {
+        answer.erase(0, marker.size());
+        found = true;
+      }
+    }
+  }
+  for (bool found = true; found;) {
+    const std::size_t last = answer.find_last_not_of(blanks);
+    answer.erase(last == std::string::npos ? 0 : last + 1);
+    found = false;
+    for (const std::string_view marker : trailingMarkers) {
+      if (answer.ends_with(marker)) {
+        answer.erase(answer.size() - marker.size());
+        found = true;
+      }
+    }
+  }
+  return answer;
+}
 
 std::string systemPrompt(const std::vector<std::string>& dictionary) {
   std::vector<std::string> terms;
@@ -128,9 +159,7 @@ struct CleanupEngine::State {
                          errorBufferLength) == 0)
       throw CleanupError::generationFailed(err);
     out.back() = '\0';
-    std::string answer = validUtf8(out.data());
-    for (const char* marker : answerMarkers) unicode::removeAll(answer, marker);
-    answer = sanitizedForInsertion(answer);
+    const std::string answer = sanitizedForInsertion(withoutSurroundingMarkers(validUtf8(out.data())));
     if (answer.empty()) throw CleanupError::emptyOutput();
     return answer;
   }

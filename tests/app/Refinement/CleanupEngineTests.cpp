@@ -138,6 +138,12 @@ TEST_F(CleanupEngineTest, StripsMarkersFromTheAnswer) {
       {"<|im_start|>assistant\nSend it.<|endoftext|>", "Send it."},
       {"  Send it. [end of text]\n", "Send it."},
       {"Caf\xc3\xa9 \xff", "Caf\u00e9 \ufffd"},
+      {"assistant\nSend it.", "Send it."},
+      {" <|im_start|>assistant\nSend it.<|im_end|>\n<|endoftext|>", "Send it."},
+      // Inside the answer the same characters are the user's words.
+      {"Please call my assistant\ntomorrow.", "Please call my assistant tomorrow."},
+      {"Ask the assistant\n", "Ask the assistant"},
+      {"Type [end of text] here.", "Type [end of text] here."},
   };
   for (const auto& c : cases) {
     auto engine = makeEngine();
