@@ -29,7 +29,13 @@ class Walk {
 public:
   Walk(const std::vector<std::string>& raw, const std::vector<std::string>& cleaned,
        const std::unordered_set<std::string>& dictionary)
-      : r_(raw), c_(cleaned), d_(dictionary) {}
+      : r_(raw), c_(cleaned), d_(dictionary), run_(raw.size()) {
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+      if (i == 0 || raw[i] != raw[i - 1]) runs_.push_back({0, 0});
+      run_[i] = runs_.size() - 1;
+      ++runs_.back().copies;
+    }
+  }
 
   bool legal() {
     const std::size_t n = r_.size();
@@ -39,13 +45,13 @@ public:
     while (true) {
       if (j == m) {
         for (; i < n; ++i)
-          if (!droppable(i)) return false;
+          if (!drop(i)) return false;
         return true;
       }
       if (r_[i] == c_[j]) {
         ++i;
         ++j;
-      } else if (droppable(i)) {
+      } else if (drop(i)) {
         ++i;
       } else {
         switch (substitute(i, j)) {
@@ -61,9 +67,16 @@ public:
 private:
   enum class Substitution { none, rejoined, endsBoth };
 
-  // A filler, or a copy of a word standing next to an equal word.
-  bool droppable(std::size_t i) const {
-    return fillers().contains(r_[i]) || (i > 0 && r_[i - 1] == r_[i]) || (i + 1 < r_.size() && r_[i + 1] == r_[i]);
+  // Drops raw token i when it is a filler, or a copy of a word standing next
+  // to an equal word while another copy of that run stays: a stutter loses
+  // its extra copies, never the word itself ("had had" may become "had",
+  // not nothing).
+  bool drop(std::size_t i) {
+    if (fillers().contains(r_[i])) return true;
+    Run& run = runs_[run_[i]];
+    if (run.dropped + 1 >= run.copies) return false;
+    ++run.dropped;
+    return true;
   }
 
   bool qualifies(std::size_t j, std::size_t d) const {
@@ -106,9 +119,17 @@ private:
     return Substitution::none;
   }
 
+  // A maximal stretch of equal raw tokens, and how many of them were dropped.
+  struct Run {
+    std::size_t copies;
+    std::size_t dropped;
+  };
+
   const std::vector<std::string>& r_;
   const std::vector<std::string>& c_;
   const std::unordered_set<std::string>& d_;
+  std::vector<std::size_t> run_;  // the run of each raw token
+  std::vector<Run> runs_;
 };
 
 }  // namespace

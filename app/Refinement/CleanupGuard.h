@@ -1,6 +1,7 @@
 #pragma once
 // Accepts the clean-up model's rewrite of a transcript only when every
-// difference is an allowed edit: dropped fillers and stutters, changed case
+// difference is an allowed edit: dropped fillers, stutters reduced to one copy
+// of their word (each copy counts, so "had had" may lose one), changed case
 // and punctuation, and short replacements by dictionary terms or numbers that
 // rejoin the recognized text. Anything else (an added or dropped word, a
 // rephrasing, an answer to a dictated question, a changed number) keeps the
