@@ -66,11 +66,15 @@ std::string composed(std::string_view text) {
   return U_FAILURE(status) ? std::string(text) : toUtf8(normalized);
 }
 
-std::string replacingCaseInsensitive(std::string_view text, std::string_view target,
-                                     std::string_view replacement) {
+std::string replacingWholeWords(std::string_view text, std::string_view target, std::string_view replacement) {
   if (target.empty() || text.empty()) return std::string(text);
   const icu::UnicodeString source = fromUtf8(text);
   const icu::UnicodeString pattern = fromUtf8(target);
+  UErrorCode status = U_ZERO_ERROR;
+  std::unique_ptr<icu::BreakIterator> words(icu::BreakIterator::createWordInstance(icu::Locale::getRoot(), status));
+  // Without word boundaries any match could split a word: replace nothing.
+  if (U_FAILURE(status)) return std::string(text);
+  words->setText(source);
 
   // Simple case folding maps one code point to one code point, so positions
   // in the folded strings are positions in the originals.
@@ -92,6 +96,7 @@ std::string replacingCaseInsensitive(std::string_view text, std::string_view tar
   while (i + needle.size() <= folded.size()) {
     bool match = true;
     for (std::size_t k = 0; k < needle.size() && match; ++k) match = folded[i + k] == needle[k];
+    match = match && words->isBoundary(offsets[i]) && words->isBoundary(offsets[i + needle.size()]);
     if (!match) {
       ++i;
       continue;

@@ -20,11 +20,12 @@ std::string lowercased(std::string_view text);
 // Canonical composition (NFC), so that canonically equivalent texts are equal bytes.
 std::string composed(std::string_view text);
 
-// Every occurrence of `target` replaced by `replacement`, matched without regard
-// to case (Unicode simple case folding, code point by code point), scanning left
-// to right and never re-scanning inserted text. An empty target changes nothing.
-std::string replacingCaseInsensitive(std::string_view text, std::string_view target,
-                                     std::string_view replacement);
+// Every occurrence of `target` that begins and ends on a word boundary of
+// `text` (Unicode word boundaries) replaced by `replacement`, matched without
+// regard to case (Unicode simple case folding, code point by code point),
+// scanning left to right and never re-scanning inserted text. So "cat" leaves
+// "concatenate" alone. An empty target changes nothing.
+std::string replacingWholeWords(std::string_view text, std::string_view target, std::string_view replacement);
 
 // Every occurrence of `target` removed, matched exactly (byte for byte).
 void removeAll(std::string& text, std::string_view target);

@@ -21,7 +21,7 @@ std::string apply(const std::vector<VoiceMacro>& macros, const std::string& text
 
   std::string result = text;
   for (const Candidate& candidate : candidates)
-    result = unicode::replacingCaseInsensitive(result, candidate.macro->trigger, candidate.macro->expansion);
+    result = unicode::replacingWholeWords(result, candidate.macro->trigger, candidate.macro->expansion);
   return sanitizedForInsertion(result);
 }
 
