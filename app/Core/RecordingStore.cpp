@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <string_view>
 #include <system_error>
 
 namespace tolvane {
@@ -21,6 +22,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::size_t headerSize = 44;
+constexpr std::string_view ownPrefix = "dictation-";
 constexpr int sameNameRetries = 1000;
 
 std::uint32_t readLE32(const std::vector<std::uint8_t>& bytes, std::uint64_t at) {
@@ -144,15 +146,22 @@ std::optional<fs::path> RecordingStore::save(std::span<const float> samples) con
   } catch (const std::exception&) {
     return std::nullopt;
   }
-  prune();
+  prune(file);
   return file;
 }
 
-void RecordingStore::prune() const {
-  const auto recordings = allRecordings();
-  for (std::size_t i = keepCount; i < recordings.size(); ++i) {
+void RecordingStore::prune(const fs::path& saved) const {
+  // Only the store's own recordings count and go: other files a user keeps
+  // in the folder are theirs. The one just written always stays, even when
+  // a clock set back gives it a name that sorts oldest.
+  std::vector<fs::path> others;
+  for (const fs::path& recording : allRecordings()) {
+    const std::string name = recording.filename().string();
+    if (name.starts_with(ownPrefix) && recording != saved) others.push_back(recording);
+  }
+  for (std::size_t i = keepCount - 1; i < others.size(); ++i) {
     std::error_code ignored;  // the next save tries again
-    fs::remove(recordings[i], ignored);
+    fs::remove(others[i], ignored);
   }
 }
 

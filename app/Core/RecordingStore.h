@@ -58,7 +58,9 @@ public:
 
   // Writes `samples` (floats in −1…1, scaled by 32767 with halves rounded away
   // from zero and clamped; NaN is silence) atomically as a new recording and
-  // prunes the oldest beyond keepCount. Returns nullopt, pruning nothing, for
+  // prunes the oldest of its own recordings ("dictation-….wav") beyond
+  // keepCount, never the new one; other files in the folder are left alone.
+  // Returns nullopt, pruning nothing, for
   // no samples or a failed write. A name already taken (two saves within one
   // millisecond) moves on to the next free millisecond, so no recording
   // replaces another and the newest still sorts last.
@@ -76,7 +78,7 @@ public:
 
 private:
   std::vector<std::filesystem::path> allRecordings() const;
-  void prune() const;
+  void prune(const std::filesystem::path& saved) const;
 
   const platform::Folders& folders_;
   WallClock clock_;

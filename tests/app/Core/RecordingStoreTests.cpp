@@ -101,6 +101,51 @@ TEST_F(RecordingStoreTest, KeepsTheNewestTwentyAndIgnoresOtherExtensions) {
   EXPECT_EQ(store.latest(), saved.back());
 }
 
+// Pruning counts and removes the store's own recordings only, and never the
+// one a save has just written.
+TEST_F(RecordingStoreTest, PruningLeavesOtherFilesAndTheNewRecordingAlone) {
+  const struct {
+    const char* name;
+    std::vector<std::string> present;  // before 21 saves
+    system_clock::duration clockShift;  // of the saves against `start`
+  } cases[] = {
+      {"own recordings only", {}, {}},
+      {"other WAV files sorting before and after", {"a-memo.wav", "zz-interview.wav", "dictation.wav"}, {}},
+      {"a recording of a later time exists", {"dictation-20991231-235959-999.wav"}, {}},
+      // The clock went back (a new time zone): the new names sort oldest.
+      {"clock set back", {}, -hours(48)},
+  };
+  const float samples[] = {0.1f};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TemporaryFolder caseRoot;
+    platform::RootedFolders caseFolders{caseRoot.path()};
+    auto now = start;
+    RecordingStore store(caseFolders, [&now] { return now; });
+    for (const std::string& name : c.present) writeBytes(store.directory() / name, {1, 2, 3});
+    if (c.clockShift != system_clock::duration{}) {
+      for (int i = 0; i < 20; ++i) ASSERT_TRUE(store.save(samples));  // twenty at the right time
+      now += c.clockShift;
+    }
+    std::vector<fs::path> saved;
+    for (int i = 0; i < 21; ++i) {
+      const auto file = store.save(samples);
+      ASSERT_TRUE(file);
+      EXPECT_TRUE(fs::exists(*file)) << "save " << i << " removed its own recording";
+      saved.push_back(*file);
+      now += seconds(1);
+    }
+    for (const std::string& name : c.present) EXPECT_TRUE(fs::exists(store.directory() / name)) << name;
+    std::size_t own = 0;
+    for (const auto& entry : fs::directory_iterator(store.directory())) {
+      const std::string name = entry.path().filename().string();
+      own += name.starts_with("dictation-") && name.ends_with(".wav");
+    }
+    EXPECT_EQ(own, RecordingStore::keepCount);
+    EXPECT_TRUE(fs::exists(saved.back()));
+  }
+}
+
 TEST_F(RecordingStoreTest, EmptyFolderAndEmptyInputGiveNothing) {
   auto now = start;
   auto store = storeAt(&now);
