@@ -31,6 +31,11 @@ std::optional<FuzzyRun> fuzzyRun(const std::vector<std::string>& words) {
   for (std::size_t length = std::min(n / 3, longestClause); length >= shortestClause; --length) {
     const int limit = static_cast<int>(length / 4);
     for (std::size_t start = 0; start + 2 * length <= n; ++start) {
+      const auto reachesIntoList = [&](std::size_t end) {
+        return std::any_of(lists.begin(), lists.end(),
+                           [&](const auto& list) { return start < list.second && list.first < end; });
+      };
+      if (reachesIntoList(start + 1)) continue;  // a start inside a list needs no search
       const std::vector<std::string> first = slice(words, start, length);
       std::vector<std::string> second = slice(words, start + length, length);
       if (!similar(first, second, limit)) continue;
@@ -55,10 +60,7 @@ std::optional<FuzzyRun> fuzzyRun(const std::vector<std::string>& words) {
         }
         if (!extended) break;
       }
-      if (copies.size() < minimumRun) continue;
-      const bool inList = std::any_of(lists.begin(), lists.end(),
-                                      [&](const auto& list) { return start < list.second && list.first < end; });
-      if (inList) continue;
+      if (copies.size() < minimumRun || reachesIntoList(end)) continue;
       if (isParallelList(copies)) {
         lists.emplace_back(start, end);
         continue;
