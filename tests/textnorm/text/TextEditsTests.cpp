@@ -1,0 +1,22 @@
+#include "textnorm/src/text/TextEdits.h"
+
+#include <gtest/gtest.h>
+
+namespace textnorm::edit {
+namespace {
+
+TEST(TextEdits, ReplacesNonOverlappingOccurrencesOfTheOriginal) {
+  EXPECT_EQ(replaceAll("a . b . c", " .", "."), "a. b. c");
+  EXPECT_EQ(replaceAll("```", "``", "\""), "\"`");
+  // a replacement never forms a new match with what precedes it
+  EXPECT_EQ(replaceAll("x  .", " .", "."), "x .");
+  EXPECT_EQ(replaceAll("none", "``", "\""), "none");
+}
+
+TEST(TextEdits, CollapsesOnlySpaceRuns) {
+  EXPECT_EQ(collapseSpaces("  a   b \t\t c  "), " a b \t\t c ");
+  EXPECT_EQ(collapseSpaces(""), "");
+}
+
+}  // namespace
+}  // namespace textnorm::edit

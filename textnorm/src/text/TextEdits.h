@@ -1,0 +1,17 @@
+#pragma once
+
+// Plain byte-level edits of UTF-8 text that the drivers and taggers share.
+
+#include <string>
+#include <string_view>
+
+namespace textnorm::edit {
+
+// Every occurrence of `from` (non-empty) replaced by `to`, occurrences found
+// left to right in the original text without overlapping.
+std::string replaceAll(std::string_view text, std::string_view from, std::string_view to);
+
+// Every run of two or more spaces (U+0020 only) made one space.
+std::string collapseSpaces(std::string_view text);
+
+}  // namespace textnorm::edit

@@ -1,0 +1,22 @@
+#pragma once
+
+// White space as the library means it everywhere: the characters with the
+// Unicode White_Space property (U+0009..U+000D, U+0020, U+0085, U+00A0,
+// U+1680, U+2000..U+200A, U+2028, U+2029, U+202F, U+205F, U+3000).
+
+#include <string_view>
+#include <vector>
+
+namespace textnorm::unicode {
+
+bool isWhiteSpace(char32_t c);
+
+// `text` without white space at either end; a view into `text`. Ill-formed
+// UTF-8 is never trimmed.
+std::string_view trim(std::string_view text);
+
+// The words of `text`: the non-empty runs between runs of white space, as
+// views into `text`.
+std::vector<std::string_view> splitWhiteSpace(std::string_view text);
+
+}  // namespace textnorm::unicode
