@@ -15,3 +15,13 @@ pkg_check_modules(KISSFFT REQUIRED IMPORTED_TARGET kissfft-float)
 pkg_check_modules(EIGEN REQUIRED IMPORTED_TARGET eigen3)
 pkg_check_modules(PULSE REQUIRED IMPORTED_TARGET libpulse)
 pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11 xtst)
+# OpenFst 1.7.9 ships no CMake or pkg-config file. Its headers do not compile
+# as C++20 with this standard library, so targets including them build as
+# C++17 (see textnorm/CMakeLists.txt).
+find_library(OPENFST_LIBRARY fst REQUIRED)
+find_path(OPENFST_INCLUDE_DIR fst/fstlib.h REQUIRED)
+add_library(OpenFst::fst UNKNOWN IMPORTED)
+set_target_properties(OpenFst::fst PROPERTIES
+  IMPORTED_LOCATION "${OPENFST_LIBRARY}"
+  INTERFACE_INCLUDE_DIRECTORIES "${OPENFST_INCLUDE_DIR}"
+  INTERFACE_LINK_LIBRARIES "${CMAKE_DL_LIBS};Threads::Threads")

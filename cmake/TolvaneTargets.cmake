@@ -71,3 +71,14 @@ function(tolvane_test source)
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ${properties})
 endfunction()
+
+# tolvane_openfst_test(<source.cpp> ...): as tolvane_test, for a test file that
+# includes OpenFst's headers, which need C++17.
+function(tolvane_openfst_test source)
+  tolvane_test(${source} ${ARGN})
+  get_filename_component(name "${source}" NAME_WE)
+  if(TARGET ${name})
+    set_target_properties(${name} PROPERTIES CXX_STANDARD 17)
+    target_link_libraries(${name} PRIVATE OpenFst::fst)
+  endif()
+endfunction()

@@ -1,0 +1,249 @@
+#include "textnorm/src/fst/LoadGz.h"
+
+#include <zlib.h>
+
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+namespace textnorm::fst {
+
+namespace {
+
+constexpr size_t kReadBufferBytes = 32768;
+constexpr int32_t kFstMagicNumber = 2125659606;
+constexpr int32_t kSymbolTableMagicNumber = 2125658996;
+constexpr int32_t kMinimumVersion = 2;
+constexpr int32_t kHasInputSymbols = 1;
+constexpr int32_t kHasOutputSymbols = 2;
+constexpr int32_t kFlagsLimit = 8;
+// A stored state takes at least its final weight and arc count, an arc its
+// four 32-bit fields: counts beyond what the remaining bytes can hold are
+// damage, refused before anything is allocated for them.
+constexpr size_t kMinimumStateBytes = 12;
+constexpr size_t kArcBytes = 16;
+
+struct DecodeError {
+  std::string message;
+};
+
+// Inflates one gzip member, `kReadBufferBytes` at a time.
+std::optional<std::string> inflateMember(std::string_view member, DecodeError& error) {
+  z_stream stream{};
+  // 16 + 15: a gzip wrapper (not zlib, not raw deflate) with a 32 KiB window.
+  if (int status = inflateInit2(&stream, 16 + MAX_WBITS); status != Z_OK) {
+    if (status == Z_MEM_ERROR) throw std::bad_alloc();
+    error.message = "decoder could not start";
+    return std::nullopt;
+  }
+  struct End {
+    z_stream* stream;
+    ~End() { inflateEnd(stream); }
+  } end{&stream};
+
+  std::string out;
+  char buffer[kReadBufferBytes];
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(member.data()));
+  stream.avail_in = static_cast<uInt>(member.size());
+  for (;;) {
+    stream.next_out = reinterpret_cast<Bytef*>(buffer);
+    stream.avail_out = sizeof buffer;
+    int status = inflate(&stream, Z_NO_FLUSH);
+    out.append(buffer, sizeof buffer - stream.avail_out);
+    if (status == Z_STREAM_END) break;
+    if (status == Z_MEM_ERROR) throw std::bad_alloc();
+    if (status == Z_DATA_ERROR || status == Z_NEED_DICT || status == Z_STREAM_ERROR) {
+      error.message = stream.msg != nullptr ? stream.msg : "invalid compressed data";
+      return std::nullopt;
+    }
+    if (status == Z_BUF_ERROR || (stream.avail_in == 0 && stream.avail_out != 0)) {
+      error.message = "unexpected end of compressed data";
+      return std::nullopt;
+    }
+  }
+  if (stream.avail_in != 0) {
+    error.message = "data after the end of the gzip member";
+    return std::nullopt;
+  }
+  return out;
+}
+
+// Little-endian reads from the decompressed bytes, each checking that the
+// data has not ended.
+class BinaryReader {
+ public:
+  explicit BinaryReader(std::string_view data) : data_(data) {}
+
+  size_t remaining() const { return data_.size() - position_; }
+
+  template <typename T>
+  bool read(T& value) {
+    if (remaining() < sizeof(T)) return false;
+    std::memcpy(&value, data_.data() + position_, sizeof(T));
+    position_ += sizeof(T);
+    return true;
+  }
+
+  bool readString(std::string& value) {
+    int32_t length = 0;
+    if (!read(length) || length < 0 || static_cast<size_t>(length) > remaining()) return false;
+    value.assign(data_.data() + position_, static_cast<size_t>(length));
+    position_ += static_cast<size_t>(length);
+    return true;
+  }
+
+ private:
+  std::string_view data_;
+  size_t position_ = 0;
+};
+
+struct ParseError {
+  std::string message;
+};
+
+constexpr const char* kEndedEarly = "data ends early";
+
+// Reads a symbol table only to step over it: labels are bytes of text, so
+// the library has no use for symbols.
+bool skipSymbolTable(BinaryReader& reader, ParseError& error) {
+  int32_t magic = 0;
+  std::string text;
+  int64_t availableKey = 0;
+  int64_t size = 0;
+  if (!reader.read(magic) || !reader.readString(text) || !reader.read(availableKey) || !reader.read(size)) {
+    error.message = kEndedEarly;
+    return false;
+  }
+  if (magic != kSymbolTableMagicNumber) {
+    error.message = "bad symbol table magic number";
+    return false;
+  }
+  for (int64_t i = 0; i < size; ++i) {
+    int64_t key = 0;
+    if (!reader.readString(text) || !reader.read(key)) {
+      error.message = kEndedEarly;
+      return false;
+    }
+  }
+  return true;
+}
+
+std::optional<Grammar> parseVectorFst(std::string_view data, ParseError& error) {
+  BinaryReader reader(data);
+  int32_t magic = 0;
+  std::string type;
+  std::string arcType;
+  int32_t version = 0;
+  int32_t flags = 0;
+  uint64_t properties = 0;
+  int64_t start = 0;
+  int64_t stateCount = 0;
+  int64_t arcCountField = 0;
+  if (!reader.read(magic)) {
+    error.message = kEndedEarly;
+    return std::nullopt;
+  }
+  if (magic != kFstMagicNumber) {
+    error.message = "bad magic number " + std::to_string(magic);
+    return std::nullopt;
+  }
+  if (!reader.readString(type) || !reader.readString(arcType) || !reader.read(version) || !reader.read(flags) ||
+      !reader.read(properties) || !reader.read(start) || !reader.read(stateCount) || !reader.read(arcCountField)) {
+    error.message = kEndedEarly;
+    return std::nullopt;
+  }
+  if (type != "vector") {
+    error.message = "transducer type \"" + type + "\" is not \"vector\"";
+    return std::nullopt;
+  }
+  if (arcType != "standard") {
+    error.message = "arc type \"" + arcType + "\" is not \"standard\"";
+    return std::nullopt;
+  }
+  if (version < kMinimumVersion) {
+    error.message = "file version " + std::to_string(version) + " is below 2";
+    return std::nullopt;
+  }
+  if (flags < 0 || flags >= kFlagsLimit) {
+    error.message = "header flags " + std::to_string(flags) + " are not below 8";
+    return std::nullopt;
+  }
+  if (((flags & kHasInputSymbols) != 0 && !skipSymbolTable(reader, error)) ||
+      ((flags & kHasOutputSymbols) != 0 && !skipSymbolTable(reader, error))) {
+    return std::nullopt;
+  }
+  if (stateCount < 0 || static_cast<uint64_t>(stateCount) > reader.remaining() / kMinimumStateBytes ||
+      stateCount > INT32_MAX) {
+    error.message = stateCount < 0 ? "negative state count" : kEndedEarly;
+    return std::nullopt;
+  }
+  if (start < Grammar::kNoState || start >= stateCount) {
+    error.message = "start state " + std::to_string(start) + " outside the " + std::to_string(stateCount) + " states";
+    return std::nullopt;
+  }
+
+  Grammar grammar;
+  grammar.start = static_cast<int32_t>(start);
+  grammar.properties = properties;
+  grammar.states.resize(static_cast<size_t>(stateCount));
+  // An upper bound of the arc count (the header's field is not kept): one
+  // allocation however many arcs follow.
+  grammar.arcs.reserve(reader.remaining() / kArcBytes);
+  for (int64_t s = 0; s < stateCount; ++s) {
+    GrammarState& state = grammar.states[static_cast<size_t>(s)];
+    int64_t arcCount = 0;
+    if (!reader.read(state.finalWeight) || !reader.read(arcCount)) {
+      error.message = kEndedEarly;
+      return std::nullopt;
+    }
+    if (arcCount < 0 || static_cast<uint64_t>(arcCount) > reader.remaining() / kArcBytes) {
+      error.message = arcCount < 0 ? "state " + std::to_string(s) + " has a negative arc count" : kEndedEarly;
+      return std::nullopt;
+    }
+    state.firstArc = grammar.arcs.size();
+    state.arcCount = static_cast<uint64_t>(arcCount);
+    int32_t previousInputLabel = 0;
+    for (int64_t a = 0; a < arcCount; ++a) {
+      GrammarArc arc;
+      if (!reader.read(arc.ilabel) || !reader.read(arc.olabel) || !reader.read(arc.weight) ||
+          !reader.read(arc.nextstate)) {
+        error.message = kEndedEarly;
+        return std::nullopt;
+      }
+      if (arc.nextstate < 0 || arc.nextstate >= stateCount) {
+        error.message = "state " + std::to_string(s) + " has an arc to state " + std::to_string(arc.nextstate) +
+                        " outside the " + std::to_string(stateCount) + " states";
+        return std::nullopt;
+      }
+      if (arc.ilabel < 0 || arc.olabel < 0) {
+        error.message = "state " + std::to_string(s) + " has an arc with a negative label";
+        return std::nullopt;
+      }
+      if (arc.ilabel == 0) ++state.inputEpsilons;
+      if (arc.olabel == 0) ++state.outputEpsilons;
+      if (a > 0 && arc.ilabel < previousInputLabel) grammar.inputLabelSorted = false;
+      previousInputLabel = arc.ilabel;
+      grammar.arcs.push_back(arc);
+    }
+  }
+  return grammar;
+}
+
+}  // namespace
+
+GrammarLoad load_gz(std::string_view member) {
+  GrammarLoad load;
+  DecodeError decodeError;
+  std::optional<std::string> decompressed = inflateMember(member, decodeError);
+  if (!decompressed) {
+    load.error = "bundled grammar is valid gzip: " + decodeError.message;
+    return load;
+  }
+  ParseError parseError;
+  load.grammar = parseVectorFst(*decompressed, parseError);
+  if (!load.grammar) load.error = "bundled grammar is valid OpenFST binary: " + parseError.message;
+  return load;
+}
+
+}  // namespace textnorm::fst

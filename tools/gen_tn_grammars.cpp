@@ -1,0 +1,58 @@
+// Compiles the text-normalization library's stored grammars and writes each
+// as one gzip member, <output folder>/<language>_<role>.fst.gz, checking every
+// member's invariants before it is written. Run by the build; the library
+// embeds what it writes.
+//
+//   gen_tn_grammars <output folder>
+
+#include "tools/tn_grammars/GrammarMember.h"
+#include "tools/tn_grammars/MemberChecker.h"
+#include "tools/tn_grammars/PassthroughGrammars.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+namespace {
+
+// Written beside the final name and renamed, so an interrupted build never
+// leaves a half-written member behind.
+void writeFile(const std::filesystem::path& path, const std::string& bytes) {
+  std::filesystem::path partial = path;
+  partial += ".partial";
+  {
+    std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out.flush()) throw std::runtime_error("cannot write " + partial.string());
+  }
+  std::filesystem::rename(partial, path);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: gen_tn_grammars <output folder>\n");
+    return 2;
+  }
+  try {
+    const std::filesystem::path folder = argv[1];
+    std::filesystem::create_directories(folder);
+    for (const textnorm::tools::NamedGrammar& named : textnorm::tools::storedGrammars()) {
+      std::string member = textnorm::tools::gzipMember(textnorm::tools::fstBinary(named.grammar), named.fileName);
+      textnorm::tools::MemberCheck check = textnorm::tools::checkMember(member, named.fileName);
+      if (!check.ok()) {
+        for (const std::string& problem : check.problems) {
+          std::fprintf(stderr, "gen_tn_grammars: %s: %s\n", named.fileName.c_str(), problem.c_str());
+        }
+        return 1;
+      }
+      writeFile(folder / (named.fileName + ".gz"), member);
+    }
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "gen_tn_grammars: %s\n", error.what());
+    return 1;
+  }
+  return 0;
+}

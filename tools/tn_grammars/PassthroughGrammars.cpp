@@ -1,0 +1,46 @@
+#include "tools/tn_grammars/PassthroughGrammars.h"
+
+#include <array>
+#include <string_view>
+
+namespace textnorm::tools {
+
+namespace {
+
+using ::fst::StdArc;
+using ::fst::StdVectorFst;
+
+constexpr int kLargestByte = 255;
+
+StdVectorFst acceptsNothing() {
+  StdVectorFst grammar;
+  grammar.SetStart(grammar.AddState());
+  return grammar;
+}
+
+// Every text to itself at no cost: one final state looping on every byte,
+// arcs in input-label order.
+StdVectorFst identityOnBytes() {
+  StdVectorFst grammar;
+  auto state = grammar.AddState();
+  grammar.SetStart(state);
+  grammar.SetFinal(state, StdArc::Weight::One());
+  for (int byte = 1; byte <= kLargestByte; ++byte) grammar.AddArc(state, StdArc(byte, byte, StdArc::Weight::One(), state));
+  return grammar;
+}
+
+}  // namespace
+
+std::vector<NamedGrammar> storedGrammars() {
+  constexpr std::array<std::string_view, 7> kLanguages{"en", "de", "es", "fr", "hi", "ja", "zh"};
+  std::vector<NamedGrammar> grammars;
+  for (std::string_view language : kLanguages) {
+    const std::string prefix(language);
+    grammars.push_back({prefix + "_classify.fst", acceptsNothing()});
+    grammars.push_back({prefix + "_verbalize.fst", acceptsNothing()});
+    if (language == "en" || language == "hi") grammars.push_back({prefix + "_postprocess.fst", identityOnBytes()});
+  }
+  return grammars;
+}
+
+}  // namespace textnorm::tools
