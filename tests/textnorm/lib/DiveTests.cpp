@@ -1,0 +1,84 @@
+#include "textnorm/dive.h"
+
+#include "textnorm/src/lib/ExportWrapper.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+extern "C" int dive_round_trip_from_c(const char* text, const char* lang);
+extern "C" const char* dive_version_from_c(void);
+
+namespace {
+
+struct DiveString {
+  void operator()(char* s) const { dive_free_string(s); }
+};
+using Result = std::unique_ptr<char, DiveString>;
+
+Result tn(const char* text, const char* lang) { return Result(dive_tn_fst(text, lang)); }
+
+constexpr const char* kLanguages[] = {"en", "de", "es", "fr", "hi", "ja", "zh"};
+
+TEST(Dive, RefusesMissingTextsAndUnknownCodes) {
+  struct Case {
+    const char* label;
+    const char* text;
+    const char* lang;
+  };
+  const Case cases[] = {
+      {"no text", nullptr, "en"},
+      {"no code", "text", nullptr},
+      {"upper case", "text", "EN"},
+      {"three letters", "text", "eng"},
+      {"other language", "text", "pt"},
+      {"empty code", "text", ""},
+      {"code with a NUL after the first letter", "text", "e\0n"},
+      {"truncated text", "caf\xC3", "en"},
+      {"overlong text", "\xC0\xAF", "de"},
+      {"surrogate in text", "a\xED\xA0\x80", "zh"},
+      {"ill-formed code", "text", "e\xFF"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    EXPECT_EQ(tn(c.text, c.lang), nullptr);
+  }
+}
+
+TEST(Dive, EachLanguageReturnsAnEqualNewCopyOfWhatItCannotRead) {
+  const std::string text = "I paid $5 on Jan 3, 2020. \xE6\x88\x91\xE6\x9C\x89 3 \xE6\x9C\xAC\xE4\xB9\xA6\xC2\xA0 ";
+  for (const char* lang : kLanguages) {
+    SCOPED_TRACE(lang);
+    Result spoken = tn(text.c_str(), lang);
+    ASSERT_NE(spoken, nullptr);
+    EXPECT_NE(spoken.get(), text.c_str());
+    EXPECT_EQ(std::string(spoken.get()), text);
+    EXPECT_EQ(dive_round_trip_from_c(text.c_str(), lang), 1);
+  }
+}
+
+TEST(Dive, AnEmptyTextGivesANewEmptyString) {
+  Result spoken = tn("", "en");
+  ASSERT_NE(spoken, nullptr);
+  EXPECT_STREQ(spoken.get(), "");
+}
+
+TEST(Dive, TextsAreLimitedToOneMebibyte) {
+  const std::string longest(textnorm::lib::kMaxTextBytes, 'a');
+  Result spoken = tn(longest.c_str(), "en");
+  ASSERT_NE(spoken, nullptr);
+  EXPECT_EQ(std::string(spoken.get()).size(), longest.size());
+  const std::string tooLong = longest + "a";
+  EXPECT_EQ(tn(tooLong.c_str(), "en"), nullptr);
+  EXPECT_EQ(tn("text", tooLong.c_str()), nullptr);
+}
+
+TEST(Dive, FreeIgnoresNullAndVersionIsStatic) {
+  dive_free_string(nullptr);
+  EXPECT_STREQ(dive_version(), "0.3.0");
+  EXPECT_EQ(dive_version(), dive_version());
+  EXPECT_EQ(dive_version_from_c(), dive_version());
+}
+
+}  // namespace
