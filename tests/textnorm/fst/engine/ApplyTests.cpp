@@ -8,11 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <map>
 #include <optional>
 #include <random>
 #include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace textnorm::fst::engine {
 namespace {
@@ -98,6 +101,24 @@ TEST(Apply, PicksTheLeastCostPath) {
     SCOPED_TRACE(c.label);
     EXPECT_EQ(engine::apply(c.grammar, c.text), c.answer);
   }
+}
+
+TEST(Apply, ThreadsShareOneGrammar) {
+  const Grammar grammar = rewriteGrammar({{"one", "1"}, {"two", "2"}, {"three", "3", 0.5f}, {"three", "III", 1}});
+  const std::string texts[] = {"one", "two", "three", "four"};
+  const std::optional<std::string> answers[] = {"1", "2", "3", kNothing};
+  std::vector<std::thread> threads;
+  std::atomic<int> wrong{0};
+  for (int t = 0; t < 8; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 200; ++i) {
+        const int pick = (t + i) % 4;
+        if (engine::apply(grammar, texts[pick]) != answers[pick]) wrong.fetch_add(1);
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(wrong.load(), 0);
 }
 
 TEST(Apply, ComposesGrammarsWhoseArcsAreNotSorted) {
