@@ -10,6 +10,7 @@
 #include <fst/vector-fst.h>
 
 #include <mutex>
+#include <vector>
 
 namespace textnorm::fst::facility {
 
