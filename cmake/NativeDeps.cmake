@@ -1,6 +1,8 @@
-# whisper.cpp, ggml and our own static llama library, built from the pinned
-# source tree that scripts/setup places in third_party/whisper.cpp.
-# One ggml serves both whisper and llama in the process.
+# whisper.cpp, ggml, the tree's Parakeet library and our own static llama
+# library, built from the pinned source tree that scripts/setup places in
+# third_party/whisper.cpp. One ggml serves whisper, parakeet and llama in the
+# process; the tree's own `parakeet` target (static, like whisper) comes with
+# the add_subdirectory below.
 
 set(TOLVANE_WHISPER_TREE "${PROJECT_SOURCE_DIR}/third_party/whisper.cpp")
 if(NOT EXISTS "${TOLVANE_WHISPER_TREE}/CMakeLists.txt")
