@@ -85,7 +85,7 @@ struct Shape {
   bool randomEncoder;
 };
 
-constexpr Shape kTestShape{16, 3000, 8, 2, 1, 2, 8, 1, false};
+constexpr Shape kTestShape{16, 500, 8, 2, 1, 2, 8, 1, false};
 constexpr Shape kEncoderShape{8192, 3000, 1024, 8, 24, 256, 640, 2, true};
 
 constexpr uint64_t kEncoderSeed = 0x9a7a4ee7ull;

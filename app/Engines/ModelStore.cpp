@@ -3,6 +3,7 @@
 #include "app/Engines/FileDownloader.h"
 #include "app/Engines/ModelDownloadError.h"
 #include "app/Engines/ParakeetEngine.h"
+#include "app/Engines/ParakeetModelFile.h"
 #include "TessaroAudio/Shared/Download/ModelRegistry.h"
 #include "platform/core/ProcessStart.h"
 #include "platform/folders/Folders.h"
@@ -188,7 +189,7 @@ std::optional<fs::path> ModelStore::localURL(TranscriptionModel model) const {
 }
 
 bool ModelStore::isInstalled(TranscriptionModel model) const {
-  if (model.isParakeet()) return ParakeetEngine::isInstalled();
+  if (model.isParakeet()) return ParakeetModelFile::hasMagic(parakeetModelURL());
   return fileExists(*localURL(model));
 }
 
@@ -200,7 +201,7 @@ std::optional<std::string> ModelStore::remoteURL(TranscriptionModel model) const
 
 int ModelStore::approxSizeMB(TranscriptionModel model) {
   switch (model.value()) {
-    case TranscriptionModel::Case::parakeetV3: return 469;
+    case TranscriptionModel::Case::parakeetV3: return 1200;
     case TranscriptionModel::Case::baseEN: return 141;
     case TranscriptionModel::Case::smallEN: return 466;
     case TranscriptionModel::Case::mediumEN: return 1530;
@@ -210,7 +211,6 @@ int ModelStore::approxSizeMB(TranscriptionModel model) {
 }
 
 std::int64_t ModelStore::expectedBytes(TranscriptionModel model) {
-  if (model.isParakeet()) return 0;
   return approxSizeMB(model) * bytesPerMB;
 }
 
@@ -224,14 +224,28 @@ std::shared_future<void> ModelStore::download(TranscriptionModel model, Progress
   if (model.isParakeet()) {
     const std::string key(model.rawValue());
     auto state = state_;
-    return state_->startOrJoin(state_, key, std::move(progress), [state, key] {
+    return state_->startOrJoin(state_, key, std::move(progress),
+                               [state, key, remote = parakeetRemoteURL(), destination = parakeetModelURL()] {
       const ProgressCallback relay([state, key](double fraction) { state->report(key, fraction); });
-      state->parakeetEngine().prewarm(relay).get();
+      state->downloadFile(state, std::string(parakeetModelFile), remote, destination,
+                          expectedBytes(TranscriptionModel::parakeetV3), relay).get();
+      state->parakeetEngine().prewarm().get();
       state->report(key, 1.0);
     });
   }
   return state_->downloadFile(state_, std::string(*model.whisperFile()), *remoteURL(model), *localURL(model),
                               expectedBytes(model), std::move(progress));
+}
+
+fs::path ModelStore::parakeetModelURL() const { return modelsDirectory() / std::string(parakeetModelFile); }
+
+std::string ModelStore::parakeetRemoteURL() const {
+  return hubAddress() + "/" + std::string(parakeetRepository) + "/resolve/main/" + std::string(parakeetModelFile);
+}
+
+std::shared_future<void> ModelStore::downloadParakeetFile(ProgressCallback progress) {
+  return state_->downloadFile(state_, std::string(parakeetModelFile), parakeetRemoteURL(), parakeetModelURL(),
+                              expectedBytes(TranscriptionModel::parakeetV3), std::move(progress));
 }
 
 fs::path ModelStore::cleanupModelURL() const { return modelsDirectory() / std::string(cleanupModelFile); }

@@ -3,10 +3,9 @@
 // how big its download is and where it comes from, and the downloads
 // themselves with a progress fraction for the interface.
 //
-// The four Whisper files and the clean-up model live in the models folder
-// "<application support>/Tolvane Voice/models" (0700, files 0600). The
-// Parakeet model set lives in the speech package's own folder and is reached
-// only through ParakeetEngine, which downloads and loads it.
+// The four Whisper files, the Parakeet model file and the clean-up model
+// live in the models folder "<application support>/Tolvane Voice/models"
+// (0700, files 0600). ParakeetEngine loads the Parakeet file from there.
 //
 // Downloads come from a model hub: its address is a setting (https, or http
 // to this computer), defaultHubAddress unless changed. Nothing is sent to it
@@ -53,6 +52,10 @@ public:
   static constexpr std::string_view defaultHubAddress = "https://huggingface.co";
   static constexpr std::string_view whisperRepository = "ggerganov/whisper.cpp";
   static constexpr std::string_view cleanupRepository = "Qwen/Qwen2.5-1.5B-Instruct-GGUF";
+  // The Parakeet TDT 0.6B v3 model in the ggml container of the parakeet
+  // library, 16-bit weights.
+  static constexpr std::string_view parakeetRepository = "ggml-org/parakeet-GGUF";
+  static constexpr std::string_view parakeetModelFile = "ggml-parakeet-tdt-0.6b-v3-f16.bin";
 
   struct Options {
     // Application support is read from here; the process's XDG folders when absent.
@@ -63,7 +66,7 @@ public:
     // The hub's base address (scheme, host, optional port; no trailing
     // slash needed); defaultHubAddress when empty.
     std::string hubAddress;
-    // Serves isInstalled and download for parakeetV3; ParakeetEngine::shared()
+    // Loads the Parakeet model after its download; ParakeetEngine::shared()
     // when absent.
     std::shared_ptr<ParakeetEngine> parakeet;
     // Where downloads run; a detached thread per download when empty.
@@ -85,23 +88,31 @@ public:
   // The Whisper model's file in the models folder, whether or not it exists;
   // nothing for parakeetV3 (the routing rule of Transcriber).
   std::optional<std::filesystem::path> localURL(TranscriptionModel model) const;
-  // parakeetV3: ParakeetEngine::isInstalled(); a Whisper model: a file of any
-  // size exists at localURL.
+  // parakeetV3: the file at parakeetModelURL starts with the ggml magic; a
+  // Whisper model: a file of any size exists at localURL.
   bool isInstalled(TranscriptionModel model) const;
   // hub + "/" + whisperRepository + "/resolve/main/" + the file; nothing for parakeetV3.
   std::optional<std::string> remoteURL(TranscriptionModel model) const;
   // The size shown next to each model, in MB.
   static int approxSizeMB(TranscriptionModel model);
   // The download's progress denominator when the server announces no
-  // length: approxSizeMB × 1048576; 0 for parakeetV3.
+  // length: approxSizeMB × 1048576.
   static std::int64_t expectedBytes(TranscriptionModel model);
 
   // Puts the model in place. An installed model reports 1.0 once and fetches
   // nothing. A Whisper file reports at most 0.995 (the last report is the
-  // transfer's); parakeetV3 is downloaded and loaded by the Parakeet engine,
-  // then reports 1.0. The future throws ModelDownloadError (Whisper) or the
-  // speech package's errors (Parakeet).
+  // transfer's); the Parakeet file is fetched the same way and then loaded by
+  // the Parakeet engine, which reports 1.0. The future throws
+  // ModelDownloadError, and for Parakeet the engine's ParakeetError.
   std::shared_future<void> download(TranscriptionModel model, ProgressCallback progress = {});
+
+  // The Parakeet model file in the models folder, whether or not it exists.
+  std::filesystem::path parakeetModelURL() const;
+  // hub + "/" + parakeetRepository + "/resolve/main/" + parakeetModelFile.
+  std::string parakeetRemoteURL() const;
+  // Fetches the Parakeet file alone (no loading), like a Whisper file; what
+  // the engine's loader uses when the file is missing.
+  std::shared_future<void> downloadParakeetFile(ProgressCallback progress = {});
 
   std::filesystem::path cleanupModelURL() const;
   bool isCleanupInstalled() const;

@@ -1,10 +1,7 @@
 #include "app/Engines/ParakeetEngine.h"
 
-#include "TessaroAudio/ASR/Parakeet/SlidingWindow/TDT/AsrManager.h"
-#include "TessaroAudio/ASR/Parakeet/SlidingWindow/TDT/AsrModels.h"
-#include "TessaroAudio/ASR/Parakeet/SlidingWindow/TDT/Decoder/TdtDecoderState.h"
-#include "TessaroAudio/ModelNames/Repo.h"
-#include "TessaroAudio/Shared/ModelsDirectory.h"
+#include "app/Engines/ModelStore.h"
+#include "app/Engines/ParakeetModel.h"
 
 namespace tolvane {
 
@@ -24,24 +21,33 @@ std::shared_ptr<ParakeetEngine> ParakeetEngine::shared() {
 }
 
 ParakeetEngine::ParakeetEngine(Options options)
-    : load_(options.load ? std::move(options.load) : Loader(loadModelSet)),
+    : load_(options.load ? std::move(options.load) : storeLoader(ModelStore::shared(), ParakeetModel::defaultThreads())),
       queue_(orDetachedThreads(std::move(options.queue))) {}
 
-std::filesystem::path ParakeetEngine::modelsDirectory() {
-  return tessaro::MLModelConfigurationUtils::defaultModelsDirectory(tessaro::Repo::parakeetV3);
+ParakeetEngine::Loader ParakeetEngine::storeLoader(std::weak_ptr<ModelStore> store, int threads) {
+  return [store = std::move(store), threads](const ProgressCallback& progress,
+                                             const platform::CancellationToken& cancellation) -> Recognizer {
+    const std::shared_ptr<ModelStore> models = store.lock();
+    if (!models) throw std::logic_error("The model store is gone.");
+    if (!models->isInstalled(TranscriptionModel::parakeetV3)) models->downloadParakeetFile(progress).get();
+    if (cancellation.isCancelled()) throw platform::CancellationError();
+    return ParakeetModel::load(models->parakeetModelURL(), threads);
+  };
 }
 
-bool ParakeetEngine::isInstalled() {
-  return tessaro::AsrModels::modelsExist(modelsDirectory(), modelVersion, encoderPrecision);
+ParakeetEngine::Loader ParakeetEngine::fileLoader(std::filesystem::path file, int threads) {
+  return [file = std::move(file), threads](const ProgressCallback&, const platform::CancellationToken&) -> Recognizer {
+    return ParakeetModel::load(file, threads);
+  };
 }
 
 std::shared_future<ParakeetEngine::Recognizer> ParakeetEngine::prewarm(ProgressCallback progress) {
   std::shared_ptr<Loading> loading;
   {
     std::lock_guard lock(mutex_);
-    if (manager_) {
+    if (model_) {
       std::promise<Recognizer> loaded;
-      loaded.set_value(manager_);
+      loaded.set_value(model_);
       return loaded.get_future().share();
     }
     if (loading_) return loading_->future;
@@ -49,34 +55,30 @@ std::shared_future<ParakeetEngine::Recognizer> ParakeetEngine::prewarm(ProgressC
     loading_ = loading;
   }
 
-  tessaro::DownloadProgressHandler forward;
-  if (progress)
-    forward = [progress](const tessaro::DownloadProgress& report) { progress.report(report.fractionCompleted); };
-
-  auto finish = [self = shared_from_this(), loading](Recognizer manager, std::exception_ptr error) {
+  auto finish = [self = shared_from_this(), loading](Recognizer model, std::exception_ptr error) {
     {
       std::lock_guard lock(self->mutex_);
-      if (manager) self->manager_ = manager;
+      if (model) self->model_ = model;
       if (self->loading_ == loading) self->loading_.reset();
     }
     if (error)
       loading->promise.set_exception(error);
     else
-      loading->promise.set_value(std::move(manager));
+      loading->promise.set_value(std::move(model));
   };
 
   try {
-    queue_([load = load_, forward = std::move(forward), loading, finish]() {
-      Recognizer manager;
+    queue_([load = load_, progress = std::move(progress), loading, finish]() {
+      Recognizer model;
       std::exception_ptr error;
       try {
-        manager = load(forward, loading->cancellation.token());
-        if (!manager) throw std::logic_error("The Parakeet model set loaded into no recognizer.");
+        model = load(progress, loading->cancellation.token());
+        if (!model) throw std::logic_error("The Parakeet model loaded into no recognizer.");
       } catch (...) {
-        manager.reset();
+        model.reset();
         error = std::current_exception();
       }
-      finish(std::move(manager), error);
+      finish(std::move(model), error);
     });
   } catch (...) {
     finish(nullptr, std::current_exception());
@@ -88,46 +90,45 @@ void ParakeetEngine::unload() {
   std::lock_guard lock(mutex_);
   if (loading_) loading_->cancellation.cancel();
   loading_.reset();
-  manager_.reset();
+  model_.reset();
 }
 
 bool ParakeetEngine::isLoaded() const {
   std::lock_guard lock(mutex_);
-  return manager_ != nullptr;
+  return model_ != nullptr;
 }
 
-std::future<std::string> ParakeetEngine::transcribe(std::vector<float> samples, std::string language) {
+std::future<std::string> ParakeetEngine::transcribe(std::vector<float> samples, std::string /*language*/) {
   {
     std::lock_guard lock(mutex_);
     draftAborted_ = true;
   }
   if (samples.empty()) return readyFuture(std::string());
-  return runQueued<std::string>(queue_, [self = shared_from_this(), samples = std::move(samples),
-                                         language = std::move(language)] {
-    const Recognizer manager = self->prewarm().get();
-    return decode(*manager, samples, language);
+  return runQueued<std::string>(queue_, [self = shared_from_this(), samples = std::move(samples)] {
+    const Recognizer model = self->prewarm().get();
+    // A final is never voided: it runs to its end.
+    return model->transcribe(samples, {});
   });
 }
 
-std::future<std::optional<std::string>> ParakeetEngine::draft(std::vector<float> samples, std::string language) {
+std::future<std::optional<std::string>> ParakeetEngine::draft(std::vector<float> samples, std::string /*language*/) {
   if (samples.empty()) return readyFuture(std::optional<std::string>());
   {
     std::lock_guard lock(mutex_);
     draftAborted_ = false;
   }
   return runQueued<std::optional<std::string>>(
-      queue_, [self = shared_from_this(), samples = std::move(samples),
-               language = std::move(language)]() -> std::optional<std::string> {
-        Recognizer manager;
+      queue_, [self = shared_from_this(), samples = std::move(samples)]() -> std::optional<std::string> {
+        Recognizer model;
         try {
-          manager = self->prewarm().get();
+          model = self->prewarm().get();
         } catch (...) {
           return std::nullopt;
         }
         if (self->draftAborted()) return std::nullopt;
         std::string text;
         try {
-          text = decode(*manager, samples, language);
+          text = model->transcribe(samples, [self] { return self->draftAborted(); });
         } catch (...) {
           return std::nullopt;
         }
@@ -144,18 +145,6 @@ void ParakeetEngine::cancelDraft() {
 bool ParakeetEngine::draftAborted() const {
   std::lock_guard lock(mutex_);
   return draftAborted_;
-}
-
-std::optional<tessaro::Language> ParakeetEngine::languageHint(std::string_view code) {
-  if (code == "auto") return std::nullopt;
-  return tessaro::languageFromRawValue(code);
-}
-
-std::string ParakeetEngine::decode(tessaro::AsrManager& recognizer, const std::vector<float>& samples,
-                                   const std::string& language) {
-  // A fresh state per call: concurrent drafts and finals never share one.
-  tessaro::TdtDecoderState state(recognizer.decoderLayerCount());
-  return recognizer.transcribe(samples, state, languageHint(language)).text;
 }
 
 }  // namespace tolvane

@@ -1,13 +1,12 @@
 // The model store against a model hub on the loopback server serving the
 // generated Whisper model: where files live, the downloads with their
 // progress, the answers that must never become a model file, joined
-// downloads, the Parakeet route through its engine, and imports.
+// downloads, the Parakeet file and its loading by the engine, and imports.
 
 #include "app/Engines/FileDownloader.h"
 #include "app/Engines/ModelDownloadError.h"
 #include "app/Engines/ModelStore.h"
 #include "app/Engines/ParakeetEngine.h"
-#include "TessaroAudio/ASR/Parakeet/SlidingWindow/TDT/AsrManager.h"
 #include "platform/core/VirtualMainLoop.h"
 #include "platform/folders/Folders.h"
 #include "platform/http/HttpClient.h"
@@ -105,6 +104,7 @@ TEST_F(ModelStoreTest, FilesLiveInThePrivateModelsFolderAndComeFromTheHub) {
 
   for (const auto model : TranscriptionModel::allCases()) {
     SCOPED_TRACE(std::string(model.rawValue()));
+    EXPECT_EQ(ModelStore::expectedBytes(model), std::int64_t{ModelStore::approxSizeMB(model)} * 1048576);
     if (model.isParakeet()) {
       EXPECT_FALSE(store->localURL(model));
       EXPECT_FALSE(store->remoteURL(model));
@@ -113,7 +113,6 @@ TEST_F(ModelStoreTest, FilesLiveInThePrivateModelsFolderAndComeFromTheHub) {
     const std::string file(*model.whisperFile());
     EXPECT_EQ(store->localURL(model), modelsFolder() / file);
     EXPECT_EQ(store->remoteURL(model), hub.baseUrl() + "/" + whisperRepo + "/resolve/main/" + file);
-    EXPECT_EQ(ModelStore::expectedBytes(model), std::int64_t{ModelStore::approxSizeMB(model)} * 1048576);
   }
   EXPECT_EQ(store->cleanupModelURL(), modelsFolder() / "qwen2.5-1.5b-instruct-q4_k_m.gguf");
   EXPECT_EQ(store->cleanupRemoteURL(),
@@ -334,32 +333,81 @@ TEST_F(ModelStoreTest, ASecondDownloadOfTheSameModelJoinsTheRunningOne) {
   EXPECT_TRUE(store->isInstalled(TranscriptionModel::baseEN));
 }
 
-TEST_F(ModelStoreTest, ParakeetIsInstalledAndDownloadedThroughItsEngine) {
-  int loads = 0;
-  auto engine = ParakeetEngine::create(
-      {[&](const tessaro::DownloadProgressHandler& progress, const platform::CancellationToken&) {
-         ++loads;
-         progress({0.25, tessaro::DownloadPhase::listing()});
-         progress({0.75, tessaro::DownloadPhase::compiling("Encoder")});
-         return std::make_shared<tessaro::AsrManager>();
-       },
-       {}});
+// The Parakeet file comes from its own repository under the rules of the
+// Whisper files, then the engine loads it; installed means the file starts
+// with the ggml magic.
+TEST_F(ModelStoreTest, TheParakeetFileIsFetchedLikeAWhisperFileThenLoaded) {
+  const std::string parakeetRepo(ModelStore::parakeetRepository);
+  const std::string file(ModelStore::parakeetModelFile);
+  const std::string generated = readFile(test::testDataFolder() / "models" / "ggml-parakeet-hello.bin");
+  hub.addFile(parakeetRepo, file, generated);
+  auto engine = ParakeetEngine::create({ParakeetEngine::fileLoader(modelsFolder() / file, 1), {}});
   const auto store = makeStore(engine);
+  EXPECT_EQ(file, "ggml-parakeet-tdt-0.6b-v3-f16.bin");
+  EXPECT_EQ(store->parakeetModelURL(), modelsFolder() / file);
+  EXPECT_EQ(store->parakeetRemoteURL(), hub.baseUrl() + "/ggml-org/parakeet-GGUF/resolve/main/" + file);
 
-  // A file in the application's models folder does not make it installed:
-  // the set lives in the speech package's folder.
-  writeFile(modelsFolder() / "parakeetV3", "x");
-  EXPECT_FALSE(store->isInstalled(TranscriptionModel::parakeetV3));
-  EXPECT_EQ(store->isInstalled(TranscriptionModel::parakeetV3), ParakeetEngine::isInstalled());
+  for (const std::string& contents : {std::string(), std::string("lmg"), std::string("<!DOCTYPE html>"),
+                                      std::string("GGUF\x03\0\0\0")}) {
+    writeFile(store->parakeetModelURL(), contents);
+    EXPECT_FALSE(store->isInstalled(TranscriptionModel::parakeetV3)) << contents;
+  }
+  fs::remove(store->parakeetModelURL());
+
+  struct Case {
+    const char* name;
+    FakeHub::Fault fault;
+    ModelDownloadError::Kind kind;
+  };
+  const std::vector<Case> cases{
+      {"missing file", FakeHub::status(404, {}, "Entry not found"), ModelDownloadError::Kind::httpStatus},
+      {"error page with status 200", FakeHub::htmlPage(200), ModelDownloadError::Kind::htmlPage},
+      {"connection dropped", FakeHub::dropAfter(4096), ModelDownloadError::Kind::transferFailed},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    hub.script(FakeHub::filePath(parakeetRepo, file), c.fault);
+    try {
+      store->download(TranscriptionModel::parakeetV3).get();
+      ADD_FAILURE() << "download succeeded";
+    } catch (const ModelDownloadError& error) {
+      EXPECT_EQ(error.kind(), c.kind) << error.what();
+      EXPECT_NE(std::string(error.what()).find(file), std::string::npos) << error.what();
+    }
+    EXPECT_FALSE(store->isInstalled(TranscriptionModel::parakeetV3));
+    EXPECT_TRUE(entriesOf(modelsFolder()).empty());
+    EXPECT_FALSE(engine->isLoaded());
+  }
 
   Reports reports{loop};
   store->download(TranscriptionModel::parakeetV3, reports.callback()).get();
   loop.runUntilIdle();
-  EXPECT_EQ(reports.fractions, (std::vector<double>{0.25, 0.75, 1.0}));
-  EXPECT_FALSE(reports.offMainThread);
-  EXPECT_EQ(loads, 1);
+  EXPECT_EQ(readFile(store->parakeetModelURL()), generated);
+  EXPECT_EQ(modeOf(store->parakeetModelURL()), 0600u);
+  EXPECT_TRUE(store->isInstalled(TranscriptionModel::parakeetV3));
   EXPECT_TRUE(engine->isLoaded());
-  EXPECT_EQ(hub.requestCount(), 0u);
+  ASSERT_GE(reports.fractions.size(), 2u);
+  EXPECT_EQ(reports.fractions.back(), 1.0);
+  EXPECT_LE(reports.fractions[reports.fractions.size() - 2], 0.995);
+  EXPECT_FALSE(reports.offMainThread);
+
+  // Installed: 1.0 at once, nothing fetched.
+  const auto requests = hub.requestCount();
+  Reports again{loop};
+  store->download(TranscriptionModel::parakeetV3, again.callback()).get();
+  loop.runUntilIdle();
+  EXPECT_EQ(again.fractions, std::vector<double>{1.0});
+  EXPECT_EQ(hub.requestCount(), requests);
+}
+
+TEST_F(ModelStoreTest, AParakeetFileCopiedInByHandIsImported) {
+  const auto store = makeStore();
+  test::TemporaryFolder source;
+  const std::string file(ModelStore::parakeetModelFile);
+  fs::copy_file(test::testDataFolder() / "models" / "ggml-parakeet-hello.bin", source / file);
+  store->importIfMissing(source.path());
+  EXPECT_TRUE(store->isInstalled(TranscriptionModel::parakeetV3));
+  EXPECT_EQ(modeOf(store->parakeetModelURL()), 0600u);
 }
 
 TEST_F(ModelStoreTest, ImportCopiesMissingWhisperFilesOnly) {

@@ -1,9 +1,11 @@
-// The Parakeet engine over the speech package's recognizer and a scripted
-// model set: one loading shared by every caller, drafts voided by a final
-// transcription or a cancel, the language hint, progress on the main loop,
-// failures, and unloading.
+// The Parakeet engine over the parakeet library and the generated model: one
+// loading shared by every caller, drafts voided by a final transcription or a
+// cancel (also in the middle of their recognition), the language code,
+// progress on the main loop, failures, and unloading.
 
-#include "tests/app/Engines/ScriptedParakeetRecognizer.h"
+#include "tests/app/Engines/GeneratedParakeetModel.h"
+
+#include "app/Engines/ParakeetError.h"
 
 #include "platform/core/VirtualMainLoop.h"
 
@@ -17,12 +19,14 @@ using test::helloWorldText;
 
 class ParakeetEngineTest : public testing::Test {
 protected:
-  test::ScriptedParakeetRecognizer scripted;
+  test::GeneratedParakeetRecognizer scripted;
   std::shared_ptr<ParakeetEngine> engine = scripted.engine();
 };
 
+// Speech and silence alike: the generated model says its phrase to anything.
 TEST_F(ParakeetEngineTest, TranscribesWithAFreshDecoderStateEveryTime) {
   for (int i = 0; i < 3; ++i) EXPECT_EQ(engine->transcribe(helloWorldRecording(), "en").get(), helloWorldText);
+  EXPECT_EQ(engine->transcribe(std::vector<float>(16000, 0.0f), "en").get(), helloWorldText);
   EXPECT_EQ(engine->draft(helloWorldRecording(), "en").get(), helloWorldText);
   EXPECT_EQ(scripted.loads, 1);
 }
@@ -56,10 +60,10 @@ TEST_F(ParakeetEngineTest, AFinalOrACancelVoidsTheRunningDraft) {
   engine->prewarm().get();
   for (const bool byFinal : {true, false}) {
     SCOPED_TRACE(byFinal ? "final transcription" : "cancelDraft");
-    const auto recognitionsBefore = scripted.scripts.preprocessor->predictionCount();
+    const int recognitionsBefore = scripted.recognitionGate->arrivals();
     scripted.recognitionGate->close();
     auto draft = engine->draft(helloWorldRecording(), "en");
-    ASSERT_TRUE(scripted.recognitionGate->waitForArrivals(static_cast<int>(recognitionsBefore) + 1));
+    ASSERT_TRUE(scripted.recognitionGate->waitForArrivals(recognitionsBefore + 1));
     std::future<std::string> final;
     if (byFinal)
       final = engine->transcribe(helloWorldRecording(), "en");
@@ -70,8 +74,7 @@ TEST_F(ParakeetEngineTest, AFinalOrACancelVoidsTheRunningDraft) {
     if (byFinal) {
       EXPECT_EQ(final.get(), helloWorldText);
     }
-    // The draft's recognition did run to its end.
-    EXPECT_EQ(scripted.scripts.preprocessor->predictionCount(), recognitionsBefore + (byFinal ? 2 : 1));
+    EXPECT_EQ(scripted.recognitionGate->arrivals(), recognitionsBefore + (byFinal ? 2 : 1));
   }
   // The next draft starts with the flag cleared.
   EXPECT_EQ(engine->draft(helloWorldRecording(), "en").get(), helloWorldText);
@@ -87,23 +90,54 @@ TEST_F(ParakeetEngineTest, ADraftCancelledWhileLoadingAnswersNothing) {
   EXPECT_EQ(engine->draft({}, "en").get(), std::nullopt);
   scripted.loadGate->open();
   EXPECT_EQ(draft.get(), std::nullopt);
-  EXPECT_EQ(scripted.scripts.preprocessor->predictionCount(), 0);
+  EXPECT_EQ(scripted.recognitionGate->arrivals(), 0);
   EXPECT_TRUE(engine->isLoaded());
 }
 
-TEST_F(ParakeetEngineTest, LanguageCodesBecomeHintsOrNone) {
-  struct Case {
-    const char* code;
-    std::optional<tessaro::Language> hint;
-    std::string text;
-  };
-  for (const Case& c : {Case{"auto", std::nullopt, helloWorldText}, Case{"en", tessaro::Language::english, helloWorldText},
-                        Case{"ru", tessaro::Language::russian, test::helloWorldCyrillic},
-                        Case{"xx", std::nullopt, helloWorldText}, Case{"AUTO", std::nullopt, helloWorldText},
-                        Case{"", std::nullopt, helloWorldText}}) {
-    SCOPED_TRACE(c.code);
-    EXPECT_EQ(ParakeetEngine::languageHint(c.code), c.hint);
-    EXPECT_EQ(engine->transcribe(helloWorldRecording(), c.code).get(), c.text);
+// A long draft is stopped in the middle of its recognition: the cancel comes
+// from this thread while the draft's decoder waits at its first step, and
+// the library stops at that step instead of decoding every frame.
+TEST_F(ParakeetEngineTest, ACancelStopsTheRunningDecodeAtItsNextStep) {
+  engine->prewarm().get();
+  const auto longInput = helloWorldRecording(60.0);
+  EXPECT_EQ(engine->draft(longInput, "en").get(), helloWorldText);
+  const int stepsOfAWholeDecode = scripted.stepGate->arrivals();
+  // One step per encoder frame (80 ms) and more.
+  ASSERT_GE(stepsOfAWholeDecode, 750);
+  EXPECT_EQ(engine->transcribe(helloWorldRecording(), "en").get(), helloWorldText);
+  const int stepsOfAShortDecode = scripted.stepGate->arrivals() - stepsOfAWholeDecode;
+
+  for (const bool byFinal : {false, true}) {
+    SCOPED_TRACE(byFinal ? "final transcription" : "cancelDraft");
+    const int stepsBefore = scripted.stepGate->arrivals();
+    scripted.stepGate->close();
+    auto draft = engine->draft(longInput, "en");
+    ASSERT_TRUE(scripted.stepGate->waitForArrivals(stepsBefore + 1));
+    std::future<std::string> final;
+    if (byFinal)
+      final = engine->transcribe(helloWorldRecording(), "en");
+    else
+      engine->cancelDraft();
+    // The final's own first step waits at the gate too.
+    if (byFinal) {
+      ASSERT_TRUE(scripted.stepGate->waitForArrivals(stepsBefore + 2));
+    }
+    scripted.stepGate->open();
+    EXPECT_EQ(draft.get(), std::nullopt);
+    if (byFinal) {
+      EXPECT_EQ(final.get(), helloWorldText);
+    }
+    // The draft took one step; the final all of its own.
+    EXPECT_EQ(scripted.stepGate->arrivals() - stepsBefore, 1 + (byFinal ? stepsOfAShortDecode : 0));
+  }
+}
+
+// The library takes no language: every code gives the same text, none fails.
+TEST_F(ParakeetEngineTest, LanguageCodesHaveNoEffect) {
+  for (const char* code : {"auto", "en", "ru", "xx", "AUTO", ""}) {
+    SCOPED_TRACE(code);
+    EXPECT_EQ(engine->transcribe(helloWorldRecording(), code).get(), helloWorldText);
+    EXPECT_EQ(engine->draft(helloWorldRecording(), code).get(), helloWorldText);
   }
 }
 
@@ -113,7 +147,7 @@ TEST_F(ParakeetEngineTest, AFailedLoadingFailsFinalsSilencesDraftsAndIsTriedAgai
     engine->transcribe(helloWorldRecording(), "en").get();
     FAIL() << "transcribe succeeded";
   } catch (const std::runtime_error& error) {
-    EXPECT_STREQ(error.what(), "The model set could not be loaded.");
+    EXPECT_STREQ(error.what(), "The model could not be loaded.");
   }
   EXPECT_EQ(engine->draft(helloWorldRecording(), "en").get(), std::nullopt);
   EXPECT_THROW(engine->prewarm().get(), std::runtime_error);
@@ -125,22 +159,29 @@ TEST_F(ParakeetEngineTest, AFailedLoadingFailsFinalsSilencesDraftsAndIsTriedAgai
   EXPECT_EQ(scripted.loads, 4);
 }
 
-TEST_F(ParakeetEngineTest, ARecognitionFailureFailsTheFinalAndSilencesTheDraft) {
-  engine->prewarm().get();
-  platform::ml::ScriptedModel failing = scripted.scripts.joint->model();
-  failing.predict = [](const platform::ml::ScriptedCall&) -> platform::ml::DictionaryFeatureProvider {
-    throw std::runtime_error("The joint network failed.");
-  };
-  // Models already loaded keep their script: reload with the failing joint.
-  platform::ml::ScriptedModels::registerScript(scripted.scripts.prefix + "-joint", failing);
-  engine->unload();
+// A damaged file fails every call with its reason; once the file is sound
+// again, the next call loads it.
+TEST_F(ParakeetEngineTest, ADamagedModelFileFailsUntilItIsReplaced) {
+  test::TemporaryFolder folder;
+  const auto file = folder / "model.bin";
+  const auto generated = test::generatedParakeetModel();
+  std::filesystem::copy_file(generated, file);
+  std::filesystem::resize_file(file, std::filesystem::file_size(generated) - 100);
+  auto damaged = ParakeetEngine::create({ParakeetEngine::fileLoader(file, 2), {}});
   try {
-    engine->transcribe(helloWorldRecording(), "en").get();
+    damaged->transcribe(helloWorldRecording(), "en").get();
     FAIL() << "transcribe succeeded";
-  } catch (const std::runtime_error& error) {
-    EXPECT_STREQ(error.what(), "prediction failed: The joint network failed.");
+  } catch (const ParakeetError& error) {
+    EXPECT_EQ(error.kind(), ParakeetError::Kind::modelInvalid);
+    EXPECT_EQ(std::string(error.what()),
+              "The Parakeet model file at " + file.string() + " cannot be used: it is cut short. Download it again.");
   }
-  EXPECT_EQ(engine->draft(helloWorldRecording(), "en").get(), std::nullopt);
+  EXPECT_EQ(damaged->draft(helloWorldRecording(), "en").get(), std::nullopt);
+  EXPECT_FALSE(damaged->isLoaded());
+
+  std::filesystem::copy_file(generated, file, std::filesystem::copy_options::overwrite_existing);
+  EXPECT_EQ(damaged->transcribe(helloWorldRecording(), "en").get(), helloWorldText);
+  EXPECT_TRUE(damaged->isLoaded());
 }
 
 // Reports go to the starter's callback on the main loop as the loader gave

@@ -1,18 +1,15 @@
 // The transcriber over both real engines: the Whisper engine on the
 // generated model that always says " hello world", and the Parakeet engine
-// on a scripted model set that reads "Hello world". Routing, drafts on the
-// base English model, cancelling, warm-up, and the whole road from the
+// on the generated Parakeet model that says "hello world". Routing, drafts on
+// the base English model, cancelling, warm-up, and the whole road from the
 // model hub's files to text.
 
-#include "tests/app/Engines/ScriptedParakeetRecognizer.h"
+#include "tests/app/Engines/GeneratedParakeetModel.h"
 
 #include "app/Engines/ModelStore.h"
 #include "app/Engines/Transcriber.h"
 #include "app/Engines/WhisperEngine.h"
 #include "app/Engines/WhisperError.h"
-#include "TessaroAudio/ModelNames/Repo.h"
-#include "TessaroAudio/Shared/Download/HFClient.h"
-#include "TessaroAudio/Shared/Download/ModelRegistry.h"
 #include "platform/core/VirtualMainLoop.h"
 #include "platform/folders/Folders.h"
 #include "platform/http/HttpClient.h"
@@ -20,8 +17,6 @@
 #include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
-
-#include <nlohmann/json.hpp>
 
 #include <cmath>
 #include <fstream>
@@ -71,7 +66,7 @@ protected:
   test::TemporaryFolder root;
   std::shared_ptr<platform::RootedFolders> folders = std::make_shared<platform::RootedFolders>(root.path());
   fs::path generated;
-  test::ScriptedParakeetRecognizer scripted;
+  test::GeneratedParakeetRecognizer scripted;
   std::shared_ptr<ParakeetEngine> parakeet = scripted.engine();
   std::shared_ptr<WhisperEngine> whisper;
   std::shared_ptr<ModelStore> store;
@@ -97,9 +92,9 @@ TEST_F(TranscriberTest, TheServingEnginesErrorsPassThroughUnchanged) {
   scripted.failLoading = true;
   try {
     transcriber->transcribe(helloWorldRecording(), TranscriptionModel::parakeetV3, false, "en", "").get();
-    FAIL() << "transcribed without a model set";
+    FAIL() << "transcribed without a model";
   } catch (const std::runtime_error& error) {
-    EXPECT_STREQ(error.what(), "The model set could not be loaded.");
+    EXPECT_STREQ(error.what(), "The model could not be loaded.");
   }
 }
 
@@ -128,7 +123,7 @@ TEST_F(TranscriberTest, ParakeetDraftsRunOnParakeetAndCancelVoidsThem) {
             helloWorldText);
 
   scripted.recognitionGate->close();
-  const auto before = static_cast<int>(scripted.scripts.preprocessor->predictionCount());
+  const int before = scripted.recognitionGate->arrivals();
   auto draft = transcriber->draft(helloWorldRecording(), TranscriptionModel::parakeetV3, false, "en", "");
   ASSERT_TRUE(scripted.recognitionGate->waitForArrivals(before + 1));
   transcriber->cancelDraft();
@@ -142,7 +137,7 @@ TEST_F(TranscriberTest, WarmUpLoadsOnceAndNeverFails) {
   EXPECT_EQ(scripted.loads, 1);
   EXPECT_TRUE(parakeet->isLoaded());
 
-  // A missing Whisper file, or a Parakeet set that fails to load, only shows
+  // A missing Whisper file, or a Parakeet model that fails to load, only shows
   // at the next transcription.
   transcriber->prewarm(TranscriptionModel::mediumEN, false).get();
   EXPECT_FALSE(whisper->isPrewarmed());
@@ -165,65 +160,40 @@ TEST_F(TranscriberTest, DraftsNeedTheBaseEnglishModelForWhisperOnly) {
   EXPECT_EQ(Transcriber::whisperDraftModel, TranscriptionModel::baseEN);
 }
 
-// The whole road: the store fetches the Whisper file and the Parakeet model
-// set from the model hub, and both engines then answer through the
-// transcriber. The Parakeet set goes through the engine's own loader and
-// the speech package's folder.
-class TranscriberFromHubTest : public testing::Test {
-protected:
-  void SetUp() override {
-    tessaro::ModelRegistry::setBaseURL(hub.baseUrl());
-    tessaro::HFClient::setOfflineMode(false);
-  }
-  void TearDown() override { tessaro::ModelRegistry::setBaseURL(std::nullopt); }
-
-  // Publishes the scripted set as compiled model folders with its vocabulary.
-  void publishParakeetSet(const test::ScriptedParakeetRecognizer& scripted) {
-    test::TemporaryFolder source;
-    tessaro::test::writeScriptedParakeetFolder(source.path(), scripted.scripts, tessaro::AsrModelVersion::v3);
-    nlohmann::json vocabulary = nlohmann::json::object();
-    for (const auto& [id, piece] : test::helloWorldVocabulary()) vocabulary[std::to_string(id)] = piece;
-    std::ofstream(source / std::string(tessaro::AsrModelFiles::vocabulary(tessaro::AsrModelVersion::v3))) << vocabulary.dump();
-    const std::string repo(tessaro::remotePath(tessaro::Repo::parakeetV3));
-    for (const auto& entry : fs::recursive_directory_iterator(source.path()))
-      if (entry.is_regular_file())
-        hub.addFile(repo, fs::relative(entry.path(), source.path()).generic_string(), readFile(entry.path()));
-  }
-
+// The whole road: the store fetches the Whisper file and the Parakeet file
+// from the model hub, and both engines then answer through the transcriber.
+// The Parakeet file goes through the engine's loader over the store.
+TEST(TranscriberFromHubTest, BothEnginesAnswerOnceTheirModelsCameFromTheHub) {
   test::FakeHub hub;
   test::TemporaryFolder root;
-  std::shared_ptr<platform::RootedFolders> folders = std::make_shared<platform::RootedFolders>(root.path());
-};
-
-TEST_F(TranscriberFromHubTest, BothEnginesAnswerOnceTheirModelsCameFromTheHub) {
+  auto folders = std::make_shared<platform::RootedFolders>(root.path());
   hub.addFile(std::string(ModelStore::whisperRepository), "ggml-base.en.bin",
               readFile(test::testDataFolder() / "models" / "ggml-tiny-hello.bin"));
-  test::ScriptedParakeetRecognizer scripted;
-  publishParakeetSet(scripted);
+  hub.addFile(std::string(ModelStore::parakeetRepository), std::string(ModelStore::parakeetModelFile),
+              readFile(test::generatedParakeetModel()));
 
-  auto parakeet = ParakeetEngine::create();  // the default loader: the speech package's download and load
   ModelStore::Options storeOptions;
   storeOptions.folders = folders;
   storeOptions.hubAddress = hub.baseUrl();
-  storeOptions.parakeet = parakeet;
   auto store = std::make_shared<ModelStore>(storeOptions);
+  auto parakeet = ParakeetEngine::create({ParakeetEngine::storeLoader(store, 2), {}});
   Transcriber transcriber({WhisperEngine::create({folders, {}, 2}), parakeet, store, {}});
 
-  platform::VirtualMainLoop loop;
-  std::vector<double> parakeetProgress;
+  // The engine's own loader fetches the missing file before loading it.
   ASSERT_FALSE(store->isInstalled(TranscriptionModel::parakeetV3));
-  store->download(TranscriptionModel::baseEN).get();
-  store->download(TranscriptionModel::parakeetV3, ProgressCallback(loop, [&](double f) { parakeetProgress.push_back(f); }))
+  EXPECT_EQ(transcriber.transcribe(helloWorldRecording(), TranscriptionModel::parakeetV3, false, "en", "").get(),
+            helloWorldText);
+  EXPECT_TRUE(store->isInstalled(TranscriptionModel::parakeetV3));
+
+  platform::VirtualMainLoop loop;
+  std::vector<double> whisperProgress;
+  store->download(TranscriptionModel::baseEN, ProgressCallback(loop, [&](double f) { whisperProgress.push_back(f); }))
       .get();
   loop.runUntilIdle();
   EXPECT_TRUE(store->isInstalled(TranscriptionModel::baseEN));
-  EXPECT_TRUE(store->isInstalled(TranscriptionModel::parakeetV3));
-  ASSERT_FALSE(parakeetProgress.empty());
-  EXPECT_EQ(parakeetProgress.back(), 1.0);
+  ASSERT_FALSE(whisperProgress.empty());
 
   EXPECT_EQ(transcriber.transcribe(tone(), TranscriptionModel::baseEN, false, "en", "").get(), whisperText);
-  EXPECT_EQ(transcriber.transcribe(helloWorldRecording(), TranscriptionModel::parakeetV3, false, "en", "").get(),
-            helloWorldText);
   EXPECT_EQ(transcriber.draft(tone(), TranscriptionModel::smallEN, false, "auto", "").get(), whisperText);
 }
 

@@ -1,0 +1,44 @@
+#pragma once
+// A Parakeet TDT model file loaded into the parakeet library of the pinned
+// ggml tree: one library context per loaded model, shared by every
+// recognition, and a fresh decoder state per recognition, so that drafts and
+// finals can run at the same time and none inherits another's state. The
+// library runs on the CPU.
+
+#include "app/Engines/ParakeetRecognizer.h"
+
+#include <filesystem>
+#include <memory>
+
+struct parakeet_context;
+
+namespace tolvane {
+
+class ParakeetModel final : public ParakeetRecognizer {
+public:
+  // Checks the file's layout (ParakeetModelFile), then loads it. `threads`
+  // computes each recognition (at least 1). Throws ParakeetError
+  // (modelMissing, modelInvalid, loadFailed). Blocks for as long as reading
+  // the weights takes.
+  static std::shared_ptr<ParakeetModel> load(const std::filesystem::path& file, int threads);
+
+  // The thread count of the default engine: the active processors, at most 4.
+  static int defaultThreads();
+
+  ~ParakeetModel() override;
+  ParakeetModel(const ParakeetModel&) = delete;
+  ParakeetModel& operator=(const ParakeetModel&) = delete;
+
+  // Audio shorter than three 10 ms hops is padded with silence to that
+  // length: the library measures each mel band's spread over the input's
+  // hops and has nothing to measure below that.
+  std::string transcribe(const std::vector<float>& samples, const AbortCheck& abort) const override;
+
+private:
+  ParakeetModel(parakeet_context* context, int threads);
+
+  parakeet_context* const context_;
+  const int threads_;
+};
+
+}  // namespace tolvane

@@ -1,0 +1,26 @@
+#pragma once
+// What the Parakeet engine recognizes with: a loaded model that turns 16 kHz
+// mono samples into text. ParakeetModel is the real one; tests wrap it.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace tolvane {
+
+class ParakeetRecognizer {
+public:
+  // Asked between the steps of a recognition (after the encoder, after each
+  // step of the decoder); true stops it.
+  using AbortCheck = std::function<bool()>;
+
+  virtual ~ParakeetRecognizer() = default;
+
+  // The transcript of `samples` (16 kHz mono floats in −1…1), possibly
+  // empty. Throws platform::CancellationError when `abort` stopped it, and
+  // ParakeetError::decodeFailed when the model could not compute. Safe to
+  // call from several threads at once.
+  virtual std::string transcribe(const std::vector<float>& samples, const AbortCheck& abort) const = 0;
+};
+
+}  // namespace tolvane

@@ -1,0 +1,169 @@
+// The Parakeet model over the parakeet library and the generated model: the
+// text for speech, silence and every input length the library treats its own
+// way, the abort check, concurrent recognitions on one model, and the layout
+// check that keeps damaged files away from the library.
+
+#include "tests/app/Engines/GeneratedParakeetModel.h"
+
+#include "app/Engines/ParakeetError.h"
+#include "app/Engines/ParakeetModelFile.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <future>
+#include <iterator>
+
+namespace tolvane {
+namespace {
+
+namespace fs = std::filesystem;
+using test::helloWorldRecording;
+using test::helloWorldText;
+
+std::string readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void writeFile(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+class ParakeetModelTest : public testing::Test {
+protected:
+  static void SetUpTestSuite() { model = ParakeetModel::load(test::generatedParakeetModel(), 2); }
+  static void TearDownTestSuite() { model.reset(); }
+
+  static std::shared_ptr<ParakeetModel> model;
+};
+
+std::shared_ptr<ParakeetModel> ParakeetModelTest::model;
+
+// Shorter than three hops (padded), short, and longer than the audio
+// context the generated model is sized for (5 s: a graph built per call).
+TEST_F(ParakeetModelTest, SaysThePhraseToSpeechAndSilenceOfEveryLength) {
+  for (const double seconds : {0.005, 0.02, 0.5, 1.0, 4.9, 6.0}) {
+    SCOPED_TRACE(seconds);
+    EXPECT_EQ(model->transcribe(helloWorldRecording(seconds), {}), helloWorldText);
+    EXPECT_EQ(model->transcribe(std::vector<float>(static_cast<size_t>(seconds * 16000) + 1, 0.0f), {}),
+              helloWorldText);
+  }
+}
+
+TEST_F(ParakeetModelTest, AnAbortCheckStopsTheRecognitionWhereItSaysSo) {
+  int steps = 0;
+  EXPECT_EQ(model->transcribe(helloWorldRecording(10.0), [&] { return ++steps < 0; }), helloWorldText);
+  ASSERT_GT(steps, 125);  // at least one step per 80 ms frame
+
+  for (const int stopAt : {1, 2, 50}) {
+    SCOPED_TRACE(stopAt);
+    int asked = 0;
+    EXPECT_THROW(model->transcribe(helloWorldRecording(10.0), [&] { return ++asked == stopAt; }),
+                 platform::CancellationError);
+    EXPECT_EQ(asked, stopAt);
+  }
+  // The model is unharmed.
+  EXPECT_EQ(model->transcribe(helloWorldRecording(), {}), helloWorldText);
+}
+
+TEST_F(ParakeetModelTest, RecognitionsRunSideBySideOnOneModel) {
+  std::vector<std::future<std::string>> results;
+  for (int i = 0; i < 4; ++i)
+    results.push_back(std::async(std::launch::async, [] { return model->transcribe(helloWorldRecording(3.0), {}); }));
+  for (auto& result : results) EXPECT_EQ(result.get(), helloWorldText);
+}
+
+// Damaged copies of the generated file. Offsets: 4 bytes of magic, 15
+// hyper-parameters, then the mel bank (128 × 257 floats after its two sizes).
+class ParakeetModelFileTest : public testing::Test {
+protected:
+  void SetUp() override { original = readFile(test::generatedParakeetModel()); }
+
+  std::string expectInvalid(const std::string& bytes) {
+    writeFile(file, bytes);
+    try {
+      ParakeetModel::load(file, 1);
+    } catch (const ParakeetError& error) {
+      EXPECT_EQ(error.kind(), ParakeetError::Kind::modelInvalid);
+      EXPECT_EQ(error.detail(), file.string());
+      const std::string prefix = "The Parakeet model file at " + file.string() + " cannot be used: ";
+      const std::string message = error.what();
+      EXPECT_EQ(message.rfind(prefix, 0), 0u) << message;
+      return message.substr(prefix.size());
+    }
+    ADD_FAILURE() << "loaded";
+    return {};
+  }
+
+  static std::string withInt32(std::string bytes, size_t offset, int32_t value) {
+    std::memcpy(bytes.data() + offset, &value, sizeof value);
+    return bytes;
+  }
+
+  test::TemporaryFolder folder;
+  fs::path file = folder / "model.bin";
+  std::string original;
+};
+
+TEST_F(ParakeetModelFileTest, DamagedFilesAreRefusedWithTheirReason) {
+  const size_t hyper = 4;
+  const size_t melBank = hyper + 15 * 4;
+  const size_t window = melBank + 8 + 128 * 257 * 4;
+  struct Case {
+    const char* what;
+    std::string bytes;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"empty", "", "it is cut short. Download it again."},
+      {"web page", "<!DOCTYPE html><html>" + std::string(100, ' '), "it is not a ggml model file. Download it again."},
+      {"cut in the header", original.substr(0, 30), "it is cut short. Download it again."},
+      {"cut in the mel bank", original.substr(0, window - 10), "it is cut short. Download it again."},
+      {"cut in the last tensor", original.substr(0, original.size() - 1), "it is cut short. Download it again."},
+      {"bytes after the last tensor", original + "x", "it is cut short. Download it again."},
+      {"a tensor missing", original.substr(0, original.size() - (12 + 4 + 22 + 22 * 4)),
+       "it does not hold every weight of the model. Download it again."},
+      {"heads that do not divide the state", withInt32(original, hyper + 3 * 4, 3),
+       "its encoder width does not split into its attention heads. Download it again."},
+      {"three LSTM layers", withInt32(original, hyper + 12 * 4, 3),
+       "its prediction network layer count is out of range. Download it again."},
+      {"a mel bank of another size", withInt32(original, melBank, 64),
+       "its mel filter bank does not match its FFT size. Download it again."},
+      {"a window wider than the FFT", withInt32(original, window, 100000),
+       "its analysis window does not fit its FFT size. Download it again."},
+      {"a vocabulary size of a billion", withInt32(original, hyper, 1 << 30),
+       "its vocabulary size is out of range. Download it again."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(expectInvalid(c.bytes), c.reason);
+  }
+  // The file is still good for a later load.
+  writeFile(file, original);
+  EXPECT_EQ(ParakeetModel::load(file, 1)->transcribe(helloWorldRecording(), {}), helloWorldText);
+}
+
+TEST_F(ParakeetModelFileTest, AMissingFileIsNamed) {
+  try {
+    ParakeetModel::load(file, 1);
+    FAIL() << "loaded";
+  } catch (const ParakeetError& error) {
+    EXPECT_EQ(error.kind(), ParakeetError::Kind::modelMissing);
+    EXPECT_EQ(std::string(error.what()), "Parakeet model file not found at " + file.string() + ".");
+  }
+}
+
+TEST_F(ParakeetModelFileTest, TheMagicAloneMarksAnInstalledFile) {
+  EXPECT_FALSE(ParakeetModelFile::hasMagic(file));
+  writeFile(file, "lmg");
+  EXPECT_FALSE(ParakeetModelFile::hasMagic(file));
+  writeFile(file, "<html>");
+  EXPECT_FALSE(ParakeetModelFile::hasMagic(file));
+  writeFile(file, original.substr(0, 4));
+  EXPECT_TRUE(ParakeetModelFile::hasMagic(file));
+}
+
+}  // namespace
+}  // namespace tolvane
