@@ -2,8 +2,10 @@
 // runs on a private Xvfb with a private PulseAudio whose microphone plays
 // speech made by espeak-ng; the test holds the trigger key through XTEST
 // while the speech plays, and its own X client (a Qt line edit with the
-// keyboard focus) must receive exactly what the generated Whisper model
-// says. The application's log on standard error shows the dictation states.
+// keyboard focus) must receive exactly what the generated model says: the
+// Whisper model, or the Parakeet model with fresh settings (which choose
+// Parakeet). The application's log on standard error shows the dictation
+// states.
 
 #include "app/Core/AppSettings.h"
 #include "platform/defaults/UserDefaults.h"
@@ -215,7 +217,19 @@ protected:
     settings.save();
   }
 
+  // The generated Parakeet model in the models folder under the name of the
+  // real file, and no settings at all: a new user's first start.
+  void installParakeetModel() {
+    const fs::path models = fs::path(std::getenv("XDG_DATA_HOME")) / "Tolvane Voice" / "models";
+    fs::create_directories(models);
+    fs::copy_file(testDataFolder() / "models" / "ggml-parakeet-hello.bin", models / "ggml-parakeet-tdt-0.6b-v3-f16.bin");
+  }
+
   static fs::path program() { return fs::read_symlink("/proc/self/exe").parent_path() / "tolvane-voice"; }
+
+  // Holds the trigger while "hello world" plays into the microphone; the
+  // test's own line edit must receive `typed`.
+  void dictate(const std::string& typed);
 
   XvfbServer xvfb;
   std::unique_ptr<PrivatePulseServer> pulse;
@@ -223,9 +237,18 @@ protected:
 };
 
 TEST_F(DictationDesktopTest, HoldingTheTriggerTypesWhatWasSaidIntoTheFocusedApplication) {
-  const fs::path dataHome = std::getenv("XDG_DATA_HOME");
   installTestModel();
+  dictate("hello world");
+}
 
+// No Whisper model is installed: only Parakeet can have typed the phrase.
+TEST_F(DictationDesktopTest, ANewUsersFirstDictationRunsOnParakeet) {
+  installParakeetModel();
+  dictate("hello world");
+}
+
+void DictationDesktopTest::dictate(const std::string& typed) {
+  const fs::path dataHome = std::getenv("XDG_DATA_HOME");
   setenv("DISPLAY", xvfb.display().c_str(), 1);
   setenv("QT_QPA_PLATFORM", "xcb", 1);
   unsetenv("QT_IM_MODULE");
@@ -257,8 +280,8 @@ TEST_F(DictationDesktopTest, HoldingTheTriggerTypesWhatWasSaidIntoTheFocusedAppl
   runUntil([] { return false; }, held);
   ASSERT_EQ(xvfb.run({"xdotool", "keyup", "Control_R"}), 0);
 
-  EXPECT_TRUE(runUntil([&] { return edit.text() == "hello world"; }, 120s));
-  EXPECT_EQ(edit.text().toStdString(), "hello world");
+  EXPECT_TRUE(runUntil([&] { return edit.text().toStdString() == typed; }, 120s));
+  EXPECT_EQ(edit.text().toStdString(), typed);
   ASSERT_TRUE(runUntil([&] { return application.logged(std::string(displayPrefix) + "Idle"); }, 20s));
 
   std::vector<std::string> states;
