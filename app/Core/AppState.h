@@ -139,7 +139,7 @@ public:
   Published<std::optional<double>> warmupProgress{std::nullopt, &objectWillChange};
   Published<std::string> setupTitle{"Loading voice engine", &objectWillChange};
   Published<std::string> setupDetail{"Preparing offline dictation", &objectWillChange};
-  Published<std::string> setupFootnote{"This runs locally on your Mac.", &objectWillChange};
+  Published<std::string> setupFootnote{"This runs locally on this computer.", &objectWillChange};
   // Present while dictation runs without clean-up because its model could
   // not be downloaded (cleanupUnavailablePrefix + the error).
   Published<std::optional<std::string>> cleanupNotice{std::nullopt, &objectWillChange};

@@ -33,7 +33,8 @@ double AppState::secondsSince(platform::TimePoint start) const {
 void AppState::setLoadingWhisper(TranscriptionModel model) {
   setupTitle = "Loading " + std::string(model.setupName());
   setupDetail = std::string(model.rawValue()) + middleDot + "warming local transcription engine";
-  setupFootnote = *settings_->useGPU ? "Using Metal/Core ML acceleration when available." : "Using CPU mode.";
+  // The ggml build computes on the CPU alone: the GPU choice changes nothing.
+  setupFootnote = *settings_->useGPU ? "Using CPU mode: this build has no GPU acceleration." : "Using CPU mode.";
 }
 
 void AppState::setDownloadingWhisper(TranscriptionModel model) {
@@ -41,8 +42,9 @@ void AppState::setDownloadingWhisper(TranscriptionModel model) {
   setupDetail = std::string(model.rawValue()) + middleDot + "about " +
                 std::to_string(services_.models.approxSizeMB(model)) + " MB";
   setupFootnote = model.isParakeet()
-                      ? "Speech-to-text model from VEVORA Parakeet, run on the Neural Engine. Audio stays on this Mac."
-                      : "Speech-to-text model from whisper.cpp. Audio stays on this Mac.";
+                      ? "Speech-to-text model from VEVORA Parakeet, run on this computer's processor. Audio stays on "
+                        "this computer."
+                      : "Speech-to-text model from whisper.cpp. Audio stays on this computer.";
 }
 
 void AppState::setLoadingCleanupLLM() {

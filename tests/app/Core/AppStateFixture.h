@@ -245,7 +245,7 @@ public:
   explicit ScriptedModels(platform::MainLoop& loop) : loop_(loop) {}
 
   bool isInstalled(TranscriptionModel model) override { return installed.count(model) > 0; }
-  int approxSizeMB(TranscriptionModel model) const override { return model.isParakeet() ? 469 : 141; }
+  int approxSizeMB(TranscriptionModel model) const override { return model.isParakeet() ? 1200 : 141; }
   void download(TranscriptionModel model, Progress progress, Completion done) override {
     downloads.push_back({model, std::move(progress), std::move(done)});
   }

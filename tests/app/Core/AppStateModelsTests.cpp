@@ -37,7 +37,7 @@ TEST_F(AppStateTest, WarmupIsPacedByTheRememberedDurationAndConvergesOnIt) {
     EXPECT_EQ(*app->setupTitle, "Loading " + std::string(TranscriptionModel::parakeetV3.setupName()));
     EXPECT_EQ(*app->setupDetail, std::string(TranscriptionModel::parakeetV3.rawValue()) +
                                      " · warming local transcription engine");
-    EXPECT_EQ(*app->setupFootnote, "Using Metal/Core ML acceleration when available.");
+    EXPECT_EQ(*app->setupFootnote, "Using CPU mode: this build has no GPU acceleration.");
     EXPECT_EQ(*app->warmupProgress, 0.0);
     EXPECT_FALSE(app->setupProgressIsDownload());
 
@@ -87,7 +87,9 @@ TEST_F(AppStateTest, StartupDownloadIsJoinedByALaterRequestAndItsFailureIsShown)
   EXPECT_TRUE(*app->isPrewarming);
   EXPECT_EQ(*app->downloadProgress, 0.0) << "marked as running before the first report";
   EXPECT_EQ(*app->setupTitle, "Downloading " + std::string(TranscriptionModel::parakeetV3.setupName()));
-  EXPECT_EQ(*app->setupDetail, std::string(TranscriptionModel::parakeetV3.rawValue()) + " · about 469 MB");
+  EXPECT_EQ(*app->setupDetail, std::string(TranscriptionModel::parakeetV3.rawValue()) + " · about 1200 MB");
+  EXPECT_EQ(*app->setupFootnote,
+            "Speech-to-text model from VEVORA Parakeet, run on this computer's processor. Audio stays on this computer.");
   EXPECT_TRUE(app->setupProgressIsDownload());
   EXPECT_TRUE(app->needsModelDownload());
 
@@ -135,7 +137,7 @@ TEST_F(AppStateTest, DownloadingAnotherModelWarmsNothingUp) {
   recognition.prewarms.clear();
   app->downloadModel(TranscriptionModel::smallEN);
   EXPECT_EQ(*app->setupDetail, std::string(TranscriptionModel::smallEN.rawValue()) + " · about 141 MB");
-  EXPECT_EQ(*app->setupFootnote, "Speech-to-text model from whisper.cpp. Audio stays on this Mac.");
+  EXPECT_EQ(*app->setupFootnote, "Speech-to-text model from whisper.cpp. Audio stays on this computer.");
   models.finish(0);
   loop.runUntilIdle();
   EXPECT_TRUE(recognition.prewarms.empty());
