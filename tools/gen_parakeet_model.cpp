@@ -39,8 +39,10 @@
 //   "▁hello"           -> "▁world"
 //   "▁world"           -> blank
 //
-// The successor's logit is about 7.6 and every other token's 0, and the first
-// duration (0 frames) always wins, so both words come out on the first
+// The successor's logit is about 7.6, the Cyrillic counterparts "▁привет"
+// and "▁мир" of the two words come second with about 6.8 (so a language
+// filter over the best candidates finds them), every other token has 0, and
+// the first duration (0 frames) always wins, so both words come out on the first
 // encoder frame and every later frame is blank (the library advances one
 // frame per blank). The zero-weight encoder of the default shape computes
 // zeros (its batch-norm variances are 1), so no value on the way is ever
@@ -93,9 +95,14 @@ constexpr uint64_t kEncoderSeed = 0x9a7a4ee7ull;
 // The pieces of the test vocabulary: real word pieces, the phrase's two first.
 const std::vector<std::string> kPieces = {
     "<unk>", "\u2581hello", "\u2581world", "\u2581the", "\u2581a", "\u2581to", "s", "ed",
-    "ing",   "\u2581and",   "\u2581of",    "\u2581is",  "\u2581in", "\u2581it", ".", ","};
+    "ing",   "\u2581and",   "\u2581of",    "\u2581is",
+    "\u2581\u043f\u0440\u0438\u0432\u0435\u0442", "\u2581\u043c\u0438\u0440", ".", ","};
 constexpr int32_t kTokenHello = 1;
 constexpr int32_t kTokenWorld = 2;
+// "▁привет" and "▁мир": each the runner-up where its Latin counterpart wins.
+constexpr int32_t kTokenHelloCyrillic = 12;
+constexpr int32_t kTokenWorldCyrillic = 13;
+constexpr float kRunnerUp = 0.9f;
 
 // Gate pre-activations of the memoryless LSTM, and the amplitudes of the chain.
 constexpr float kGateOpen = 20.0f;
@@ -245,6 +252,8 @@ std::vector<LegacyTensor> decoderTensors(const Shape& shape) {
   net.at(chainDimension(blank, blank), kTokenHello) = 1.0f;
   net.at(chainDimension(kTokenHello, blank), kTokenWorld) = 1.0f;
   net.at(chainDimension(kTokenWorld, blank), blank) = 1.0f;
+  net.at(chainDimension(blank, blank), kTokenHelloCyrillic) = kRunnerUp;
+  net.at(chainDimension(kTokenHello, blank), kTokenWorldCyrillic) = kRunnerUp;
   tensors.push_back(std::move(net));
   LegacyTensor netBias("joint.joint_net.2.bias", {blank + 1 + durations}, GGML_TYPE_F32);
   netBias.at(blank + 1) = kDurationBias;  // duration 0 always wins

@@ -98,27 +98,29 @@ bool ParakeetEngine::isLoaded() const {
   return model_ != nullptr;
 }
 
-std::future<std::string> ParakeetEngine::transcribe(std::vector<float> samples, std::string /*language*/) {
+std::future<std::string> ParakeetEngine::transcribe(std::vector<float> samples, std::string language) {
   {
     std::lock_guard lock(mutex_);
     draftAborted_ = true;
   }
   if (samples.empty()) return readyFuture(std::string());
-  return runQueued<std::string>(queue_, [self = shared_from_this(), samples = std::move(samples)] {
+  return runQueued<std::string>(queue_, [self = shared_from_this(), samples = std::move(samples),
+                                         hint = languageHint(language)] {
     const Recognizer model = self->prewarm().get();
     // A final is never voided: it runs to its end.
-    return model->transcribe(samples, {});
+    return model->transcribe(samples, hint, {});
   });
 }
 
-std::future<std::optional<std::string>> ParakeetEngine::draft(std::vector<float> samples, std::string /*language*/) {
+std::future<std::optional<std::string>> ParakeetEngine::draft(std::vector<float> samples, std::string language) {
   if (samples.empty()) return readyFuture(std::optional<std::string>());
   {
     std::lock_guard lock(mutex_);
     draftAborted_ = false;
   }
   return runQueued<std::optional<std::string>>(
-      queue_, [self = shared_from_this(), samples = std::move(samples)]() -> std::optional<std::string> {
+      queue_, [self = shared_from_this(), samples = std::move(samples),
+               hint = languageHint(language)]() -> std::optional<std::string> {
         Recognizer model;
         try {
           model = self->prewarm().get();
@@ -128,7 +130,7 @@ std::future<std::optional<std::string>> ParakeetEngine::draft(std::vector<float>
         if (self->draftAborted()) return std::nullopt;
         std::string text;
         try {
-          text = model->transcribe(samples, [self] { return self->draftAborted(); });
+          text = model->transcribe(samples, hint, [self] { return self->draftAborted(); });
         } catch (...) {
           return std::nullopt;
         }
@@ -145,6 +147,11 @@ void ParakeetEngine::cancelDraft() {
 bool ParakeetEngine::draftAborted() const {
   std::lock_guard lock(mutex_);
   return draftAborted_;
+}
+
+std::optional<tessaro::Language> ParakeetEngine::languageHint(std::string_view code) {
+  if (code == "auto") return std::nullopt;
+  return tessaro::languageFromRawValue(code);
 }
 
 }  // namespace tolvane

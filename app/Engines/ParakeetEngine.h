@@ -9,7 +9,8 @@
 // −1…1).
 //
 // Language: the model finds the language itself and the library takes no
-// hint, so the language code of a request has no effect.
+// hint; a known language code only makes the written text prefer pieces in
+// that language's script (ParakeetRecognizer::transcribe).
 //
 // Threads: every member may be called from any thread. The state (the
 // loaded model, the loading in flight, the draft flag) sits behind one mutex
@@ -31,6 +32,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tolvane {
@@ -76,8 +78,8 @@ public:
   bool isLoaded() const;
 
   // The transcript of `samples` (possibly empty). `language` is a two-letter
-  // code ("en") or "auto", without effect (see above). Voids a running draft
-  // before anything else. No samples: "" at once, without loading. The
+  // code ("en") or "auto"; see languageHint. Voids a running draft before
+  // anything else. No samples: "" at once, without loading. The
   // future throws the loader's errors and ParakeetError.
   std::future<std::string> transcribe(std::vector<float> samples, std::string language);
 
@@ -89,6 +91,10 @@ public:
   // Makes the draft now running answer nothing and stops its recognition at
   // its next step. Returns at once.
   void cancelDraft();
+
+  // The recognizer's language hint for a code: none for "auto" (exactly) and
+  // for codes the speech package does not know.
+  static std::optional<tessaro::Language> languageHint(std::string_view code);
 
 private:
   explicit ParakeetEngine(Options options);

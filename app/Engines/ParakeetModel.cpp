@@ -4,12 +4,14 @@
 #include "app/Engines/ParakeetModelFile.h"
 #include "platform/core/Cancellation.h"
 #include "platform/log/SystemLog.h"
+#include "TessaroAudio/Shared/TokenLanguageFilter.h"
 
 #include "parakeet.h"
 
 #include <algorithm>
 #include <memory>
 #include <mutex>
+#include <numeric>
 #include <thread>
 
 namespace tolvane {
@@ -50,6 +52,56 @@ bool askAbort(void* data) {
   return context->aborted;
 }
 
+// The pieces a recognition emits, each already in the wanted script.
+struct LanguageChoice {
+  const std::unordered_map<int, std::string>* pieces;
+  tessaro::Script script;
+  int vocabulary;
+  std::vector<int> emitted;
+};
+
+// Called for every emitted token while the library's logits are still those
+// of its step.
+void chooseInScript(parakeet_context*, parakeet_state* state, const parakeet_token_data* token, void* data) {
+  auto* choice = static_cast<LanguageChoice*>(data);
+  int id = token->id;
+  const auto piece = choice->pieces->find(id);
+  std::string text = piece == choice->pieces->end() ? std::string() : piece->second;
+  for (auto at = text.find(tessaro::TokenLanguageFilter::wordStartMarker); at != std::string::npos;
+       at = text.find(tessaro::TokenLanguageFilter::wordStartMarker, at)) {
+    text.erase(at, tessaro::TokenLanguageFilter::wordStartMarker.size());
+  }
+  if (!text.empty() && !tessaro::TokenLanguageFilter::matches(text, choice->script)) {
+    const float* logits = parakeet_get_logits_from_state(state);
+    std::vector<int> ranked(static_cast<size_t>(choice->vocabulary));
+    std::iota(ranked.begin(), ranked.end(), 0);
+    const auto count = std::min<size_t>(ranked.size(), ParakeetModel::languageCandidates);
+    std::partial_sort(ranked.begin(), ranked.begin() + static_cast<std::ptrdiff_t>(count), ranked.end(),
+                      [logits](int a, int b) { return logits[a] > logits[b] || (logits[a] == logits[b] && a < b); });
+    ranked.resize(count);
+    std::vector<float> rankedLogits;
+    for (int candidate : ranked) rankedLogits.push_back(logits[candidate]);
+    if (const auto found = tessaro::TokenLanguageFilter::filterTopK(ranked, rankedLogits, *choice->pieces, choice->script))
+      id = found->tokenId;
+  }
+  choice->emitted.push_back(id);
+}
+
+// The text of `ids` as the library writes a segment: word-start markers
+// become spaces, except before the first piece.
+std::string textOf(parakeet_context* context, const std::vector<int>& ids) {
+  std::string text;
+  for (int id : ids) {
+    const char* piece = parakeet_token_to_str(context, id);
+    const int length = parakeet_token_to_text(piece, text.empty(), nullptr, 0);
+    std::string part(static_cast<size_t>(length) + 1, '\0');
+    parakeet_token_to_text(piece, text.empty(), part.data(), length + 1);
+    part.resize(static_cast<size_t>(length));
+    text += part;
+  }
+  return text;
+}
+
 }  // namespace
 
 std::shared_ptr<ParakeetModel> ParakeetModel::load(const std::filesystem::path& file, int threads) {
@@ -73,11 +125,14 @@ int ParakeetModel::defaultThreads() {
   return std::clamp(processors, 1, maximumDefaultThreads);
 }
 
-ParakeetModel::ParakeetModel(parakeet_context* context, int threads) : context_(context), threads_(threads) {}
+ParakeetModel::ParakeetModel(parakeet_context* context, int threads) : context_(context), threads_(threads) {
+  for (int id = 0; id < parakeet_n_vocab(context_); ++id) pieces_.emplace(id, parakeet_token_to_str(context_, id));
+}
 
 ParakeetModel::~ParakeetModel() { parakeet_free(context_); }
 
-std::string ParakeetModel::transcribe(const std::vector<float>& samples, const AbortCheck& abort) const {
+std::string ParakeetModel::transcribe(const std::vector<float>& samples, std::optional<tessaro::Language> language,
+                                      const AbortCheck& abort) const {
   std::vector<float> padded;
   const std::vector<float>* input = &samples;
   if (samples.size() < minimumSamples) {
@@ -95,12 +150,19 @@ std::string ParakeetModel::transcribe(const std::vector<float>& samples, const A
   params.no_context = true;
   params.abort_callback = askAbort;
   params.abort_callback_user_data = &abortContext;
+  LanguageChoice choice{&pieces_, language ? tessaro::script(*language) : tessaro::Script::latin,
+                        parakeet_n_vocab(context_), {}};
+  if (language) {
+    params.new_token_callback = chooseInScript;
+    params.new_token_callback_user_data = &choice;
+  }
 
   const int result =
       parakeet_full_with_state(context_, state.get(), params, input->data(), static_cast<int>(input->size()));
   if (abortContext.aborted) throw platform::CancellationError();
   if (result != 0) throw ParakeetError::decodeFailed(result);
 
+  if (language) return textOf(context_, choice.emitted);
   std::string text;
   const int segments = parakeet_full_n_segments_from_state(state.get());
   for (int i = 0; i < segments; ++i) text += parakeet_full_get_segment_text_from_state(state.get(), i);

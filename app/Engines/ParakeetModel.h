@@ -9,6 +9,8 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <unordered_map>
 
 struct parakeet_context;
 
@@ -32,13 +34,23 @@ public:
   // Audio shorter than three 10 ms hops is padded with silence to that
   // length: the library measures each mel band's spread over the input's
   // hops and has nothing to measure below that.
-  std::string transcribe(const std::vector<float>& samples, const AbortCheck& abort) const override;
+  //
+  // The library decides each token itself and takes no language, so the
+  // language acts on the written text only: the decoder goes on from the
+  // token it chose. Candidates are the languageCandidates best pieces of the
+  // step.
+  std::string transcribe(const std::vector<float>& samples, std::optional<tessaro::Language> language,
+                         const AbortCheck& abort) const override;
+
+  static constexpr int languageCandidates = 64;
 
 private:
   ParakeetModel(parakeet_context* context, int threads);
 
   parakeet_context* const context_;
   const int threads_;
+  // Every piece by its id (the blank has none).
+  std::unordered_map<int, std::string> pieces_;
 };
 
 }  // namespace tolvane

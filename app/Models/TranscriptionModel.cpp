@@ -20,11 +20,10 @@ constexpr std::string_view englishOnly = "English only";
 constexpr std::array<Entry, 5> entries{{
     {"parakeet-tdt-0.6b-v3", false, "~0.1s", "Parakeet — fastest, most accurate (recommended)", "Parakeet TDT v3",
      "English, French, German, Spanish, Italian, Portuguese, Dutch, Polish, Russian and 16 more European languages",
-     "Runs on the Neural Engine. Around 0.1s per dictation — roughly 15× faster than Large v3 Turbo, and more "
-     "accurate on everyday speech. Detects English plus 24 other European languages automatically, whatever the "
-     "Language setting below says. It has no Chinese, Japanese, Korean, Arabic or Hindi, and rather than refusing "
-     "them it writes them out phonetically in Latin letters — use Large v3 Turbo for those. Does not use your "
-     "dictionary terms."},
+     "Runs on this computer's processor, and is more accurate on everyday speech than Large v3 Turbo. Detects "
+     "English plus 24 other European languages automatically, whatever the Language setting below says. It has no "
+     "Chinese, Japanese, Korean, Arabic or Hindi, and rather than refusing them it writes them out phonetically in "
+     "Latin letters — use Large v3 Turbo for those. Does not use your dictionary terms."},
     {"ggml-base.en.bin", true, "~0.2s", "Whisper Base — small, lower accuracy", "whisper.cpp Base English", englishOnly,
      "English only. Fast, but misses proper nouns and technical words."},
     {"ggml-small.en.bin", true, "~0.5s", "Whisper Small — balanced", "whisper.cpp Small English", englishOnly,

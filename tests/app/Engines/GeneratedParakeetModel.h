@@ -73,6 +73,8 @@ private:
 };
 
 inline const std::string helloWorldText = "hello world";
+// What the generated model's text becomes under a Cyrillic language hint.
+inline const std::string helloWorldCyrillic = "\u043f\u0440\u0438\u0432\u0435\u0442 \u043c\u0438\u0440";
 
 inline std::filesystem::path generatedParakeetModel() {
   return testDataFolder() / "models" / "ggml-parakeet-hello.bin";
@@ -94,9 +96,10 @@ public:
                   std::shared_ptr<Gate> stepGate)
       : inner_(std::move(inner)), recognitionGate_(std::move(recognitionGate)), stepGate_(std::move(stepGate)) {}
 
-  std::string transcribe(const std::vector<float>& samples, const AbortCheck& abort) const override {
+  std::string transcribe(const std::vector<float>& samples, std::optional<tessaro::Language> language,
+                         const AbortCheck& abort) const override {
     recognitionGate_->pass();
-    return inner_->transcribe(samples, [this, &abort] {
+    return inner_->transcribe(samples, language, [this, &abort] {
       stepGate_->pass();
       return abort && abort();
     });

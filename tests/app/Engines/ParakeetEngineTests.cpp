@@ -132,12 +132,20 @@ TEST_F(ParakeetEngineTest, ACancelStopsTheRunningDecodeAtItsNextStep) {
   }
 }
 
-// The library takes no language: every code gives the same text, none fails.
-TEST_F(ParakeetEngineTest, LanguageCodesHaveNoEffect) {
-  for (const char* code : {"auto", "en", "ru", "xx", "AUTO", ""}) {
-    SCOPED_TRACE(code);
-    EXPECT_EQ(engine->transcribe(helloWorldRecording(), code).get(), helloWorldText);
-    EXPECT_EQ(engine->draft(helloWorldRecording(), code).get(), helloWorldText);
+TEST_F(ParakeetEngineTest, LanguageCodesBecomeHintsOrNone) {
+  struct Case {
+    const char* code;
+    std::optional<tessaro::Language> hint;
+    std::string text;
+  };
+  for (const Case& c : {Case{"auto", std::nullopt, helloWorldText}, Case{"en", tessaro::Language::english, helloWorldText},
+                        Case{"ru", tessaro::Language::russian, test::helloWorldCyrillic},
+                        Case{"xx", std::nullopt, helloWorldText}, Case{"AUTO", std::nullopt, helloWorldText},
+                        Case{"", std::nullopt, helloWorldText}}) {
+    SCOPED_TRACE(c.code);
+    EXPECT_EQ(ParakeetEngine::languageHint(c.code), c.hint);
+    EXPECT_EQ(engine->transcribe(helloWorldRecording(), c.code).get(), c.text);
+    EXPECT_EQ(engine->draft(helloWorldRecording(), c.code).get(), c.text);
   }
 }
 

@@ -46,32 +46,48 @@ std::shared_ptr<ParakeetModel> ParakeetModelTest::model;
 TEST_F(ParakeetModelTest, SaysThePhraseToSpeechAndSilenceOfEveryLength) {
   for (const double seconds : {0.005, 0.02, 0.5, 1.0, 4.9, 6.0}) {
     SCOPED_TRACE(seconds);
-    EXPECT_EQ(model->transcribe(helloWorldRecording(seconds), {}), helloWorldText);
-    EXPECT_EQ(model->transcribe(std::vector<float>(static_cast<size_t>(seconds * 16000) + 1, 0.0f), {}),
+    EXPECT_EQ(model->transcribe(helloWorldRecording(seconds), std::nullopt, {}), helloWorldText);
+    EXPECT_EQ(model->transcribe(std::vector<float>(static_cast<size_t>(seconds * 16000) + 1, 0.0f), std::nullopt, {}),
               helloWorldText);
   }
 }
 
 TEST_F(ParakeetModelTest, AnAbortCheckStopsTheRecognitionWhereItSaysSo) {
   int steps = 0;
-  EXPECT_EQ(model->transcribe(helloWorldRecording(10.0), [&] { return ++steps < 0; }), helloWorldText);
+  EXPECT_EQ(model->transcribe(helloWorldRecording(10.0), std::nullopt, [&] { return ++steps < 0; }), helloWorldText);
   ASSERT_GT(steps, 125);  // at least one step per 80 ms frame
 
   for (const int stopAt : {1, 2, 50}) {
     SCOPED_TRACE(stopAt);
     int asked = 0;
-    EXPECT_THROW(model->transcribe(helloWorldRecording(10.0), [&] { return ++asked == stopAt; }),
+    EXPECT_THROW(model->transcribe(helloWorldRecording(10.0), std::nullopt, [&] { return ++asked == stopAt; }),
                  platform::CancellationError);
     EXPECT_EQ(asked, stopAt);
   }
   // The model is unharmed.
-  EXPECT_EQ(model->transcribe(helloWorldRecording(), {}), helloWorldText);
+  EXPECT_EQ(model->transcribe(helloWorldRecording(), std::nullopt, {}), helloWorldText);
+}
+
+// A hint only changes pieces in another script, and only to a candidate of
+// the same step in the hint's script.
+TEST_F(ParakeetModelTest, ALanguageHintWritesPiecesInItsScript) {
+  using tessaro::Language;
+  struct Case {
+    std::optional<Language> language;
+    std::string text;
+  };
+  for (const Case& c : {Case{std::nullopt, helloWorldText}, Case{Language::english, helloWorldText},
+                        Case{Language::german, helloWorldText}, Case{Language::russian, test::helloWorldCyrillic},
+                        Case{Language::ukrainian, test::helloWorldCyrillic}}) {
+    SCOPED_TRACE(c.language ? static_cast<int>(*c.language) : -1);
+    EXPECT_EQ(model->transcribe(helloWorldRecording(), c.language, {}), c.text);
+  }
 }
 
 TEST_F(ParakeetModelTest, RecognitionsRunSideBySideOnOneModel) {
   std::vector<std::future<std::string>> results;
   for (int i = 0; i < 4; ++i)
-    results.push_back(std::async(std::launch::async, [] { return model->transcribe(helloWorldRecording(3.0), {}); }));
+    results.push_back(std::async(std::launch::async, [] { return model->transcribe(helloWorldRecording(3.0), std::nullopt, {}); }));
   for (auto& result : results) EXPECT_EQ(result.get(), helloWorldText);
 }
 
@@ -142,7 +158,7 @@ TEST_F(ParakeetModelFileTest, DamagedFilesAreRefusedWithTheirReason) {
   }
   // The file is still good for a later load.
   writeFile(file, original);
-  EXPECT_EQ(ParakeetModel::load(file, 1)->transcribe(helloWorldRecording(), {}), helloWorldText);
+  EXPECT_EQ(ParakeetModel::load(file, 1)->transcribe(helloWorldRecording(), std::nullopt, {}), helloWorldText);
 }
 
 TEST_F(ParakeetModelFileTest, AMissingFileIsNamed) {
