@@ -19,8 +19,8 @@ using test::helloWorldText;
 
 class ParakeetEngineTest : public testing::Test {
 protected:
-  test::GeneratedParakeetRecognizer scripted;
-  std::shared_ptr<ParakeetEngine> engine = scripted.engine();
+  test::GeneratedParakeetRecognizer generated;
+  std::shared_ptr<ParakeetEngine> engine = generated.engine();
 };
 
 // Speech and silence alike: the generated model says its phrase to anything.
@@ -28,30 +28,30 @@ TEST_F(ParakeetEngineTest, TranscribesWithAFreshDecoderStateEveryTime) {
   for (int i = 0; i < 3; ++i) EXPECT_EQ(engine->transcribe(helloWorldRecording(), "en").get(), helloWorldText);
   EXPECT_EQ(engine->transcribe(std::vector<float>(16000, 0.0f), "en").get(), helloWorldText);
   EXPECT_EQ(engine->draft(helloWorldRecording(), "en").get(), helloWorldText);
-  EXPECT_EQ(scripted.loads, 1);
+  EXPECT_EQ(generated.loads, 1);
 }
 
 TEST_F(ParakeetEngineTest, EmptyAudioAnswersAtOnceWithoutLoading) {
   EXPECT_EQ(engine->transcribe({}, "en").get(), "");
   EXPECT_EQ(engine->draft({}, "en").get(), std::nullopt);
-  EXPECT_EQ(scripted.loads, 0);
+  EXPECT_EQ(generated.loads, 0);
   EXPECT_FALSE(engine->isLoaded());
 }
 
 TEST_F(ParakeetEngineTest, ConcurrentCallersShareOneLoading) {
-  scripted.loadGate->close();
+  generated.loadGate->close();
   auto first = engine->transcribe(helloWorldRecording(), "en");
   auto second = engine->transcribe(helloWorldRecording(), "auto");
   auto warm = engine->prewarm();
   auto warmAgain = engine->prewarm();
-  ASSERT_TRUE(scripted.loadGate->waitForArrivals(1));
-  scripted.loadGate->open();
+  ASSERT_TRUE(generated.loadGate->waitForArrivals(1));
+  generated.loadGate->open();
 
   EXPECT_EQ(first.get(), helloWorldText);
   EXPECT_EQ(second.get(), helloWorldText);
   EXPECT_EQ(warm.get(), warmAgain.get());
   EXPECT_EQ(engine->prewarm().get(), warm.get());
-  EXPECT_EQ(scripted.loads, 1);
+  EXPECT_EQ(generated.loads, 1);
 }
 
 // A draft whose recognition ends after a final transcription or a cancel
@@ -60,21 +60,21 @@ TEST_F(ParakeetEngineTest, AFinalOrACancelVoidsTheRunningDraft) {
   engine->prewarm().get();
   for (const bool byFinal : {true, false}) {
     SCOPED_TRACE(byFinal ? "final transcription" : "cancelDraft");
-    const int recognitionsBefore = scripted.recognitionGate->arrivals();
-    scripted.recognitionGate->close();
+    const int recognitionsBefore = generated.recognitionGate->arrivals();
+    generated.recognitionGate->close();
     auto draft = engine->draft(helloWorldRecording(), "en");
-    ASSERT_TRUE(scripted.recognitionGate->waitForArrivals(recognitionsBefore + 1));
+    ASSERT_TRUE(generated.recognitionGate->waitForArrivals(recognitionsBefore + 1));
     std::future<std::string> final;
     if (byFinal)
       final = engine->transcribe(helloWorldRecording(), "en");
     else
       engine->cancelDraft();
-    scripted.recognitionGate->open();
+    generated.recognitionGate->open();
     EXPECT_EQ(draft.get(), std::nullopt);
     if (byFinal) {
       EXPECT_EQ(final.get(), helloWorldText);
     }
-    EXPECT_EQ(scripted.recognitionGate->arrivals(), recognitionsBefore + (byFinal ? 2 : 1));
+    EXPECT_EQ(generated.recognitionGate->arrivals(), recognitionsBefore + (byFinal ? 2 : 1));
   }
   // The next draft starts with the flag cleared.
   EXPECT_EQ(engine->draft(helloWorldRecording(), "en").get(), helloWorldText);
@@ -83,14 +83,14 @@ TEST_F(ParakeetEngineTest, AFinalOrACancelVoidsTheRunningDraft) {
 // A cancel during the loading is seen at the draft's first check; an empty
 // draft in between does not clear the flag.
 TEST_F(ParakeetEngineTest, ADraftCancelledWhileLoadingAnswersNothing) {
-  scripted.loadGate->close();
+  generated.loadGate->close();
   auto draft = engine->draft(helloWorldRecording(), "en");
-  ASSERT_TRUE(scripted.loadGate->waitForArrivals(1));
+  ASSERT_TRUE(generated.loadGate->waitForArrivals(1));
   engine->cancelDraft();
   EXPECT_EQ(engine->draft({}, "en").get(), std::nullopt);
-  scripted.loadGate->open();
+  generated.loadGate->open();
   EXPECT_EQ(draft.get(), std::nullopt);
-  EXPECT_EQ(scripted.recognitionGate->arrivals(), 0);
+  EXPECT_EQ(generated.recognitionGate->arrivals(), 0);
   EXPECT_TRUE(engine->isLoaded());
 }
 
@@ -101,18 +101,18 @@ TEST_F(ParakeetEngineTest, ACancelStopsTheRunningDecodeAtItsNextStep) {
   engine->prewarm().get();
   const auto longInput = helloWorldRecording(60.0);
   EXPECT_EQ(engine->draft(longInput, "en").get(), helloWorldText);
-  const int stepsOfAWholeDecode = scripted.stepGate->arrivals();
+  const int stepsOfAWholeDecode = generated.stepGate->arrivals();
   // One step per encoder frame (80 ms) and more.
   ASSERT_GE(stepsOfAWholeDecode, 750);
   EXPECT_EQ(engine->transcribe(helloWorldRecording(), "en").get(), helloWorldText);
-  const int stepsOfAShortDecode = scripted.stepGate->arrivals() - stepsOfAWholeDecode;
+  const int stepsOfAShortDecode = generated.stepGate->arrivals() - stepsOfAWholeDecode;
 
   for (const bool byFinal : {false, true}) {
     SCOPED_TRACE(byFinal ? "final transcription" : "cancelDraft");
-    const int stepsBefore = scripted.stepGate->arrivals();
-    scripted.stepGate->close();
+    const int stepsBefore = generated.stepGate->arrivals();
+    generated.stepGate->close();
     auto draft = engine->draft(longInput, "en");
-    ASSERT_TRUE(scripted.stepGate->waitForArrivals(stepsBefore + 1));
+    ASSERT_TRUE(generated.stepGate->waitForArrivals(stepsBefore + 1));
     std::future<std::string> final;
     if (byFinal)
       final = engine->transcribe(helloWorldRecording(), "en");
@@ -120,15 +120,15 @@ TEST_F(ParakeetEngineTest, ACancelStopsTheRunningDecodeAtItsNextStep) {
       engine->cancelDraft();
     // The final's own first step waits at the gate too.
     if (byFinal) {
-      ASSERT_TRUE(scripted.stepGate->waitForArrivals(stepsBefore + 2));
+      ASSERT_TRUE(generated.stepGate->waitForArrivals(stepsBefore + 2));
     }
-    scripted.stepGate->open();
+    generated.stepGate->open();
     EXPECT_EQ(draft.get(), std::nullopt);
     if (byFinal) {
       EXPECT_EQ(final.get(), helloWorldText);
     }
     // The draft took one step; the final all of its own.
-    EXPECT_EQ(scripted.stepGate->arrivals() - stepsBefore, 1 + (byFinal ? stepsOfAShortDecode : 0));
+    EXPECT_EQ(generated.stepGate->arrivals() - stepsBefore, 1 + (byFinal ? stepsOfAShortDecode : 0));
   }
 }
 
@@ -150,7 +150,7 @@ TEST_F(ParakeetEngineTest, LanguageCodesBecomeHintsOrNone) {
 }
 
 TEST_F(ParakeetEngineTest, AFailedLoadingFailsFinalsSilencesDraftsAndIsTriedAgain) {
-  scripted.failLoading = true;
+  generated.failLoading = true;
   try {
     engine->transcribe(helloWorldRecording(), "en").get();
     FAIL() << "transcribe succeeded";
@@ -159,12 +159,12 @@ TEST_F(ParakeetEngineTest, AFailedLoadingFailsFinalsSilencesDraftsAndIsTriedAgai
   }
   EXPECT_EQ(engine->draft(helloWorldRecording(), "en").get(), std::nullopt);
   EXPECT_THROW(engine->prewarm().get(), std::runtime_error);
-  EXPECT_EQ(scripted.loads, 3);
+  EXPECT_EQ(generated.loads, 3);
   EXPECT_FALSE(engine->isLoaded());
 
-  scripted.failLoading = false;
+  generated.failLoading = false;
   EXPECT_EQ(engine->transcribe(helloWorldRecording(), "en").get(), helloWorldText);
-  EXPECT_EQ(scripted.loads, 4);
+  EXPECT_EQ(generated.loads, 4);
 }
 
 // A damaged file fails every call with its reason; once the file is sound
@@ -172,9 +172,9 @@ TEST_F(ParakeetEngineTest, AFailedLoadingFailsFinalsSilencesDraftsAndIsTriedAgai
 TEST_F(ParakeetEngineTest, ADamagedModelFileFailsUntilItIsReplaced) {
   test::TemporaryFolder folder;
   const auto file = folder / "model.bin";
-  const auto generated = test::generatedParakeetModel();
-  std::filesystem::copy_file(generated, file);
-  std::filesystem::resize_file(file, std::filesystem::file_size(generated) - 100);
+  const auto sound = test::generatedParakeetModel();
+  std::filesystem::copy_file(sound, file);
+  std::filesystem::resize_file(file, std::filesystem::file_size(sound) - 100);
   auto damaged = ParakeetEngine::create({ParakeetEngine::fileLoader(file, 2), {}});
   try {
     damaged->transcribe(helloWorldRecording(), "en").get();
@@ -187,7 +187,7 @@ TEST_F(ParakeetEngineTest, ADamagedModelFileFailsUntilItIsReplaced) {
   EXPECT_EQ(damaged->draft(helloWorldRecording(), "en").get(), std::nullopt);
   EXPECT_FALSE(damaged->isLoaded());
 
-  std::filesystem::copy_file(generated, file, std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::copy_file(sound, file, std::filesystem::copy_options::overwrite_existing);
   EXPECT_EQ(damaged->transcribe(helloWorldRecording(), "en").get(), helloWorldText);
   EXPECT_TRUE(damaged->isLoaded());
 }
@@ -196,8 +196,8 @@ TEST_F(ParakeetEngineTest, ADamagedModelFileFailsUntilItIsReplaced) {
 // them (not rescaled, not made monotonic); a joined caller gets none.
 TEST_F(ParakeetEngineTest, ProgressOfTheLoadingReachesTheMainLoopAsReported) {
   platform::VirtualMainLoop loop;
-  scripted.reportedFractions = {0.0, 0.5, 0.4, 1.0};
-  scripted.loadGate->close();
+  generated.reportedFractions = {0.0, 0.5, 0.4, 1.0};
+  generated.loadGate->close();
   std::vector<double> starter;
   std::vector<double> joined;
   bool offMainThread = false;
@@ -205,32 +205,32 @@ TEST_F(ParakeetEngineTest, ProgressOfTheLoadingReachesTheMainLoopAsReported) {
     offMainThread = offMainThread || !loop.isMainThread();
     starter.push_back(fraction);
   }));
-  ASSERT_TRUE(scripted.loadGate->waitForArrivals(1));
+  ASSERT_TRUE(generated.loadGate->waitForArrivals(1));
   auto second = engine->prewarm(ProgressCallback(loop, [&](double fraction) { joined.push_back(fraction); }));
-  scripted.loadGate->open();
+  generated.loadGate->open();
   first.get();
   second.get();
   loop.runUntilIdle();
-  EXPECT_EQ(starter, scripted.reportedFractions);
+  EXPECT_EQ(starter, generated.reportedFractions);
   EXPECT_TRUE(joined.empty());
   EXPECT_FALSE(offMainThread);
 }
 
 TEST_F(ParakeetEngineTest, UnloadCancelsTheLoadingAndDropsTheRecognizer) {
-  scripted.loadGate->close();
+  generated.loadGate->close();
   auto loading = engine->prewarm();
-  ASSERT_TRUE(scripted.loadGate->waitForArrivals(1));
+  ASSERT_TRUE(generated.loadGate->waitForArrivals(1));
   engine->unload();
   EXPECT_THROW(loading.get(), platform::CancellationError);
   EXPECT_FALSE(engine->isLoaded());
 
-  scripted.loadGate->open();
+  generated.loadGate->open();
   EXPECT_EQ(engine->transcribe(helloWorldRecording(), "en").get(), helloWorldText);
   EXPECT_TRUE(engine->isLoaded());
   engine->unload();
   EXPECT_FALSE(engine->isLoaded());
   EXPECT_EQ(engine->transcribe(helloWorldRecording(), "en").get(), helloWorldText);
-  EXPECT_EQ(scripted.loads, 3);
+  EXPECT_EQ(generated.loads, 3);
 }
 
 }  // namespace

@@ -66,8 +66,8 @@ protected:
   test::TemporaryFolder root;
   std::shared_ptr<platform::RootedFolders> folders = std::make_shared<platform::RootedFolders>(root.path());
   fs::path generated;
-  test::GeneratedParakeetRecognizer scripted;
-  std::shared_ptr<ParakeetEngine> parakeet = scripted.engine();
+  test::GeneratedParakeetRecognizer parakeetModel;
+  std::shared_ptr<ParakeetEngine> parakeet = parakeetModel.engine();
   std::shared_ptr<WhisperEngine> whisper;
   std::shared_ptr<ModelStore> store;
   std::unique_ptr<Transcriber> transcriber;
@@ -78,7 +78,7 @@ TEST_F(TranscriberTest, EachModelIsServedByItsOwnEngine) {
   EXPECT_EQ(transcriber->transcribe(helloWorldRecording(), TranscriptionModel::parakeetV3, false, "en", "Kubernetes").get(),
             helloWorldText);
   EXPECT_EQ(transcriber->transcribe(tone(), TranscriptionModel::baseEN, false, "en", "Kubernetes").get(), whisperText);
-  EXPECT_EQ(scripted.loads, 1);
+  EXPECT_EQ(parakeetModel.loads, 1);
 }
 
 TEST_F(TranscriberTest, TheServingEnginesErrorsPassThroughUnchanged) {
@@ -89,7 +89,7 @@ TEST_F(TranscriberTest, TheServingEnginesErrorsPassThroughUnchanged) {
     EXPECT_EQ(error.kind(), WhisperError::Kind::modelMissing);
     EXPECT_STREQ(error.what(), ("Model file not found at " + store->localURL(TranscriptionModel::smallEN)->string() + ".").c_str());
   }
-  scripted.failLoading = true;
+  parakeetModel.failLoading = true;
   try {
     transcriber->transcribe(helloWorldRecording(), TranscriptionModel::parakeetV3, false, "en", "").get();
     FAIL() << "transcribed without a model";
@@ -115,26 +115,26 @@ TEST_F(TranscriberTest, WhisperDraftsUseTheBaseEnglishModel) {
     SCOPED_TRACE(std::string(model.rawValue()));
     EXPECT_EQ(transcriber->draft(tone(), model, false, "auto", "").get(), whisperText);
   }
-  EXPECT_EQ(scripted.loads, 0);
+  EXPECT_EQ(parakeetModel.loads, 0);
 }
 
 TEST_F(TranscriberTest, ParakeetDraftsRunOnParakeetAndCancelVoidsThem) {
   EXPECT_EQ(transcriber->draft(helloWorldRecording(), TranscriptionModel::parakeetV3, false, "en", "").get(),
             helloWorldText);
 
-  scripted.recognitionGate->close();
-  const int before = scripted.recognitionGate->arrivals();
+  parakeetModel.recognitionGate->close();
+  const int before = parakeetModel.recognitionGate->arrivals();
   auto draft = transcriber->draft(helloWorldRecording(), TranscriptionModel::parakeetV3, false, "en", "");
-  ASSERT_TRUE(scripted.recognitionGate->waitForArrivals(before + 1));
+  ASSERT_TRUE(parakeetModel.recognitionGate->waitForArrivals(before + 1));
   transcriber->cancelDraft();
-  scripted.recognitionGate->open();
+  parakeetModel.recognitionGate->open();
   EXPECT_EQ(draft.get(), std::nullopt);
 }
 
 TEST_F(TranscriberTest, WarmUpLoadsOnceAndNeverFails) {
   transcriber->prewarm(TranscriptionModel::parakeetV3, false).get();
   transcriber->prewarm(TranscriptionModel::parakeetV3, false).get();
-  EXPECT_EQ(scripted.loads, 1);
+  EXPECT_EQ(parakeetModel.loads, 1);
   EXPECT_TRUE(parakeet->isLoaded());
 
   // A missing Whisper file, or a Parakeet model that fails to load, only shows
@@ -142,7 +142,7 @@ TEST_F(TranscriberTest, WarmUpLoadsOnceAndNeverFails) {
   transcriber->prewarm(TranscriptionModel::mediumEN, false).get();
   EXPECT_FALSE(whisper->isPrewarmed());
   parakeet->unload();
-  scripted.failLoading = true;
+  parakeetModel.failLoading = true;
   transcriber->prewarm(TranscriptionModel::parakeetV3, false).get();
   EXPECT_FALSE(parakeet->isLoaded());
 
