@@ -20,7 +20,7 @@
 #include "app/Core/HUDSize.h"
 #include "app/Core/HotkeyBinding.h"
 #include "app/Core/IndicatorKind.h"
-#include "app/Core/Published.h"
+#include "platform/core/Published.h"
 #include "app/Core/TranscriptTextSize.h"
 #include "app/Core/UUID.h"
 #include "app/Models/TranscriptionLanguage.h"
@@ -110,31 +110,31 @@ public:
   void save();
 
   // Fires before any field changes, ahead of the field's own subscribers.
-  ChangeNotifier objectWillChange;
+  platform::ChangeNotifier objectWillChange;
 
-  Published<TranscriptionModel> model{TranscriptionModel::parakeetV3, &objectWillChange};
-  Published<bool> parakeetMigrationDone{true, &objectWillChange};
-  Published<bool> languageNoticeShown{false, &objectWillChange};
-  Published<std::optional<std::string>> inputDeviceUID{std::nullopt, &objectWillChange};
-  Published<bool> useGPU{true, &objectWillChange};
-  Published<IndicatorKind> indicatorKind{IndicatorKind::whiteWave, &objectWillChange};
-  Published<std::vector<CustomIndicator>> customIndicators{{}, &objectWillChange};
-  Published<std::optional<UUID>> activeCustomIndicatorID{std::nullopt, &objectWillChange};
-  Published<HUDSize> hudSize{HUDSize::standard, &objectWillChange};
-  Published<HUDDisplayMode> hudDisplayMode{HUDDisplayMode::liveTranscript, &objectWillChange};
-  Published<bool> transcriptGlow{true, &objectWillChange};
-  Published<TranscriptTextSize> transcriptTextSize{TranscriptTextSize::extraLarge, &objectWillChange};
-  Published<HUDPlacement> hudPlacement{HUDPlacement::bottomCenter, &objectWillChange};
-  Published<HUDCorner> hudCorner{HUDCorner::bottomRight, &objectWillChange};
-  Published<bool> throwAnimation{true, &objectWillChange};
-  Published<bool> autoMuteSystemAudio{false, &objectWillChange};
-  Published<HotkeyBinding> holdHotkey{HotkeyBinding::defaultBinding(), &objectWillChange};
-  Published<HotkeyBinding> toggleHotkey{HotkeyBinding::defaultToggle(), &objectWillChange};
-  Published<bool> cleanupEnabled{false, &objectWillChange};
-  Published<CleanupTargets> cleanupTargets{{}, &objectWillChange};
-  Published<std::vector<std::string>> dictionary{{}, &objectWillChange};
-  Published<std::vector<VoiceMacro>> voiceMacros{{}, &objectWillChange};
-  Published<TranscriptionLanguage> transcriptionLanguage{TranscriptionLanguage::english, &objectWillChange};
+  platform::Published<TranscriptionModel> model{TranscriptionModel::parakeetV3, &objectWillChange};
+  platform::Published<bool> parakeetMigrationDone{true, &objectWillChange};
+  platform::Published<bool> languageNoticeShown{false, &objectWillChange};
+  platform::Published<std::optional<std::string>> inputDeviceUID{std::nullopt, &objectWillChange};
+  platform::Published<bool> useGPU{true, &objectWillChange};
+  platform::Published<IndicatorKind> indicatorKind{IndicatorKind::whiteWave, &objectWillChange};
+  platform::Published<std::vector<CustomIndicator>> customIndicators{{}, &objectWillChange};
+  platform::Published<std::optional<UUID>> activeCustomIndicatorID{std::nullopt, &objectWillChange};
+  platform::Published<HUDSize> hudSize{HUDSize::standard, &objectWillChange};
+  platform::Published<HUDDisplayMode> hudDisplayMode{HUDDisplayMode::liveTranscript, &objectWillChange};
+  platform::Published<bool> transcriptGlow{true, &objectWillChange};
+  platform::Published<TranscriptTextSize> transcriptTextSize{TranscriptTextSize::extraLarge, &objectWillChange};
+  platform::Published<HUDPlacement> hudPlacement{HUDPlacement::bottomCenter, &objectWillChange};
+  platform::Published<HUDCorner> hudCorner{HUDCorner::bottomRight, &objectWillChange};
+  platform::Published<bool> throwAnimation{true, &objectWillChange};
+  platform::Published<bool> autoMuteSystemAudio{false, &objectWillChange};
+  platform::Published<HotkeyBinding> holdHotkey{HotkeyBinding::defaultBinding(), &objectWillChange};
+  platform::Published<HotkeyBinding> toggleHotkey{HotkeyBinding::defaultToggle(), &objectWillChange};
+  platform::Published<bool> cleanupEnabled{false, &objectWillChange};
+  platform::Published<CleanupTargets> cleanupTargets{{}, &objectWillChange};
+  platform::Published<std::vector<std::string>> dictionary{{}, &objectWillChange};
+  platform::Published<std::vector<VoiceMacro>> voiceMacros{{}, &objectWillChange};
+  platform::Published<TranscriptionLanguage> transcriptionLanguage{TranscriptionLanguage::english, &objectWillChange};
 
   // A snapshot of the 23 fields.
   Values values() const;

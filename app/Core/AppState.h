@@ -23,7 +23,7 @@
 #include "app/Core/HotkeyManager.h"
 #include "app/Core/ModelInstaller.h"
 #include "app/Core/PermissionsManager.h"
-#include "app/Core/Published.h"
+#include "platform/core/Published.h"
 #include "app/Core/RecognitionService.h"
 #include "app/Core/RecordingStore.h"
 #include "app/Core/SystemAudioMuter.h"
@@ -117,32 +117,32 @@ public:
   AppState& operator=(const AppState&) = delete;
 
   // --- Observable state, read by the menu, the windows and the overlays.
-  ChangeNotifier objectWillChange;
-  const Published<EngineState>& state() const { return state_; }
+  platform::ChangeNotifier objectWillChange;
+  const platform::Published<EngineState>& state() const { return state_; }
   // Subscribes to the state as Published::subscribe does; assigning goes
   // through setState only, so that no assignment skips the fan-out.
-  [[nodiscard]] Subscription observeState(Published<EngineState>::Handler handler) {
+  [[nodiscard]] platform::Subscription observeState(platform::Published<EngineState>::Handler handler) {
     return state_.subscribe(std::move(handler));
   }
   // Assigns the state and fans it out, also when it repeats the current one.
   void setState(EngineState state);
 
-  Published<bool> isPrewarming{false, &objectWillChange};
-  Published<std::string> lastTranscript{"", &objectWillChange};
-  Published<int> transcriptionCount{0, &objectWillChange};
-  Published<std::vector<std::string>> droppedVocabularyTerms{{}, &objectWillChange};
-  Published<std::optional<std::filesystem::path>> lastRecordingURL{std::nullopt, &objectWillChange};
+  platform::Published<bool> isPrewarming{false, &objectWillChange};
+  platform::Published<std::string> lastTranscript{"", &objectWillChange};
+  platform::Published<int> transcriptionCount{0, &objectWillChange};
+  platform::Published<std::vector<std::string>> droppedVocabularyTerms{{}, &objectWillChange};
+  platform::Published<std::optional<std::filesystem::path>> lastRecordingURL{std::nullopt, &objectWillChange};
   // Each present while its job runs; a second request returns while present.
-  Published<std::optional<double>> downloadProgress{std::nullopt, &objectWillChange};
-  Published<std::optional<double>> cleanupDownloadProgress{std::nullopt, &objectWillChange};
-  Published<std::optional<double>> draftModelDownloadProgress{std::nullopt, &objectWillChange};
-  Published<std::optional<double>> warmupProgress{std::nullopt, &objectWillChange};
-  Published<std::string> setupTitle{"Loading voice engine", &objectWillChange};
-  Published<std::string> setupDetail{"Preparing offline dictation", &objectWillChange};
-  Published<std::string> setupFootnote{"This runs locally on this computer.", &objectWillChange};
+  platform::Published<std::optional<double>> downloadProgress{std::nullopt, &objectWillChange};
+  platform::Published<std::optional<double>> cleanupDownloadProgress{std::nullopt, &objectWillChange};
+  platform::Published<std::optional<double>> draftModelDownloadProgress{std::nullopt, &objectWillChange};
+  platform::Published<std::optional<double>> warmupProgress{std::nullopt, &objectWillChange};
+  platform::Published<std::string> setupTitle{"Loading voice engine", &objectWillChange};
+  platform::Published<std::string> setupDetail{"Preparing offline dictation", &objectWillChange};
+  platform::Published<std::string> setupFootnote{"This runs locally on this computer.", &objectWillChange};
   // Present while dictation runs without clean-up because its model could
   // not be downloaded (cleanupUnavailablePrefix + the error).
-  Published<std::optional<std::string>> cleanupNotice{std::nullopt, &objectWillChange};
+  platform::Published<std::optional<std::string>> cleanupNotice{std::nullopt, &objectWillChange};
 
   // The first present of the three download fractions and the warm-up fraction.
   std::optional<double> setupProgress() const;
@@ -189,7 +189,7 @@ private:
   // Numbers a new download of one kind and returns its progress handler,
   // which writes into `progress` only while that download is the newest of
   // its kind and still running (AppStateModels.cpp).
-  using ProgressField = Published<std::optional<double>> AppState::*;
+  using ProgressField = platform::Published<std::optional<double>> AppState::*;
   using GenerationCounter = std::uint64_t AppState::*;
   std::function<void(double)> newDownloadProgress(ProgressField progress, GenerationCounter counter);
 
@@ -225,7 +225,7 @@ private:
 
   Services services_;
   platform::MainLoop& loop_;
-  Published<EngineState> state_{EngineState::idle(), &objectWillChange};
+  platform::Published<EngineState> state_{EngineState::idle(), &objectWillChange};
   std::unique_ptr<SystemAudioMuter> audioMuter_;
   std::unique_ptr<LaunchWindowController> launchWindow_;
   std::optional<platform::MainLoop::TimerId> warmupTimer_;

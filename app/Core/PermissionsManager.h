@@ -7,7 +7,7 @@
 //
 // Main thread only.
 
-#include "app/Core/Published.h"
+#include "platform/core/Published.h"
 
 #include <string>
 
@@ -31,10 +31,10 @@ public:
   PermissionsManager(const PermissionsManager&) = delete;
   PermissionsManager& operator=(const PermissionsManager&) = delete;
 
-  ChangeNotifier objectWillChange;
-  Published<bool> microphone{false, &objectWillChange};
-  Published<bool> accessibility{false, &objectWillChange};
-  Published<bool> inputMonitoring{false, &objectWillChange};
+  platform::ChangeNotifier objectWillChange;
+  platform::Published<bool> microphone{false, &objectWillChange};
+  platform::Published<bool> accessibility{false, &objectWillChange};
+  platform::Published<bool> inputMonitoring{false, &objectWillChange};
 
   bool allGranted() const { return *microphone && *accessibility && *inputMonitoring; }
   // The key listener needs accessibility and input monitoring, not the microphone.

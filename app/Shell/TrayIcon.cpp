@@ -53,9 +53,9 @@ struct TrayIcon::Parts {
   QMenu* models = nullptr;
   std::vector<std::pair<QAction*, TranscriptionModel>> modelActions;
   QTimer refreshSoon;
-  Subscription appChanges;
-  Subscription permissionChanges;
-  Subscription settingsChanges;
+  platform::Subscription appChanges;
+  platform::Subscription permissionChanges;
+  platform::Subscription settingsChanges;
 
   explicit Parts(AppState& appState) : app(appState) {
     status = menu.addAction("");

@@ -407,7 +407,7 @@ protected:
   QuietRelocationHost relocationHost;
   RecordingUserInterface ui{log};
   std::shared_ptr<AppState> app;
-  Subscription stateSubscription;
+  platform::Subscription stateSubscription;
   std::vector<EngineState> states;
 };
 

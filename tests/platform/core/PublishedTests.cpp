@@ -1,4 +1,4 @@
-#include "app/Core/Published.h"
+#include "platform/core/Published.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace tolvane {
+namespace platform {
 namespace {
 
 TEST(PublishedTest, DeliversCurrentValueThenEveryAssignmentBeforeItIsStored) {
@@ -106,4 +106,4 @@ TEST(PublishedTest, NestedAssignmentFromAHandlerIsOverwrittenByTheOuterOne) {
 }
 
 }  // namespace
-}  // namespace tolvane
+}  // namespace platform

@@ -20,7 +20,7 @@
 #include <utility>
 #include <vector>
 
-namespace tolvane {
+namespace platform {
 
 // Unsubscribes on destruction. Movable, not copyable; an empty one does nothing.
 class Subscription {
@@ -163,4 +163,4 @@ private:
   std::shared_ptr<detail::HandlerList<T>> handlers_ = std::make_shared<detail::HandlerList<T>>();
 };
 
-}  // namespace tolvane
+}  // namespace platform
