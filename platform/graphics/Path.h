@@ -1,0 +1,53 @@
+#pragma once
+// A vector path of straight lines, curves and closed sub-paths, in points.
+
+#include "platform/graphics/Geometry.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace platform {
+
+class Path {
+public:
+  struct Element {
+    enum class Kind : std::uint8_t { move, line, cubic, close };
+    Kind kind;
+    // move and line: one point; cubic: two control points and the end; close: none.
+    Point points[3];
+    bool operator==(const Element&) const = default;
+  };
+
+  void moveTo(Point point);
+  void lineTo(Point point);
+  void cubicTo(Point control1, Point control2, Point end);
+  void close();
+
+  void addRect(const Rect& rect);
+  // A rounded rectangle; a radius above half the shorter side is drawn as
+  // half (a capsule), a negative one as 0.
+  void addRoundedRect(const Rect& rect, double radius);
+  void addEllipse(const Rect& rect);
+  // The straight line from `from` to `to` as an open sub-path.
+  void addLine(Point from, Point to);
+  // A polyline through `points` (at least one) as an open sub-path.
+  void addLines(const std::vector<Point>& points);
+
+  static Path rect(const Rect& rect);
+  static Path roundedRect(const Rect& rect, double radius);
+  static Path ellipse(const Rect& rect);
+  static Path line(Point from, Point to);
+  static Path lines(const std::vector<Point>& points);
+
+  const std::vector<Element>& elements() const { return elements_; }
+  bool isEmpty() const { return elements_.empty(); }
+  // The smallest rectangle holding every point, control points included.
+  Rect bounds() const;
+
+  bool operator==(const Path&) const = default;
+
+private:
+  std::vector<Element> elements_;
+};
+
+}  // namespace platform

@@ -1,0 +1,291 @@
+#include "platform/graphics/QPainterRenderer.h"
+
+#include "platform/graphics/Blur.h"
+#include "platform/text/QtFonts.h"
+
+#include <QLinearGradient>
+#include <QPaintDevice>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+namespace platform {
+namespace {
+
+// How far a blur of `radius` reaches: three standard deviations.
+double blurReach(double radius) { return radius > 0 ? 1.5 * radius + 1 : 0; }
+
+QColor qtColor(const Color& color, const Color& label) {
+  const Color c = color.resolved(label);
+  return QColor::fromRgbF(static_cast<float>(std::clamp(c.red, 0.0, 1.0)), static_cast<float>(std::clamp(c.green, 0.0, 1.0)),
+                          static_cast<float>(std::clamp(c.blue, 0.0, 1.0)), static_cast<float>(std::clamp(c.alpha, 0.0, 1.0)));
+}
+
+QPainterPath qtPath(const Path& path, FillItem::Rule rule = FillItem::Rule::nonZero) {
+  QPainterPath result;
+  result.setFillRule(rule == FillItem::Rule::evenOdd ? Qt::OddEvenFill : Qt::WindingFill);
+  for (const auto& e : path.elements()) {
+    switch (e.kind) {
+      case Path::Element::Kind::move:
+        result.moveTo(e.points[0].x, e.points[0].y);
+        break;
+      case Path::Element::Kind::line:
+        result.lineTo(e.points[0].x, e.points[0].y);
+        break;
+      case Path::Element::Kind::cubic:
+        result.cubicTo(e.points[0].x, e.points[0].y, e.points[1].x, e.points[1].y, e.points[2].x, e.points[2].y);
+        break;
+      case Path::Element::Kind::close:
+        result.closeSubpath();
+        break;
+    }
+  }
+  return result;
+}
+
+// Qt orders stops of equal location in reverse; a step in the gradient (two
+// stops at one place) must keep its order, so equal locations are pulled
+// apart by a hair, inside 0…1.
+QGradientStops qtStops(const std::vector<GradientStop>& stops, const Color& label) {
+  std::vector<GradientStop> sorted = stops;
+  std::stable_sort(sorted.begin(), sorted.end(),
+                   [](const GradientStop& a, const GradientStop& b) { return a.location < b.location; });
+  constexpr double hair = 1e-7;
+  for (auto& stop : sorted) stop.location = std::clamp(std::isfinite(stop.location) ? stop.location : 0.0, 0.0, 1.0);
+  for (std::size_t i = 1; i < sorted.size(); ++i) {
+    sorted[i].location = std::max(sorted[i].location, sorted[i - 1].location + hair);
+  }
+  for (std::size_t i = sorted.size(); i-- > 0;) {
+    const double ceiling = i + 1 < sorted.size() ? sorted[i + 1].location - hair : 1.0;
+    sorted[i].location = std::min(sorted[i].location, ceiling);
+  }
+  QGradientStops result;
+  for (const auto& stop : sorted) result.append({std::max(0.0, stop.location), qtColor(stop.color, label)});
+  return result;
+}
+
+QBrush qtBrush(const Paint& paint, const Color& label) {
+  if (const auto* color = std::get_if<Color>(&paint)) return QBrush(qtColor(*color, label));
+  const auto& gradient = std::get<LinearGradient>(paint);
+  QLinearGradient linear(gradient.start.x, gradient.start.y, gradient.end.x, gradient.end.y);
+  linear.setStops(qtStops(gradient.stops, label));
+  return QBrush(linear);
+}
+
+QPen qtPen(const StrokeItem& stroke, const Color& label) {
+  QPen pen(qtBrush(stroke.paint, label), stroke.style.width);
+  switch (stroke.style.cap) {
+    case StrokeStyle::Cap::butt:
+      pen.setCapStyle(Qt::FlatCap);
+      break;
+    case StrokeStyle::Cap::round:
+      pen.setCapStyle(Qt::RoundCap);
+      break;
+    case StrokeStyle::Cap::square:
+      pen.setCapStyle(Qt::SquareCap);
+      break;
+  }
+  switch (stroke.style.join) {
+    case StrokeStyle::Join::miter:
+      pen.setJoinStyle(Qt::MiterJoin);
+      break;
+    case StrokeStyle::Join::round:
+      pen.setJoinStyle(Qt::RoundJoin);
+      break;
+    case StrokeStyle::Join::bevel:
+      pen.setJoinStyle(Qt::BevelJoin);
+      break;
+  }
+  // Qt's limit is in half widths, the drawing's in widths.
+  pen.setMiterLimit(stroke.style.miterLimit * 2);
+  return pen;
+}
+
+void applyTransform(QPainter& painter, const Transform& transform) {
+  if (transform.isIdentity()) return;
+  painter.translate(transform.translation.x, transform.translation.y);
+  painter.translate(transform.anchor.x, transform.anchor.y);
+  painter.scale(transform.scale, transform.scale);
+  painter.translate(-transform.anchor.x, -transform.anchor.y);
+}
+
+// Where the items can draw, in their own points; nothing when it cannot be
+// told cheaply (text), which means "anywhere".
+std::optional<Rect> itemBounds(const std::vector<DisplayItem>& items);
+
+std::optional<Rect> layerBounds(const Layer& layer) {
+  auto bounds = itemBounds(layer.items);
+  if (!bounds) return std::nullopt;
+  double reach = blurReach(layer.blurRadius);
+  for (const auto& shadow : layer.shadows) {
+    reach = std::max(reach, blurReach(shadow.radius) + std::max(std::abs(shadow.offset.x), std::abs(shadow.offset.y)));
+  }
+  Rect r = bounds->insetBy(-reach, -reach);
+  for (const auto& clip : layer.clips) r = r.intersection(clip.bounds().insetBy(-1, -1));
+  const auto& t = layer.transform;
+  if (!t.isIdentity()) {
+    r = {t.anchor.x + (r.x - t.anchor.x) * t.scale + t.translation.x, t.anchor.y + (r.y - t.anchor.y) * t.scale + t.translation.y,
+         r.width * t.scale, r.height * t.scale};
+  }
+  return r;
+}
+
+std::optional<Rect> itemBounds(const std::vector<DisplayItem>& items) {
+  Rect total;
+  for (const auto& item : items) {
+    Rect r;
+    if (const auto* fill = std::get_if<FillItem>(&item.value)) {
+      r = fill->path.bounds().insetBy(-1, -1);
+    } else if (const auto* stroke = std::get_if<StrokeItem>(&item.value)) {
+      // A miter can reach past half the width; the limit bounds how far.
+      const double half = stroke->style.width / 2 * std::max(1.0, stroke->style.join == StrokeStyle::Join::miter
+                                                                      ? stroke->style.miterLimit
+                                                                      : 1.5);
+      r = stroke->path.bounds().insetBy(-half - 1, -half - 1);
+    } else if (const auto* image = std::get_if<ImageItem>(&item.value)) {
+      r = image->destination.insetBy(-1, -1);
+    } else if (const auto* layer = std::get_if<Layer>(&item.value)) {
+      auto inner = layerBounds(*layer);
+      if (!inner) return std::nullopt;
+      r = *inner;
+    } else {
+      return std::nullopt;
+    }
+    total = total.united(r);
+  }
+  return total;
+}
+
+// Premultiplied `color` spread through `mask` (alpha only) into an image.
+QImage tinted(const QImage& mask, const QColor& color) {
+  QImage result(mask.size(), QImage::Format_ARGB32_Premultiplied);
+  const std::uint32_t a = static_cast<std::uint32_t>(color.alpha());
+  const std::uint32_t r = static_cast<std::uint32_t>(color.red()) * a / 255;
+  const std::uint32_t g = static_cast<std::uint32_t>(color.green()) * a / 255;
+  const std::uint32_t b = static_cast<std::uint32_t>(color.blue()) * a / 255;
+  for (int y = 0; y < mask.height(); ++y) {
+    const uchar* in = mask.constScanLine(y);
+    auto* out = reinterpret_cast<std::uint32_t*>(result.scanLine(y));
+    for (int x = 0; x < mask.width(); ++x) {
+      const std::uint32_t m = in[x];
+      out[x] = ((a * m + 127) / 255) << 24 | ((r * m + 127) / 255) << 16 | ((g * m + 127) / 255) << 8 | ((b * m + 127) / 255);
+    }
+  }
+  return result;
+}
+
+}  // namespace
+
+void QPainterRenderer::render(const DisplayList& list, QPainter& painter) const {
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing, true);
+  painter.setRenderHint(QPainter::TextAntialiasing, true);
+  draw(list.items(), painter);
+  painter.restore();
+}
+
+QImage QPainterRenderer::renderImage(const DisplayList& list, Size size, double scale) const {
+  const int width = std::max(1, static_cast<int>(std::ceil(size.width * scale)));
+  const int height = std::max(1, static_cast<int>(std::ceil(size.height * scale)));
+  QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter painter(&image);
+  painter.scale(scale, scale);
+  render(list, painter);
+  return image;
+}
+
+void QPainterRenderer::draw(const std::vector<DisplayItem>& items, QPainter& painter) const {
+  for (const auto& item : items) {
+    if (const auto* fill = std::get_if<FillItem>(&item.value)) {
+      painter.fillPath(qtPath(fill->path, fill->rule), qtBrush(fill->paint, label_));
+    } else if (const auto* stroke = std::get_if<StrokeItem>(&item.value)) {
+      painter.strokePath(qtPath(stroke->path), qtPen(*stroke, label_));
+    } else if (const auto* image = std::get_if<ImageItem>(&item.value)) {
+      if (!image->image || image->image->width <= 0 || image->image->height <= 0) continue;
+      const QImage source(reinterpret_cast<const uchar*>(image->image->pixels.data()), image->image->width,
+                          image->image->height, image->image->width * 4, QImage::Format_ARGB32_Premultiplied);
+      painter.save();
+      painter.setRenderHint(QPainter::SmoothPixmapTransform, image->scaling == ImageItem::Scaling::smooth);
+      painter.setOpacity(painter.opacity() * std::clamp(image->opacity, 0.0, 1.0));
+      const auto& d = image->destination;
+      painter.drawImage(QRectF(d.x, d.y, d.width, d.height), source);
+      painter.restore();
+    } else if (const auto* text = std::get_if<TextItem>(&item.value)) {
+      painter.save();
+      painter.setFont(qtFont(text->font, painter.device()->logicalDpiY()));
+      painter.setPen(qtColor(text->color, label_));
+      painter.drawText(QPointF(text->origin.x, text->origin.y), QString::fromUtf8(text->text.c_str()));
+      painter.restore();
+    } else {
+      drawLayer(std::get<Layer>(item.value), painter);
+    }
+  }
+}
+
+void QPainterRenderer::drawLayer(const Layer& layer, QPainter& painter) const {
+  const bool single = layer.items.size() == 1 && !std::holds_alternative<Layer>(layer.items.front().value);
+  const bool direct = layer.shadows.empty() && !(layer.blurRadius > 0) && (layer.opacity >= 1 || single);
+  painter.save();
+  applyTransform(painter, layer.transform);
+  for (const auto& clip : layer.clips) painter.setClipPath(qtPath(clip), Qt::IntersectClip);
+  if (direct) {
+    painter.setOpacity(painter.opacity() * std::clamp(layer.opacity, 0.0, 1.0));
+    draw(layer.items, painter);
+    painter.restore();
+    return;
+  }
+
+  // The group is drawn on its own, in device pixels, over the part of the
+  // device its content and blur can reach.
+  const QTransform device = painter.deviceTransform();
+  const QRect deviceRect(0, 0, painter.device()->width(), painter.device()->height());
+  QRect area = deviceRect;
+  if (auto bounds = itemBounds(layer.items)) {
+    double reach = blurReach(layer.blurRadius);
+    for (const auto& shadow : layer.shadows) {
+      reach = std::max(reach, blurReach(shadow.radius) + std::max(std::abs(shadow.offset.x), std::abs(shadow.offset.y)));
+    }
+    const Rect r = bounds->insetBy(-reach, -reach);
+    area = device.mapRect(QRectF(r.x, r.y, r.width, r.height)).toAlignedRect().intersected(deviceRect);
+  }
+  if (area.isEmpty()) {
+    painter.restore();
+    return;
+  }
+  // Lengths in points become pixels by the transform's scale.
+  const double pixelsPerPoint = std::sqrt(std::abs(device.determinant()));
+
+  QImage group(area.size(), QImage::Format_ARGB32_Premultiplied);
+  group.fill(Qt::transparent);
+  {
+    QPainter inner(&group);
+    inner.setRenderHints(painter.renderHints());
+    inner.setTransform(device * QTransform::fromTranslate(-area.x(), -area.y()));
+    draw(layer.items, inner);
+  }
+  if (layer.blurRadius > 0) {
+    gaussianBlur(group.bits(), group.width(), group.height(), static_cast<int>(group.bytesPerLine()), 4,
+                 layer.blurRadius * pixelsPerPoint);
+  }
+
+  painter.resetTransform();
+  painter.setOpacity(painter.opacity() * std::clamp(layer.opacity, 0.0, 1.0));
+  if (!layer.shadows.empty()) {
+    QImage mask = group.convertToFormat(QImage::Format_Alpha8);
+    for (const auto& shadow : layer.shadows) {
+      QImage blurred = mask.copy();
+      gaussianBlur(blurred.bits(), blurred.width(), blurred.height(), static_cast<int>(blurred.bytesPerLine()), 1,
+                   shadow.radius * pixelsPerPoint);
+      const QPointF offset = device.map(QPointF(shadow.offset.x, shadow.offset.y)) - device.map(QPointF(0, 0));
+      painter.drawImage(QPointF(area.x(), area.y()) + offset, tinted(blurred, qtColor(shadow.color, label_)));
+    }
+  }
+  painter.drawImage(area.topLeft(), group);
+  painter.restore();
+}
+
+}  // namespace platform

@@ -1,0 +1,36 @@
+#pragma once
+// The one back end of display lists: draws them with QPainter. Layers with a
+// blur, shadows or a group opacity are drawn into an image of their own
+// first (only as large as their content and its blur), blurred with our own
+// Gaussian blur and composited. Main thread only (text needs the GUI
+// application); each call is independent.
+
+#include "platform/graphics/Color.h"
+#include "platform/graphics/DisplayList.h"
+
+#include <QImage>
+
+class QPainter;
+
+namespace platform {
+
+class QPainterRenderer {
+public:
+  // `label` is what label-coloured paint resolves to (Appearance::labelColor).
+  explicit QPainterRenderer(Color label = Color::black(0.85)) : label_(label) {}
+
+  // Draws `list` through the painter's current transform, clip and opacity.
+  void render(const DisplayList& list, QPainter& painter) const;
+
+  // A transparent image of `size` points at `scale` pixels per point with
+  // `list` drawn in it.
+  QImage renderImage(const DisplayList& list, Size size, double scale = 1) const;
+
+private:
+  void draw(const std::vector<DisplayItem>& items, QPainter& painter) const;
+  void drawLayer(const Layer& layer, QPainter& painter) const;
+
+  Color label_;
+};
+
+}  // namespace platform

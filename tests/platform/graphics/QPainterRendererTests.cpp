@@ -1,0 +1,154 @@
+// The QPainter back end drawing display lists into images, checked by pixel.
+
+#include "platform/graphics/QPainterRenderer.h"
+
+#include "tests/support/QtOffscreen.h"
+
+#include <QColor>
+#include <QImage>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace platform {
+namespace {
+
+QColor at(const QImage& image, int x, int y) { return image.pixelColor(x, y); }
+
+class QPainterRendererTest : public testing::Test {
+protected:
+  static void SetUpTestSuite() { tolvane::test::ensureOffscreenApplication(); }
+  QPainterRenderer renderer{Color::rgb(0, 1, 0)};
+};
+
+TEST_F(QPainterRendererTest, FillsStrokesAndResolvesTheLabelColour) {
+  DisplayList list;
+  list.fill(Path::rect({0, 0, 10, 10}), Color::rgb(1, 0, 0));
+  list.fill(Path::rect({10, 0, 10, 10}), Color::label(0.5));
+  list.stroke(Path::line({0, 15}, {20, 15}), Color::rgb(0, 0, 1), {2});
+  const QImage image = renderer.renderImage(list, {20, 20});
+  EXPECT_EQ(at(image, 5, 5), QColor(255, 0, 0));
+  EXPECT_EQ(at(image, 15, 5).green(), 255);
+  EXPECT_NEAR(at(image, 15, 5).alpha(), 128, 1);
+  EXPECT_EQ(at(image, 10, 15).blue(), 255);
+  EXPECT_EQ(at(image, 10, 18).alpha(), 0);
+}
+
+TEST_F(QPainterRendererTest, ImageIsScaledToPixelsPerPoint) {
+  DisplayList list;
+  list.fill(Path::rect({0, 0, 5, 5}), Color::rgb(1, 0, 0));
+  const QImage image = renderer.renderImage(list, {10, 10}, 2);
+  EXPECT_EQ(image.size(), QSize(20, 20));
+  EXPECT_EQ(at(image, 9, 9).alpha(), 255);
+  EXPECT_EQ(at(image, 10, 10).alpha(), 0);
+}
+
+TEST_F(QPainterRendererTest, GradientStopsAtOnePlaceMakeAStepInOrder) {
+  DisplayList list;
+  list.fill(Path::rect({0, 0, 100, 10}),
+            LinearGradient{{0, 0}, {100, 0},
+                           {{0, Color::rgb(1, 0, 0)}, {0.5, Color::rgb(1, 0, 0)}, {0.5, Color::rgb(0, 0, 1)}, {1, Color::rgb(0, 0, 1)}}});
+  const QImage image = renderer.renderImage(list, {100, 10});
+  EXPECT_EQ(at(image, 45, 5), QColor(255, 0, 0));
+  EXPECT_EQ(at(image, 55, 5), QColor(0, 0, 255));
+}
+
+TEST_F(QPainterRendererTest, LayerClipsAndGroupOpacity) {
+  DisplayList inner;
+  inner.fill(Path::rect({0, 0, 30, 30}), Color::rgb(1, 0, 0));
+  inner.fill(Path::rect({10, 10, 30, 30}), Color::rgb(1, 0, 0));
+  Layer layer = inner.takeAsLayer();
+  layer.opacity = 0.5;
+  layer.clips.push_back(Path::rect({0, 0, 35, 35}));
+  DisplayList list;
+  list.layer(layer);
+  const QImage image = renderer.renderImage(list, {40, 40});
+  // The group fades as one: the overlap is no denser than the rest.
+  EXPECT_NEAR(at(image, 5, 5).alpha(), 128, 1);
+  EXPECT_NEAR(at(image, 20, 20).alpha(), 128, 1);
+  EXPECT_EQ(at(image, 37, 37).alpha(), 0);  // clipped away
+}
+
+TEST_F(QPainterRendererTest, ShadowsGlowAroundTheShapeAndFollowTheirOffset) {
+  auto render = [&](Point offset) {
+    DisplayList inner;
+    inner.fill(Path::rect({30, 30, 20, 20}), Color::rgb(1, 1, 1));
+    Layer layer = inner.takeAsLayer();
+    layer.shadows.push_back({Color::rgb(0, 0, 1), 8, offset});
+    DisplayList list;
+    list.layer(layer);
+    return renderer.renderImage(list, {80, 80});
+  };
+  const QImage centred = render({});
+  EXPECT_EQ(at(centred, 40, 40), QColor(255, 255, 255));
+  const QColor halo = at(centred, 40, 53);
+  EXPECT_GT(halo.alpha(), 40);
+  EXPECT_EQ(halo.red(), 0);
+  EXPECT_EQ(halo.blue(), 255);
+  EXPECT_NEAR(at(centred, 40, 53).alpha(), at(centred, 40, 26).alpha(), 2);  // symmetric
+  EXPECT_EQ(at(centred, 2, 2).alpha(), 0);
+  const QImage shifted = render({0, 10});
+  EXPECT_GT(at(shifted, 40, 55).alpha(), at(shifted, 40, 25).alpha() + 40);
+}
+
+TEST_F(QPainterRendererTest, LayerBlurSoftensEdges) {
+  DisplayList inner;
+  inner.fill(Path::rect({20, 0, 40, 10}), Color::rgb(1, 0, 0));
+  Layer layer = inner.takeAsLayer();
+  layer.blurRadius = 10;
+  DisplayList list;
+  list.layer(layer);
+  const QImage image = renderer.renderImage(list, {80, 10});
+  EXPECT_GT(at(image, 17, 5).alpha(), 20);
+  EXPECT_LT(at(image, 22, 5).alpha(), 230);
+}
+
+TEST_F(QPainterRendererTest, TransformScalesAboutItsAnchor) {
+  DisplayList inner;
+  inner.fill(Path::rect({15, 15, 10, 10}), Color::rgb(1, 0, 0));
+  Layer layer = inner.takeAsLayer();
+  layer.transform.scale = 2;
+  layer.transform.anchor = {20, 20};
+  DisplayList list;
+  list.layer(layer);
+  const QImage image = renderer.renderImage(list, {40, 40});
+  EXPECT_EQ(at(image, 11, 11).alpha(), 255);
+  EXPECT_EQ(at(image, 29, 29).alpha(), 255);
+  EXPECT_EQ(at(image, 9, 9).alpha(), 0);
+}
+
+TEST_F(QPainterRendererTest, ImagesScaleNearestOrSmooth) {
+  auto checker = std::make_shared<Image>();
+  checker->width = 2;
+  checker->height = 2;
+  checker->pixels = {0xFFFF0000u, 0xFF0000FFu, 0xFF0000FFu, 0xFFFF0000u};
+  auto render = [&](ImageItem::Scaling scaling) {
+    DisplayList list;
+    list.image(checker, {0, 0, 20, 20}, scaling);
+    return renderer.renderImage(list, {20, 20});
+  };
+  const QImage nearest = render(ImageItem::Scaling::nearest);
+  EXPECT_EQ(at(nearest, 9, 9), QColor(255, 0, 0));
+  EXPECT_EQ(at(nearest, 10, 9), QColor(0, 0, 255));
+  const QImage smooth = render(ImageItem::Scaling::smooth);
+  const QColor middle = at(smooth, 9, 9);
+  EXPECT_GT(middle.red(), 40);
+  EXPECT_GT(middle.blue(), 40);
+}
+
+TEST_F(QPainterRendererTest, TextRunsDrawInTheirColour) {
+  DisplayList list;
+  list.text("Hello", {2, 20}, Font{18}, Color::rgb(1, 0, 0));
+  const QImage image = renderer.renderImage(list, {80, 30});
+  int inked = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (at(image, x, y).alpha() > 128) {
+        ++inked;
+        EXPECT_EQ(at(image, x, y).green(), 0);
+      }
+  EXPECT_GT(inked, 30);
+}
+
+}  // namespace
+}  // namespace platform
