@@ -1,5 +1,6 @@
 #include "platform/workspace/X11Workspace.h"
 
+#include "platform/appearance/ReduceMotion.h"
 #include "platform/keys/X11ErrorLogging.h"
 #include "platform/log/SystemLog.h"
 
@@ -11,7 +12,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <array>
 #include <thread>
 
 extern char** environ;
@@ -141,33 +141,6 @@ bool X11Workspace::revealFile(const std::filesystem::path& file) {
   return openURL(std::filesystem::absolute(folder).string());
 }
 
-bool X11Workspace::reduceMotion() {
-  if (reduceMotion_) return *reduceMotion_;
-  reduceMotion_ = false;
-  int fds[2];
-  if (pipe(fds) != 0) return false;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addclose(&actions, fds[0]);
-  std::array<const char*, 5> argv = {"gsettings", "get", "org.gnome.desktop.interface", "enable-animations", nullptr};
-  pid_t child = 0;
-  const int failed =
-      posix_spawnp(&child, argv[0], &actions, nullptr, const_cast<char* const*>(argv.data()), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(fds[1]);
-  std::string output;
-  if (failed == 0) {
-    char buffer[64];
-    ssize_t got = 0;
-    while ((got = read(fds[0], buffer, sizeof buffer)) > 0) output.append(buffer, static_cast<std::size_t>(got));
-    int status = 0;
-    waitpid(child, &status, 0);
-  }
-  close(fds[0]);
-  reduceMotion_ = output.rfind("false", 0) == 0;
-  return *reduceMotion_;
-}
+bool X11Workspace::reduceMotion() { return desktopReducesMotion(); }
 
 }  // namespace platform

@@ -10,7 +10,7 @@
 //   argument vector, never through a shell, so no part of an address or a
 //   file name is ever read as a command; the child is reaped in the background;
 // - reduce-motion follows the desktop's "enable-animations" setting, read
-//   once through `gsettings` (absent: animations on).
+//   afresh at every call (desktopReducesMotion).
 
 #include "platform/workspace/Workspace.h"
 
@@ -48,7 +48,6 @@ private:
   std::string opener_;
   _XDisplay* connection_ = nullptr;
   bool connectionTried_ = false;
-  std::optional<bool> reduceMotion_;
 };
 
 }  // namespace platform

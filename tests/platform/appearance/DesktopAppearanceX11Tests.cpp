@@ -1,0 +1,54 @@
+// What the desktop appearance reads from a private X server: no compositor,
+// a compositor that only blends, and one that announces its blur.
+
+#include "platform/appearance/DesktopAppearance.h"
+
+#include "tests/support/QtOffscreen.h"
+#include "tests/support/XvfbServer.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <gtest/gtest.h>
+
+namespace platform {
+namespace {
+
+TEST(DesktopAppearanceX11Test, BackdropFollowsTheCompositor) {
+  tolvane::test::XvfbServer xvfb;
+  if (!xvfb.running()) GTEST_SKIP() << xvfb.problem();
+  Display* x = XOpenDisplay(xvfb.display().c_str());
+  ASSERT_NE(x, nullptr);
+  DesktopAppearance appearance(xvfb.display());
+  EXPECT_EQ(appearance.backdrop(), Backdrop::opaque);
+
+  // The test plays the compositor: it owns the compositing-manager selection.
+  const Window manager = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 1, 1, 0, 0, 0);
+  XSetSelectionOwner(x, XInternAtom(x, "_NET_WM_CM_S0", False), manager, CurrentTime);
+  XSync(x, False);
+  EXPECT_EQ(appearance.backdrop(), Backdrop::translucent);
+
+  long nothing = 0;
+  XChangeProperty(x, DefaultRootWindow(x), XInternAtom(x, "_KDE_NET_WM_BLUR_BEHIND_REGION", False), XA_CARDINAL, 32,
+                  PropModeReplace, reinterpret_cast<unsigned char*>(&nothing), 0);
+  XSync(x, False);
+  EXPECT_EQ(appearance.backdrop(), Backdrop::blur);
+
+  // The compositor goes away: read afresh, the glass turns opaque.
+  XDestroyWindow(x, manager);
+  XSync(x, False);
+  EXPECT_EQ(appearance.backdrop(), Backdrop::opaque);
+  XCloseDisplay(x);
+}
+
+TEST(DesktopAppearanceX11Test, LabelColourMatchesTheAppearance) {
+  tolvane::test::ensureOffscreenApplication();
+  DesktopAppearance appearance(":4094");
+  // No desktop portal in the test environment: the palette decides.
+  EXPECT_EQ(appearance.labelColor(), labelColor(appearance.isDark()));
+  EXPECT_EQ(labelColor(true), Color::white(0.85));
+  EXPECT_EQ(labelColor(false), Color::black(0.85));
+  EXPECT_EQ(appearance.backdrop(), Backdrop::translucent);  // no X display at all
+}
+
+}  // namespace
+}  // namespace platform
