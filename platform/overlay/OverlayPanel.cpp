@@ -1,0 +1,13 @@
+#include "platform/overlay/OverlayPanel.h"
+
+#include <cmath>
+
+namespace platform {
+
+Rect clampedPanelFrame(const Rect& frame) {
+  auto origin = [](double v) { return std::isfinite(v) ? v : 0.0; };
+  auto length = [](double v) { return std::isfinite(v) && v >= 1 ? v : 1.0; };
+  return {origin(frame.x), origin(frame.y), length(frame.width), length(frame.height)};
+}
+
+}  // namespace platform
