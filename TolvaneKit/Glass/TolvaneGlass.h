@@ -1,0 +1,77 @@
+#pragma once
+// The glass every floating surface wears: a faint dark tint, what lies behind
+// blurred, and a thin light rim brightest along the top, all clipped to a
+// rounded rectangle.
+//
+// What "blurred" becomes depends on the desktop (platform::Backdrop):
+// - blur: the compositor blurs behind the window (its panel sets the blur
+//   hint); the glass keeps its faint tint;
+// - translucent: a compositor without blur; a denser void tint stands in
+//   for the blur under the same rim, so the glass reads as deliberate rather
+//   than broken;
+// - opaque: no compositor; the glass is drawn opaque in the void colour.
+// The opacity scales the blur's stand-in (the denser tint) only, never the
+// faint tint, the content or the rim; with the compositor's blur it cannot
+// scale the blur itself, whose strength is the compositor's. Main thread only.
+
+#include "TolvaneKit/Dizuruvi/Dizuruvi.h"
+#include "platform/appearance/Appearance.h"
+#include "platform/graphics/DisplayList.h"
+
+#include <QWidget>
+
+namespace tolvane::kit {
+
+class GlassEdgeHighlightView;
+
+namespace TolvaneGlass {
+
+// The material the glass stands for (the full-screen interface material).
+inline constexpr int material = 15;
+inline constexpr platform::Color bodyTint = platform::Color::rgb(0.04, 0.05, 0.08, 0.05);
+// The denser tint's opacity at glass opacity 1, where nothing blurs.
+inline constexpr double denseTintOpacity = 0.78;
+
+// What lies under the content: the stand-in for the blur, then the tint,
+// both filling the rounded rectangle of `size`.
+platform::DisplayList backdropDrawing(platform::Size size, double cornerRadius, double opacity,
+                                      platform::Backdrop backdrop);
+
+}  // namespace TolvaneGlass
+
+// The container `TolvaneGlass::backing` builds: it draws the backdrop, keeps
+// `content` and the rim filling it exactly at every size, and clips the
+// content to its rounded corners.
+class GlassBacking final : public QWidget {
+public:
+  GlassBacking(QWidget* content, double cornerRadius, double opacity, QWidget* parent = nullptr);
+
+  QWidget* content() const { return content_; }
+  GlassEdgeHighlightView* rim() const { return rim_; }
+  double cornerRadius() const { return cornerRadius_; }
+  double opacity() const { return opacity_; }
+  platform::Backdrop backdrop() const { return backdrop_; }
+  // What the desktop offers now (Appearance::backdrop); redraws.
+  void setBackdrop(platform::Backdrop backdrop);
+
+protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+private:
+  QWidget* content_;
+  GlassEdgeHighlightView* rim_;
+  double cornerRadius_;
+  double opacity_;
+  platform::Backdrop backdrop_ = platform::Backdrop::blur;
+};
+
+namespace TolvaneGlass {
+
+// Wraps `content` in a new glass container, which takes ownership of it; the
+// caller owns the container (typically a panel's content).
+GlassBacking* backing(QWidget* content, double cornerRadius = Dizuruvi::cornerRadius, double opacity = 0.85);
+
+}  // namespace TolvaneGlass
+
+}  // namespace tolvane::kit
