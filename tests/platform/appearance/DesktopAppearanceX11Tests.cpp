@@ -6,9 +6,10 @@
 #include "tests/support/QtOffscreen.h"
 #include "tests/support/XvfbServer.h"
 
+// Before Xlib, whose macros (None, Bool) clash with the test framework.
+#include <gtest/gtest.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
-#include <gtest/gtest.h>
 
 namespace platform {
 namespace {

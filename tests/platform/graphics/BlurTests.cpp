@@ -54,7 +54,7 @@ TEST(BlurTest, LargerRadiusReachesFurther) {
 }
 
 TEST(BlurTest, NonPositiveOrNonFiniteRadiusChangesNothing) {
-  for (double radius : {0.0, -3.0, std::nan(""), INFINITY}) {
+  for (double radius : std::vector<double>{0.0, -3.0, std::nan(""), INFINITY}) {
     auto pixels = impulse(9, 4, 4);
     const auto original = pixels;
     gaussianBlur(pixels.data(), 9, 9, 9, 1, radius);

@@ -8,11 +8,12 @@
 #include "tests/support/XvfbServer.h"
 
 #include <QApplication>
+// Before Xlib, whose macros (None, Bool) clash with the test framework.
+#include <gtest/gtest.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
@@ -116,7 +117,10 @@ TEST_F(QtOverlayPanelX11Test, ShownPanelCarriesItsStatesEveryTime) {
                               "_NET_WM_STATE_ABOVE"}) {
       EXPECT_TRUE(hasState(window, state)) << state << " showing " << showing;
     }
-    EXPECT_EQ(property(window, "_NET_WM_DESKTOP", XA_CARDINAL), std::vector<unsigned long>{0xFFFFFFFFul});
+    // Xlib hands 32-bit items as sign-extended longs.
+    const auto desktop = property(window, "_NET_WM_DESKTOP", XA_CARDINAL);
+    ASSERT_EQ(desktop.size(), 1u);
+    EXPECT_EQ(desktop[0] & 0xFFFFFFFFul, 0xFFFFFFFFul);
     XWMHints* hints = XGetWMHints(x_, window);
     ASSERT_NE(hints, nullptr);
     EXPECT_TRUE(hints->flags & InputHint);

@@ -5,9 +5,10 @@
 
 #include "tests/support/XvfbServer.h"
 
+// Before Xlib, whose macros (None, Bool) clash with the test framework.
+#include <gtest/gtest.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
-#include <gtest/gtest.h>
 
 #include <vector>
 

@@ -54,7 +54,7 @@ TEST_F(QtTextMeasurerTest, WrapsWithinTheWidthAndKeepsEveryWord) {
     EXPECT_NEAR(wrapped.lines[i].frame.y, wrapped.lines[i - 1].frame.maxY() + 4, 1e-6);
   }
   EXPECT_NEAR(wrapped.size.height, wrapped.lines.back().frame.maxY(), 1e-6);
-  EXPECT_EQ(measurer.layout("one\ntwo", Font{16}).lines.size(), 2u);
+  EXPECT_EQ(measurer.layout("one\ntwo", Font{16}, 1e9, 0).lines.size(), 2u);
 }
 
 }  // namespace
