@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <optional>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -159,22 +161,59 @@ std::optional<Rect> itemBounds(const std::vector<DisplayItem>& items) {
   return total;
 }
 
-// Premultiplied `color` spread through `mask` (alpha only) into an image.
-QImage tinted(const QImage& mask, const QColor& color) {
-  QImage result(mask.size(), QImage::Format_ARGB32_Premultiplied);
-  const std::uint32_t a = static_cast<std::uint32_t>(color.alpha());
-  const std::uint32_t r = static_cast<std::uint32_t>(color.red()) * a / 255;
-  const std::uint32_t g = static_cast<std::uint32_t>(color.green()) * a / 255;
-  const std::uint32_t b = static_cast<std::uint32_t>(color.blue()) * a / 255;
-  for (int y = 0; y < mask.height(); ++y) {
-    const uchar* in = mask.constScanLine(y);
-    auto* out = reinterpret_cast<std::uint32_t*>(result.scanLine(y));
-    for (int x = 0; x < mask.width(); ++x) {
-      const std::uint32_t m = in[x];
-      out[x] = ((a * m + 127) / 255) << 24 | ((r * m + 127) / 255) << 16 | ((g * m + 127) / 255) << 8 | ((b * m + 127) / 255);
+// Premultiplied `top` over `bottom`, both 0xAARRGGBB.
+std::uint32_t over(std::uint32_t top, std::uint32_t bottom) {
+  const std::uint32_t keep = 255 - (top >> 24);
+  if (keep == 255) return bottom;
+  if (keep == 0) return top;
+  auto channel = [&](int shift) {
+    const std::uint32_t t = (top >> shift) & 0xFF;
+    const std::uint32_t b = (bottom >> shift) & 0xFF;
+    return std::min<std::uint32_t>(255, t + (b * keep + 127) / 255) << shift;
+  };
+  return channel(24) | channel(16) | channel(8) | channel(0);
+}
+
+// Puts the layer's shadows beneath its drawn group, in place: each shadow
+// is the group's alpha blurred, tinted with its colour and moved by its
+// offset (whole device pixels), drawn over the shadows before it.
+void composeShadows(QImage& group, const std::vector<Shadow>& shadows, const std::vector<QPoint>& offsets,
+                    double pixelsPerPoint, const Color& label) {
+  const int width = group.width();
+  const int height = group.height();
+  const std::size_t count = static_cast<std::size_t>(width) * height;
+  std::vector<std::uint8_t> alpha(count);
+  for (int y = 0; y < height; ++y) {
+    const auto* row = reinterpret_cast<const std::uint32_t*>(group.constScanLine(y));
+    for (int x = 0; x < width; ++x) alpha[static_cast<std::size_t>(y) * width + x] = static_cast<std::uint8_t>(row[x] >> 24);
+  }
+  std::vector<std::uint32_t> beneath(count, 0);
+  std::vector<std::uint8_t> mask(count);
+  for (std::size_t i = 0; i < shadows.size(); ++i) {
+    mask = alpha;
+    gaussianBlur(mask.data(), width, height, width, 1, shadows[i].radius * pixelsPerPoint);
+    const QColor color = qtColor(shadows[i].color, label);
+    const std::uint32_t a = static_cast<std::uint32_t>(color.alpha());
+    const std::uint32_t r = static_cast<std::uint32_t>(color.red()) * a / 255;
+    const std::uint32_t g = static_cast<std::uint32_t>(color.green()) * a / 255;
+    const std::uint32_t b = static_cast<std::uint32_t>(color.blue()) * a / 255;
+    const int dx = offsets[i].x();
+    const int dy = offsets[i].y();
+    for (int y = std::max(0, dy); y < std::min(height, height + dy); ++y) {
+      for (int x = std::max(0, dx); x < std::min(width, width + dx); ++x) {
+        const std::uint32_t m = mask[static_cast<std::size_t>(y - dy) * width + (x - dx)];
+        if (m == 0) continue;
+        const std::uint32_t tint = ((a * m + 127) / 255) << 24 | ((r * m + 127) / 255) << 16 |
+                                   ((g * m + 127) / 255) << 8 | ((b * m + 127) / 255);
+        std::uint32_t& pixel = beneath[static_cast<std::size_t>(y) * width + x];
+        pixel = over(tint, pixel);
+      }
     }
   }
-  return result;
+  for (int y = 0; y < height; ++y) {
+    auto* row = reinterpret_cast<std::uint32_t*>(group.scanLine(y));
+    for (int x = 0; x < width; ++x) row[x] = over(row[x], beneath[static_cast<std::size_t>(y) * width + x]);
+  }
 }
 
 }  // namespace
@@ -259,8 +298,16 @@ void QPainterRenderer::drawLayer(const Layer& layer, QPainter& painter) const {
   // Lengths in points become pixels by the transform's scale.
   const double pixelsPerPoint = std::sqrt(std::abs(device.determinant()));
 
-  QImage group(area.size(), QImage::Format_ARGB32_Premultiplied);
-  group.fill(Qt::transparent);
+  // Zeroed memory is a transparent image, without a fill pass.
+  const int width = area.width();
+  const int height = area.height();
+  auto* memory = static_cast<uchar*>(std::calloc(static_cast<std::size_t>(width) * height, 4));
+  if (memory == nullptr) {
+    painter.restore();
+    return;
+  }
+  QImage group(memory, width, height, static_cast<qsizetype>(width) * 4, QImage::Format_ARGB32_Premultiplied, std::free,
+               memory);
   {
     QPainter inner(&group);
     inner.setRenderHints(painter.renderHints());
@@ -268,22 +315,18 @@ void QPainterRenderer::drawLayer(const Layer& layer, QPainter& painter) const {
     draw(layer.items, inner);
   }
   if (layer.blurRadius > 0) {
-    gaussianBlur(group.bits(), group.width(), group.height(), static_cast<int>(group.bytesPerLine()), 4,
-                 layer.blurRadius * pixelsPerPoint);
+    gaussianBlur(group.bits(), width, height, static_cast<int>(group.bytesPerLine()), 4, layer.blurRadius * pixelsPerPoint);
+  }
+  if (!layer.shadows.empty()) {
+    std::vector<QPoint> offsets;
+    for (const auto& shadow : layer.shadows) {
+      offsets.push_back((device.map(QPointF(shadow.offset.x, shadow.offset.y)) - device.map(QPointF(0, 0))).toPoint());
+    }
+    composeShadows(group, layer.shadows, offsets, pixelsPerPoint, label_);
   }
 
   painter.resetTransform();
   painter.setOpacity(painter.opacity() * std::clamp(layer.opacity, 0.0, 1.0));
-  if (!layer.shadows.empty()) {
-    QImage mask = group.convertToFormat(QImage::Format_Alpha8);
-    for (const auto& shadow : layer.shadows) {
-      QImage blurred = mask.copy();
-      gaussianBlur(blurred.bits(), blurred.width(), blurred.height(), static_cast<int>(blurred.bytesPerLine()), 1,
-                   shadow.radius * pixelsPerPoint);
-      const QPointF offset = device.map(QPointF(shadow.offset.x, shadow.offset.y)) - device.map(QPointF(0, 0));
-      painter.drawImage(QPointF(area.x(), area.y()) + offset, tinted(blurred, qtColor(shadow.color, label_)));
-    }
-  }
   painter.drawImage(area.topLeft(), group);
   painter.restore();
 }
