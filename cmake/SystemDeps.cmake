@@ -15,6 +15,7 @@ pkg_check_modules(KISSFFT REQUIRED IMPORTED_TARGET kissfft-float)
 pkg_check_modules(EIGEN REQUIRED IMPORTED_TARGET eigen3)
 pkg_check_modules(PULSE REQUIRED IMPORTED_TARGET libpulse)
 pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11 xtst)
+pkg_check_modules(XRANDR REQUIRED IMPORTED_TARGET xrandr)
 # OpenFst 1.7.9 ships no CMake or pkg-config file. Its headers do not compile
 # as C++20 with this standard library, so targets including them build as
 # C++17 (see textnorm/CMakeLists.txt).

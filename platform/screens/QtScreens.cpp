@@ -1,8 +1,16 @@
 #include "platform/screens/QtScreens.h"
 
+#include "platform/keys/X11ErrorLogging.h"
+
 #include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
+#include <X11/Xlib.h>
+#include <X11/extensions/Xrandr.h>
+
+#include <cstdlib>
+#include <map>
+#include <string>
 
 namespace platform {
 namespace {
@@ -13,6 +21,32 @@ Rect flipped(const QRect& r, const QRect& primary) {
           static_cast<double>(r.width()), static_cast<double>(r.height())};
 }
 
+// The X RandR outputs by name ("HDMI-1" → its output id), which is how Qt
+// names its screens on X11. Empty off X11 or where RandR is missing.
+std::map<std::string, std::uint32_t> randrOutputs() {
+  std::map<std::string, std::uint32_t> outputs;
+  if (QGuiApplication::platformName() != QLatin1String("xcb")) return outputs;
+  installX11ErrorLogging();
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) return outputs;
+  int eventBase = 0;
+  int errorBase = 0;
+  if (XRRQueryExtension(display, &eventBase, &errorBase)) {
+    if (XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, DefaultRootWindow(display))) {
+      for (int i = 0; i < resources->noutput; ++i) {
+        if (XRROutputInfo* info = XRRGetOutputInfo(display, resources, resources->outputs[i])) {
+          outputs[std::string(info->name, static_cast<std::size_t>(info->nameLen))] =
+              static_cast<std::uint32_t>(resources->outputs[i]);
+          XRRFreeOutputInfo(info);
+        }
+      }
+      XRRFreeScreenResources(resources);
+    }
+  }
+  XCloseDisplay(display);
+  return outputs;
+}
+
 }  // namespace
 
 std::vector<ScreenInfo> QtScreens::screens() {
@@ -20,6 +54,7 @@ std::vector<ScreenInfo> QtScreens::screens() {
   QScreen* primary = QGuiApplication::primaryScreen();
   if (primary == nullptr) return result;
   const QRect primaryGeometry = primary->geometry();
+  const auto outputs = randrOutputs();
   QList<QScreen*> ordered = QGuiApplication::screens();
   ordered.removeAll(primary);
   ordered.prepend(primary);
@@ -28,6 +63,7 @@ std::vector<ScreenInfo> QtScreens::screens() {
     info.frame = flipped(screen->geometry(), primaryGeometry);
     info.visibleFrame = flipped(screen->availableGeometry(), primaryGeometry);
     info.name = screen->name().toStdString();
+    if (const auto found = outputs.find(info.name); found != outputs.end()) info.outputNumber = found->second;
     result.push_back(std::move(info));
   }
   return result;
