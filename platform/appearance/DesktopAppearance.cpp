@@ -87,8 +87,14 @@ Display* DesktopAppearance::connection() {
 }
 
 bool DesktopAppearance::isDark() {
-  if (const auto dark = portalPrefersDark()) return *dark;
-  return QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
+  // Label colours are resolved at every paint: the desktop is asked at most
+  // once a second, which still follows a change of scheme at once to the eye.
+  const auto now = std::chrono::steady_clock::now();
+  if (dark_ && now - darkReadAt_ < std::chrono::seconds(1)) return *dark_;
+  const auto preferred = portalPrefersDark();
+  dark_ = preferred ? *preferred : QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
+  darkReadAt_ = now;
+  return *dark_;
 }
 
 Color DesktopAppearance::labelColor() { return platform::labelColor(isDark()); }

@@ -4,7 +4,8 @@
 //   org.freedesktop.appearance "color-scheme" over the session bus) says
 //   dark; when it says light, light; without a preference, dark when the
 //   application palette's window colour is dark (Qt 6.4 offers no
-//   colour-scheme call of its own);
+//   colour-scheme call of its own); asked at most once a second, since
+//   label colours are resolved at every paint;
 // - reduce motion from desktopReducesMotion();
 // - the backdrop from the X server: no owner of the _NET_WM_CM_S<screen>
 //   selection means no compositor (opaque); a compositor that announces
@@ -15,6 +16,8 @@
 
 #include "platform/appearance/Appearance.h"
 
+#include <chrono>
+#include <optional>
 #include <string>
 
 struct _XDisplay;
@@ -40,6 +43,8 @@ private:
   std::string display_;
   _XDisplay* connection_ = nullptr;
   bool connectionTried_ = false;
+  std::optional<bool> dark_;
+  std::chrono::steady_clock::time_point darkReadAt_;
 };
 
 }  // namespace platform

@@ -44,7 +44,8 @@ void boxLine(const std::uint8_t* in, std::uint8_t* out, int count, int step, int
 
 void gaussianBlur(std::uint8_t* pixels, int width, int height, int stride, int channels, double radius) {
   if (!(radius > 0) || !std::isfinite(radius) || width <= 0 || height <= 0 || channels <= 0) return;
-  const double sigma = radius / 2;
+  // Beyond the image's own size a wider blur changes nothing more.
+  const double sigma = std::min(radius / 2, static_cast<double>(std::max(width, height)));
   const auto widths = boxWidths(sigma);
   const int longest = std::max(width, height);
   std::vector<std::uint8_t> line(static_cast<std::size_t>(longest) * 2);

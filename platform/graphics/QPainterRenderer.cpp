@@ -26,9 +26,54 @@ QColor qtColor(const Color& color, const Color& label) {
                           static_cast<float>(std::clamp(c.blue, 0.0, 1.0)), static_cast<float>(std::clamp(c.alpha, 0.0, 1.0)));
 }
 
-QPainterPath qtPath(const Path& path, FillItem::Rule rule = FillItem::Rule::nonZero) {
+// Qt's rasterizer is not made for coordinates that are not finite or far
+// beyond any screen (past 2²³ device pixels it drops the drawing): a path
+// holding one that is not finite is not drawn, and coordinates are kept
+// within ±10⁶ points.
+constexpr double coordinateLimit = 1e6;
+
+bool isDrawable(const Path& path) {
+  for (const auto& e : path.elements()) {
+    for (const auto& p : e.points) {
+      if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
+    }
+  }
+  return true;
+}
+
+Path limited(const Path& path) {
+  Path result;
+  auto limit = [](Point p) {
+    return Point{std::clamp(p.x, -coordinateLimit, coordinateLimit), std::clamp(p.y, -coordinateLimit, coordinateLimit)};
+  };
+  for (const auto& e : path.elements()) {
+    switch (e.kind) {
+      case Path::Element::Kind::move:
+        result.moveTo(limit(e.points[0]));
+        break;
+      case Path::Element::Kind::line:
+        result.lineTo(limit(e.points[0]));
+        break;
+      case Path::Element::Kind::cubic:
+        result.cubicTo(limit(e.points[0]), limit(e.points[1]), limit(e.points[2]));
+        break;
+      case Path::Element::Kind::close:
+        result.close();
+        break;
+    }
+  }
+  return result;
+}
+
+// The bounds of the path as it is drawn (coordinates within the limit), so
+// that far-off points cannot swallow the near ones in rounding.
+Rect drawnBounds(const Path& path) { return limited(path).bounds(); }
+
+QPainterPath qtPath(const Path& source, FillItem::Rule rule = FillItem::Rule::nonZero) {
   QPainterPath result;
   result.setFillRule(rule == FillItem::Rule::evenOdd ? Qt::OddEvenFill : Qt::WindingFill);
+  if (!isDrawable(source)) return result;
+  const Path path = limited(source);
   for (const auto& e : path.elements()) {
     switch (e.kind) {
       case Path::Element::Kind::move:
@@ -126,7 +171,7 @@ std::optional<Rect> layerBounds(const Layer& layer) {
     reach = std::max(reach, blurReach(shadow.radius) + std::max(std::abs(shadow.offset.x), std::abs(shadow.offset.y)));
   }
   Rect r = bounds->insetBy(-reach, -reach);
-  for (const auto& clip : layer.clips) r = r.intersection(clip.bounds().insetBy(-1, -1));
+  for (const auto& clip : layer.clips) r = r.intersection(drawnBounds(clip).insetBy(-1, -1));
   const auto& t = layer.transform;
   if (!t.isIdentity()) {
     r = {t.anchor.x + (r.x - t.anchor.x) * t.scale + t.translation.x, t.anchor.y + (r.y - t.anchor.y) * t.scale + t.translation.y,
@@ -140,13 +185,13 @@ std::optional<Rect> itemBounds(const std::vector<DisplayItem>& items) {
   for (const auto& item : items) {
     Rect r;
     if (const auto* fill = std::get_if<FillItem>(&item.value)) {
-      r = fill->path.bounds().insetBy(-1, -1);
+      r = drawnBounds(fill->path).insetBy(-1, -1);
     } else if (const auto* stroke = std::get_if<StrokeItem>(&item.value)) {
       // A miter can reach past half the width; the limit bounds how far.
       const double half = stroke->style.width / 2 * std::max(1.0, stroke->style.join == StrokeStyle::Join::miter
                                                                       ? stroke->style.miterLimit
                                                                       : 1.5);
-      r = stroke->path.bounds().insetBy(-half - 1, -half - 1);
+      r = drawnBounds(stroke->path).insetBy(-half - 1, -half - 1);
     } else if (const auto* image = std::get_if<ImageItem>(&item.value)) {
       r = image->destination.insetBy(-1, -1);
     } else if (const auto* layer = std::get_if<Layer>(&item.value)) {
@@ -289,7 +334,13 @@ void QPainterRenderer::drawLayer(const Layer& layer, QPainter& painter) const {
       reach = std::max(reach, blurReach(shadow.radius) + std::max(std::abs(shadow.offset.x), std::abs(shadow.offset.y)));
     }
     const Rect r = bounds->insetBy(-reach, -reach);
-    area = device.mapRect(QRectF(r.x, r.y, r.width, r.height)).toAlignedRect().intersected(deviceRect);
+    const QRectF mapped = device.mapRect(QRectF(r.x, r.y, r.width, r.height));
+    // Coordinates that are not finite (or too large for pixels) leave the whole device.
+    const QRectF limit = QRectF(deviceRect).adjusted(-1, -1, 1, 1);
+    if (std::isfinite(mapped.x()) && std::isfinite(mapped.y()) && std::isfinite(mapped.width()) &&
+        std::isfinite(mapped.height())) {
+      area = mapped.intersected(limit).toAlignedRect().intersected(deviceRect);
+    }
   }
   if (area.isEmpty()) {
     painter.restore();
@@ -320,7 +371,11 @@ void QPainterRenderer::drawLayer(const Layer& layer, QPainter& painter) const {
   if (!layer.shadows.empty()) {
     std::vector<QPoint> offsets;
     for (const auto& shadow : layer.shadows) {
-      offsets.push_back((device.map(QPointF(shadow.offset.x, shadow.offset.y)) - device.map(QPointF(0, 0))).toPoint());
+      const QPointF offset = device.map(QPointF(shadow.offset.x, shadow.offset.y)) - device.map(QPointF(0, 0));
+      // An offset that is not finite, or larger than the group, moves the shadow out of sight.
+      const bool inSight = std::isfinite(offset.x()) && std::isfinite(offset.y()) &&
+                           std::abs(offset.x()) < width && std::abs(offset.y()) < height;
+      offsets.push_back(inSight ? offset.toPoint() : QPoint(width, height));
     }
     composeShadows(group, layer.shadows, offsets, pixelsPerPoint, label_);
   }

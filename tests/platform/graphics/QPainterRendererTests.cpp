@@ -8,6 +8,7 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 namespace platform {
@@ -89,6 +90,21 @@ TEST_F(QPainterRendererTest, ShadowsGlowAroundTheShapeAndFollowTheirOffset) {
   EXPECT_EQ(at(centred, 2, 2).alpha(), 0);
   const QImage shifted = render({0, 10});
   EXPECT_GT(at(shifted, 40, 55).alpha(), at(shifted, 40, 25).alpha() + 40);
+}
+
+TEST_F(QPainterRendererTest, CoordinatesThatAreNotFiniteDrawNothingAndHarmNothing) {
+  const double nan = std::nan("");
+  DisplayList inner;
+  inner.stroke(Path::lines({{0, 0}, {nan, 5}, {1e300, -1e300}}), Color::rgb(1, 0, 0), {2});
+  inner.fill(Path::rect({5, 5, 10, 10}), Color::rgb(0, 0, 1));
+  Layer layer = inner.takeAsLayer();
+  layer.shadows.push_back({Color::rgb(0, 1, 0), 1e12, {nan, INFINITY}});
+  layer.blurRadius = nan;
+  DisplayList list;
+  list.layer(layer);
+  const QImage image = renderer.renderImage(list, {20, 20});
+  EXPECT_EQ(image.size(), QSize(20, 20));
+  EXPECT_EQ(at(image, 10, 10).blue(), 255);
 }
 
 TEST_F(QPainterRendererTest, LayerBlurSoftensEdges) {
