@@ -23,20 +23,58 @@ std::array<int, 3> boxWidths(double sigma) {
   return widths;
 }
 
-// One box pass over `count` samples `step` bytes apart, from `in` to `out`:
-// each output is the mean of the `2 r + 1` inputs around it.
-void boxLine(const std::uint8_t* in, std::uint8_t* out, int count, int step, int r) {
-  const int width = 2 * r + 1;
-  // Rounded division by the box width with one multiply.
-  const std::uint32_t scale = (1u << 24) / static_cast<std::uint32_t>(width);
-  std::uint32_t sum = 0;
-  for (int i = 0; i <= std::min(r, count - 1); ++i) sum += in[i * step];
-  for (int i = 0; i < count; ++i) {
-    out[i * step] = static_cast<std::uint8_t>(std::min<std::uint32_t>(255, (sum * scale + (1u << 23)) >> 24));
-    const int enter = i + r + 1;
-    const int leave = i - r;
-    if (enter < count) sum += in[enter * step];
-    if (leave >= 0) sum -= in[leave * step];
+constexpr std::uint32_t half = 1u << 23;
+
+// Rounded division by the box width with one multiply.
+std::uint32_t reciprocal(int r) { return (1u << 24) / static_cast<std::uint32_t>(2 * r + 1); }
+
+std::uint8_t mean(std::uint32_t sum, std::uint32_t scale) {
+  return static_cast<std::uint8_t>(std::min<std::uint32_t>(255, (sum * scale + half) >> 24));
+}
+
+// One box pass down every column at once, row by row, from `in` to `out`
+// (both `height` rows of `length` bytes, `stride` apart): the running sums
+// of a whole row move together, which keeps the memory in order.
+void boxColumns(const std::uint8_t* in, std::uint8_t* out, int length, int height, int stride, int r,
+                std::vector<std::uint32_t>& sums) {
+  const std::uint32_t scale = reciprocal(r);
+  std::fill(sums.begin(), sums.begin() + length, 0u);
+  std::uint32_t* total = sums.data();
+  for (int y = 0; y <= std::min(r, height - 1); ++y) {
+    const std::uint8_t* row = in + static_cast<std::ptrdiff_t>(y) * stride;
+    for (int k = 0; k < length; ++k) total[k] += row[k];
+  }
+  for (int y = 0; y < height; ++y) {
+    std::uint8_t* target = out + static_cast<std::ptrdiff_t>(y) * stride;
+    for (int k = 0; k < length; ++k) target[k] = mean(total[k], scale);
+    if (y + r + 1 < height) {
+      const std::uint8_t* entering = in + static_cast<std::ptrdiff_t>(y + r + 1) * stride;
+      for (int k = 0; k < length; ++k) total[k] += entering[k];
+    }
+    if (y - r >= 0) {
+      const std::uint8_t* leaving = in + static_cast<std::ptrdiff_t>(y - r) * stride;
+      for (int k = 0; k < length; ++k) total[k] -= leaving[k];
+    }
+  }
+}
+
+// Three box passes down the columns of `rows` rows of `length` bytes,
+// `stride` apart, in place (through `scratch`, of the same layout).
+void blurColumns(std::uint8_t* pixels, int length, int rows, int stride, const std::array<int, 3>& widths,
+                 std::vector<std::uint8_t>& scratch, std::vector<std::uint32_t>& sums) {
+  scratch.resize(static_cast<std::size_t>(stride) * rows);
+  sums.resize(static_cast<std::size_t>(length));
+  std::uint8_t* from = pixels;
+  std::uint8_t* to = scratch.data();
+  for (int w : widths) {
+    boxColumns(from, to, length, rows, stride, (w - 1) / 2, sums);
+    std::swap(from, to);
+  }
+  if (from != pixels) {
+    for (int y = 0; y < rows; ++y) {
+      const std::ptrdiff_t row = static_cast<std::ptrdiff_t>(y) * stride;
+      std::copy_n(from + row, length, pixels + row);
+    }
   }
 }
 
@@ -47,32 +85,24 @@ void gaussianBlur(std::uint8_t* pixels, int width, int height, int stride, int c
   // Beyond the image's own size a wider blur changes nothing more.
   const double sigma = std::min(radius / 2, static_cast<double>(std::max(width, height)));
   const auto widths = boxWidths(sigma);
-  const int longest = std::max(width, height);
-  std::vector<std::uint8_t> line(static_cast<std::size_t>(longest) * 2);
-  std::uint8_t* a = line.data();
-  std::uint8_t* b = line.data() + longest;
-  // Rows, then columns; each line is copied out, blurred three times between
-  // two scratch lines, and written back.
+  std::vector<std::uint8_t> scratch;
+  std::vector<std::uint32_t> sums;
+  // Columns in place; then rows, as the columns of the transposed image
+  // (whole rows of running sums move together, in memory order).
+  blurColumns(pixels, width * channels, height, stride, widths, scratch, sums);
+  const int transposedLength = height * channels;
+  std::vector<std::uint8_t> transposed(static_cast<std::size_t>(transposedLength) * width);
   for (int y = 0; y < height; ++y) {
-    std::uint8_t* row = pixels + static_cast<std::ptrdiff_t>(y) * stride;
-    for (int c = 0; c < channels; ++c) {
-      for (int x = 0; x < width; ++x) a[x] = row[x * channels + c];
-      for (int w : widths) {
-        boxLine(a, b, width, 1, (w - 1) / 2);
-        std::swap(a, b);
-      }
-      for (int x = 0; x < width; ++x) row[x * channels + c] = a[x];
+    const std::uint8_t* row = pixels + static_cast<std::ptrdiff_t>(y) * stride;
+    for (int x = 0; x < width; ++x) {
+      std::copy_n(row + x * channels, channels, transposed.data() + static_cast<std::ptrdiff_t>(x) * transposedLength + y * channels);
     }
   }
-  for (int x = 0; x < width; ++x) {
-    for (int c = 0; c < channels; ++c) {
-      std::uint8_t* column = pixels + x * channels + c;
-      for (int y = 0; y < height; ++y) a[y] = column[static_cast<std::ptrdiff_t>(y) * stride];
-      for (int w : widths) {
-        boxLine(a, b, height, 1, (w - 1) / 2);
-        std::swap(a, b);
-      }
-      for (int y = 0; y < height; ++y) column[static_cast<std::ptrdiff_t>(y) * stride] = a[y];
+  blurColumns(transposed.data(), transposedLength, width, transposedLength, widths, scratch, sums);
+  for (int y = 0; y < height; ++y) {
+    std::uint8_t* row = pixels + static_cast<std::ptrdiff_t>(y) * stride;
+    for (int x = 0; x < width; ++x) {
+      std::copy_n(transposed.data() + static_cast<std::ptrdiff_t>(x) * transposedLength + y * channels, channels, row + x * channels);
     }
   }
 }
