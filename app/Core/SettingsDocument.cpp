@@ -169,20 +169,23 @@ bool holdsBytes(const fs::path& file, const Data& bytes) {
 }  // namespace
 
 Reading read(const Data& bytes) {
-  Json document;
+  // Whatever the JSON library or a value's conversion throws (a syntax error,
+  // a number too large for a double, text that is not UTF-8) means this
+  // document cannot be decoded; it never reaches the caller as an exception.
   try {
-    document = Json::parse(reinterpret_cast<const char*>(bytes.data()),
-                           reinterpret_cast<const char*>(bytes.data()) + bytes.size());
-  } catch (const Json::parse_error& failure) {
-    return {std::nullopt, std::string("not JSON: ") + failure.what()};
-  }
-  if (!document.is_object()) return {std::nullopt, "the top level is " + std::string(document.type_name()) + ", not an object"};
-  Reader reader(document);
-  try {
+    const Json document = Json::parse(reinterpret_cast<const char*>(bytes.data()),
+                                      reinterpret_cast<const char*>(bytes.data()) + bytes.size());
+    if (!document.is_object())
+      return {std::nullopt, "the top level is " + std::string(document.type_name()) + ", not an object"};
+    Reader reader(document);
     AppSettings::Values values = decode(reader);
     return {std::move(values), reader.fellBack()};
   } catch (const Rejection& rejection) {
     return {std::nullopt, rejection.what()};
+  } catch (const Json::parse_error& failure) {
+    return {std::nullopt, std::string("not JSON: ") + failure.what()};
+  } catch (const std::exception& failure) {
+    return {std::nullopt, std::string("unreadable: ") + failure.what()};
   }
 }
 

@@ -36,6 +36,8 @@ struct Reading {
   std::string dropped;
 };
 
+// Never throws: a document the JSON library cannot read, or one holding a
+// value that cannot be converted, comes back rejected with the reason.
 Reading read(const platform::UserDefaults::Data& bytes);
 
 // The document's bytes. Throws std::runtime_error (or a nlohmann::json

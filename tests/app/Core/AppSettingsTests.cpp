@@ -1,5 +1,7 @@
 #include "app/Core/AppSettings.h"
 
+#include "app/Core/SettingsDocument.h"
+
 #include "platform/audio/ScriptedAudioInput.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/log/SystemLog.h"
@@ -15,6 +17,7 @@
 #include <functional>
 #include <iterator>
 #include <limits>
+#include <optional>
 
 namespace tolvane {
 namespace {
@@ -106,6 +109,21 @@ protected:
     return Json::parse(storedText());
   }
 
+  // `text` stored under the settings key of the file store the application
+  // uses, then loaded as at start-up from a fresh store over the same file.
+  std::shared_ptr<AppSettings> loadThroughFileStore(const std::string& text) {
+    {
+      platform::JsonFileUserDefaults writer(storeFolder.path());
+      writer.setData(AppSettings::defaultsKey, bytesOf(text));
+    }
+    fileStore.emplace(storeFolder.path());
+    AppSettings::Services services{*fileStore, nullptr, {}, backups.path()};
+    services.now = [this] { return now; };
+    std::shared_ptr<AppSettings> loaded;
+    EXPECT_NO_THROW(loaded = AppSettings::load(std::move(services)));
+    return loaded;
+  }
+
   std::vector<fs::path> backupFiles() const {
     std::vector<fs::path> files;
     for (const auto& entry : fs::directory_iterator(backups.path())) files.push_back(entry.path());
@@ -120,6 +138,8 @@ protected:
 
   test::PrivateHome home;
   test::TemporaryFolder backups;
+  test::TemporaryFolder storeFolder;
+  std::optional<platform::JsonFileUserDefaults> fileStore;
   CountingDefaults defaults;
   platform::ScriptedAudioInput audioInput;
   std::vector<std::string> preferred;
@@ -351,6 +371,57 @@ TEST_F(AppSettingsTest, UnreadableDocumentIsKeptOnceWithItsTimestamp) {
   load()->save();
   EXPECT_EQ(load()->values(), Values{});
   EXPECT_EQ(backupFiles().size(), 2u);
+}
+
+TEST_F(AppSettingsTest, NumberNoDoubleHoldsInAnyKeyGivesDefaultsAndKeepsTheDocument) {
+  const std::vector<std::string> numbers = {"1e400", "1e309", "-1e400", std::string(400, '9'),
+                                            "-" + std::string(320, '1') + ".5"};
+  std::vector<std::string> documents = {R"({"englishModel":1e400})"};
+  for (const char* key : SettingsDocument::keyOrder)
+    for (const std::string& number : numbers)
+      documents.push_back(R"({"englishModel":"ggml-base.en.bin",")" + std::string(key) + "\":" + number + "}");
+  // Deep inside a value read with a fallback, the number still spoils the whole text.
+  documents.push_back(R"({"holdHotkey":{"modifierFlags":1e400,"keyCode":49,"displayName":"x"}})");
+  documents.push_back(R"({"customIndicators":[{"id":"0F1E2D3C-4B5A-4968-8776-A5B4C3D2E1F0","fps":-1e309}]})");
+  documents.push_back(R"({"dictionary":["Tolvane",1e999]})");
+
+  for (const std::string& document : documents) {
+    SCOPED_TRACE(document);
+    log->clear();
+    const auto loaded = loadThroughFileStore(document);
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->values(), Values{}) << "every setting takes its fresh default";
+    const auto files = backupFiles();
+    EXPECT_TRUE(std::any_of(files.begin(), files.end(), [&](const fs::path& f) { return contents(f) == document; }))
+        << "the document is kept aside byte for byte";
+    EXPECT_TRUE(log->contains("could not be read"));
+    EXPECT_TRUE(log->contains("number overflow"));
+  }
+}
+
+TEST_F(AppSettingsTest, HugeIntegersAndNumbersInPlaceOfTextNeverEscapeTheReader) {
+  // These parse (as unsigned, as a double past 2^64, as a negative beyond
+  // 64 bits), so each key decides: its fallback or the rejected document.
+  const std::vector<std::string> numbers = {"18446744073709551615", "18446744073709551616",
+                                            "-9223372036854775809", "9223372036854775807", "-0.0"};
+  for (const char* key : SettingsDocument::keyOrder) {
+    for (const std::string& number : numbers) {
+      const std::string document = R"({"hudCorner":"topLeft",")" + std::string(key) + "\":" + number + "}";
+      SCOPED_TRACE(document);
+      log->clear();
+      const auto loaded = loadThroughFileStore(document);
+      ASSERT_TRUE(loaded);
+      const auto files = backupFiles();
+      EXPECT_TRUE(std::any_of(files.begin(), files.end(), [&](const fs::path& f) { return contents(f) == document; }));
+      EXPECT_TRUE(log->contains(key)) << "the log names the key whose value was lost";
+      const HUDCorner corner = loaded->hudCorner.get();
+      if (std::string(key) == "hudCorner")
+        EXPECT_EQ(corner, HUDCorner::bottomRight);
+      else
+        EXPECT_TRUE(corner == HUDCorner::topLeft || loaded->values() == Values{})
+            << "a value that does not decode costs its own key or, for a rejecting key, the record";
+    }
+  }
 }
 
 TEST_F(AppSettingsTest, BackupFolderIsCreatedPrivateWhenMissing) {
