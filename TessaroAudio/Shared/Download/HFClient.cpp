@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cstdint>
 #include <cstdlib>
 #include <ctime>
 #include <mutex>
@@ -168,9 +169,19 @@ std::optional<double> retryAfter(const platform::HttpResponse& response, std::ch
   if (!rest) return std::nullopt;
   std::string zone = trim(rest);
   if (zone != "GMT" && zone != "UTC") return std::nullopt;
-  auto date = std::chrono::system_clock::from_time_t(timegm(&parts));
-  double seconds = std::chrono::duration<double>(date - now).count();
-  return std::max(0.0, seconds);
+  // Any server can send any year strptime reads (0 to 9999); the clock spans
+  // only about 1678 to 2261, so a date outside it is no usable hint. Whole
+  // seconds hold every such year: the difference is taken there, never as
+  // the clock's own ticks.
+  const std::int64_t date = timegm(&parts);
+  using std::chrono::system_clock;
+  const auto seconds = [](system_clock::time_point point) {
+    return std::chrono::duration_cast<std::chrono::seconds>(point.time_since_epoch()).count();
+  };
+  if (date <= seconds(system_clock::time_point::min()) || date >= seconds(system_clock::time_point::max()))
+    return std::nullopt;
+  const double wait = static_cast<double>(date) - std::chrono::duration<double>(now.time_since_epoch()).count();
+  return std::max(0.0, wait);
 }
 
 }  // namespace tessaro::HFClient

@@ -43,7 +43,8 @@ bool looksLikeHTML(std::string_view bytes);
 // anything beginning with "<") where JSON was expected.
 void validateJSONResponse(std::string_view bytes, const std::string& path);
 // Seconds from "Retry-After": a decimal number (negative → 0) or an HTTP date
-// relative to `now` (past → 0); nullopt when absent or unreadable.
+// relative to `now` (past → 0); nullopt when absent or unreadable, and for a
+// date the system clock cannot represent.
 std::optional<double> retryAfter(const platform::HttpResponse& response,
                                  std::chrono::system_clock::time_point now = std::chrono::system_clock::now());
 

@@ -191,6 +191,16 @@ TEST_F(FileDownloaderTests, RateLimitsWaitAsTheServerAsks) {
                      "downloading a.bin (HTTP 429). Retrying in 7.0s (server Retry-After)."));
 }
 
+TEST_F(FileDownloaderTests, RateLimitDatedBeyondTheClockWaitsThePolicysOwnTime) {
+  const auto content = pattern(1000);
+  hub.addFile(repo, "a.bin", content);
+  hub.script(FakeHub::filePath(repo, "a.bin"), FakeHub::status(429, {{"Retry-After", "Sun, 21 Oct 5201 07:28:00 GMT"}}));
+  hub.script(FakeHub::filePath(repo, "a.bin"), FakeHub::status(429, {{"Retry-After", "Sat, 01 Jan 1600 00:00:00 GMT"}}));
+  EXPECT_EQ(ensure({"a.bin", 1000}), FileDownloader::Outcome::downloaded);
+  EXPECT_EQ(read(destination({"a.bin", 1000})), content);
+  EXPECT_EQ(recordedWaits(), (std::vector<double>{1.0, 2.0}));
+}
+
 TEST_F(FileDownloaderTests, HtmlPagesAreRefusedAfterEveryAttempt) {
   hub.addFile(repo, "a.bin", pattern(1000));
   for (int i = 0; i < 4; ++i) hub.script(FakeHub::filePath(repo, "a.bin"), FakeHub::htmlPage());

@@ -172,6 +172,28 @@ TEST_F(HubAddressTests, RetryAfterInSecondsOrAsADate) {
   EXPECT_EQ(HFClient::retryAfter(platform::HttpResponse{}, now), std::nullopt);
 }
 
+TEST_F(HubAddressTests, RetryAfterDateOutsideTheClocksRangeIsNoHint) {
+  auto now = std::chrono::system_clock::from_time_t(1700000000);
+  const std::pair<const char*, std::optional<double>> cases[] = {
+      {"Sat, 01 Jan 1600 00:00:00 GMT", std::nullopt},
+      {"Sat, 01 Jan 1678 00:00:00 GMT", 0.0},  // long past, yet on the clock
+      {"Tue, 01 Jan 2261 00:00:00 GMT", 9183110400.0 - 1700000000.0},
+      {"Thu, 01 Jan 2263 00:00:00 GMT", std::nullopt},
+      {"Sun, 21 Oct 5201 07:28:00 GMT", std::nullopt},
+      {"Wed, 21 Oct 5201 07:28:00 GMT", std::nullopt},  // the weekday is not checked
+      {"Fri, 31 Dec 9999 23:59:59 UTC", std::nullopt},
+      {"Mon, 01 Jan 0000 00:00:00 GMT", std::nullopt},
+  };
+  for (const auto& [date, wait] : cases) EXPECT_EQ(HFClient::retryAfter(withHeader("Retry-After", date), now), wait) << date;
+  // Far from the epoch in either direction the subtraction cannot overflow.
+  EXPECT_EQ(HFClient::retryAfter(withHeader("Retry-After", "Sat, 01 Jan 1678 00:00:00 GMT"),
+                                 std::chrono::system_clock::time_point::max()),
+            0.0);
+  EXPECT_GT(HFClient::retryAfter(withHeader("Retry-After", "Tue, 01 Jan 2261 00:00:00 GMT"),
+                                 std::chrono::system_clock::time_point::min()).value_or(0),
+            1.8e10);
+}
+
 TEST_F(HubAddressTests, HtmlDetectionAndTheJsonCheck) {
   EXPECT_TRUE(HFClient::looksLikeHTML("  \n<!DOCTYPE HTML><html>"));
   EXPECT_TRUE(HFClient::looksLikeHTML("<?xml version=\"1.0\"?>"));
