@@ -3,6 +3,7 @@
 #include "platform/keys/SyntheticKeyEvents.h"
 #include "platform/keys/X11ErrorLogging.h"
 #include "platform/log/SystemLog.h"
+#include "platform/textinput/X11ReadReceipts.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
@@ -16,7 +17,6 @@
 #include <map>
 #include <optional>
 #include <set>
-#include <thread>
 #include <vector>
 
 namespace platform {
@@ -24,12 +24,6 @@ namespace platform {
 namespace {
 
 constexpr char32_t replacementCharacter = 0xFFFD;
-
-// How long a borrowed key code keeps its character after it was typed before
-// it may carry another: applications read the map back when they get to the
-// change notice, which must still find the character of the key events
-// queued behind it.
-constexpr std::chrono::milliseconds remapGrace{100};
 
 void logTyping(LogLevel level, const std::string& message) {
   systemLog()->write(level, "TolvaneVoice", "textinput", message);
@@ -85,7 +79,7 @@ struct X11TextInput::Connection {
   struct Borrowed {
     KeySym keysym;
     std::uint64_t lastUse;
-    std::chrono::steady_clock::time_point typed;
+    X11ReadReceipts::Mark typed;  // right after its last key
   };
   // A key of the user's own map that types a keysym, with Shift or without.
   struct MappedKey {
@@ -94,6 +88,7 @@ struct X11TextInput::Connection {
   };
 
   Display* display = nullptr;
+  std::unique_ptr<X11ReadReceipts> receipts;
   std::map<int, Borrowed> borrowed;  // key code → the keysym we gave it
   std::uint64_t uses = 0;
   char16_t pendingHighSurrogate = 0;
@@ -166,8 +161,8 @@ struct X11TextInput::Connection {
   }
 
   // A borrowed key code that types `keysym`: one already borrowed for it,
-  // else a free one, else the least recently used borrowed one, remapped once
-  // its last character has had remapGrace to reach the application.
+  // else a free one, else the least recently used borrowed one once the
+  // application has read every key typed on it.
   int borrowedKeycodeFor(KeySym keysym, std::vector<int>& free) {
     int keycode = 0;
     for (const auto& [code, entry] : borrowed) {
@@ -182,14 +177,41 @@ struct X11TextInput::Connection {
           return a.second.lastUse < b.second.lastUse;
         });
         keycode = oldest->first;
-        XSync(display, False);
-        std::this_thread::sleep_until(oldest->second.typed + remapGrace);
+        receipts->waitUntilRead(oldest->second.typed);
       }
       KeySym syms[2] = {keysym, keysym};
       XChangeKeyboardMapping(display, keycode, 2, syms, 1);
     }
-    borrowed[keycode] = {keysym, ++uses, std::chrono::steady_clock::now()};
+    borrowed[keycode].keysym = keysym;
+    borrowed[keycode].lastUse = ++uses;
     return keycode;
+  }
+
+  // Types `keysym` on a borrowed key code and marks the key for its reader.
+  void typeBorrowed(KeySym keysym, std::vector<int>& free) {
+    const int keycode = borrowedKeycodeFor(keysym, free);
+    tap(keycode);
+    borrowed[keycode].typed = receipts->markSent();
+  }
+
+  // Gives back the borrowed key codes whose keys have all been read, or every
+  // one when `all`; true when none is left.
+  bool giveBack(bool all) {
+    if (display == nullptr || borrowed.empty()) return true;
+    forgetReplaced(readKeymap());
+    receipts->collectAnswers();
+    for (auto entry = borrowed.begin(); entry != borrowed.end();) {
+      if (!all && !receipts->isRead(entry->second.typed)) {
+        ++entry;
+        continue;
+      }
+      KeySym none[2] = {NoSymbol, NoSymbol};
+      XChangeKeyboardMapping(display, entry->first, 2, none, 1);
+      entry = borrowed.erase(entry);
+    }
+    if (borrowed.empty()) receipts->listen(false);
+    XSync(display, False);
+    return borrowed.empty();
   }
 
   // Sends a press or release, announced so that our own key tap leaves it out.
@@ -241,12 +263,16 @@ X11TextInput::X11TextInput(MainLoop& loop, const std::string& display)
     logTyping(LogLevel::error, "the X server offers no XTEST extension; text cannot be typed");
     XCloseDisplay(connection_->display);
     connection_->display = nullptr;
+    return;
   }
+  connection_->receipts = std::make_unique<X11ReadReceipts>(connection_->display);
 }
 
 X11TextInput::~X11TextInput() {
   if (restoreTimer_ != 0) loop_.cancel(restoreTimer_);
-  restoreKeyboardMap();
+  // Leaving, nothing can wait for the readers any more.
+  connection_->giveBack(true);
+  connection_->receipts.reset();
   if (connection_->display != nullptr) XCloseDisplay(connection_->display);
 }
 
@@ -280,9 +306,10 @@ bool X11TextInput::postUnicodeString(std::u16string_view chunk) {
     logTyping(LogLevel::error, "the keyboard map has no spare key code to type text with");
     return false;
   }
+  if (needsSpare) c.receipts->findTarget();
   for (std::size_t i = 0; i < keysyms.size(); ++i) {
     if (!keys[i]) {
-      c.tap(c.borrowedKeycodeFor(keysyms[i], free));
+      c.typeBorrowed(keysyms[i], free);
     } else if (keys[i]->shifted) {
       c.send(shift, true);
       c.tap(keys[i]->keycode);
@@ -300,20 +327,9 @@ void X11TextInput::scheduleRestore() {
   if (restoreTimer_ != 0) loop_.cancel(restoreTimer_);
   restoreTimer_ = loop_.scheduleOnce(restoreDelay, [this] {
     restoreTimer_ = 0;
-    restoreKeyboardMap();
+    // Key codes whose keys are still unread are asked about again later.
+    if (!connection_->giveBack(false)) scheduleRestore();
   });
-}
-
-void X11TextInput::restoreKeyboardMap() {
-  Display* display = connection_->display;
-  if (display == nullptr || connection_->borrowed.empty()) return;
-  connection_->forgetReplaced(connection_->readKeymap());
-  for (const auto& [keycode, entry] : connection_->borrowed) {
-    KeySym none[2] = {NoSymbol, NoSymbol};
-    XChangeKeyboardMapping(display, keycode, 2, none, 1);
-  }
-  connection_->borrowed.clear();
-  XSync(display, False);
 }
 
 bool X11TextInput::isSecureInputEnabled() const {

@@ -9,17 +9,28 @@
 // both shift levels, so a held Shift does not change it; with caps lock on,
 // some applications type its lower-case letters as capitals.
 //
-// Applications read the keyboard map back some time after it changed, and
-// must then still find the characters of the key events they have yet to
-// process. So distinct characters get distinct borrowed key codes, a key code
-// keeps its character until it is given back or another character needs it,
-// and one is taken
-// from a character typed less than 100 ms ago only after waiting out the
-// rest of that time (texts with more distinct unmapped characters than the
-// map has spare key codes, e.g. long Chinese or Japanese dictations, are
-// typed a little slower). The borrowed key codes are given back (mapped to
-// nothing again) `restoreDelay` after the last posted text, on the main loop,
-// and when the object is destroyed.
+// Applications turn a key code into a character when they get to its event,
+// reading the keyboard map as the server holds it by then. So distinct
+// characters get distinct borrowed key codes (every key code the map leaves
+// empty is used, the least recently used first), a key code keeps its
+// character until it is given back or another character needs it, and it is
+// given another character, or given back, only once the application has read
+// every key typed on it: it answered a ping sent after the last of them, or,
+// for an application that answers no pings, 2 s have passed since
+// (X11ReadReceipts). Typing waits for that rather than remap early; it stops
+// waiting only for an application that has answered nothing for 10 s.
+//
+// Speed: a text with no more distinct borrowed characters than spare key
+// codes (Xvfb's default map leaves 19) never waits. Beyond that, e.g. long
+// Chinese or Japanese dictations, typing runs one map's worth of characters
+// ahead of the application: as fast as it reads when it answers pings (a Qt
+// line edit takes a 43-character Japanese sentence of 37 distinct characters
+// in well under a second), and at most one map's worth of new characters per
+// 2 s when it does not (about 10 characters a second with 19 spare key codes).
+//
+// The borrowed key codes are given back (mapped to nothing again) from
+// `restoreDelay` after the last posted text on, once read, on the main loop,
+// and all at once when the object is destroyed.
 //
 // Line feed and carriage return type Return, tab Tab; other control
 // characters are dropped; a lone surrogate types U+FFFD.
@@ -59,7 +70,6 @@ public:
 private:
   struct Connection;
   void scheduleRestore();
-  void restoreKeyboardMap();
 
   MainLoop& loop_;
   std::unique_ptr<Connection> connection_;

@@ -139,7 +139,14 @@ TEST_F(TextInjectorX11Test, BorrowedKeyCodesAreGivenBackAfterTheDelay) {
   EXPECT_EQ(input.spareKeycodeCount(), spare - 3);
   loop.advance(platform::X11TextInput::restoreDelay - 1ms);
   EXPECT_EQ(input.spareKeycodeCount(), spare - 3);
+  // From the delay on, each key code goes back once the line edit has read
+  // its keys (its answer to the ping after the last one may still be on the way).
   loop.advance(1ms);
+  runUntil([&] {
+    if (input.spareKeycodeCount() == spare) return true;
+    loop.advance(platform::X11TextInput::restoreDelay);
+    return false;
+  });
   EXPECT_EQ(input.spareKeycodeCount(), spare);
 
   injector.insert("ß");  // typing again after the restore borrows afresh
