@@ -86,6 +86,7 @@ public:
   }
 
   int pingsAnswered() const { return pings_; }
+  Window window() const { return window_; }
 
 private:
   void read() {
@@ -127,6 +128,43 @@ private:
   std::atomic<int> pings_{0};
   std::mutex mutex_;
   std::u32string text_;
+};
+
+// What a window manager's own pings bring back: answers on the root window
+// for the same window, with timestamps that could be our pings' numbers.
+class ForeignPingAnswers {
+public:
+  ForeignPingAnswers(const std::string& display, Window about) {
+    display_ = XOpenDisplay(display.c_str());
+    if (display_ == nullptr) return;
+    thread_ = std::thread([this, about] {
+      const Window root = DefaultRootWindow(display_);
+      XEvent answer{};
+      answer.xclient.type = ClientMessage;
+      answer.xclient.window = root;
+      answer.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
+      answer.xclient.format = 32;
+      answer.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, "_NET_WM_PING", False));
+      answer.xclient.data.l[2] = static_cast<long>(about);
+      for (long timestamp = 1; !stop_; ++timestamp) {
+        answer.xclient.data.l[1] = timestamp;
+        XSendEvent(display_, root, False, SubstructureNotifyMask | SubstructureRedirectMask, &answer);
+        XFlush(display_);
+        std::this_thread::sleep_for(50ms);
+      }
+    });
+  }
+
+  ~ForeignPingAnswers() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    if (display_ != nullptr) XCloseDisplay(display_);
+  }
+
+private:
+  Display* display_ = nullptr;
+  std::thread thread_;
+  std::atomic<bool> stop_{false};
 };
 
 class X11TextInputTest : public testing::Test {
@@ -191,6 +229,8 @@ TEST_F(X11TextInputTest, ClientPausingBeforeEachKeyReceivesMoreDistinctCharacter
   const std::u32string expected = U"明るい海の明日、山の海は明るい";
   SlowReader reader(xvfb.display(), true, SlowReader::Pace::pauseBeforeEachKey, expected.size());
   ASSERT_TRUE(reader.ready());
+  // Answers to pings that are not ours prove nothing about our keys.
+  ForeignPingAnswers windowManager(xvfb.display(), reader.window());
   X11TextInput input(loop, xvfb.display());
   ASSERT_EQ(input.spareKeycodeCount(), 3);
 
