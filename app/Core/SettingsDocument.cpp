@@ -18,6 +18,17 @@ namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;
 using Data = platform::UserDefaults::Data;
 
+// The settings nest four levels deep. Converting a value between the JSON
+// library's two object kinds recurses once per level, so a document nested
+// many thousand levels deep would end the process on its stack.
+constexpr int deepestNesting = 32;
+
+bool limitNesting(int depth, Json::parse_event_t, Json&) {
+  if (depth > deepestNesting)
+    throw std::runtime_error("nested more than " + std::to_string(deepestNesting) + " levels deep");
+  return true;
+}
+
 // The whole document is refused; the message names the key and the problem.
 struct Rejection : std::runtime_error {
   using std::runtime_error::runtime_error;
@@ -174,7 +185,7 @@ Reading read(const Data& bytes) {
   // document cannot be decoded; it never reaches the caller as an exception.
   try {
     const Json document = Json::parse(reinterpret_cast<const char*>(bytes.data()),
-                                      reinterpret_cast<const char*>(bytes.data()) + bytes.size());
+                                      reinterpret_cast<const char*>(bytes.data()) + bytes.size(), limitNesting);
     if (!document.is_object())
       return {std::nullopt, "the top level is " + std::string(document.type_name()) + ", not an object"};
     Reader reader(document);

@@ -399,6 +399,21 @@ TEST_F(AppSettingsTest, NumberNoDoubleHoldsInAnyKeyGivesDefaultsAndKeepsTheDocum
   }
 }
 
+TEST_F(AppSettingsTest, ValueNestedThousandsOfLevelsDeepGivesDefaultsAndKeepsTheDocument) {
+  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+  for (const char* key : {"holdHotkey", "cleanupTargets", "voiceMacros", "customIndicators"}) {
+    const std::string document = R"({"hudCorner":"topLeft",")" + std::string(key) + "\":{\"x\":" + deep + "}}";
+    SCOPED_TRACE(key);
+    log->clear();
+    const auto loaded = loadThroughFileStore(document);
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->values(), Values{});
+    const auto files = backupFiles();
+    EXPECT_TRUE(std::any_of(files.begin(), files.end(), [&](const fs::path& f) { return contents(f) == document; }));
+    EXPECT_TRUE(log->contains("levels deep"));
+  }
+}
+
 TEST_F(AppSettingsTest, HugeIntegersAndNumbersInPlaceOfTextNeverEscapeTheReader) {
   // These parse (as unsigned, as a double past 2^64, as a negative beyond
   // 64 bits), so each key decides: its fallback or the rejected document.
