@@ -18,6 +18,7 @@
 #include <iterator>
 #include <limits>
 #include <optional>
+#include <set>
 
 namespace tolvane {
 namespace {
@@ -417,24 +418,30 @@ TEST_F(AppSettingsTest, ValueNestedThousandsOfLevelsDeepGivesDefaultsAndKeepsThe
 TEST_F(AppSettingsTest, HugeIntegersAndNumbersInPlaceOfTextNeverEscapeTheReader) {
   // These parse (as unsigned, as a double past 2^64, as a negative beyond
   // 64 bits), so each key decides: its fallback or the rejected document.
+  const std::set<std::string> rejecting = {"parakeetMigrationDone", "languageNoticeShown", "inputDeviceUID",
+                                           "useGPU",         "cleanupEnabled",      "cleanupTargets",
+                                           "dictionary",     "hudSize",             "transcriptGlow",
+                                           "throwAnimation", "autoMuteSystemAudio"};
   const std::vector<std::string> numbers = {"18446744073709551615", "18446744073709551616",
                                             "-9223372036854775809", "9223372036854775807", "-0.0"};
+  store(R"({"hudCorner":"topLeft"})");
+  const Values alone = load()->values();
   for (const char* key : SettingsDocument::keyOrder) {
+    Values expected;
+    if (!rejecting.contains(key)) {
+      expected = alone;  // a fallback key's fallback is its value when absent
+      if (std::string(key) == "hudCorner") expected.hudCorner = HUDCorner::bottomRight;
+    }
     for (const std::string& number : numbers) {
       const std::string document = R"({"hudCorner":"topLeft",")" + std::string(key) + "\":" + number + "}";
       SCOPED_TRACE(document);
       log->clear();
       const auto loaded = loadThroughFileStore(document);
       ASSERT_TRUE(loaded);
+      EXPECT_EQ(loaded->values(), expected);
       const auto files = backupFiles();
       EXPECT_TRUE(std::any_of(files.begin(), files.end(), [&](const fs::path& f) { return contents(f) == document; }));
       EXPECT_TRUE(log->contains(key)) << "the log names the key whose value was lost";
-      const HUDCorner corner = loaded->hudCorner.get();
-      if (std::string(key) == "hudCorner")
-        EXPECT_EQ(corner, HUDCorner::bottomRight);
-      else
-        EXPECT_TRUE(corner == HUDCorner::topLeft || loaded->values() == Values{})
-            << "a value that does not decode costs its own key or, for a rejecting key, the record";
     }
   }
 }
