@@ -6,6 +6,7 @@
 #include "platform/textinput/X11TextInput.h"
 
 #include "platform/core/VirtualMainLoop.h"
+#include "platform/log/SystemLog.h"
 #include "tests/support/XvfbServer.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
+
+#include "platform/textinput/X11ReadReceipts.h"
 
 #include <algorithm>
 #include <atomic>
@@ -41,7 +44,7 @@ char32_t characterOf(KeySym keysym) {
 // a thread of its own, slowly.
 class SlowReader {
 public:
-  enum class Pace { pauseBeforeEachKey, readInBursts };
+  enum class Pace { pauseBeforeEachKey, readInBursts, hung };
 
   SlowReader(const std::string& display, bool answersPings, Pace pace, std::size_t expected)
       : pace_(pace), expected_(expected) {
@@ -60,7 +63,7 @@ public:
     while (event.type != MapNotify);
     XSetInputFocus(display_, window_, RevertToParent, CurrentTime);
     XSync(display_, False);
-    thread_ = std::thread([this] { read(); });
+    if (pace_ != Pace::hung) thread_ = std::thread([this] { read(); });
   }
 
   ~SlowReader() {
@@ -261,6 +264,24 @@ TEST_F(X11TextInputTest, ClientThatAnswersNoPingsAndLagsLessThanTheGraceReceives
   EXPECT_GE(Clock::now() - start, 2s);
   EXPECT_EQ(reader.received(20s), expected);
   EXPECT_EQ(reader.pingsAnswered(), 0);
+}
+
+TEST_F(X11TextInputTest, ApplicationThatStopsAnsweringHoldsTypingBackOnlyForTheAnswerLimit) {
+  const auto log = std::make_shared<CapturingLogSink>();
+  setSystemLog(log);
+  leaveSpareKeycodes(2);
+  // Its window answers pings, but it reads nothing any more.
+  SlowReader reader(xvfb.display(), true, SlowReader::Pace::hung, 0);
+  ASSERT_TRUE(reader.ready());
+  X11TextInput input(loop, xvfb.display());
+
+  const auto start = Clock::now();
+  type(input, u"äöüäöü");
+  const auto took = Clock::now() - start;
+  EXPECT_GE(took, X11ReadReceipts::answerLimit);
+  EXPECT_LT(took, X11ReadReceipts::answerLimit + 3 * X11ReadReceipts::grace);
+  EXPECT_TRUE(log->contains("has not answered for 10 s"));
+  setSystemLog(nullptr);
 }
 
 }  // namespace
