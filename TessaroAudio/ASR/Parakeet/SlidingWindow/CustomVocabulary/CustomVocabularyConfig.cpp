@@ -106,6 +106,9 @@ CustomVocabularyConfig CustomVocabularyConfig::fromJson(std::string_view text) {
     root = json::parse(text);
   } catch (const json::parse_error& error) {
     invalid(std::string("not JSON (") + error.what() + ")");
+  } catch (const json::exception& error) {
+    // Valid JSON the reader cannot hold, such as a number beyond a double.
+    invalid(std::string("unreadable (") + error.what() + ")");
   }
   if (!root.is_object()) invalid("the file must hold a JSON object");
   CustomVocabularyConfig config;

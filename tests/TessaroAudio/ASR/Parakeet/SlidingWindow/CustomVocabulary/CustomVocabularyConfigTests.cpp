@@ -74,6 +74,12 @@ TEST(CustomVocabularyConfigTests, MissingOrMistypedKeysFailTheWholeFile) {
   EXPECT_EQ(errorText([] { CustomVocabularyConfig::fromJson("{\"terms\": [{\"text\": \"\xC3\"}]}"); })
                 .rfind("Invalid custom vocabulary: not JSON", 0),
             0u);
+  for (const char* number : {"1e400", "-1e309"})
+    EXPECT_EQ(errorText([&] {
+                CustomVocabularyConfig::fromJson(std::string(R"({"terms": [], "alpha": )") + number + "}");
+              }).rfind("Invalid custom vocabulary: unreadable ([json.exception.out_of_range.406] number overflow", 0),
+              0u)
+        << number;
 }
 
 TEST(CustomVocabularyConfigTests, EncodesInKeyOrderAndReadsBackTheSame) {
