@@ -22,7 +22,7 @@
 #include "app/Core/IndicatorKind.h"
 #include "platform/core/Published.h"
 #include "app/Core/TranscriptTextSize.h"
-#include "app/Core/UUID.h"
+#include "platform/core/UUID.h"
 #include "app/Models/TranscriptionLanguage.h"
 #include "app/Models/TranscriptionModel.h"
 #include "app/Models/UnsupportedLanguage.h"
@@ -61,7 +61,7 @@ public:
     std::vector<VoiceMacro> voiceMacros;
     IndicatorKind indicatorKind = IndicatorKind::whiteWave;
     std::vector<CustomIndicator> customIndicators;
-    std::optional<UUID> activeCustomIndicatorID;
+    std::optional<platform::UUID> activeCustomIndicatorID;
     HUDSize hudSize = HUDSize::standard;
     HUDDisplayMode hudDisplayMode = HUDDisplayMode::liveTranscript;
     bool transcriptGlow = true;
@@ -119,7 +119,7 @@ public:
   platform::Published<bool> useGPU{true, &objectWillChange};
   platform::Published<IndicatorKind> indicatorKind{IndicatorKind::whiteWave, &objectWillChange};
   platform::Published<std::vector<CustomIndicator>> customIndicators{{}, &objectWillChange};
-  platform::Published<std::optional<UUID>> activeCustomIndicatorID{std::nullopt, &objectWillChange};
+  platform::Published<std::optional<platform::UUID>> activeCustomIndicatorID{std::nullopt, &objectWillChange};
   platform::Published<HUDSize> hudSize{HUDSize::standard, &objectWillChange};
   platform::Published<HUDDisplayMode> hudDisplayMode{HUDDisplayMode::liveTranscript, &objectWillChange};
   platform::Published<bool> transcriptGlow{true, &objectWillChange};

@@ -41,7 +41,7 @@ Json CustomIndicator::toJSON() const {
 
 CustomIndicator CustomIndicator::fromJSON(const Json& json) {
   const Json& idText = json.at("id");
-  const auto id = UUID::parse(idText.get<std::string>());
+  const auto id = platform::UUID::parse(idText.get<std::string>());
   if (!id) throw Json::other_error::create(501, "\"id\" is not a UUID", &idText);
   const auto frameCount = integerValue(json.at("frameCount"));
   if (!frameCount) throw Json::type_error::create(302, "\"frameCount\" must be an integer", &json);

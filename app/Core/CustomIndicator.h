@@ -3,7 +3,7 @@
 // named by the identifier. Stored inside the settings record as
 // {"id": "<UUID>", "displayName", "frameCount", "fps", "aspectRatio"}.
 
-#include "app/Core/UUID.h"
+#include "platform/core/UUID.h"
 
 #include <nlohmann/json.hpp>
 
@@ -13,7 +13,7 @@
 namespace tolvane {
 
 struct CustomIndicator {
-  UUID id;
+  platform::UUID id;
   std::string displayName;
   std::int64_t frameCount = 0;
   double fps = 0;          // frames per second of the loop

@@ -119,10 +119,10 @@ AppSettings::Values decode(Reader& reader) {
         return indicators;
       });
   values.activeCustomIndicatorID =
-      reader.withFallback("activeCustomIndicatorID", std::optional<UUID>(), [](const Json& value) {
-        const auto id = UUID::parse(value.get<std::string>());
+      reader.withFallback("activeCustomIndicatorID", std::optional<platform::UUID>(), [](const Json& value) {
+        const auto id = platform::UUID::parse(value.get<std::string>());
         if (!id) throw std::runtime_error("not a UUID");
-        return std::optional<UUID>(*id);
+        return std::optional<platform::UUID>(*id);
       });
   values.hudSize = reader.rejecting("hudSize", HUDSize::standard, rawCase<HUDSize>);
   values.hudDisplayMode = reader.withFallback("hudDisplayMode", HUDDisplayMode::indicator, rawCase<HUDDisplayMode>);

@@ -66,8 +66,8 @@ Values customValues() {
   values.dictionary = {"Tolvane", "Kubernetes", "Straße"};
   values.voiceMacros = {VoiceMacro("e621e1f8-c36c-495a-93fc-0c247a3e6e5f", "sign off", "Best,\nAna")};
   values.indicatorKind = IndicatorKind::copperPan;
-  values.customIndicators = {CustomIndicator{*UUID::parse(kIndicatorID), "Cat \"loaf\"", 12, 24.5, 1.25}};
-  values.activeCustomIndicatorID = UUID::parse(kIndicatorID);
+  values.customIndicators = {CustomIndicator{*platform::UUID::parse(kIndicatorID), "Cat \"loaf\"", 12, 24.5, 1.25}};
+  values.activeCustomIndicatorID = platform::UUID::parse(kIndicatorID);
   values.hudSize = HUDSize::extraLarge;
   values.hudDisplayMode = HUDDisplayMode::indicator;
   values.transcriptGlow = false;

@@ -1,8 +1,8 @@
-#include "app/Core/UUID.h"
+#include "platform/core/UUID.h"
 
 #include <random>
 
-namespace tolvane {
+namespace platform {
 namespace {
 
 constexpr bool isDashPosition(std::size_t i) { return i == 8 || i == 13 || i == 18 || i == 23; }
@@ -57,4 +57,4 @@ std::string UUID::uuidString() const {
   return out;
 }
 
-}  // namespace tolvane
+}  // namespace platform

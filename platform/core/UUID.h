@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace tolvane {
+namespace platform {
 
 class UUID {
 public:
@@ -31,4 +31,4 @@ private:
   Bytes bytes_;
 };
 
-}  // namespace tolvane
+}  // namespace platform
