@@ -8,5 +8,8 @@
 namespace tessaro {
 
 std::string doubleText(double value);
+// The same form for a float: the shortest text that reads back as that float
+// (1.1, not 1.100000023841858).
+std::string floatText(float value);
 
 }  // namespace tessaro
