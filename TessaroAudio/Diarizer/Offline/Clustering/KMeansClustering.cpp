@@ -28,12 +28,13 @@ const AppLogger& logger() {
 // The rows as an n × D matrix (short rows zero-padded), each row divided by
 // its norm when that exceeds 1e-10.
 Matrix normalizeEmbeddings(const std::vector<std::vector<double>>& embeddings, Eigen::Index dimension) {
-  Matrix rows = Matrix::Zero(static_cast<Eigen::Index>(embeddings.size()), dimension);
+  Matrix rows(static_cast<Eigen::Index>(embeddings.size()), dimension);
   for (size_t i = 0; i < embeddings.size(); ++i) {
+    double* out = rows.row(static_cast<Eigen::Index>(i)).data();
     const auto count = std::min<Eigen::Index>(dimension, static_cast<Eigen::Index>(embeddings[i].size()));
-    rows.row(static_cast<Eigen::Index>(i)).head(count) =
-        Eigen::Map<const Eigen::RowVectorXd>(embeddings[i].data(), count);
-    const double norm = rows.row(static_cast<Eigen::Index>(i)).norm();
+    std::copy_n(embeddings[i].data(), count, out);
+    std::fill(out + count, out + dimension, 0.0);
+    const double norm = std::sqrt(rows.row(static_cast<Eigen::Index>(i)).squaredNorm());
     if (norm > 1e-10) rows.row(static_cast<Eigen::Index>(i)) /= norm;
   }
   return rows;
@@ -98,6 +99,33 @@ double inertia(const Matrix& rows, const KMeansClustering::Result& run) {
   return total;
 }
 
+// Steps 4 on of one run, over rows already normalised; 0 < k < n.
+KMeansClustering::Result runFromNormalized(const Matrix& rows, int64_t k, int64_t maxIterations, uint64_t seed) {
+  const auto n = static_cast<int64_t>(rows.rows());
+  const Eigen::Index dimension = rows.cols();
+  KMeansClustering::SeededRNG rng(seed);
+  std::vector<int64_t> order(n);
+  std::iota(order.begin(), order.end(), 0);
+  rng.shuffle(order);
+  Matrix centroids(k, dimension);
+  for (int64_t c = 0; c < k; ++c) centroids.row(c) = rows.row(order[c]);
+
+  std::vector<int64_t> previous(n, 0);
+  if (maxIterations <= 0) return {previous, toRows(centroids)};
+  std::vector<int64_t> labels(n, 0);
+  std::vector<int64_t> counts(k, 0);
+  for (int64_t pass = 0;; ++pass) {
+    assignToCentroids(rows, centroids, labels);
+    if (labels == previous) return {labels, toRows(centroids)};
+    updateCentroids(rows, labels, centroids, counts, rng);
+    if (pass >= kSlowConvergencePass) {
+      logger().warning("K-Means slow convergence at iteration " + std::to_string(pass + 1));
+    }
+    if (pass + 1 == maxIterations) return {labels, toRows(centroids)};
+    previous.swap(labels);
+  }
+}
+
 }  // namespace
 
 uint64_t KMeansClustering::SeededRNG::nextBelow(uint64_t bound) {
@@ -138,28 +166,7 @@ KMeansClustering::Result KMeansClustering::clusterWithCentroids(const std::vecto
     return result;
   }
 
-  SeededRNG rng(seed.value_or(0));
-  const Matrix rows = normalizeEmbeddings(embeddings, dimension);
-  std::vector<int64_t> order(n);
-  std::iota(order.begin(), order.end(), 0);
-  rng.shuffle(order);
-  Matrix centroids(k, dimension);
-  for (int64_t c = 0; c < k; ++c) centroids.row(c) = rows.row(order[c]);
-
-  std::vector<int64_t> previous(n, 0);
-  if (maxIterations <= 0) return {previous, toRows(centroids)};
-  std::vector<int64_t> labels(n, 0);
-  std::vector<int64_t> counts(k, 0);
-  for (int64_t pass = 0;; ++pass) {
-    assignToCentroids(rows, centroids, labels);
-    if (labels == previous) return {labels, toRows(centroids)};
-    updateCentroids(rows, labels, centroids, counts, rng);
-    if (pass >= kSlowConvergencePass) {
-      logger().warning("K-Means slow convergence at iteration " + std::to_string(pass + 1));
-    }
-    if (pass + 1 == maxIterations) return {labels, toRows(centroids)};
-    previous.swap(labels);
-  }
+  return runFromNormalized(normalizeEmbeddings(embeddings, dimension), k, maxIterations, seed.value_or(0));
 }
 
 KMeansClustering::Result KMeansClustering::clusterWithCentroidsNInit(
@@ -172,7 +179,9 @@ KMeansClustering::Result KMeansClustering::clusterWithCentroidsNInit(
   std::optional<Result> best;
   double bestInertia = kGreatestFinite;
   for (int64_t start = 0; start < nInit; ++start) {
-    Result run = clusterWithCentroids(embeddings, numClusters, maxIterations, baseSeed + static_cast<uint64_t>(start));
+    Result run = numClusters <= 0 || rows.cols() == 0
+                     ? clusterWithCentroids(embeddings, numClusters, maxIterations, baseSeed + static_cast<uint64_t>(start))
+                     : runFromNormalized(rows, numClusters, maxIterations, baseSeed + static_cast<uint64_t>(start));
     const double score = inertia(rows, run);
     if (score < bestInertia) {
       bestInertia = score;
