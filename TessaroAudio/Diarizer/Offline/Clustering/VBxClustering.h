@@ -45,7 +45,8 @@ public:
 
   // The iteration itself over flat row-major buffers: features T × D, phi D,
   // initialGamma T × S. Throws ASRError::processingFailed when T, S or D does
-  // not fit 32 bits, std::bad_alloc when its buffers cannot be allocated.
+  // not fit 32 bits or a buffer is shorter than its sizes say, std::bad_alloc
+  // when its working buffers cannot be allocated.
   static CoreResult runVBx(const std::vector<double>& features, int64_t frameCount, int64_t dimension,
                            const std::vector<double>& phi, const std::vector<double>& initialGamma,
                            int64_t speakerCount, int64_t maxIterations, double epsilon, double Fa, double Fb,

@@ -45,6 +45,13 @@ VBxClustering::CoreResult VBxClustering::runVBx(const std::vector<double>& featu
   if (frameCount >= kInt32Limit) throw ASRError::processingFailed("VBx frame count exceeds supported range");
   if (speakerCount >= kInt32Limit) throw ASRError::processingFailed("VBx speaker count exceeds supported range");
   if (dimension >= kInt32Limit) throw ASRError::processingFailed("VBx feature dimension exceeds supported range");
+  // The buffers must hold what the sizes promise: nothing is read past them.
+  if (frameCount < 0 || speakerCount < 1 || dimension < 0 ||
+      static_cast<int64_t>(features.size()) < frameCount * dimension ||
+      static_cast<int64_t>(initialGamma.size()) < frameCount * speakerCount ||
+      static_cast<int64_t>(phi.size()) < dimension) {
+    throw ASRError::processingFailed("VBx buffers do not match the frame count, speaker count and dimension");
+  }
   const Eigen::Index T = frameCount;
   const Eigen::Index S = speakerCount;
   const Eigen::Index D = dimension;

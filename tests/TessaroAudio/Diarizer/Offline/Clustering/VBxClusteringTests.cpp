@@ -227,6 +227,7 @@ TEST(VBxClusteringTest, CoreRefusesSizesBeyond32Bits) {
       {{1, big, 1}, "ASR processing failed: VBx speaker count exceeds supported range"},
       {{1, 1, big}, "ASR processing failed: VBx feature dimension exceeds supported range"},
       {{big, big, big}, "ASR processing failed: VBx frame count exceeds supported range"},
+      {{2, 1, 3}, "ASR processing failed: VBx buffers do not match the frame count, speaker count and dimension"},
   };
   for (const auto& [sizes, text] : cases) {
     try {
