@@ -127,6 +127,9 @@ ARPALanguageModel ARPALanguageModel::read(const ChunkReader& readChunk) {
   ARPALanguageModel model;
   ARPALineReader reader(readChunk);
   std::string section;
+  // Bigrams usually come grouped by their first word: keep its map at hand.
+  std::string firstWord;
+  WordMap<Entry>* firstWordBigrams = nullptr;
   while (const auto raw = reader.readLine()) {
     std::string_view line;
     if (isAscii(*raw)) {
@@ -159,10 +162,12 @@ ARPALanguageModel ARPALanguageModel::read(const ChunkReader& readChunk) {
       model.unigrams.insert_or_assign(std::string(fields[1]),
                                       Entry{*probability * log10ToNat, backoffFrom(fields, count, 2)});
     } else if (section == bigramSection && count >= 3) {
-      auto first = model.bigrams.find(fields[1]);
-      if (first == model.bigrams.end()) first = model.bigrams.emplace(std::string(fields[1]), WordMap<Entry>{}).first;
-      first->second.insert_or_assign(std::string(fields[2]),
-                                     Entry{*probability * log10ToNat, backoffFrom(fields, count, 3)});
+      if (!firstWordBigrams || fields[1] != firstWord) {
+        firstWord.assign(fields[1]);
+        firstWordBigrams = &model.bigrams[firstWord];  // elements keep their address as the map grows
+      }
+      firstWordBigrams->insert_or_assign(std::string(fields[2]),
+                                         Entry{*probability * log10ToNat, backoffFrom(fields, count, 3)});
     }
   }
   return model;

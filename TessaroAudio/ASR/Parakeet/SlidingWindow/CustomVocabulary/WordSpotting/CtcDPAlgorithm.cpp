@@ -53,52 +53,54 @@ void runAlignment(const CtcDPAlgorithm::LogProbs& logProbs, std::span<const std:
   std::vector<float> previousScore(states, unreachable), score(states, unreachable);
   std::vector<std::int64_t> previousStart(states, 0), start(states, 0);
   std::vector<std::int64_t> previousLast(states, 0), last(states, 0);
-  std::vector<float> emission(states, 0.0f);
   previousScore[0] = 0.0f;
   sink(std::size_t{0}, previousScore, previousStart, previousLast);
 
+  // Where each state's emission comes from in a row of `width` entries: a
+  // column, or (column -1) a constant: 0 for a wildcard and for a blank
+  // outside the row, unreachable for a token outside it.
+  std::vector<std::int64_t> column(states, -1);
+  std::vector<float> constant(states, 0.0f);
+  std::vector<unsigned char> skipAllowed(sequence.skipAllowed.begin(), sequence.skipAllowed.end());
+  std::vector<unsigned char> emits(states);
+  for (std::size_t s = 0; s < states; ++s) emits[s] = sequence.kind[s] != SymbolKind::blank;
+  std::int64_t columnsWidth = -1;
+  auto placeColumns = [&](std::int64_t width) {
+    for (std::size_t s = 1; s < states; ++s) {
+      const std::int64_t id = sequence.kind[s] == SymbolKind::blank ? blankId : sequence.id[s];
+      const bool inside = sequence.kind[s] != SymbolKind::wildcard && id >= 0 && id < width;
+      column[s] = inside ? id : -1;
+      constant[s] = sequence.kind[s] == SymbolKind::token && !inside ? unreachable : 0.0f;
+    }
+    columnsWidth = width;
+  };
+
   for (std::size_t k = 1; k <= logProbs.size(); ++k) {
     const std::vector<float>& frame = logProbs[k - 1];
-    const auto width = static_cast<std::int64_t>(frame.size());
-    const float blankEmission =
-        blankId >= 0 && blankId < width ? frame[static_cast<std::size_t>(blankId)] : 0.0f;
-    for (std::size_t s = 1; s < states; ++s) {
-      switch (sequence.kind[s]) {
-        case SymbolKind::blank: emission[s] = blankEmission; break;
-        case SymbolKind::wildcard: emission[s] = 0.0f; break;
-        case SymbolKind::token: {
-          const std::int64_t id = sequence.id[s];
-          emission[s] = id >= 0 && id < width ? frame[static_cast<std::size_t>(id)] : unreachable;
-          break;
-        }
-      }
-    }
+    if (static_cast<std::int64_t>(frame.size()) != columnsWidth) placeColumns(static_cast<std::int64_t>(frame.size()));
+    const float* row = frame.data();
 
     // The keyword may begin at any frame: frames before it cost nothing.
     score[0] = 0.0f;
     start[0] = static_cast<std::int64_t>(k);
     last[0] = 0;
     for (std::size_t s = 1; s < states; ++s) {
-      // Stay, then advance, then skip; a later choice must be strictly better.
+      // Stay, then advance, then skip; a later choice must be strictly
+      // better. Written as selects: on speech the choices are unpredictable.
       float best = previousScore[s];
       std::size_t from = s;
-      if (previousScore[s - 1] > best) {
-        best = previousScore[s - 1];
-        from = s - 1;
-      }
-      if (sequence.skipAllowed[s] && previousScore[s - 2] > best) {
-        best = previousScore[s - 2];
-        from = s - 2;
-      }
-      if (best <= threshold) {
-        score[s] = unreachable;
-        start[s] = 0;
-        last[s] = 0;
-        continue;
-      }
-      score[s] = emission[s] + best;
-      start[s] = previousStart[from];
-      last[s] = sequence.kind[s] == SymbolKind::blank ? previousLast[from] : static_cast<std::int64_t>(k);
+      const bool advance = previousScore[s - 1] > best;
+      best = advance ? previousScore[s - 1] : best;
+      from = advance ? s - 1 : from;
+      const float skipped = skipAllowed[s] ? previousScore[s - 2] : unreachable;
+      const bool skip = skipped > best;
+      best = skip ? skipped : best;
+      from = skip ? s - 2 : from;
+      const bool reachable = best > threshold;
+      const float emission = column[s] >= 0 ? row[column[s]] : constant[s];
+      score[s] = reachable ? emission + best : unreachable;
+      start[s] = reachable ? previousStart[from] : 0;
+      last[s] = reachable ? (emits[s] ? static_cast<std::int64_t>(k) : previousLast[from]) : 0;
     }
     sink(k, score, start, last);
     std::swap(score, previousScore);
