@@ -22,13 +22,22 @@ CtcKeywordSpotter::SpotKeywordsResult CtcKeywordSpotter::spotKeywordsWithLogProb
     std::optional<float> minScore) const {
   CtcLogProbResult result = computeLogProbs(audioSamples);
   if (result.logProbs.empty()) return {};
-  return spotKeywordsFromLogProbs(result.logProbs, result.frameDuration, customVocabulary, minScore);
+  auto detections = scanVocabulary(result.logProbs, result.frameDuration, customVocabulary, minScore);
+  const auto totalFrames = static_cast<std::int64_t>(result.logProbs.size());
+  return {std::move(detections), std::move(result.logProbs), result.frameDuration, totalFrames};
 }
 
 CtcKeywordSpotter::SpotKeywordsResult CtcKeywordSpotter::spotKeywordsFromLogProbs(
     const LogProbs& logProbs, double frameDuration, const CustomVocabularyContext& customVocabulary,
     std::optional<float> minScore) const {
   if (logProbs.empty()) return {};
+  return {scanVocabulary(logProbs, frameDuration, customVocabulary, minScore), logProbs, frameDuration,
+          static_cast<std::int64_t>(logProbs.size())};
+}
+
+std::vector<CtcKeywordSpotter::KeywordDetection> CtcKeywordSpotter::scanVocabulary(
+    const LogProbs& logProbs, double frameDuration, const CustomVocabularyContext& customVocabulary,
+    std::optional<float> minScore) const {
   const auto totalFrames = static_cast<std::int64_t>(logProbs.size());
   std::vector<KeywordDetection> detections;
   for (const CustomVocabularyTerm& term : customVocabulary.terms()) {
@@ -52,7 +61,7 @@ CtcKeywordSpotter::SpotKeywordsResult CtcKeywordSpotter::spotKeywordsFromLogProb
                                             static_cast<double>(occurrence.startFrame) * frameDuration,
                                             static_cast<double>(occurrence.endFrame) * frameDuration});
   }
-  return {std::move(detections), logProbs, frameDuration, totalFrames};
+  return detections;
 }
 
 CtcDPAlgorithm::Detection CtcKeywordSpotter::ctcWordSpotConstrained(const LogProbs& logProbs,

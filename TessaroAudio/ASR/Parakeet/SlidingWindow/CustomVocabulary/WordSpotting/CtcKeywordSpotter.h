@@ -104,6 +104,10 @@ public:
   static const AppLogger& logger();
 
 private:
+  // The detections of the vocabulary scan over a non-empty matrix.
+  std::vector<KeywordDetection> scanVocabulary(const LogProbs& logProbs, double frameDuration,
+                                               const CustomVocabularyContext& customVocabulary,
+                                               std::optional<float> minScore) const;
   CtcLogProbResult computeLogProbsChunked(std::span<const float> audioSamples) const;
   CtcLogProbResult computeWithStagedModels(std::span<const float> audioSamples) const;
   platform::ml::MultiArray prepareAudioArray(std::span<const float> audioSamples) const;
