@@ -81,6 +81,11 @@ public:
     return beams_[index->second];
   }
   std::vector<Beam>& beams() { return beams_; }
+  // Empties the beams, keeping the memory for the next frame.
+  void clear() {
+    beams_.clear();
+    index_.clear();
+  }
 
 private:
   std::vector<Beam> beams_;
@@ -145,13 +150,15 @@ std::string ctcBeamSearch(const CtcLogProbs& logProbs, const CtcVocabulary& voca
   std::vector<Beam> beams{Beam{PrefixTrie::root, 0.0f, minusInfinity, 0.0f, {}, std::nullopt}};
   std::vector<Candidate> candidates;
   std::string pendingWord;
+  NextBeams next;
+  std::vector<std::size_t> order;
   for (const auto& frame : logProbs) {
     const float blankLogProb = blankId >= 0 && blankId < static_cast<std::int64_t>(frame.size())
                                    ? frame[static_cast<std::size_t>(blankId)]
                                    : minusInfinity;
     selectCandidates(frame, width, blankId, static_cast<std::size_t>(tokenCandidates), candidates);
 
-    NextBeams next;
+    next.clear();
     for (const Beam& beam : beams) {
       const float acoustic = beam.totalAcoustic();
       Beam& same = next.entry(beam.prefix, beam.lmScore, beam.pendingWord, beam.prevWord);
@@ -194,9 +201,18 @@ std::string ctcBeamSearch(const CtcLogProbs& logProbs, const CtcVocabulary& voca
       }
     }
 
-    beams = std::move(next.beams());
-    std::stable_sort(beams.begin(), beams.end(), [](const Beam& a, const Beam& b) { return a.total() > b.total(); });
-    if (beams.size() > static_cast<std::size_t>(beamWidth)) beams.resize(static_cast<std::size_t>(beamWidth));
+    // Prune: the best `beamWidth` by total, equal totals in the order reached.
+    auto& reached = next.beams();
+    std::vector<float> totals(reached.size());
+    order.resize(reached.size());
+    for (std::size_t i = 0; i < reached.size(); ++i) {
+      order[i] = i;
+      totals[i] = reached[i].total();
+    }
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return totals[a] > totals[b]; });
+    order.resize(std::min(order.size(), static_cast<std::size_t>(beamWidth)));
+    beams.clear();
+    for (std::size_t i : order) beams.push_back(std::move(reached[i]));
   }
 
   const Beam* best = nullptr;
