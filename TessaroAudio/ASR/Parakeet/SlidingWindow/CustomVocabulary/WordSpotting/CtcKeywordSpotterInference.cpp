@@ -138,8 +138,11 @@ CtcKeywordSpotter::CtcLogProbResult CtcKeywordSpotter::computeWithStagedModels(
   if (!features) throw ASRError::processingFailed("Missing melspectrogram_features from CTC MelSpectrogram model");
 
   std::optional<std::int64_t> melLength;
-  if (const auto length = melOutput.multiArray("mel_length"); length && length->count() > 0)
-    melLength = static_cast<std::int64_t>(length->value(0));
+  if (const auto length = melOutput.multiArray("mel_length"); length && length->count() > 0) {
+    // A length that is not a number, or far beyond any window, is refused below.
+    const double value = length->value(0);
+    melLength = std::isfinite(value) ? static_cast<std::int64_t>(std::clamp(value, -1.0, 1e12)) : 0;
+  }
   else if (!features->shape().empty())
     melLength = features->shape().back();
   if (features->rank() == 4) melLength = features->shape()[2];
