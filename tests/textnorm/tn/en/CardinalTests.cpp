@@ -1,0 +1,48 @@
+#include "textnorm/src/tn/en/Taggers.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace en = textnorm::tn::en;
+
+namespace {
+
+struct Case {
+  std::string input;
+  std::optional<std::string> spoken;
+};
+
+}  // namespace
+
+TEST(CardinalTagger, ReadsIntegersAndRefusesEverythingElse) {
+  const std::vector<Case> cases{
+      {"5", "five"},
+      {"05", "zero five"},
+      {"007", "zero zero seven"},
+      {"1234", "one thousand two hundred and thirty four"},
+      {"12345", "one two three four five"},
+      {"12,345", "twelve thousand three hundred and forty five"},
+      {"-12345", "minus twelve thousand three hundred and forty five"},
+      {"1,2,3", "one hundred and twenty three"},
+      {"-0", "minus zero"},
+      {"  42 ", "forty two"},
+      {"1,999,999,999,999,999,999,999", "nineteen hundred ninety nine quintillion nine hundred ninety nine "
+                                        "quadrillion nine hundred ninety nine trillion nine hundred ninety nine "
+                                        "billion nine hundred ninety nine million nine hundred ninety nine thousand "
+                                        "nine hundred and ninety nine"},
+      // Past the "and" reading's range: no words of ours.
+      {"2,000,000,000,000,000,000,000", std::nullopt},
+      {"-2000000000000000000000", std::nullopt},
+      {"1.5", std::nullopt},
+      {"+5", std::nullopt},
+      {"1/2", std::nullopt},
+      {",", std::nullopt},
+      {"", std::nullopt},
+      {"--5", std::nullopt},
+      {"5 5", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(en::cardinal::parse(c.input), c.spoken) << c.input;
+}

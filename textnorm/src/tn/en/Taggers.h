@@ -1,0 +1,80 @@
+#pragma once
+
+// The English written-to-spoken taggers: each reads one text and answers its
+// spoken form, or nothing when the text is not of its class. Each lives in a
+// file of its own.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace textnorm::tn::en {
+
+namespace cardinal { std::optional<std::string> parse(std::string_view text); }
+namespace ordinal { std::optional<std::string> parse(std::string_view text); }
+namespace roman { std::optional<std::string> parse(std::string_view text); }
+namespace money {
+std::optional<std::string> parse(std::string_view text);
+std::string amount_words(std::int64_t n);
+}  // namespace money
+namespace time {
+std::optional<std::string> parse(std::string_view text);
+std::optional<std::uint32_t> parse_u32(std::string_view text);
+std::string spell_hour_minute(std::uint32_t h, std::uint32_t m, bool oclock);
+}  // namespace time
+namespace decimal { std::optional<std::string> parse(std::string_view text); }
+namespace fraction {
+std::optional<std::string> parse(std::string_view text);
+std::optional<std::string> parse_simple(std::string_view text, bool mixed);
+}  // namespace fraction
+namespace math { std::optional<std::string> parse(std::string_view text); }
+namespace range { std::optional<std::string> parse(std::string_view text); }
+namespace telephone {
+std::optional<std::string> parse(std::string_view text);
+std::vector<std::string> split_phone_groups(std::string_view text);
+std::string spell_digit_group(std::string_view group);
+}  // namespace telephone
+namespace serial {
+std::optional<std::string> parse(std::string_view text);
+bool render_segment(std::string_view segment, std::string& out);
+}  // namespace serial
+namespace whitelist {
+std::optional<std::string> parse(std::string_view text);
+std::optional<std::string> merge_initials(std::string_view text);
+}  // namespace whitelist
+namespace word { std::optional<std::string> parse(std::string_view text); }
+namespace measure {
+std::optional<std::string> parse(std::string_view text);
+std::optional<std::string> parse_dimension(std::string_view text);
+}  // namespace measure
+namespace date {
+std::optional<std::string> parse(std::string_view text);
+std::string verbalize_year(std::uint32_t year);
+std::optional<std::string> parse_month(std::string_view text);
+std::optional<std::string> month_num_name(std::uint32_t n);
+std::string ordinal_word(std::uint32_t n);
+std::optional<std::uint32_t> parse_day(std::string_view text);
+std::optional<std::string> parse_year_field(std::string_view text);
+std::optional<std::string> pluralize_decade_word(std::string_view word);
+std::string with_year(std::string_view base, const std::optional<std::string>& year, bool comma);
+std::optional<std::string> parse_word_date(std::string_view text);
+std::optional<std::string> parse_numeric_date(std::string_view text);
+}  // namespace date
+namespace address {
+std::optional<std::string> parse(std::string_view text);
+std::optional<std::string> read_house_number(std::string_view word);
+}  // namespace address
+namespace electronic {
+std::optional<std::string> parse(std::string_view text);
+std::optional<std::string> parse_email(std::string_view text);
+std::string render_domain_path(std::string_view text, bool full_address);
+std::string render_remainder(std::string_view text, bool full_address);
+std::string render_label(std::string_view label, bool full_address, bool is_last_label);
+std::string case_word(std::string_view word, bool full_address, bool is_last_label);
+bool is_bare_domain(std::string_view text);
+std::string_view digit_word(char c);
+}  // namespace electronic
+
+}  // namespace textnorm::tn::en
