@@ -1,0 +1,145 @@
+#include "textnorm/src/tn/en/NumberWords.h"
+#include "textnorm/src/tn/en/Taggers.h"
+#include "textnorm/src/unicode/CaseMapping.h"
+#include "textnorm/src/unicode/WhiteSpace.h"
+
+#include <array>
+#include <vector>
+
+namespace textnorm::tn::en::time {
+
+namespace {
+
+struct Zone {
+  std::string_view dotted;
+  std::string_view plain;
+  std::string_view letters;
+};
+
+constexpr std::array<Zone, 6> kZones{{{"e.s.t", "est", "EST"},
+                                      {"p.s.t", "pst", "PST"},
+                                      {"c.s.t", "cst", "CST"},
+                                      {"m.s.t", "mst", "MST"},
+                                      {"g.m.t", "gmt", "GMT"},
+                                      {"u.t.c", "utc", "UTC"}}};
+
+std::string_view trimEnd(std::string_view text) {
+  const std::string_view trimmed = unicode::trim(text);
+  if (trimmed.empty()) return {};
+  return text.substr(0, static_cast<std::size_t>(trimmed.data() - text.data()) + trimmed.size());
+}
+
+std::string_view cutZone(std::string_view& t) {
+  for (const Zone& zone : kZones) {
+    if (t.size() > 4 && t.ends_with(zone.dotted)) {
+      t.remove_suffix(zone.dotted.size());
+      return zone.letters;
+    }
+    if (t.size() >= 3 && t.ends_with(zone.plain)) {
+      t.remove_suffix(zone.plain.size());
+      return zone.letters;
+    }
+  }
+  return {};
+}
+
+std::string_view cutMeridiem(std::string_view& r) {
+  struct Form {
+    std::string_view written;
+    std::string_view letters;
+  };
+  constexpr std::array<Form, 6> kForms{{{"a.m.", "AM"}, {"p.m.", "PM"}, {"a.m", "AM"},
+                                        {"p.m", "PM"},  {"am", "AM"},   {"pm", "PM"}}};
+  for (const Form& form : kForms) {
+    if (r.ends_with(form.written)) {
+      r.remove_suffix(form.written.size());
+      return form.letters;
+    }
+  }
+  return {};
+}
+
+std::vector<std::string_view> splitAt(std::string_view text, char mark) {
+  std::vector<std::string_view> parts;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t at = text.find(mark, start);
+    parts.push_back(text.substr(start, at - start));
+    if (at == std::string_view::npos) return parts;
+    start = at + 1;
+  }
+}
+
+std::string plural(std::string_view unit, std::uint32_t n) {
+  return n == 1 ? std::string(unit) : std::string(unit) + "s";
+}
+
+std::optional<std::string> colonBody(std::string_view body, bool meridiem) {
+  std::vector<std::uint32_t> values;
+  for (std::string_view part : splitAt(body, ':')) {
+    const std::optional<std::uint32_t> value = parse_u32(part);
+    if (!value) return std::nullopt;
+    values.push_back(*value);
+  }
+  if (values.size() == 2 && values[0] <= 23 && values[1] <= 59) {
+    return spell_hour_minute(values[0], values[1], !meridiem);
+  }
+  if (values.size() == 3 && values[0] <= 23 && values[1] <= 59 && values[2] <= 59) {
+    return number_to_words(values[0]) + " " + plural("hour", values[0]) + " " + number_to_words(values[1]) + " " +
+           plural("minute", values[1]) + " and " + number_to_words(values[2]) + " " + plural("second", values[2]);
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> meridiemBody(std::string_view body) {
+  const std::size_t point = body.find('.');
+  if (point != std::string_view::npos) {
+    const std::optional<std::uint32_t> h = parse_u32(body.substr(0, point));
+    const std::optional<std::uint32_t> m = parse_u32(body.substr(point + 1));
+    if (!h || !m || *h > 23 || *m > 59) return std::nullopt;
+    return spell_hour_minute(*h, *m, false);
+  }
+  const std::optional<std::uint32_t> h = parse_u32(body);
+  if (!h || *h > 23) return std::nullopt;
+  return number_to_words(*h);
+}
+
+}  // namespace
+
+std::optional<std::uint32_t> parse_u32(std::string_view text) {
+  const std::string_view t = unicode::trim(text);
+  if (!is_ascii_digits(t)) return std::nullopt;
+  std::uint64_t value = 0;
+  for (char c : t) {
+    value = value * 10 + static_cast<std::uint64_t>(c - '0');
+    if (value > UINT32_MAX) return std::nullopt;
+  }
+  return static_cast<std::uint32_t>(value);
+}
+
+std::string spell_hour_minute(std::uint32_t h, std::uint32_t m, bool oclock) {
+  if (m >= 10) return number_to_words(h) + " " + number_to_words(m);
+  if (m >= 1) return number_to_words(h) + " oh " + number_to_words(m);
+  return oclock ? number_to_words(h) + " o'clock" : number_to_words(h);
+}
+
+std::optional<std::string> parse(std::string_view text) {
+  const std::string lowered = unicode::toLowerFull(unicode::trim(text));
+  std::string_view t = lowered;
+  const std::string_view zone = cutZone(t);
+  std::string_view r = trimEnd(t);
+  const std::string_view meridiem = cutMeridiem(r);
+  const std::string_view body = unicode::trim(r);
+  std::optional<std::string> words;
+  if (body.find(':') != std::string_view::npos) {
+    words = colonBody(body, !meridiem.empty());
+  } else if (!meridiem.empty()) {
+    words = meridiemBody(body);
+  }
+  if (!words) return std::nullopt;
+  if (!meridiem.empty()) *words += " " + std::string(meridiem);
+  if (!zone.empty()) *words += " " + std::string(zone);
+  return words;
+}
+
+}  // namespace textnorm::tn::en::time
