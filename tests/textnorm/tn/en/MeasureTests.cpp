@@ -1,0 +1,72 @@
+#include "textnorm/src/tn/en/Taggers.h"
+#include "tests/textnorm/tn/en/TaggerCase.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace en = textnorm::tn::en;
+
+TEST(MeasureTagger, ReadsQuantitiesWithUnits) {
+  const std::vector<TaggerCase> cases{
+      {"5 kg", "five kilograms"},
+      {"1 kg", "one kilogram"},
+      {"-1 kg", "minus one kilogram"},
+      {"01 kg", "one kilogram"},
+      {"0 kg", "zero kilograms"},
+      {"5kg", "five kilograms"},
+      {"5 mm", "five millimeters"},
+      {"10 sq ft", "ten square feet"},
+      {"3 lbs", "three pounds"},
+      {"100%", "one hundred percent"},
+      {"20\u00B0C", "twenty degrees Celsius"},
+      {"20 C", "twenty degrees Celsius"},
+      {"1 \u00B0K", "one kelvin"},
+      {"1,500 m", "one thousand five hundred meters"},
+      {"2.75 km", "two point seven five kilometers"},
+      {"-3.5 \u00B0C", "minus three point five degrees Celsius"},
+      {"- 5 kg", "minus five kilograms"},
+      {"1.0 kg", "one point zero kilograms"},
+      {".5 kg", "zero point five kilograms"},
+      {"1.2.3 kg", "one point two three kilograms"},
+      {"5 million m", "five million meters"},
+      {"5 Million km", "five million kilometers"},
+      {"1995 s", "one thousand nine hundred and ninety five seconds"},
+      {"5 GB", "five gigabytes"},
+      {"60 km/h", "sixty kilometers per hour"},
+      {"60 km/s", "sixty kilometers per second"},
+      {"5 kg/m", "five kilograms per meter"},
+      {"5/h", "five per hour"},
+      {"10x20 m2", "ten by twenty square meters"},
+      {"10x20 m\u00B2", "ten by twenty square meters"},
+      {"3X4 ft2", "three by four square feet"},
+      {"3.5-inch", "three point five inch"},
+      {"2.5-inch", "two point five inch"},
+      {"1,234.56-mm", "one thousand two hundred and thirty four point five six mm"},
+      {"2.5X", "two point five x"},
+      {"2.5x", "two point five x"},
+      {"5m", std::nullopt},
+      {"1990 s", std::nullopt},
+      {"10x20 cm3", std::nullopt},
+      {"5-kg", std::nullopt},
+      {"10x", std::nullopt},
+      {"-5 kg", "minus five kilograms"},
+      {"km", std::nullopt},
+      {"kg 5", std::nullopt},
+      {"", std::nullopt},
+      {"1/2 kg", std::nullopt},
+      {"5 KG", std::nullopt},
+      {"5 kg/xyz", std::nullopt},
+      {"+5 kg", std::nullopt},
+      {"2.5 million m", std::nullopt},
+      // Counts past the "and" reading's range are declined.
+      {"2000000000000000000000 kg", std::nullopt},
+      {"1999999999999999999999 kg", "nineteen hundred ninety nine quintillion nine hundred ninety nine quadrillion "
+                                    "nine hundred ninety nine trillion nine hundred ninety nine billion nine hundred "
+                                    "ninety nine million nine hundred ninety nine thousand nine hundred and ninety "
+                                    "nine kilograms"},
+      {"10x2000000000000000000000 m2", std::nullopt},
+      {"2000000000000000000000/h", std::nullopt},
+  };
+  for (const TaggerCase& c : cases) EXPECT_EQ(en::measure::parse(c.input), c.spoken) << c.input;
+}

@@ -1,0 +1,265 @@
+#include "textnorm/src/tn/en/NumberWords.h"
+#include "textnorm/src/tn/en/Taggers.h"
+#include "textnorm/src/unicode/Utf8.h"
+#include "textnorm/src/unicode/WhiteSpace.h"
+
+#include <algorithm>
+#include <array>
+#include <unordered_map>
+#include <vector>
+
+namespace textnorm::tn::en::measure {
+
+namespace {
+
+struct UnitInfo {
+  std::string_view singular;
+  std::string_view plural;
+};
+
+using UnitTable = std::unordered_map<std::string_view, UnitInfo>;
+
+// Built on first use; a function-local static is initialised exactly once
+// even when several threads arrive together.
+const UnitTable& UNITS() {
+  static const UnitTable table{
+      {"mm", {"millimeter", "millimeters"}},
+      {"cm", {"centimeter", "centimeters"}},
+      {"m", {"meter", "meters"}},
+      {"km", {"kilometer", "kilometers"}},
+      {"in", {"inch", "inches"}},
+      {"ft", {"foot", "feet"}},
+      {"yd", {"yard", "yards"}},
+      {"mi", {"mile", "miles"}},
+      {"mg", {"milligram", "milligrams"}},
+      {"g", {"gram", "grams"}},
+      {"kg", {"kilogram", "kilograms"}},
+      {"lb", {"pound", "pounds"}},
+      {"lbs", {"pound", "pounds"}},
+      {"oz", {"ounce", "ounces"}},
+      {"t", {"ton", "tons"}},
+      {"ml", {"milliliter", "milliliters"}},
+      {"l", {"liter", "liters"}},
+      {"L", {"liter", "liters"}},
+      {"gal", {"gallon", "gallons"}},
+      {"km/h", {"kilometer per hour", "kilometers per hour"}},
+      {"kmh", {"kilometer per hour", "kilometers per hour"}},
+      {"kph", {"kilometer per hour", "kilometers per hour"}},
+      {"mph", {"mile per hour", "miles per hour"}},
+      {"m/s", {"meter per second", "meters per second"}},
+      {"mbps", {"megabit per second", "megabits per second"}},
+      {"gbps", {"gigabit per second", "gigabits per second"}},
+      {"kbps", {"kilobit per second", "kilobits per second"}},
+      {"s", {"second", "seconds"}},
+      {"sec", {"second", "seconds"}},
+      {"min", {"minute", "minutes"}},
+      {"h", {"hour", "hours"}},
+      {"hr", {"hour", "hours"}},
+      {"hrs", {"hour", "hours"}},
+      {"\u00B0C", {"degree Celsius", "degrees Celsius"}},
+      {"C", {"degree Celsius", "degrees Celsius"}},
+      {"\u00B0F", {"degree Fahrenheit", "degrees Fahrenheit"}},
+      {"F", {"degree Fahrenheit", "degrees Fahrenheit"}},
+      {"\u00B0K", {"kelvin", "kelvin"}},
+      {"KB", {"kilobyte", "kilobytes"}},
+      {"MB", {"megabyte", "megabytes"}},
+      {"GB", {"gigabyte", "gigabytes"}},
+      {"TB", {"terabyte", "terabytes"}},
+      {"sq ft", {"square foot", "square feet"}},
+      {"sq m", {"square meter", "square meters"}},
+      {"sq km", {"square kilometer", "square kilometers"}},
+      {"mm\u00B3", {"cubic millimeter", "cubic millimeters"}},
+      {"cm\u00B3", {"cubic centimeter", "cubic centimeters"}},
+      {"m\u00B3", {"cubic meter", "cubic meters"}},
+      {"km\u00B3", {"cubic kilometer", "cubic kilometers"}},
+      {"Hz", {"hertz", "hertz"}},
+      {"kHz", {"kilohertz", "kilohertz"}},
+      {"MHz", {"megahertz", "megahertz"}},
+      {"GHz", {"gigahertz", "gigahertz"}},
+      {"psi", {"p s i", "p s i"}},
+      {"atm", {"atmosphere", "atmospheres"}},
+      {"%", {"percent", "percent"}},
+  };
+  return table;
+}
+
+struct DimensionUnit {
+  std::string_view written;
+  std::string_view spoken;
+};
+
+constexpr std::array<DimensionUnit, 12> kDimensionUnits{{{"m2", "square meters"},
+                                                         {"m\u00B2", "square meters"},
+                                                         {"km2", "square kilometers"},
+                                                         {"km\u00B2", "square kilometers"},
+                                                         {"cm2", "square centimeters"},
+                                                         {"cm\u00B2", "square centimeters"},
+                                                         {"mm2", "square millimeters"},
+                                                         {"mm\u00B2", "square millimeters"},
+                                                         {"ft2", "square feet"},
+                                                         {"m3", "cubic meters"},
+                                                         {"m\u00B3", "cubic meters"},
+                                                         {"km3", "cubic kilometers"}}};
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+std::string withoutCommas(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    if (c != ',') out += c;
+  }
+  return out;
+}
+
+// number_to_words_and of an unsigned 128-bit count; nothing when the text is
+// no such count or the count is past the reading's range.
+std::optional<std::string> countWords(std::string_view digits) {
+  const std::optional<unsigned __int128> value = parse_digits_u128(digits);
+  if (!value || *value >= kNumberWordsAndLimit) return std::nullopt;
+  return number_to_words_and(*value);
+}
+
+// "2.5-inch", "1.5x".
+std::optional<std::string> suffixedDecimal(std::string_view s) {
+  std::string_view number;
+  std::string_view unit;
+  const std::size_t hyphen = s.find('-');
+  if (hyphen != std::string_view::npos) {
+    number = s.substr(0, hyphen);
+    unit = s.substr(hyphen + 1);
+    if (unit.empty() || !std::all_of(unit.begin(), unit.end(), isLetter)) return std::nullopt;
+  } else {
+    if (s.back() != 'x' && s.back() != 'X') return std::nullopt;
+    unit = "x";
+    number = s.substr(0, s.size() - 1);
+  }
+  const std::size_t point = number.find('.');
+  if (point == std::string_view::npos) return std::nullopt;
+  const std::string_view fraction = number.substr(point + 1);
+  if (!is_ascii_digits(fraction)) return std::nullopt;
+  const std::optional<std::string> whole = countWords(withoutCommas(number.substr(0, point)));
+  if (!whole) return std::nullopt;
+  return *whole + " point " + spell_digits(fraction) + " " + std::string(unit);
+}
+
+std::optional<std::string> scaledNumber(std::string_view number, const UnitInfo& unit) {
+  // The last white-space character of the number text, by byte position.
+  std::size_t lastSpace = std::string_view::npos;
+  std::size_t lastSpaceLength = 0;
+  for (std::size_t i = 0; i < number.size();) {
+    const auto lead = static_cast<unsigned char>(number[i]);
+    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    const std::u32string character = unicode::toCodePoints(number.substr(i, length));
+    if (character.size() == 1 && unicode::isWhiteSpace(character.front())) {
+      lastSpace = i;
+      lastSpaceLength = length;
+    }
+    i += length;
+  }
+  if (lastSpace == std::string_view::npos) return std::nullopt;
+  std::string word(number.substr(lastSpace + lastSpaceLength));
+  for (char& c : word) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  if (word != "thousand" && word != "million" && word != "billion" && word != "trillion") return std::nullopt;
+  const std::optional<std::string> head = countWords(withoutCommas(number.substr(0, lastSpace)));
+  if (!head) return std::nullopt;
+  return *head + " " + word + " " + std::string(unit.plural);
+}
+
+std::optional<std::string> plainNumber(std::string_view number, const UnitInfo& unit) {
+  const bool negative = number.starts_with('-');
+  if (negative) number = unicode::trim(number.substr(1));
+  const std::string digits = withoutCommas(number);
+  if (digits.empty() || !std::all_of(digits.begin(), digits.end(), [](char c) { return isDigit(c) || c == '.'; })) {
+    return std::nullopt;
+  }
+  const std::string sign = negative ? "minus " : "";
+  const std::size_t point = digits.find('.');
+  if (point != std::string::npos) {
+    std::int64_t whole = 0;
+    if (point > 0) {
+      const std::optional<std::int64_t> value = parse_integer(std::string_view(digits).substr(0, point));
+      if (!value) return std::nullopt;
+      whole = *value;
+    }
+    return sign + number_to_words_and(static_cast<unsigned __int128>(whole)) + " point " +
+           spell_digits(std::string_view(digits).substr(point + 1)) + " " + std::string(unit.plural);
+  }
+  const std::optional<unsigned __int128> value = parse_digits_u128(digits);
+  if (!value || *value >= kNumberWordsAndLimit) return std::nullopt;
+  return sign + number_to_words_and(*value) + " " + std::string(*value == 1 ? unit.singular : unit.plural);
+}
+
+bool isSingleLetter(std::string_view symbol) { return symbol.size() == 1 && isLetter(symbol.front()); }
+
+// "5 kg", "20°C", "5 million m".
+std::optional<std::string> unitTable(std::string_view s) {
+  std::vector<std::pair<std::string_view, const UnitInfo*>> candidates;
+  for (const auto& [symbol, info] : UNITS()) {
+    if (!s.ends_with(symbol)) continue;
+    const std::size_t at = s.size() - symbol.size();
+    if (at == 0 || s[at - 1] == ' ' || (!isSingleLetter(symbol) && isDigit(s[at - 1]))) {
+      candidates.emplace_back(symbol, &info);
+    }
+  }
+  std::stable_sort(candidates.begin(), candidates.end(),
+                   [](const auto& a, const auto& b) { return a.first.size() > b.first.size(); });
+  for (const auto& [symbol, info] : candidates) {
+    const std::string_view number = unicode::trim(s.substr(0, s.size() - symbol.size()));
+    if (number.empty()) continue;
+    // "1990 s" is a decade, not seconds.
+    if (symbol == "s" && number.size() == 4 && is_ascii_digits(number) && number.back() == '0') continue;
+    if (std::optional<std::string> answer = scaledNumber(number, *info)) return answer;
+    if (std::optional<std::string> answer = plainNumber(number, *info)) return answer;
+  }
+  return std::nullopt;
+}
+
+// "5 kg/m", "5/h".
+std::optional<std::string> perUnit(std::string_view s) {
+  const std::size_t slash = s.find('/');
+  if (slash == std::string_view::npos) return std::nullopt;
+  const std::string_view left = unicode::trim(s.substr(0, slash));
+  const std::string_view right = unicode::trim(s.substr(slash + 1));
+  const UnitTable& units = UNITS();
+  const auto unit = units.find(right);
+  if (unit == units.end()) return std::nullopt;
+  const std::string per = " per " + std::string(unit->second.singular);
+  if (std::optional<std::string> measured = parse(left)) return *measured + per;
+  const std::optional<std::string> count = countWords(withoutCommas(left));
+  if (!count) return std::nullopt;
+  return *count + per;
+}
+
+}  // namespace
+
+std::optional<std::string> parse_dimension(std::string_view s) {
+  const std::size_t space = s.find(' ');
+  if (space == std::string_view::npos) return std::nullopt;
+  const std::string_view dimension = s.substr(0, space);
+  const std::string_view unit = s.substr(space + 1);
+  const DimensionUnit* found = nullptr;
+  for (const DimensionUnit& candidate : kDimensionUnits) {
+    if (candidate.written == unit) found = &candidate;
+  }
+  if (found == nullptr) return std::nullopt;
+  const std::size_t by = dimension.find_first_of("xX");
+  if (by == std::string_view::npos) return std::nullopt;
+  const std::optional<std::string> first = countWords(dimension.substr(0, by));
+  const std::optional<std::string> second = countWords(dimension.substr(by + 1));
+  if (!first || !second) return std::nullopt;
+  return *first + " by " + *second + " " + std::string(found->spoken);
+}
+
+std::optional<std::string> parse(std::string_view text) {
+  const std::string_view s = unicode::trim(text);
+  if (s.empty()) return std::nullopt;
+  if (std::optional<std::string> answer = suffixedDecimal(s)) return answer;
+  if (std::optional<std::string> answer = parse_dimension(s)) return answer;
+  if (std::optional<std::string> answer = unitTable(s)) return answer;
+  return perUnit(s);
+}
+
+}  // namespace textnorm::tn::en::measure
