@@ -1,0 +1,37 @@
+#include "textnorm/src/tn/en/Taggers.h"
+#include "tests/textnorm/tn/en/TaggerCase.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace en = textnorm::tn::en;
+
+TEST(DecimalTagger, ReadsPointsAndScales) {
+  const std::vector<TaggerCase> cases{
+      {"0.5", "zero point five"},
+      {"3.14", "three point one four"},
+      {"-0.5", "minus zero point five"},
+      {"101.25", "one hundred one point two five"},
+      {".5", "point five"},
+      {"-.5", "minus point five"},
+      {"1.5 million", "one point five million"},
+      {"5 million", "five million"},
+      {"5million", "five million"},
+      {"3 thousand", "three thousand"},
+      {"-2.75 billion", "minus two point seven five billion"},
+      {"2.5 K", "two point five K"},
+      {"7 T", "seven T"},
+      {"2 quadrillion", "two quadrillion"},
+      {"5.", std::nullopt},
+      {"1.2.3", std::nullopt},
+      {"12", std::nullopt},
+      {"million", std::nullopt},
+      {"7 k", std::nullopt},
+      {"1,000.5", std::nullopt},
+      {"+1.5", std::nullopt},
+      {"9223372036854775808.5", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const TaggerCase& c : cases) EXPECT_EQ(en::decimal::parse(c.input), c.spoken) << c.input;
+}
