@@ -1,0 +1,33 @@
+#include "textnorm/src/tn/en/Taggers.h"
+#include "tests/textnorm/tn/en/TaggerCase.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace en = textnorm::tn::en;
+
+TEST(TelephoneTagger, ReadsDigitGroupsAndVanityNumbers) {
+  const std::vector<TaggerCase> cases{
+      {"(555) 123-4567", "five five five, one two three, four five six seven"},
+      {"+44 20 7946 0958", "plus four four, two zero, seven nine four six, zero nine five eight"},
+      {"555.1234", "five five five, one two three four"},
+      {"123-4567", "one two three, four five six seven"},
+      {"+1 (555) 123-4567", "plus one, five five five, one two three, four five six seven"},
+      {"1-800-FLOWERS", "one, eight hundred, FLOWERS"},
+      {"1-800-GO-FAST", "one, eight hundred, GO FAST"},
+      {"FLOWERS-1-800", "FLOWERS one, eight hundred"},
+      {"5551234567", std::nullopt},
+      {"12-3456", std::nullopt},
+      {"555 123 4567 ext 9", std::nullopt},
+      {"1-800-flowers", std::nullopt},
+      {"1-800-FLOW3RS", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const TaggerCase& c : cases) EXPECT_EQ(en::telephone::parse(c.input), c.spoken) << c.input;
+}
+
+TEST(TelephoneTagger, SplitPhoneGroupsEndsGroupsOnlyAtSeparators) {
+  EXPECT_EQ(en::telephone::split_phone_groups("(555)  12+3-4"), (std::vector<std::string>{"555", "123", "4"}));
+  EXPECT_TRUE(en::telephone::split_phone_groups("--").empty());
+}

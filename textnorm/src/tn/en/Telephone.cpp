@@ -1,0 +1,119 @@
+#include "textnorm/src/tn/en/NumberWords.h"
+#include "textnorm/src/tn/en/Taggers.h"
+#include "textnorm/src/unicode/WhiteSpace.h"
+
+namespace textnorm::tn::en::telephone {
+
+namespace {
+
+bool isSeparator(char c) { return c == ' ' || c == '(' || c == ')' || c == '-' || c == '.'; }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+bool allOf(std::string_view text, bool (*test)(char)) {
+  for (char c : text) {
+    if (!test(c)) return false;
+  }
+  return true;
+}
+
+// Digit groups and capital words joined by hyphens: "1-800-FLOWERS".
+std::optional<std::string> vanity(std::string_view t) {
+  std::vector<std::string_view> parts;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t at = t.find('-', start);
+    parts.push_back(t.substr(start, at - start));
+    if (at == std::string_view::npos) break;
+    start = at + 1;
+  }
+  if (parts.size() < 3) return std::nullopt;
+  for (char c : t) {
+    if (c >= 'a' && c <= 'z') return std::nullopt;
+  }
+  bool digits = false;
+  bool letters = false;
+  for (std::string_view part : parts) {
+    if (part.empty()) return std::nullopt;
+    if (allOf(part, isDigit)) {
+      digits = true;
+    } else if (allOf(part, isLetter)) {
+      letters = true;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (!digits || !letters) return std::nullopt;
+  std::string out;
+  std::string_view joiner;
+  for (std::string_view part : parts) {
+    out += joiner;
+    if (allOf(part, isDigit)) {
+      const std::optional<std::int64_t> value = parse_integer(part);
+      if (!value) return std::nullopt;
+      out += number_to_words(*value);
+      joiner = ", ";
+    } else {
+      out += part;
+      joiner = " ";
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::vector<std::string> split_phone_groups(std::string_view text) {
+  std::vector<std::string> groups;
+  std::string current;
+  for (char c : text) {
+    if (isDigit(c)) {
+      current += c;
+    } else if (isSeparator(c) && !current.empty()) {
+      groups.push_back(std::move(current));
+      current.clear();
+    }
+  }
+  if (!current.empty()) groups.push_back(std::move(current));
+  return groups;
+}
+
+std::string spell_digit_group(std::string_view group) { return spell_digits(group); }
+
+std::optional<std::string> parse(std::string_view text) {
+  const std::string_view t = unicode::trim(text);
+  if (t.empty()) return std::nullopt;
+  if (t.find('-') != std::string_view::npos) {
+    if (std::optional<std::string> answer = vanity(t)) return answer;
+  }
+  std::size_t digitCount = 0;
+  bool separator = false;
+  for (char c : t) {
+    if (isDigit(c)) {
+      ++digitCount;
+    } else if (isSeparator(c)) {
+      separator = true;
+    } else if (c != '+') {
+      return std::nullopt;
+    }
+  }
+  if (digitCount < 7 || !separator) return std::nullopt;
+  const bool international = t.front() == '+';
+  std::string_view rest = t;
+  if (international) {
+    rest.remove_prefix(1);
+    const std::string_view trimmed = unicode::trim(rest);
+    rest = rest.substr(static_cast<std::size_t>(trimmed.data() - rest.data()));
+  }
+  const std::vector<std::string> groups = split_phone_groups(rest);
+  if (groups.empty()) return std::nullopt;
+  std::string out;
+  for (std::size_t i = 0; i < groups.size(); ++i) {
+    if (i > 0) out += ", ";
+    if (i == 0 && international) out += "plus ";
+    out += spell_digit_group(groups[i]);
+  }
+  return out;
+}
+
+}  // namespace textnorm::tn::en::telephone
