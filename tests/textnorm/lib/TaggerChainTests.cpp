@@ -1,0 +1,81 @@
+#include "textnorm/src/lib/TaggerChain.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+
+using textnorm::lib::ChainRow;
+using textnorm::lib::normalize_expression;
+using textnorm::lib::normalize_sentence;
+using textnorm::lib::parse_span;
+
+namespace {
+
+std::optional<std::string> never(std::string_view) { return std::nullopt; }
+
+// Answers only the three-token expression "a b c", and "x" alone.
+std::optional<std::string> threeTokens(std::string_view text) {
+  if (text == "a b c") return std::string("ABC");
+  if (text == "x") return std::string("ex");
+  return std::nullopt;
+}
+
+// Answers every span with itself, which the driver must ignore.
+std::optional<std::string> echo(std::string_view text) { return std::string(text); }
+
+std::optional<std::string> blank(std::string_view) { return std::string("  "); }
+
+std::optional<std::string> spaced(std::string_view text) {
+  if (text == "b") return std::string(" bee ");
+  return std::nullopt;
+}
+
+constexpr std::array<ChainRow, 1> kNever{{{never, 10, true}}};
+constexpr std::array<ChainRow, 1> kThree{{{threeTokens, 10, true}}};
+constexpr std::array<ChainRow, 3> kIgnored{{{echo, 90, true}, {blank, 80, true}, {threeTokens, 10, true}}};
+constexpr std::array<ChainRow, 2> kOrdered{{{never, 99, true}, {threeTokens, 5, false}}};
+
+}  // namespace
+
+TEST(TaggerChain, WindowDecidesWhetherAnExpressionIsReadWhole) {
+  const std::string sentence = "say a b c now";
+  EXPECT_EQ(normalize_sentence(kThree, sentence, 0), "say a b c now");
+  EXPECT_EQ(normalize_sentence(kThree, sentence, 1), "say a b c now");
+  EXPECT_EQ(normalize_sentence(kThree, sentence, 2), "say a b c now");
+  EXPECT_EQ(normalize_sentence(kThree, sentence, 3), "say ABC now");
+  EXPECT_EQ(normalize_sentence(kThree, sentence, 16), "say ABC now");
+  EXPECT_EQ(normalize_sentence(kThree, sentence, 1000), "say ABC now");
+  EXPECT_EQ(normalize_sentence(kThree, "x x", 0), "ex ex");
+}
+
+TEST(TaggerChain, AChainThatNeverAnswersGivesTheDetokenizedInput) {
+  EXPECT_EQ(normalize_sentence(kNever, "  Hello,   (world)again  ", 16), "Hello, (world) again");
+  EXPECT_EQ(normalize_sentence(kNever, "", 16), "");
+  EXPECT_EQ(normalize_sentence(kNever, " \t ", 16), "");
+  EXPECT_EQ(normalize_expression(kNever, "  as is \n"), "as is");
+}
+
+TEST(TaggerChain, AnswersEqualToTheSpanOrBlankAreIgnored) {
+  EXPECT_EQ(normalize_sentence(kIgnored, "a b c d", 16), "a b c d");
+}
+
+TEST(TaggerChain, AnswersAreInsertedUntrimmedWithTheFirstTokensSeparator) {
+  constexpr std::array<ChainRow, 1> chain{{{spaced, 1, true}}};
+  EXPECT_EQ(normalize_sentence(chain, "a b c", 16), "a  bee  c");
+}
+
+TEST(TaggerChain, BackticksPairIntoDoubleQuotes) {
+  // Every token comes back; the quote marks show how the text was cut.
+  EXPECT_EQ(normalize_sentence(kNever, "``x''", 16), "\"x''");
+  EXPECT_EQ(normalize_sentence(kNever, "```x", 16), "\"`x");
+  EXPECT_EQ(normalize_sentence(kNever, "a ` b", 16), "a ` b");
+  EXPECT_EQ(normalize_sentence(kThree, "``x", 16), "\"ex");
+}
+
+TEST(TaggerChain, SpanAnswersCarryTheirRowsScoreAndSkipNoRow) {
+  EXPECT_EQ(parse_span(kOrdered, "a b c"), (std::pair<std::string, std::uint8_t>{"ABC", 5}));
+  EXPECT_FALSE(parse_span(kOrdered, ""));
+  EXPECT_FALSE(parse_span(kOrdered, "q"));
+  // Rows not marked for single expressions are skipped there.
+  EXPECT_EQ(normalize_expression(kOrdered, " a b c "), "a b c");
+}

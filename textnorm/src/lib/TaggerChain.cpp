@@ -1,0 +1,61 @@
+#include "textnorm/src/lib/TaggerChain.h"
+
+#include "textnorm/src/lib/Pretokenize.h"
+#include "textnorm/src/text/TextEdits.h"
+#include "textnorm/src/unicode/WhiteSpace.h"
+
+#include <algorithm>
+
+namespace textnorm::lib {
+
+std::optional<std::pair<std::string, std::uint8_t>> parse_span(Chain chain, std::string_view span) {
+  if (span.empty()) return std::nullopt;
+  for (const ChainRow& row : chain) {
+    if (std::optional<std::string> answer = row.parse(span)) return std::pair{std::move(*answer), row.score};
+  }
+  return std::nullopt;
+}
+
+std::string normalize_expression(Chain chain, std::string_view text) {
+  const std::string_view trimmed = unicode::trim(text);
+  for (const ChainRow& row : chain) {
+    if (!row.single_expression) continue;
+    if (std::optional<std::string> answer = row.parse(trimmed)) return std::move(*answer);
+  }
+  return std::string(trimmed);
+}
+
+std::string normalize_sentence(Chain chain, std::string_view text, std::size_t max_span) {
+  const std::string_view trimmed = unicode::trim(text);
+  if (trimmed.empty()) return {};
+  // Two backticks are the typewriter's opening double quote.
+  const std::vector<Pretoken> tokens = pretokenize(edit::replaceAll(trimmed, "``", "\""));
+  const std::size_t n = tokens.size();
+  const std::size_t window = std::max<std::size_t>(max_span, 1);
+  std::string output;
+  std::size_t s = 0;
+  while (s < n) {
+    const std::size_t last = s + std::min(window, n - s);
+    std::optional<std::pair<std::string, std::size_t>> candidate;
+    // Longest spans first: the first acceptable answer is the longest, so no
+    // score ever has to decide between two.
+    for (std::size_t e = last; e > s && !candidate; --e) {
+      const std::string span = span_text(tokens, s, e);
+      std::optional<std::pair<std::string, std::uint8_t>> answer = parse_span(chain, span);
+      if (!answer) continue;
+      const std::string_view spoken = unicode::trim(answer->first);
+      if (spoken.empty() || spoken == span) continue;
+      candidate = std::pair{std::move(answer->first), e};
+    }
+    if (candidate) {
+      push_detokenized(output, tokens[s].separator, candidate->first);
+      s = candidate->second;
+    } else {
+      push_detokenized(output, tokens[s].separator, tokens[s].text);
+      ++s;
+    }
+  }
+  return output;
+}
+
+}  // namespace textnorm::lib
