@@ -1,0 +1,129 @@
+#include "textnorm/src/lib/EnglishTn.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+using textnorm::lib::tn_normalize;
+using textnorm::lib::tn_normalize_sentence;
+using textnorm::lib::tn_normalize_sentence_with_max_span;
+using textnorm::lib::tn_parse_span;
+
+namespace {
+
+// Mixed sentences and their spoken forms. Two readings are worth knowing: a
+// month-name date takes a final full stop as part of its year ("2020."), and
+// an equation's span reaches back over the plain words before it.
+const std::vector<std::pair<std::string, std::string>>& corpus() {
+  static const std::vector<std::pair<std::string, std::string>> sentences{
+      {"Dr. Smith paid $5.50 for 3 kg of apples on January 5, 2020.",
+       "doctor Smith paid five dollars fifty cents for three kilograms of apples on january fifth, twenty twenty"},
+      {"The meeting starts at 3:30 pm EST and ends at 5 pm.",
+       "The meeting starts at three thirty PM EST and ends at five PM."},
+      {"Call (555) 123-4567 or e-mail jane.doe@example.com today.",
+       "Call five five five, one two three, four five six seven or e-mail jane dot doe at example dot com today."},
+      {"It rained 2.5 mm in the 1990s, about 15% more than usual.",
+       "It rained two point five millimeters in the nineteen nineties, about fifteen percent more than usual."},
+      {"Chapter IV describes Louis XIV and the 21st century.",
+       "Chapter four describes Louis fourteenth and the twenty first century."},
+      {"Visit https://www.example.com/index.html for 1/2 price tickets.",
+       "Visit HTTPS colon slash slash WWW dot example dot com slash index dot HTML for one half price tickets."},
+      {"We drove 60 km/h for 10 minutes on 12/25/05.",
+       "We drove sixty kilometers per hour for ten minutes on december twenty fifth zero five."},
+      {"Temperatures reached 20\u00B0C at 123 Main St, Springfield, IL 62704 yesterday.",
+       "Temperatures reached twenty degrees Celsius at one twenty three Main Street, Springfield, Illinois six two seven zero four yesterday."},
+      {"The score was 5-10 and then 2+2=4 on the board.",
+       "The score was five minus ten and then two plus two equals four on the board."},
+      {"Revenue grew to $1.5 billion in 1Q2020, up from $900 million.",
+       "Revenue grew to one point five billion dollars in the first quarter of twenty twenty, up from nine hundred million dollars."},
+      {"My flight B747 leaves at 10:30 a.m. from gate 12.",
+       "My flight B seven four seven leaves at ten thirty AM from gate twelve."},
+      {"I have 1,234 files and 12345 backups.",
+       "I have one thousand two hundred and thirty four files and one two three four five backups."},
+      {"She was born in 1984 and moved in mid-2000s.",
+       "She was born in nineteen eighty four and moved in mid two thousands."},
+      {"Send it to user@host or input/output by 5/h.",
+       "Send it to user at HOST or input slash output by five per hour."},
+      {"He's No. 1 vs. the rest, e.g. AT&T.",
+       "He's number one versus the rest, for example AT and T."},
+
+  };
+  return sentences;
+}
+
+}  // namespace
+
+TEST(EnglishTn, OneExpressionPerClass) {
+  const std::vector<std::pair<std::string, std::string>> cases{
+      {"Dr.", "doctor"},
+      {"2+2=4", "two plus two equals four"},
+      {"Chapter IV", "Chapter four"},
+      {"$5.50", "five dollars fifty cents"},
+      {"5 kg", "five kilograms"},
+      {"January 5, 2020", "january fifth, twenty twenty"},
+      {"3:30 pm", "three thirty PM"},
+      {"3/4", "three quarters"},
+      {"jane.doe@example.com", "jane dot doe at example dot com"},
+      {"5-10", "five - ten"},
+      {"(555) 123-4567", "five five five, one two three, four five six seven"},
+      {"21st", "twenty first"},
+      {"3.14", "three point one four"},
+      {" 42 ", "forty two"},
+      // Address, serial and word are for sentences only.
+      {"123 Main St", "123 Main St"},
+      {"B747", "B747"},
+      {"mp3", "mp3"},
+      {"  nothing here \t", "nothing here"},
+      {"", ""},
+  };
+  for (const auto& [written, spoken] : cases) EXPECT_EQ(tn_normalize(written), spoken) << written;
+}
+
+TEST(EnglishTn, SpanAnswersCarryTheirRowsScore) {
+  EXPECT_EQ(tn_parse_span("Dr."), (std::pair<std::string, std::uint8_t>{"doctor", 100}));
+  EXPECT_EQ(tn_parse_span("123 Main St"), (std::pair<std::string, std::uint8_t>{"one twenty three Main Street", 89}));
+  EXPECT_EQ(tn_parse_span("B747"), (std::pair<std::string, std::uint8_t>{"B seven four seven", 65}));
+  EXPECT_EQ(tn_parse_span("mp3"), (std::pair<std::string, std::uint8_t>{"mp three", 65}));
+  EXPECT_EQ(tn_parse_span("x^2"), (std::pair<std::string, std::uint8_t>{"x circumflex two", 60}));
+  EXPECT_EQ(tn_parse_span("5"), (std::pair<std::string, std::uint8_t>{"five", 70}));
+  EXPECT_FALSE(tn_parse_span(""));
+  EXPECT_FALSE(tn_parse_span("hello"));
+}
+
+TEST(EnglishTn, SentencesOfTheCorpus) {
+  for (const auto& [written, spoken] : corpus()) EXPECT_EQ(tn_normalize_sentence(written), spoken) << written;
+}
+
+TEST(EnglishTn, SentenceEdgeCases) {
+  EXPECT_EQ(tn_normalize_sentence(""), "");
+  EXPECT_EQ(tn_normalize_sentence("   "), "");
+  EXPECT_EQ(tn_normalize_sentence("  Hello,   (world)again  "), "Hello, (world) again");
+  EXPECT_EQ(tn_normalize_sentence("He said ``hi'' twice"), "He said \"hi'' twice");
+  // A three-token expression is read whole only when the window holds it.
+  EXPECT_EQ(tn_normalize_sentence_with_max_span("at 123 Main St", 0), "at one hundred and twenty three Main saint");
+  EXPECT_EQ(tn_normalize_sentence_with_max_span("at 123 Main St", 1), "at one hundred and twenty three Main saint");
+  EXPECT_EQ(tn_normalize_sentence_with_max_span("at 123 Main St", 3), "at one twenty three Main Street");
+  EXPECT_EQ(tn_normalize_sentence_with_max_span("at 123 Main St", 16), "at one twenty three Main Street");
+  EXPECT_EQ(tn_normalize_sentence_with_max_span("at 123 Main St", 1000), "at one twenty three Main Street");
+}
+
+// Eight threads from a cold start: the word tables are built once while the
+// threads race to their first lookups, and every thread reads the corpus as
+// one thread does.
+TEST(EnglishTn, ThreadsFromAColdStartAgreeWithOneThread) {
+  std::vector<std::vector<std::string>> results(8);
+  std::vector<std::thread> threads;
+  for (std::size_t t = 0; t < results.size(); ++t) {
+    threads.emplace_back([&results, t] {
+      for (const auto& [written, spoken] : corpus()) results[t].push_back(tn_normalize_sentence(written));
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (const std::vector<std::string>& result : results) {
+    ASSERT_EQ(result.size(), corpus().size());
+    for (std::size_t i = 0; i < result.size(); ++i) EXPECT_EQ(result[i], corpus()[i].second);
+  }
+}
