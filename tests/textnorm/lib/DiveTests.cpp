@@ -81,4 +81,19 @@ TEST(Dive, FreeIgnoresNullAndVersionIsStatic) {
   EXPECT_EQ(dive_version_from_c(), dive_version());
 }
 
+TEST(Dive, EnglishCodeRouteExports) {
+  EXPECT_STREQ(Result(dive_tn_normalize("  $5.50 ")).get(), "five dollars fifty cents");
+  EXPECT_STREQ(Result(dive_tn_normalize(" plain ")).get(), "plain");
+  EXPECT_STREQ(Result(dive_tn_normalize_sentence("It costs $5 at 123 Main St")).get(),
+               "It costs five dollars at one twenty three Main Street");
+  // A span of 0 counts as 1, so the address is read word by word.
+  EXPECT_STREQ(Result(dive_tn_normalize_sentence_with_max_span("at 123 Main St", 0)).get(),
+               "at one hundred and twenty three Main saint");
+  EXPECT_STREQ(Result(dive_tn_normalize_sentence_with_max_span("at 123 Main St", 3)).get(),
+               "at one twenty three Main Street");
+  EXPECT_EQ(Result(dive_tn_normalize(nullptr)), nullptr);
+  EXPECT_EQ(Result(dive_tn_normalize_sentence("caf\xC3")), nullptr);
+  EXPECT_EQ(Result(dive_tn_normalize_sentence_with_max_span(nullptr, 4)), nullptr);
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 #include "textnorm/dive.h"
 
 #include "textnorm/src/fst/LanguageGrammars.h"
+#include "textnorm/src/lib/EnglishTn.h"
 #include "textnorm/src/lib/ExportWrapper.h"
 
 #include <array>
@@ -42,6 +43,22 @@ extern "C" char* dive_tn_fst(const char* text, const char* lang) {
         return std::nullopt;
       },
       text, lang);
+}
+
+extern "C" char* dive_tn_normalize(const char* text) {
+  return textnorm::lib::exportString(textnorm::lib::tn_normalize, text);
+}
+
+extern "C" char* dive_tn_normalize_sentence(const char* text) {
+  return textnorm::lib::exportString(textnorm::lib::tn_normalize_sentence, text);
+}
+
+extern "C" char* dive_tn_normalize_sentence_with_max_span(const char* text, unsigned int max_span) {
+  return textnorm::lib::exportString(
+      [max_span](std::string_view accepted) {
+        return textnorm::lib::tn_normalize_sentence_with_max_span(accepted, max_span);
+      },
+      text);
 }
 
 extern "C" void dive_free_string(char* s) { std::free(s); }
