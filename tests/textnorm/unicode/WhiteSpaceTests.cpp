@@ -1,6 +1,7 @@
 #include "textnorm/src/unicode/WhiteSpace.h"
 
 #include <gtest/gtest.h>
+#include <unicode/uchar.h>
 
 #include <string>
 #include <vector>
@@ -40,3 +41,10 @@ TEST(WhiteSpace, SplitsAtRunsOfWhiteSpace) {
 
 }  // namespace
 }  // namespace textnorm::unicode
+
+TEST(WhiteSpace, AsciiAgreesWithTheUnicodeProperty) {
+  for (char32_t c = 0; c < 0x80; ++c) {
+    EXPECT_EQ(textnorm::unicode::isWhiteSpace(c), u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_WHITE_SPACE))
+        << static_cast<unsigned>(c);
+  }
+}

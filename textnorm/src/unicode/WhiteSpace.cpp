@@ -29,7 +29,12 @@ int32_t whiteSpaceBefore(std::string_view text, int32_t end) {
 
 }  // namespace
 
-bool isWhiteSpace(char32_t c) { return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_WHITE_SPACE); }
+bool isWhiteSpace(char32_t c) {
+  // ASCII, which the sentence drivers test for every byte, without the
+  // property tables: tab to carriage return, and space.
+  if (c < 0x80) return (c >= 0x09 && c <= 0x0D) || c == 0x20;
+  return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_WHITE_SPACE);
+}
 
 std::string_view trim(std::string_view text) {
   int32_t begin = 0;
