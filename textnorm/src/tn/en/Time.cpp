@@ -123,8 +123,23 @@ std::string spell_hour_minute(std::uint32_t h, std::uint32_t m, bool oclock) {
   return oclock ? number_to_words(h) + " o'clock" : number_to_words(h);
 }
 
+namespace {
+
+// Full lower-casing; ASCII text, by far the most common, is lowered without
+// the Unicode tables (the result is the same).
+std::string lowerCased(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (static_cast<unsigned char>(c) >= 0x80) return unicode::toLowerFull(text);
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+}  // namespace
+
 std::optional<std::string> parse(std::string_view text) {
-  const std::string lowered = unicode::toLowerFull(unicode::trim(text));
+  const std::string lowered = lowerCased(unicode::trim(text));
   std::string_view t = lowered;
   const std::string_view zone = cutZone(t);
   std::string_view r = trimEnd(t);
