@@ -7,7 +7,13 @@
 // The direct call hands libsoxr the whole mixed recording at once, as a
 // plain use of the library would; "speed_ratio_blockwise" compares against
 // libsoxr fed the same 8192-frame blocks the converter uses, which isolates
-// the converter's own overhead.
+// the converter's own overhead. Goal: >= 0.95.
+//
+// The converter and the blockwise peer alternate which runs first, and the
+// ratios are taken from each side's best iteration (means are reported
+// too): on a machine busy with other work the slowest runs measure the
+// neighbours, and whichever side always ran first after the large direct
+// call would pay for fresh memory pages the other finds ready.
 
 #include "TessaroAudio/Shared/AudioConverter.h"
 
@@ -107,34 +113,57 @@ void ConverterAgainstDirectSoxr(benchmark::State& state) {
   const auto input = stereoInput();
   const tessaro::AudioConverter converter;
   double ours = 0, peer = 0, blockwise = 0;
+  double oursBest = 1e300, peerBest = 1e300, blockwiseBest = 1e300;
   std::size_t oursCount = 0, peerCount = 0;
+  bool oursFirst = true;
   for (auto _ : state) {
-    auto start = Clock::now();
-    auto converted = converter.resampleBuffer(input);
-    ours += seconds(Clock::now() - start);
-    start = Clock::now();
+    auto timeOurs = [&] {
+      const auto start = Clock::now();
+      auto converted = converter.resampleBuffer(input);
+      const double once = seconds(Clock::now() - start);
+      oursCount = converted.size();
+      benchmark::DoNotOptimize(converted.data());
+      ours += once;
+      oursBest = std::min(oursBest, once);
+    };
+    auto timeBlockwise = [&] {
+      const auto start = Clock::now();
+      auto blocks = blockwiseSoxr(input);
+      const double once = seconds(Clock::now() - start);
+      benchmark::DoNotOptimize(blocks.data());
+      blockwise += once;
+      blockwiseBest = std::min(blockwiseBest, once);
+    };
+    if (oursFirst) {
+      timeOurs();
+      timeBlockwise();
+    } else {
+      timeBlockwise();
+      timeOurs();
+    }
+    oursFirst = !oursFirst;
+    const auto start = Clock::now();
     auto direct = directSoxr(input);
-    peer += seconds(Clock::now() - start);
-    start = Clock::now();
-    auto blocks = blockwiseSoxr(input);
-    blockwise += seconds(Clock::now() - start);
-    benchmark::DoNotOptimize(blocks.data());
-    oursCount = converted.size();
+    const double once = seconds(Clock::now() - start);
+    peer += once;
+    peerBest = std::min(peerBest, once);
     peerCount = direct.size();
-    benchmark::DoNotOptimize(converted.data());
     benchmark::DoNotOptimize(direct.data());
   }
   const double n = double(state.iterations());
   state.counters["converter_ms"] = ours / n * 1000;
+  state.counters["converter_best_ms"] = oursBest * 1000;
   state.counters["soxr_ms"] = peer / n * 1000;
-  state.counters["speed_ratio"] = peer / ours;
+  state.counters["speed_ratio"] = peerBest / oursBest;
   state.counters["blockwise_soxr_ms"] = blockwise / n * 1000;
-  state.counters["speed_ratio_blockwise"] = blockwise / ours;
+  state.counters["blockwise_soxr_best_ms"] = blockwiseBest * 1000;
+  state.counters["speed_ratio_blockwise"] = blockwiseBest / oursBest;
+  state.counters["speed_ratio_blockwise_mean"] = blockwise / ours;
   state.counters["samples_out"] = double(oursCount);
   state.counters["soxr_samples_out"] = double(peerCount);
 }
 
 }  // namespace
 
-BENCHMARK(ConverterAgainstDirectSoxr)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(ConverterAgainstDirectSoxr)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK_MAIN();

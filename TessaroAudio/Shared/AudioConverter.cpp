@@ -211,9 +211,10 @@ std::vector<float> AudioConverter::resampleWithConverter(const AudioPCMBuffer& b
   auto fail = [](const std::string& error) {
     return AudioConverterError::conversionFailed(error.empty() ? std::nullopt : std::optional(error));
   };
-  // One pass sized for the whole expected output, then small buffers until
-  // the resampler has flushed everything it holds. A mono pass writes
-  // straight into the result.
+  // One pass sized for the whole expected output, then one small buffer,
+  // reused, until the resampler has flushed everything it holds (usually
+  // nothing: the first pass ends when the output is exactly full). A mono
+  // first pass writes straight into the result.
   std::string error;
   PcmConverter::OutputStatus status;
   if (destination.channelCount == 1) {
@@ -230,9 +231,9 @@ std::vector<float> AudioConverter::resampleWithConverter(const AudioPCMBuffer& b
     if (status == PcmConverter::OutputStatus::error) throw fail(error);
     appendFirstChannel(*output, samples);
   }
+  auto drain = AudioPCMBuffer::make(destination, drainFrames);
+  if (!drain) throw AudioConverterError::failedToCreateBuffer();
   do {
-    auto drain = AudioPCMBuffer::make(destination, drainFrames);
-    if (!drain) throw AudioConverterError::failedToCreateBuffer();
     status = converter->convert(*drain, error, input);
     if (status == PcmConverter::OutputStatus::error) throw fail(error);
     appendFirstChannel(*drain, samples);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace tessaro {
 namespace {
@@ -13,6 +14,24 @@ namespace {
 constexpr std::size_t blockFrames = 8192;
 
 soxr_t handle(void* resampler) { return static_cast<soxr_t>(resampler); }
+
+// out[i] = (left[i] + right[i]) * weight, four frames at a time in vector
+// registers: each lane does the same addition and multiplication in single
+// precision as the one-at-a-time loop, so the results are the same bits.
+void averageTwoPlanes(const float* left, const float* right, float weight, float* out, std::size_t count) {
+  using Lanes = float __attribute__((vector_size(16)));
+  const Lanes weights = {weight, weight, weight, weight};
+  std::size_t i = 0;
+  for (; i + 4 <= count; i += 4) {
+    Lanes l;
+    Lanes r;
+    std::memcpy(&l, left + i, sizeof l);
+    std::memcpy(&r, right + i, sizeof r);
+    const Lanes mixed = (l + r) * weights;
+    std::memcpy(out + i, &mixed, sizeof mixed);
+  }
+  for (; i < count; ++i) out[i] = (left[i] + right[i]) * weight;
+}
 
 }  // namespace
 
@@ -64,7 +83,11 @@ const float* PcmConverter::mapChannels(std::size_t from, std::size_t count, floa
     if (isFloat && in == 2) {
       const float* left = channel(0);
       const float* right = channel(1);
-      for (std::size_t i = 0; i < count; ++i) scratch[i] = (left[i * stride] + right[i * stride]) * weight;
+      if (stride == 1) {
+        averageTwoPlanes(left, right, weight, scratch, count);
+      } else {
+        for (std::size_t i = 0; i < count; ++i) scratch[i] = (left[i * stride] + right[i * stride]) * weight;
+      }
       return scratch;
     }
     std::fill_n(scratch, count, 0.0f);

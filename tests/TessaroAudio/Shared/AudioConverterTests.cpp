@@ -4,6 +4,7 @@
 #include <sndfile.h>
 
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <numbers>
 
@@ -279,4 +280,41 @@ TEST(AudioPCMBuffer, CopiesOwnTheirSamples) {
   owned->floatChannelData(1)[2] = 0.0f;
   EXPECT_EQ(assigned.floatChannelData(1)[2], 0.5f);
   EXPECT_EQ(assigned.format().channelCount, 2u);
+}
+
+// The stereo down-mix of separate channel planes runs four frames at a time;
+// it must give the very bits of the one-frame-at-a-time mix (used for
+// interleaved stereo) and of a mono conversion of a mix made by hand, at
+// lengths that leave every remainder of four.
+TEST(AudioConverter, StereoPlanesMixToTheSameBitsAsFrameByFrame) {
+  const AudioConverter converter;
+  for (const std::uint32_t frames : {1u, 3u, 4u, 4097u, 8191u, 8192u, 8193u, 48003u}) {
+    SCOPED_TRACE(frames);
+    std::vector<std::vector<float>> planes(2, std::vector<float>(frames));
+    unsigned state = 7 + frames;
+    for (auto& plane : planes) {
+      for (float& sample : plane) {
+        state = state * 1103515245u + 12345u;
+        sample = static_cast<float>(state >> 8 & 0xffff) / 32768.0f - 1.0f;
+      }
+    }
+    const auto planar = converter.resampleBuffer(pcm(48000, 2, planes));
+
+    auto interleaved = *AudioPCMBuffer::make(*AudioFormat::make(AudioCommonFormat::pcmFloat32, 48000, 2, true), frames);
+    for (std::uint32_t i = 0; i < frames; ++i) {
+      interleaved.floatChannelData(0)[2 * i] = planes[0][i];
+      interleaved.floatChannelData(0)[2 * i + 1] = planes[1][i];
+    }
+    interleaved.setFrameLength(frames);
+    const auto byFrame = converter.resampleBuffer(interleaved);
+
+    std::vector<float> mixed(frames);
+    for (std::uint32_t i = 0; i < frames; ++i) mixed[i] = (planes[0][i] + planes[1][i]) * 0.5f;
+    const auto byHand = converter.resample(mixed, 48000);
+
+    ASSERT_EQ(planar.size(), byFrame.size());
+    ASSERT_EQ(planar.size(), byHand.size());
+    EXPECT_EQ(std::memcmp(planar.data(), byFrame.data(), planar.size() * sizeof(float)), 0);
+    EXPECT_EQ(std::memcmp(planar.data(), byHand.data(), planar.size() * sizeof(float)), 0);
+  }
 }
