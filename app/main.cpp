@@ -108,6 +108,7 @@ int main(int argc, char** argv) {
 
   application.exec();
   tray.reset();
+  appState->cancelDownloads();
   appState.reset();
   instance.reset();
   loop.close();

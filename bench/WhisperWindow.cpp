@@ -130,7 +130,7 @@ void WindowSizedBySpeech(benchmark::State& state) {
   quiet();
   const auto samples = utterance();
   const int threads = threadsOf(state);
-  auto engine = tolvane::WhisperEngine::create({std::make_shared<TestDataResources>(), {}, threads});
+  auto engine = tolvane::WhisperEngine::create({std::make_shared<TestDataResources>(), {}, threads, nullptr});
   const auto vadPath = engine->vadModelPath();
   if (!vadPath) {
     state.SkipWithError("the voice-activity model is missing");
@@ -186,7 +186,7 @@ void EngineOverhead(benchmark::State& state) {
   const auto samples = utterance();
   const std::string model = whisperModel();
   const int threads = threadsOf(state);
-  auto engine = tolvane::WhisperEngine::create({std::make_shared<TestDataResources>(), {}, threads});
+  auto engine = tolvane::WhisperEngine::create({std::make_shared<TestDataResources>(), {}, threads, nullptr});
   onFreshThread([&] {
     engine->prewarm(model, false);
     return 0;

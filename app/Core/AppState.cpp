@@ -41,10 +41,18 @@ std::shared_ptr<AppState> AppState::current() { return currentAppState().lock();
 // The coordinator's timers hold it weakly; they are ended with it so that a
 // repeating one does not tick on for nothing.
 AppState::~AppState() {
+  cancelDownloads();
   if (permissionTimer_) loop_.cancel(*permissionTimer_);
   if (warmupTimer_) loop_.cancel(*warmupTimer_);
   if (draftTask_) draftTask_->cancel(loop_);
   if (slowNoticeTask_) slowNoticeTask_->cancel(loop_);
+}
+
+void AppState::cancelDownloads() {
+  for (auto* source : {&speechDownloadCancel_, &cleanupDownloadCancel_, &draftDownloadCancel_,
+                       &voiceActivityDownloadCancel_}) {
+    if (*source) (*source)->cancel();
+  }
 }
 
 void AppState::setState(EngineState state) {

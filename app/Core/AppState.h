@@ -164,9 +164,16 @@ public:
   void hudDisplayModeChanged();
   // Downloads `model`, then warms it up when it is the active model. `done`
   // (optional) runs when all of it has ended, also when it returned at once.
+  // While another model's download runs this returns at once, unless the
+  // user has made `model` the active one instead of the model being
+  // fetched: that download is cancelled and this one takes its place.
   void downloadModel(TranscriptionModel model, std::function<void()> done = {});
   void retryLastDictation();
   void pauseHotkeyForRecording();
+  // Cancels every model download still running (the application quits;
+  // the clean-up and draft downloads would otherwise keep the coordinator
+  // and their transfers alive until they end).
+  void cancelDownloads();
   void tryThrow();
   void previewFailureNotice();
 
@@ -211,6 +218,12 @@ private:
   void warmUpBehindWindow(TranscriptionModel model);
   void ensureCleanupModel();
   void ensureDraftModel();
+  // Fetches the voice-activity model in the background when a Whisper model
+  // is active and it is missing; silent, and dictation never waits for it.
+  void ensureVoiceActivityModel();
+  // A fresh cancellation source for a download of one kind, after cancelling
+  // the one before it.
+  platform::CancellationToken newDownloadCancellation(std::unique_ptr<platform::CancellationSource>& source);
   void prewarmCleanup(bool useGPU);
   void migrateToParakeetIfWanted();
   void presentLanguageNoticeIfNeeded();
@@ -264,6 +277,15 @@ private:
   std::uint64_t speechDownloadGeneration_ = 0;
   std::uint64_t cleanupDownloadGeneration_ = 0;
   std::uint64_t draftDownloadGeneration_ = 0;
+  // The speech model whose download runs (while downloadProgress is present).
+  std::optional<TranscriptionModel> speechDownloadModel_;
+  bool voiceActivityDownloadRunning_ = false;
+  // Cancel the downloads of each kind: when the user chooses another model
+  // or quits (the coordinator goes away).
+  std::unique_ptr<platform::CancellationSource> speechDownloadCancel_;
+  std::unique_ptr<platform::CancellationSource> cleanupDownloadCancel_;
+  std::unique_ptr<platform::CancellationSource> draftDownloadCancel_;
+  std::unique_ptr<platform::CancellationSource> voiceActivityDownloadCancel_;
 };
 
 }  // namespace tolvane

@@ -61,6 +61,7 @@ void AppState::showLaunchWindow() {
 
 void AppState::startUpWarmup() {
   const TranscriptionModel model = settings_->activeModel();
+  ensureVoiceActivityModel();
   if (services_.models.isInstalled(model)) {
     setLoadingWhisper(model);
     showLaunchWindow();
@@ -72,13 +73,22 @@ void AppState::startUpWarmup() {
   // Marked as running before the first report, so that a download asked for
   // meanwhile (the preferences) joins this one instead of starting another.
   downloadProgress = 0.0;
+  speechDownloadModel_ = model;
+  auto progress = newDownloadProgress(&AppState::downloadProgress, &AppState::speechDownloadGeneration_);
+  const std::uint64_t generation = speechDownloadGeneration_;
   services_.models.download(
-      model,
-      newDownloadProgress(&AppState::downloadProgress, &AppState::speechDownloadGeneration_),
-      [weak = weak_from_this(), model](std::optional<std::string> failure) {
+      model, std::move(progress),
+      [weak = weak_from_this(), model, generation](std::optional<std::string> failure) {
         auto self = weak.lock();
         if (!self) return;
+        if (self->speechDownloadGeneration_ != generation) {
+          // The user chose another model meanwhile, whose download runs
+          // without the warm-up window.
+          self->finishLaunchWindow();
+          return;
+        }
         self->downloadProgress = std::nullopt;
+        self->speechDownloadModel_.reset();
         if (failure) {
           self->finishLaunchWindow();
           self->setState(EngineState::error(downloadFailedPrefix + *failure));
@@ -86,7 +96,8 @@ void AppState::startUpWarmup() {
         }
         self->setLoadingWhisper(model);
         self->warmUpBehindWindow(model);
-      });
+      },
+      newDownloadCancellation(speechDownloadCancel_));
 }
 
 void AppState::warmUpBehindWindow(TranscriptionModel model) {
@@ -151,21 +162,40 @@ std::function<void(double)> AppState::newDownloadProgress(ProgressField progress
   };
 }
 
+platform::CancellationToken AppState::newDownloadCancellation(std::unique_ptr<platform::CancellationSource>& source) {
+  if (source) source->cancel();
+  source = std::make_unique<platform::CancellationSource>();
+  return source->token();
+}
+
 void AppState::downloadModel(TranscriptionModel model, std::function<void()> done) {
+  const bool isActive = model == settings_->activeModel();
   if (downloadProgress->has_value()) {
-    if (done) done();
-    return;
+    const bool replaced = isActive && speechDownloadModel_ && *speechDownloadModel_ != model;
+    if (!replaced) {
+      if (done) done();
+      return;
+    }
   }
+  if (isActive && model.isParakeet() && voiceActivityDownloadCancel_) voiceActivityDownloadCancel_->cancel();
   setDownloadingWhisper(model);
   downloadProgress = 0.0;
+  speechDownloadModel_ = model;
   if (state_->is(EngineState::Kind::error)) setState(EngineState::idle());
+  auto progress = newDownloadProgress(&AppState::downloadProgress, &AppState::speechDownloadGeneration_);
+  const std::uint64_t generation = speechDownloadGeneration_;
   services_.models.download(
-      model,
-      newDownloadProgress(&AppState::downloadProgress, &AppState::speechDownloadGeneration_),
-      [weak = weak_from_this(), model, done = std::move(done)](std::optional<std::string> failure) {
+      model, std::move(progress),
+      [weak = weak_from_this(), model, generation, done = std::move(done)](std::optional<std::string> failure) {
         auto self = weak.lock();
         if (!self) return;
+        if (self->speechDownloadGeneration_ != generation) {
+          // Replaced by the download of the model the user chose instead.
+          if (done) done();
+          return;
+        }
         self->downloadProgress = std::nullopt;
+        self->speechDownloadModel_.reset();
         if (failure) {
           self->setState(EngineState::error(downloadFailedPrefix + *failure));
           if (done) done();
@@ -176,10 +206,12 @@ void AppState::downloadModel(TranscriptionModel model, std::function<void()> don
           return;
         }
         self->setLoadingWhisper(model);
+        self->ensureVoiceActivityModel();
         self->whisper_.prewarm(model, *self->settings_->useGPU, [done] {
           if (done) done();
         });
-      });
+      },
+      newDownloadCancellation(speechDownloadCancel_));
 }
 
 void AppState::prewarmCleanup(bool useGPU) {
@@ -199,8 +231,9 @@ void AppState::ensureCleanupModel() {
                 std::to_string(services_.models.cleanupApproxSizeMB()) + " MB";
   setupFootnote = "Local cleanup model for punctuation, filler removal, and jargon.";
   cleanupDownloadProgress = 0.0;
+  auto progress = newDownloadProgress(&AppState::cleanupDownloadProgress, &AppState::cleanupDownloadGeneration_);
   services_.models.downloadCleanupModel(
-      newDownloadProgress(&AppState::cleanupDownloadProgress, &AppState::cleanupDownloadGeneration_),
+      std::move(progress),
       [self = shared_from_this()](std::optional<std::string> failure) {
         if (failure) {
           self->cleanupDownloadProgress = std::nullopt;
@@ -214,7 +247,8 @@ void AppState::ensureCleanupModel() {
         self->cleanupDownloadProgress = std::nullopt;
         self->cleanupDownloadFailure_.reset();
         if (self->cleanupNotice->has_value()) self->cleanupNotice = std::nullopt;
-      });
+      },
+      newDownloadCancellation(cleanupDownloadCancel_));
 }
 
 void AppState::ensureDraftModel() {
@@ -223,10 +257,23 @@ void AppState::ensureDraftModel() {
   if (services_.models.isInstalled(*draft)) return;
   if (draftModelDownloadProgress->has_value()) return;
   draftModelDownloadProgress = 0.0;
+  auto progress = newDownloadProgress(&AppState::draftModelDownloadProgress, &AppState::draftDownloadGeneration_);
   services_.models.download(
-      *draft,
-      newDownloadProgress(&AppState::draftModelDownloadProgress, &AppState::draftDownloadGeneration_),
-      [self = shared_from_this()](std::optional<std::string>) { self->draftModelDownloadProgress = std::nullopt; });
+      *draft, std::move(progress),
+      [self = shared_from_this()](std::optional<std::string>) { self->draftModelDownloadProgress = std::nullopt; },
+      newDownloadCancellation(draftDownloadCancel_));
+}
+
+void AppState::ensureVoiceActivityModel() {
+  if (settings_->activeModel().isParakeet()) return;
+  if (voiceActivityDownloadRunning_ || services_.models.isVoiceActivityInstalled()) return;
+  voiceActivityDownloadRunning_ = true;
+  // A failure is logged by the store; Whisper then decodes its full window.
+  services_.models.downloadVoiceActivityModel(
+      [weak = weak_from_this()](std::optional<std::string>) {
+        if (auto self = weak.lock()) self->voiceActivityDownloadRunning_ = false;
+      },
+      newDownloadCancellation(voiceActivityDownloadCancel_));
 }
 
 void AppState::migrateToParakeetIfWanted() {
@@ -242,7 +289,8 @@ void AppState::migrateToParakeetIfWanted() {
         self->settings_->save();
         self->presentLanguageNoticeIfNeeded();
         self->whisper_.prewarm(TranscriptionModel::parakeetV3, *self->settings_->useGPU, [] {});
-      });
+      },
+      platform::CancellationToken());
 }
 
 void AppState::presentLanguageNoticeIfNeeded() {

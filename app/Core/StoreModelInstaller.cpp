@@ -21,12 +21,18 @@ void StoreModelInstaller::deliver(std::shared_future<void> download, Completion 
                                       });
 }
 
-void StoreModelInstaller::download(TranscriptionModel model, Progress progress, Completion done) {
-  deliver(store_->download(model, ProgressCallback(loop_, std::move(progress))), std::move(done));
+void StoreModelInstaller::download(TranscriptionModel model, Progress progress, Completion done,
+                                   const platform::CancellationToken& cancellation) {
+  deliver(store_->download(model, ProgressCallback(loop_, std::move(progress)), cancellation), std::move(done));
 }
 
-void StoreModelInstaller::downloadCleanupModel(Progress progress, Completion done) {
-  deliver(store_->downloadCleanupModel(ProgressCallback(loop_, std::move(progress))), std::move(done));
+void StoreModelInstaller::downloadCleanupModel(Progress progress, Completion done,
+                                               const platform::CancellationToken& cancellation) {
+  deliver(store_->downloadCleanupModel(ProgressCallback(loop_, std::move(progress)), cancellation), std::move(done));
+}
+
+void StoreModelInstaller::downloadVoiceActivityModel(Completion done, const platform::CancellationToken& cancellation) {
+  deliver(store_->downloadVoiceActivityModel({}, cancellation), std::move(done));
 }
 
 }  // namespace tolvane

@@ -19,13 +19,18 @@ public:
 
   bool isInstalled(TranscriptionModel model) override { return store_->isInstalled(model); }
   int approxSizeMB(TranscriptionModel model) const override { return ModelStore::approxSizeMB(model); }
-  void download(TranscriptionModel model, Progress progress, Completion done) override;
+  void download(TranscriptionModel model, Progress progress, Completion done,
+                const platform::CancellationToken& cancellation) override;
 
   bool isCleanupInstalled() override { return store_->isCleanupInstalled(); }
   int cleanupApproxSizeMB() const override { return ModelStore::cleanupApproxSizeMB; }
   std::string cleanupModelFile() const override { return std::string(ModelStore::cleanupModelFile); }
   std::string cleanupModelDisplayName() const override { return std::string(ModelStore::cleanupModelDisplayName); }
-  void downloadCleanupModel(Progress progress, Completion done) override;
+  void downloadCleanupModel(Progress progress, Completion done,
+                            const platform::CancellationToken& cancellation) override;
+
+  bool isVoiceActivityInstalled() override { return store_->isVoiceActivityInstalled(); }
+  void downloadVoiceActivityModel(Completion done, const platform::CancellationToken& cancellation) override;
 
 private:
   void deliver(std::shared_future<void> download, Completion done);

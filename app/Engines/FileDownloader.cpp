@@ -114,8 +114,9 @@ private:
 
 class Transfer final : public platform::HttpTransferDelegate {
 public:
-  Transfer(TemporaryFile& file, std::int64_t expectedBytes, const ProgressCallback& progress)
-      : file_(file), expectedBytes_(expectedBytes), progress_(progress) {}
+  Transfer(TemporaryFile& file, std::int64_t expectedBytes, const ProgressCallback& progress,
+           const std::optional<ModelFileFormat>& format)
+      : file_(file), expectedBytes_(expectedBytes), progress_(progress), format_(format) {}
 
   Disposition didReceiveResponse(const platform::HttpResponse& response) override {
     response_ = response;
@@ -131,6 +132,11 @@ public:
       const auto take = std::min(chunk.size(), sniffBytes - head_.size());
       head_.append(reinterpret_cast<const char*>(chunk.data()), take);
       if (startsWithMarkup(head_)) {
+        refused_ = true;
+        return false;
+      }
+      // Bytes of another kind of file: no use fetching the rest of it.
+      if (format_ && head_.size() >= format_->magic.size() && format_->problem(head_, format_->minimumBytes())) {
         refused_ = true;
         return false;
       }
@@ -154,6 +160,7 @@ public:
   std::int64_t received() const { return received_; }
   bool refused() const { return refused_; }
   int writeError() const { return writeError_; }
+  const std::string& head() const { return head_; }
   bool looksLikePage() const { return isHtmlContentType(response_.headers.value("Content-Type")) || startsWithMarkup(head_); }
 
 private:
@@ -168,6 +175,7 @@ private:
   TemporaryFile& file_;
   const std::int64_t expectedBytes_;
   const ProgressCallback& progress_;
+  const std::optional<ModelFileFormat>& format_;
   platform::HttpResponse response_;
   std::string head_;
   std::int64_t received_ = 0;
@@ -185,9 +193,10 @@ void FileDownloader::download(const std::string& from, const std::filesystem::pa
   if (!isAllowedAddress(from)) throw ModelDownloadError::invalidAddress(from);
 
   TemporaryFile file(to, name);
-  Transfer transfer(file, expectedBytes, progress);
+  Transfer transfer(file, expectedBytes, progress, rules_.format);
   platform::HttpRequest request;
   request.url = from;
+  request.idleTimeout = rules_.idleTimeout;
 
   platform::HttpResponse response;
   try {
@@ -196,12 +205,22 @@ void FileDownloader::download(const std::string& from, const std::filesystem::pa
     // A refusal of ours or a failed write ends the transfer as "cancelled";
     // say what actually happened.
     if (transfer.writeError() != 0) throw ModelDownloadError::fileSystem(name, std::strerror(transfer.writeError()));
-    if (!transfer.refused()) throw ModelDownloadError::transferFailed(name, sentence(error.what()));
+    if (!transfer.refused()) {
+      if (cancellation.isCancelled()) throw ModelDownloadError::cancelled(name);
+      if (error.kind() == platform::HttpError::Kind::timedOut)
+        throw ModelDownloadError::stalled(name, rules_.idleTimeout.count());
+      throw ModelDownloadError::transferFailed(name, sentence(error.what()));
+    }
     response = transfer.response();
   }
 
   if (!Transfer::isSuccess(response.statusCode)) throw ModelDownloadError::httpStatus(name, response.statusCode);
   if (transfer.looksLikePage()) throw ModelDownloadError::htmlPage(name);
+  // The leading bytes first: a transfer refused for them stopped early.
+  if (rules_.format && !transfer.head().empty()) {
+    if (const auto problem = rules_.format->problem(transfer.head(), rules_.format->minimumBytes()))
+      throw ModelDownloadError::notAModel(name, *problem);
+  }
   if (transfer.received() == 0) throw ModelDownloadError::emptyFile(name);
   if (response.expectedContentLength >= 0 && transfer.received() != response.expectedContentLength)
     throw ModelDownloadError::sizeMismatch(name, response.expectedContentLength, transfer.received());
@@ -211,6 +230,11 @@ void FileDownloader::download(const std::string& from, const std::filesystem::pa
   if (!response.bodyEndIsFramed)
     throw ModelDownloadError::transferFailed(
         name, "the server did not mark where the file ends, so a cut-short file cannot be told from a whole one.");
+  // A whole answer can still be far too short for the model.
+  if (rules_.format) {
+    if (const auto problem = rules_.format->problem(transfer.head(), transfer.received()))
+      throw ModelDownloadError::notAModel(name, *problem);
+  }
 
   file.moveTo(to, name);
 }

@@ -9,12 +9,15 @@
 //
 // One downloader is made per download and used once.
 
+#include "app/Engines/ModelFileFormat.h"
 #include "app/Engines/ProgressCallback.h"
 #include "platform/core/Cancellation.h"
 #include "platform/http/HttpClient.h"
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace tolvane {
@@ -24,8 +27,18 @@ public:
   // Reports stay below this until the file is in place.
   static constexpr double maximumReportedFraction = 0.995;
 
+  struct Rules {
+    // The file's format, checked before the file is moved into place; a
+    // body that starts with other bytes ends the transfer at once.
+    std::optional<ModelFileFormat> format;
+    // Longest time without a byte (connecting, waiting for the answer, or
+    // between two parts of the body) before the download fails.
+    std::chrono::duration<double> idleTimeout{60.0};
+  };
+
   // `http` is borrowed: it must outlive the downloader.
-  explicit FileDownloader(platform::HttpClient& http) : http_(http) {}
+  explicit FileDownloader(platform::HttpClient& http) : FileDownloader(http, Rules()) {}
+  FileDownloader(platform::HttpClient& http, Rules rules) : http_(http), rules_(std::move(rules)) {}
   FileDownloader(const FileDownloader&) = delete;
   FileDownloader& operator=(const FileDownloader&) = delete;
 
@@ -41,7 +54,9 @@ public:
   // transferFailed for a failed or cancelled connection and for a body whose
   // end is not marked (no length, no chunks: it just stops where the
   // connection closes), fileSystem when the file cannot be written or moved
-  // into place.
+  // into place, notAModel when the body fails the format of the rules,
+  // stalled after the idle limit without a byte, cancelled when
+  // `cancellation` ends it.
   void download(const std::string& from, const std::filesystem::path& to, std::int64_t expectedBytes,
                 const ProgressCallback& progress, const platform::CancellationToken& cancellation = {});
 
@@ -55,6 +70,7 @@ public:
 
 private:
   platform::HttpClient& http_;
+  const Rules rules_;
   bool used_ = false;
 };
 

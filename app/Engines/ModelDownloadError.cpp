@@ -38,4 +38,18 @@ ModelDownloadError ModelDownloadError::invalidAddress(const std::string& address
                                     "\" is not usable: it must start with https:// (or http:// to this computer)."};
 }
 
+ModelDownloadError ModelDownloadError::notAModel(const std::string& file, const std::string& reason) {
+  return {Kind::notAModel, couldNotDownload(file) + reason};
+}
+
+ModelDownloadError ModelDownloadError::stalled(const std::string& file, double seconds) {
+  const auto whole = static_cast<long long>(std::llround(seconds));
+  return {Kind::stalled, couldNotDownload(file) + "the server sent nothing for " + std::to_string(whole) +
+                             (whole == 1 ? " second." : " seconds.")};
+}
+
+ModelDownloadError ModelDownloadError::cancelled(const std::string& file) {
+  return {Kind::cancelled, "The download of " + file + " was cancelled."};
+}
+
 }  // namespace tolvane

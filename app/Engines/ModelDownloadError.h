@@ -2,6 +2,7 @@
 // Why a model file could not be put in place. The message names the file
 // and the cause in a sentence the setup window can show as it stands.
 
+#include <cmath>
 #include <cstdint>
 #include <exception>
 #include <string>
@@ -18,6 +19,9 @@ public:
     transferFailed,   // the connection failed (detail: the transport's message)
     fileSystem,       // the file could not be written or moved into place
     invalidAddress,   // the hub address is not https (or http to this machine)
+    notAModel,        // the body is not a file of the model's format (detail: why)
+    stalled,          // no byte arrived for the store's idle limit
+    cancelled,        // every caller waiting for the download cancelled it
   };
 
   static ModelDownloadError httpStatus(const std::string& file, int statusCode);
@@ -27,6 +31,9 @@ public:
   static ModelDownloadError transferFailed(const std::string& file, const std::string& reason);
   static ModelDownloadError fileSystem(const std::string& file, const std::string& reason);
   static ModelDownloadError invalidAddress(const std::string& address);
+  static ModelDownloadError notAModel(const std::string& file, const std::string& reason);
+  static ModelDownloadError stalled(const std::string& file, double seconds);
+  static ModelDownloadError cancelled(const std::string& file);
 
   Kind kind() const { return kind_; }
   // The HTTP status for httpStatus, else 0.

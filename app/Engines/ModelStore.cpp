@@ -9,7 +9,9 @@
 #include "platform/folders/Folders.h"
 #include "platform/http/HttpClient.h"
 #include "platform/http/Url.h"
+#include "platform/log/SystemLog.h"
 
+#include <ctime>
 #include <map>
 #include <mutex>
 #include <system_error>
@@ -22,6 +24,11 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::int64_t bytesPerMB = 1048576;
+
+bool fileExists(const fs::path& path) {
+  std::error_code error;
+  return fs::exists(path, error);
+}
 
 std::shared_ptr<const platform::Folders> processFolders() {
   // The shared folders live for the process; nothing to delete.
@@ -38,32 +45,49 @@ std::optional<std::string> usableHubAddress(std::string address) {
   return std::nullopt;
 }
 
-fs::path modelsFolderIn(const platform::Folders& folders) {
-  return folders.applicationSupport() / "Tolvane Voice" / "models";
+void log(platform::LogLevel level, const std::string& message) {
+  platform::systemLog()->write(level, "TolvaneVoice", "models", message);
 }
 
-bool fileExists(const fs::path& path) {
-  std::error_code error;
-  return fs::exists(path, error);
+// "<file>.unusable-<yyyyMMdd-HHmmss>", with "-2", "-3", … when taken.
+fs::path asideName(const fs::path& path) {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+  const std::string base = path.filename().string() + ".unusable-" + stamp;
+  fs::path aside = path.parent_path() / base;
+  for (int n = 2; fileExists(aside); ++n) aside = path.parent_path() / (base + "-" + std::to_string(n));
+  return aside;
 }
 
 }  // namespace
 
 struct ModelStore::State {
-  // Callers waiting on one download, all told of its progress.
+  // Callers waiting on one download, all told of its progress. The transfer
+  // is cancelled once every one of them has cancelled its wait.
   struct Running {
+    std::uint64_t id = 0;
     std::shared_future<void> future;
     std::vector<ProgressCallback> listeners;
+    std::shared_ptr<platform::CancellationSource> transfer;
+    std::size_t waiting = 0;
+    std::vector<platform::CancellationToken::Registration> registrations;
   };
+  using Work = std::function<void(const platform::CancellationToken&)>;
 
   std::shared_ptr<const platform::Folders> folders;
   std::shared_ptr<platform::HttpClient> http;
   std::shared_ptr<ParakeetEngine> parakeet;
   WorkQueue queue;
+  std::chrono::duration<double> idleTimeout{60.0};
+  std::map<std::string, ModelFileFormat, std::less<>> formats;
 
   std::mutex mutex;
   std::string hubAddress;                 // guarded by mutex
   std::map<std::string, Running> running;  // by model file; guarded by mutex
+  std::uint64_t nextId = 0;               // guarded by mutex
 
   platform::HttpClient& httpClient() {
     std::lock_guard lock(mutex);
@@ -97,37 +121,89 @@ struct ModelStore::State {
     for (const auto& listener : listeners) listener.report(fraction);
   }
 
+  // One caller of download `id` of `key` gave up waiting.
+  void callerCancelled(const std::string& key, std::uint64_t id) {
+    std::shared_ptr<platform::CancellationSource> transfer;
+    {
+      std::lock_guard lock(mutex);
+      const auto found = running.find(key);
+      if (found == running.end() || found->second.id != id || found->second.waiting == 0) return;
+      if (--found->second.waiting == 0) transfer = found->second.transfer;
+    }
+    if (transfer) transfer->cancel();
+  }
+
+  // Counts `cancellation` against download `id` of `key` until it ends.
+  void watch(const std::shared_ptr<State>& self, const std::string& key, std::uint64_t id,
+             const platform::CancellationToken& cancellation) {
+    std::weak_ptr<State> weak = self;
+    auto registration = cancellation.onCancel([weak, key, id] {
+      if (auto state = weak.lock()) state->callerCancelled(key, id);
+    });
+    std::unique_lock lock(mutex);
+    const auto found = running.find(key);
+    if (found == running.end() || found->second.id != id) {
+      lock.unlock();
+      return;  // the download has ended; the registration goes here, unlocked
+    }
+    found->second.registrations.push_back(std::move(registration));
+  }
+
   // Joins the download of `key` when one runs, else starts `work` for it.
   std::shared_future<void> startOrJoin(const std::shared_ptr<State>& self, const std::string& key,
-                                       ProgressCallback progress, std::function<void()> work) {
+                                       ProgressCallback progress, const platform::CancellationToken& cancellation,
+                                       Work work) {
     std::unique_lock lock(mutex);
     if (const auto found = running.find(key); found != running.end()) {
       found->second.listeners.push_back(std::move(progress));
-      return found->second.future;
+      ++found->second.waiting;
+      auto future = found->second.future;
+      const std::uint64_t id = found->second.id;
+      lock.unlock();
+      watch(self, key, id, cancellation);
+      return future;
     }
     auto promise = std::make_shared<std::promise<void>>();
     Running& entry = running[key];
+    entry.id = ++nextId;
     entry.future = promise->get_future().share();
     entry.listeners.push_back(std::move(progress));
+    entry.transfer = std::make_shared<platform::CancellationSource>();
+    entry.waiting = 1;
     auto future = entry.future;
+    const std::uint64_t id = entry.id;
+    const platform::CancellationToken transfer = entry.transfer->token();
     lock.unlock();
+    watch(self, key, id, cancellation);
 
     // The entry goes before the future is set, so that a caller woken by a
     // failure can start over at once.
     auto finish = [self, key, promise](std::exception_ptr error) {
+      std::vector<platform::CancellationToken::Registration> registrations;
       {
         std::lock_guard guard(self->mutex);
-        self->running.erase(key);
+        if (const auto found = self->running.find(key); found != self->running.end()) {
+          registrations = std::move(found->second.registrations);
+          self->running.erase(found);
+        }
       }
-      if (error)
+      registrations.clear();
+      if (error) {
+        try {
+          std::rethrow_exception(error);
+        } catch (const std::exception& failure) {
+          log(platform::LogLevel::error, "Download of " + key + " failed: " + failure.what());
+        } catch (...) {
+        }
         promise->set_exception(error);
-      else
+      } else {
         promise->set_value();
+      }
     };
     try {
-      queue([work = std::move(work), finish] {
+      queue([work = std::move(work), finish, transfer] {
         try {
-          work();
+          work(transfer);
         } catch (...) {
           finish(std::current_exception());
           return;
@@ -142,12 +218,26 @@ struct ModelStore::State {
 
   std::shared_future<void> downloadFile(const std::shared_ptr<State>& self, const std::string& file,
                                         const std::string& address, const fs::path& destination,
-                                        std::int64_t expectedBytes, ProgressCallback progress) {
-    return startOrJoin(self, file, std::move(progress), [self, file, address, destination, expectedBytes] {
-      // Relayed on the transfer's thread; each listener posts to its own loop.
-      const ProgressCallback relay([self, file](double fraction) { self->report(file, fraction); });
-      FileDownloader(self->httpClient()).download(address, destination, expectedBytes, relay);
-    });
+                                        std::int64_t expectedBytes, ProgressCallback progress,
+                                        const platform::CancellationToken& cancellation,
+                                        std::function<void(const platform::CancellationToken&)> then = {}) {
+    FileDownloader::Rules rules;
+    rules.format = formatFor(file);
+    rules.idleTimeout = idleTimeout;
+    return startOrJoin(self, file, std::move(progress), cancellation,
+                       [self, file, address, destination, expectedBytes, rules, then](
+                           const platform::CancellationToken& transfer) {
+                         // Relayed on the transfer's thread; each listener posts to its own loop.
+                         const ProgressCallback relay([self, file](double fraction) { self->report(file, fraction); });
+                         FileDownloader(self->httpClient(), rules)
+                             .download(address, destination, expectedBytes, relay, transfer);
+                         if (then) then(transfer);
+                       });
+  }
+
+  std::optional<ModelFileFormat> formatFor(std::string_view file) const {
+    if (const auto replaced = formats.find(file); replaced != formats.end()) return replaced->second;
+    return ModelStore::formatOf(file);
   }
 };
 
@@ -156,14 +246,19 @@ ModelStore::ModelStore(Options options) : state_(std::make_shared<State>()) {
   state_->http = std::move(options.http);
   state_->parakeet = std::move(options.parakeet);
   state_->queue = orDetachedThreads(std::move(options.queue));
+  state_->idleTimeout = options.idleTimeout;
+  state_->formats = std::move(options.formats);
   state_->hubAddress = std::string(defaultHubAddress);
   if (!options.hubAddress.empty()) setHubAddress(std::move(options.hubAddress));
   // Temporary files of downloads that a crash cut short would otherwise stay
   // in the models folder for good.
   if (const auto started = platform::processStartTime()) {
-    FileDownloader::removeLeftovers(modelsFolderIn(*state_->folders), fs::file_time_type::clock::from_sys(*started));
+    FileDownloader::removeLeftovers(modelsDirectoryIn(*state_->folders),
+                                    fs::file_time_type::clock::from_sys(*started));
   }
 }
+
+ModelStore::ModelStore() : ModelStore(Options()) {}
 
 ModelStore::~ModelStore() = default;
 
@@ -172,8 +267,51 @@ std::shared_ptr<ModelStore> ModelStore::shared() {
   return store;
 }
 
+fs::path ModelStore::modelsDirectoryIn(const platform::Folders& folders) {
+  return folders.applicationSupport() / "Tolvane Voice" / "models";
+}
+
+// The one table of what every managed file looks like.
+std::optional<ModelFileFormat> ModelStore::formatOf(std::string_view file) {
+  for (const auto model : TranscriptionModel::allCases()) {
+    if (model.whisperFile() == file) return ModelFileFormat::ggml(expectedBytes(model));
+  }
+  if (file == voiceActivityModelFile) return ModelFileFormat::ggml(voiceActivityKnownBytes);
+  if (file == cleanupModelFile) return ModelFileFormat::gguf(cleanupExpectedBytes);
+  return std::nullopt;
+}
+
+std::optional<ModelFileFormat> ModelStore::checkedFormatOf(std::string_view file) const {
+  return state_->formatFor(file);
+}
+
+bool ModelStore::isFileInstalled(std::string_view file) const {
+  const fs::path path = modelsDirectory() / std::string(file);
+  if (!fileExists(path)) return false;
+  const auto format = checkedFormatOf(file);
+  if (!format) return true;
+  // Checked under the lock, so that a download cannot put a good file in
+  // place between the check and the move.
+  std::lock_guard lock(state_->mutex);
+  const auto problem = format->problemWithFile(path);
+  if (!problem) return true;
+  if (state_->running.count(std::string(file)) > 0) return false;  // its download replaces it
+  const fs::path aside = asideName(path);
+  std::error_code error;
+  fs::rename(path, aside, error);
+  if (error) {
+    log(platform::LogLevel::error, std::string(file) + " in the models folder is unusable (" + *problem +
+                                       ") and could not be moved aside: " + error.message());
+  } else {
+    log(platform::LogLevel::warning, std::string(file) + " in the models folder is unusable (" + *problem +
+                                         "); it was moved aside as " + aside.filename().string() +
+                                         " and will be downloaded again.");
+  }
+  return false;
+}
+
 fs::path ModelStore::modelsDirectory() const {
-  const fs::path folder = modelsFolderIn(*state_->folders);
+  const fs::path folder = modelsDirectoryIn(*state_->folders);
   try {
     platform::createPrivateDirectory(folder);
   } catch (const std::exception&) {
@@ -190,7 +328,7 @@ std::optional<fs::path> ModelStore::localURL(TranscriptionModel model) const {
 
 bool ModelStore::isInstalled(TranscriptionModel model) const {
   if (model.isParakeet()) return ParakeetModelFile::hasMagic(parakeetModelURL());
-  return fileExists(*localURL(model));
+  return isFileInstalled(*model.whisperFile());
 }
 
 std::optional<std::string> ModelStore::remoteURL(TranscriptionModel model) const {
@@ -214,7 +352,8 @@ std::int64_t ModelStore::expectedBytes(TranscriptionModel model) {
   return approxSizeMB(model) * bytesPerMB;
 }
 
-std::shared_future<void> ModelStore::download(TranscriptionModel model, ProgressCallback progress) {
+std::shared_future<void> ModelStore::download(TranscriptionModel model, ProgressCallback progress,
+                                              const platform::CancellationToken& cancellation) {
   if (isInstalled(model)) {
     progress.report(1.0);
     std::promise<void> done;
@@ -224,17 +363,25 @@ std::shared_future<void> ModelStore::download(TranscriptionModel model, Progress
   if (model.isParakeet()) {
     const std::string key(model.rawValue());
     auto state = state_;
-    return state_->startOrJoin(state_, key, std::move(progress),
-                               [state, key, remote = parakeetRemoteURL(), destination = parakeetModelURL()] {
+    return state_->startOrJoin(state_, key, std::move(progress), cancellation,
+                               [state, key, remote = parakeetRemoteURL(),
+                                destination = parakeetModelURL()](const platform::CancellationToken& transfer) {
       const ProgressCallback relay([state, key](double fraction) { state->report(key, fraction); });
       state->downloadFile(state, std::string(parakeetModelFile), remote, destination,
-                          expectedBytes(TranscriptionModel::parakeetV3), relay).get();
+                          expectedBytes(TranscriptionModel::parakeetV3), relay, transfer).get();
       state->parakeetEngine().prewarm().get();
       state->report(key, 1.0);
     });
   }
+  // The voice-activity model comes along with the first Whisper model, on
+  // its own: its failure is logged and leaves the Whisper file installed.
+  std::weak_ptr<ModelStore> self = weak_from_this();
+  auto alongside = [self](const platform::CancellationToken& transfer) {
+    const auto store = self.lock();
+    if (store && !store->isVoiceActivityInstalled()) store->downloadVoiceActivityModel({}, transfer);
+  };
   return state_->downloadFile(state_, std::string(*model.whisperFile()), *remoteURL(model), *localURL(model),
-                              expectedBytes(model), std::move(progress));
+                              expectedBytes(model), std::move(progress), cancellation, alongside);
 }
 
 fs::path ModelStore::parakeetModelURL() const { return modelsDirectory() / std::string(parakeetModelFile); }
@@ -245,18 +392,20 @@ std::string ModelStore::parakeetRemoteURL() const {
 
 std::shared_future<void> ModelStore::downloadParakeetFile(ProgressCallback progress) {
   return state_->downloadFile(state_, std::string(parakeetModelFile), parakeetRemoteURL(), parakeetModelURL(),
-                              expectedBytes(TranscriptionModel::parakeetV3), std::move(progress));
+                              expectedBytes(TranscriptionModel::parakeetV3), std::move(progress),
+                              platform::CancellationToken());
 }
 
 fs::path ModelStore::cleanupModelURL() const { return modelsDirectory() / std::string(cleanupModelFile); }
 
-bool ModelStore::isCleanupInstalled() const { return fileExists(cleanupModelURL()); }
+bool ModelStore::isCleanupInstalled() const { return isFileInstalled(cleanupModelFile); }
 
 std::string ModelStore::cleanupRemoteURL() const {
   return hubAddress() + "/" + std::string(cleanupRepository) + "/resolve/main/" + std::string(cleanupModelFile);
 }
 
-std::shared_future<void> ModelStore::downloadCleanupModel(ProgressCallback progress) {
+std::shared_future<void> ModelStore::downloadCleanupModel(ProgressCallback progress,
+                                                          const platform::CancellationToken& cancellation) {
   if (isCleanupInstalled()) {
     progress.report(1.0);
     std::promise<void> done;
@@ -264,7 +413,28 @@ std::shared_future<void> ModelStore::downloadCleanupModel(ProgressCallback progr
     return done.get_future().share();
   }
   return state_->downloadFile(state_, std::string(cleanupModelFile), cleanupRemoteURL(), cleanupModelURL(),
-                              cleanupExpectedBytes, std::move(progress));
+                              cleanupExpectedBytes, std::move(progress), cancellation);
+}
+
+fs::path ModelStore::voiceActivityModelURL() const { return modelsDirectory() / std::string(voiceActivityModelFile); }
+
+bool ModelStore::isVoiceActivityInstalled() const { return isFileInstalled(voiceActivityModelFile); }
+
+std::string ModelStore::voiceActivityRemoteURL() const {
+  return hubAddress() + "/" + std::string(voiceActivityRepository) + "/resolve/main/" +
+         std::string(voiceActivityModelFile);
+}
+
+std::shared_future<void> ModelStore::downloadVoiceActivityModel(ProgressCallback progress,
+                                                                const platform::CancellationToken& cancellation) {
+  if (isVoiceActivityInstalled()) {
+    progress.report(1.0);
+    std::promise<void> done;
+    done.set_value();
+    return done.get_future().share();
+  }
+  return state_->downloadFile(state_, std::string(voiceActivityModelFile), voiceActivityRemoteURL(),
+                              voiceActivityModelURL(), voiceActivityKnownBytes, std::move(progress), cancellation);
 }
 
 void ModelStore::importIfMissing(const fs::path& folder) const {

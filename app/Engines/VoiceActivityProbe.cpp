@@ -1,5 +1,9 @@
 #include "app/Engines/VoiceActivityProbe.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 namespace tolvane {
 
 namespace {
@@ -10,6 +14,17 @@ namespace {
 constexpr double gapSeconds = 0.2;
 // Segment times are in hundredths of a second.
 constexpr double ticksPerSecond = 100.0;
+constexpr double sampleRate = 16000.0;
+// The detector judges whole windows of 512 samples, the last one padded
+// with silence, so its segments may reach this far past the audio (with
+// room to spare).
+constexpr double windowPaddingSeconds = 0.1;
+// whisper.cpp joins segments less than this far apart into one; a fixed
+// number of its code, not a parameter.
+constexpr double joinGapSeconds = 0.2;
+// Each segment end is rounded to the nearest hundredth, so a segment may
+// count up to this much longer than the audio it covers.
+constexpr double roundingPerSegment = 0.01;
 
 }  // namespace
 
@@ -39,6 +54,29 @@ std::optional<double> VoiceActivityProbe::speechSeconds(const std::vector<float>
   }
   whisper_vad_free_segments(segments);
   return seconds;
+}
+
+// The measure is the segments' lengths plus gapSeconds per gap. Before
+// padding, every segment holds at least the minimum speech duration and
+// every gap at least joinGapSeconds (closer segments are joined), so audio
+// of A seconds has at most (A - minSpeech) / (minSpeech + joinGap) gaps.
+// Padding then widens each segment into its gaps by speech_pad_ms on each
+// side, leaving every gap at least joinGap - 2 × pad long; the segments
+// never overlap and stay within the audio. Each gap can therefore add at
+// most gapSeconds - (joinGap - 2 × pad) to the audio's length, and each
+// segment its rounding.
+double VoiceActivityProbe::maximumSpeechSeconds(std::size_t sampleCount) {
+  const whisper_vad_params params = whisper_vad_default_params();
+  // With a maximum speech duration, long speech is cut into segments with
+  // no gap between them, and the join rule bounds nothing.
+  if (params.max_speech_duration_s < 100000.0f) return std::numeric_limits<double>::infinity();
+  const double audio = static_cast<double>(sampleCount) / sampleRate + windowPaddingSeconds;
+  const double minSpeech = params.min_speech_duration_ms / 1000.0;
+  const double pad = params.speech_pad_ms / 1000.0;
+  if (minSpeech <= 0) return std::numeric_limits<double>::infinity();
+  const double gaps = std::max(0.0, std::floor((audio - minSpeech) / (minSpeech + joinGapSeconds)));
+  const double shortestGap = std::max(0.0, joinGapSeconds - 2 * pad);
+  return audio + gaps * (gapSeconds - shortestGap) + (gaps + 1) * roundingPerSegment;
 }
 
 }  // namespace tolvane

@@ -3,7 +3,11 @@
 // speech an utterance holds so the encoder window can be cut to it. Created on
 // first use and kept; its own lock serializes every measurement.
 
+#include "app/Engines/SpeechMeasure.h"
+
 #include <whisper.h>
+
+#include <cstddef>
 
 #include <mutex>
 #include <optional>
@@ -12,7 +16,7 @@
 
 namespace tolvane {
 
-class VoiceActivityProbe {
+class VoiceActivityProbe final : public SpeechMeasure {
 public:
   explicit VoiceActivityProbe(int threads) : threads_(threads) {}
   ~VoiceActivityProbe();
@@ -23,7 +27,13 @@ public:
   // segment, plus 0.2 s for each gap between two segments. Nothing when the
   // detector cannot be created from `modelPath` (the next call tries again)
   // or yields no segment list.
-  std::optional<double> speechSeconds(const std::vector<float>& samples, const std::string& modelPath);
+  std::optional<double> speechSeconds(const std::vector<float>& samples, const std::string& modelPath) override;
+
+  // The most speech the measure can find in `sampleCount` samples, whatever
+  // they hold: an upper bound from how whisper.cpp's detector (with its
+  // default parameters) forms segments. Infinite when those parameters
+  // allow no bound.
+  static double maximumSpeechSeconds(std::size_t sampleCount);
 
 private:
   const int threads_;

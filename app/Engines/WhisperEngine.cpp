@@ -2,6 +2,7 @@
 
 #include "app/Engines/AudioWindow.h"
 #include "app/Engines/LoopRetry.h"
+#include "app/Engines/ModelStore.h"
 #include "app/Engines/RepetitionGuard.h"
 #include "app/Engines/ResidentContext.h"
 #include "app/Engines/VoiceActivityProbe.h"
@@ -47,12 +48,13 @@ std::shared_ptr<WhisperEngine> WhisperEngine::create(Options options) {
 // pool with it.
 WhisperEngine::WhisperEngine(Options options)
     : options_{options.folders ? std::move(options.folders) : installedFolders(),
-               orDetachedThreads(std::move(options.queue)), options.threads},
+               orDetachedThreads(std::move(options.queue)), options.threads, std::move(options.speechMeasure)},
       decodeThreads_(options_.threads.value_or(std::max(baseThreads, activeProcessorCount()))),
       main_(std::make_unique<ResidentContext>()),
       draft_(std::make_unique<ResidentContext>()),
-      probe_(std::make_unique<VoiceActivityProbe>(
-          options_.threads.value_or(std::min(activeProcessorCount(), baseThreads)))) {}
+      probe_(options_.speechMeasure ? options_.speechMeasure
+                                    : std::make_shared<VoiceActivityProbe>(options_.threads.value_or(
+                                          std::min(activeProcessorCount(), baseThreads)))) {}
 
 WhisperEngine::~WhisperEngine() = default;
 
@@ -146,6 +148,7 @@ std::int32_t WhisperEngine::encoderContext(const std::vector<float>& samples) {
 std::int32_t WhisperEngine::encoderContext(const std::vector<float>& samples,
                                            const std::optional<std::string>& vadPath) {
   if (!vadPath) return AudioWindow::full;
+  if (mayUseFloorWithoutProbe(samples.size())) return AudioWindow::floor;
   const std::optional<double> seconds = probe_->speechSeconds(samples, *vadPath);
   if (!seconds) return AudioWindow::full;
   return AudioWindow::encoderContext(*seconds);
@@ -157,11 +160,25 @@ std::optional<double> WhisperEngine::speechSeconds(const std::vector<float>& sam
   return probe_->speechSeconds(samples, *path);
 }
 
+bool WhisperEngine::mayUseFloorWithoutProbe(std::size_t sampleCount) {
+  // A hair over the bound, so that the sum of the probe's segment times
+  // rounding up in its last bit cannot cross a window boundary unseen.
+  constexpr double margin = 1e-6;
+  return AudioWindow::encoderContext(VoiceActivityProbe::maximumSpeechSeconds(sampleCount) + margin) ==
+         AudioWindow::floor;
+}
+
 std::optional<std::string> WhisperEngine::vadModelPath() const {
-  const std::filesystem::path path = options_.folders->resources() / vadModelResource;
   std::error_code error;
-  if (!std::filesystem::exists(path, error)) return std::nullopt;
-  return path.string();
+  const std::filesystem::path shipped = options_.folders->resources() / vadModelResource;
+  if (std::filesystem::exists(shipped, error)) return shipped.string();
+  // The store's copy; one that fails the format check would make every
+  // decode fail, so it counts as missing (the store fetches it again).
+  const std::string file(ModelStore::voiceActivityModelFile);
+  const std::filesystem::path downloaded = ModelStore::modelsDirectoryIn(*options_.folders) / file;
+  if (!std::filesystem::exists(downloaded, error)) return std::nullopt;
+  if (ModelStore::formatOf(file)->problemWithFile(downloaded)) return std::nullopt;
+  return downloaded.string();
 }
 
 void WhisperEngine::setDraftAborted(bool aborted) {

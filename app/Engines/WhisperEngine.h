@@ -33,7 +33,7 @@ class Folders;
 namespace tolvane {
 
 class ResidentContext;
-class VoiceActivityProbe;
+class SpeechMeasure;
 
 class WhisperEngine : public std::enable_shared_from_this<WhisperEngine> {
 public:
@@ -44,14 +44,18 @@ public:
   static constexpr const char* vadModelResource = "models/ggml-silero-v5.1.2.bin";
 
   struct Options {
-    // Where the voice-activity model is looked up; the installation's
-    // resources folder when absent.
+    // Where the voice-activity model is looked up: the resources folder,
+    // then the model store's models folder below application support; the
+    // process's folders when absent.
     std::shared_ptr<const platform::Folders> folders;
     // Where decodes run; a new detached thread per work item when absent.
     WorkQueue queue;
     // Threads of every decode and of the probe. When absent, decoding uses
     // max(4, active processors) and the probe min(active processors, 4).
     std::optional<int> threads;
+    // What measures the speech for the window; whisper.cpp's voice-activity
+    // detector when absent.
+    std::shared_ptr<SpeechMeasure> speechMeasure;
   };
 
   // An engine with nothing loaded.
@@ -94,13 +98,25 @@ public:
   // The encoder window for `samples`: cut to the speech the probe finds (see
   // AudioWindow), or the full window when the voice-activity model is missing,
   // the probe cannot be created or finds no segment list. Blocks.
+  //
+  // Audio so short that no speech the probe could find would give more than
+  // the floor gets the floor without the probe (mayUseFloorWithoutProbe).
+  // That differs from the probe's answer only where the probe finds no
+  // speech or cannot run: then whisper_full's own voice-activity step finds
+  // no speech either and returns before its encoder runs (or fails as it
+  // would with the probe's window), so the window is never used.
   std::int32_t encoderContext(const std::vector<float>& samples);
+
+  // Whether every amount of speech the probe can find in `sampleCount`
+  // samples gives the floor window.
+  static bool mayUseFloorWithoutProbe(std::size_t sampleCount);
 
   // Seconds of speech the probe finds in `samples`, or nothing when the probe
   // is unavailable. Blocks.
   std::optional<double> speechSeconds(const std::vector<float>& samples);
 
-  // The voice-activity model file in the resources folder, when it exists.
+  // The voice-activity model file: the one in the resources folder when it
+  // exists, else the models folder's when it passes the store's format check.
   std::optional<std::string> vadModelPath() const;
 
 private:
@@ -118,7 +134,7 @@ private:
   const int decodeThreads_;
   const std::unique_ptr<ResidentContext> main_;
   const std::unique_ptr<ResidentContext> draft_;
-  const std::unique_ptr<VoiceActivityProbe> probe_;
+  const std::shared_ptr<SpeechMeasure> probe_;
   std::mutex draftAbortLock_;
   bool draftAborted_ = false;
   std::atomic<bool> isPrewarmed_ = false;

@@ -240,21 +240,32 @@ public:
     std::optional<TranscriptionModel> model;  // nothing: the clean-up model
     Progress progress;
     Completion done;
+    platform::CancellationToken cancellation;
   };
 
   explicit ScriptedModels(platform::MainLoop& loop) : loop_(loop) {}
 
   bool isInstalled(TranscriptionModel model) override { return installed.count(model) > 0; }
   int approxSizeMB(TranscriptionModel model) const override { return model.isParakeet() ? 1200 : 141; }
-  void download(TranscriptionModel model, Progress progress, Completion done) override {
-    downloads.push_back({model, std::move(progress), std::move(done)});
+  void download(TranscriptionModel model, Progress progress, Completion done,
+                const platform::CancellationToken& cancellation) override {
+    downloads.push_back({model, std::move(progress), std::move(done), cancellation});
   }
   bool isCleanupInstalled() override { return cleanupInstalled; }
   int cleanupApproxSizeMB() const override { return 1120; }
   std::string cleanupModelFile() const override { return "qwen2.5-1.5b-instruct-q4_k_m.gguf"; }
   std::string cleanupModelDisplayName() const override { return "Qwen2.5 1.5B Instruct cleanup LLM"; }
-  void downloadCleanupModel(Progress progress, Completion done) override {
-    downloads.push_back({std::nullopt, std::move(progress), std::move(done)});
+  void downloadCleanupModel(Progress progress, Completion done,
+                            const platform::CancellationToken& cancellation) override {
+    downloads.push_back({std::nullopt, std::move(progress), std::move(done), cancellation});
+  }
+  bool isVoiceActivityInstalled() override { return voiceActivityInstalled; }
+  void downloadVoiceActivityModel(Completion done, const platform::CancellationToken& cancellation) override {
+    voiceActivityDownloads.push_back({std::nullopt, {}, std::move(done), cancellation});
+  }
+  void finishVoiceActivity(std::size_t index, std::optional<std::string> failure = std::nullopt) {
+    if (!failure) voiceActivityInstalled = true;
+    loop_.post([done = voiceActivityDownloads.at(index).done, failure] { done(failure); });
   }
 
   void report(std::size_t index, double fraction) {
@@ -275,6 +286,9 @@ public:
   std::unordered_set<TranscriptionModel> installed{TranscriptionModel::parakeetV3};
   bool cleanupInstalled = false;
   std::vector<Download> downloads;
+  // Installed unless a test says otherwise; its downloads are kept apart.
+  bool voiceActivityInstalled = true;
+  std::vector<Download> voiceActivityDownloads;
 
 private:
   platform::MainLoop& loop_;

@@ -231,5 +231,76 @@ TEST_F(AppStateTest, ParakeetSwitchShowsTheLanguageNoticeOnceAndHonoursTheAnswer
   EXPECT_TRUE(ui.alerts.empty()) << "the notice is shown once";
 }
 
+// With a Whisper model active the warm-up fetches the voice-activity model
+// once, silently; with Parakeet it never does. A failed or running fetch
+// never stands in dictation's way.
+TEST_F(AppStateTest, WarmupFetchesTheVoiceActivityModelForWhisperOnly) {
+  models.voiceActivityInstalled = false;
+  models.installed.insert(TranscriptionModel::baseEN);
+  start();
+  EXPECT_TRUE(models.voiceActivityDownloads.empty()) << "Parakeet needs no voice-activity model";
+  app.reset();
+
+  startWarm([](AppSettings& settings) { settings.model = TranscriptionModel::baseEN; });
+  ASSERT_EQ(models.voiceActivityDownloads.size(), 1u);
+  EXPECT_EQ(*app->downloadProgress, std::nullopt) << "no progress is shown for it";
+  EXPECT_EQ(app->state()->kind(), EngineState::Kind::idle);
+
+  dictate(tone(1.0));
+  EXPECT_EQ(typed(), "hello world") << "dictation does not wait for the fetch";
+
+  models.finishVoiceActivity(0, "offline");
+  loop.runUntilIdle();
+  EXPECT_EQ(app->state()->kind(), EngineState::Kind::idle) << "a failed fetch shows nothing";
+  dictate(tone(1.0));
+  EXPECT_EQ(typed(), "hello worldhello world");
+  EXPECT_EQ(models.voiceActivityDownloads.size(), 1u) << "a dictation does not fetch it again";
+}
+
+// Choosing another model while a download runs cancels it and fetches the
+// new one; quitting cancels what still runs.
+TEST_F(AppStateTest, ChoosingAnotherModelOrQuittingCancelsDownloads) {
+  models.installed.clear();
+  models.voiceActivityInstalled = false;
+  start([](AppSettings& settings) {
+    settings.model = TranscriptionModel::smallEN;
+    settings.parakeetMigrationDone = true;
+  });
+  const auto downloadOf = [&](TranscriptionModel model) -> const ScriptedModels::Download* {
+    for (const auto& download : models.downloads) {
+      if (download.model == model) return &download;
+    }
+    return nullptr;
+  };
+  const std::size_t before = models.downloads.size();
+  ASSERT_NE(downloadOf(TranscriptionModel::smallEN), nullptr);
+  ASSERT_EQ(models.voiceActivityDownloads.size(), 1u);
+  EXPECT_TRUE(*app->isPrewarming);
+
+  app->settings().model = TranscriptionModel::mediumEN;
+  app->downloadModel(TranscriptionModel::mediumEN);
+  ASSERT_EQ(models.downloads.size(), before + 1);
+  ASSERT_NE(downloadOf(TranscriptionModel::mediumEN), nullptr);
+  EXPECT_TRUE(downloadOf(TranscriptionModel::smallEN)->cancellation.isCancelled());
+  EXPECT_FALSE(downloadOf(TranscriptionModel::mediumEN)->cancellation.isCancelled());
+
+  // The cancelled download's end neither shows an error nor clears the new
+  // download's progress; it closes the warm-up window it opened.
+  const auto small = static_cast<std::size_t>(downloadOf(TranscriptionModel::smallEN) - models.downloads.data());
+  models.finish(small, "The download of ggml-small.en.bin was cancelled.");
+  loop.runUntilIdle();
+  EXPECT_EQ(app->state()->kind(), EngineState::Kind::idle);
+  EXPECT_EQ(*app->downloadProgress, 0.0);
+  EXPECT_FALSE(*app->isPrewarming);
+
+  // A download of a model that is not the active one still joins.
+  app->downloadModel(TranscriptionModel::largeV3Turbo);
+  EXPECT_EQ(models.downloads.size(), before + 1);
+
+  app->cancelDownloads();  // as at quit
+  for (const auto& download : models.downloads) EXPECT_TRUE(download.cancellation.isCancelled());
+  EXPECT_TRUE(models.voiceActivityDownloads[0].cancellation.isCancelled());
+}
+
 }  // namespace
 }  // namespace tolvane::test

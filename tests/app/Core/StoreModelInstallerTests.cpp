@@ -26,6 +26,8 @@ protected:
     ModelStore::Options options;
     options.folders = folders;
     options.hubAddress = "http://127.0.0.1:9";  // nothing listens on the discard port
+    // A small stand-in passes for the model.
+    options.formats.emplace(*TranscriptionModel(TranscriptionModel::smallEN).whisperFile(), ModelFileFormat::ggml());
     store = std::make_shared<ModelStore>(options);
     installer = std::make_unique<StoreModelInstaller>(store, loop);
   }
@@ -40,13 +42,13 @@ protected:
 };
 
 TEST_F(StoreModelInstallerTest, InstalledModelReportsCompleteOnTheMainLoop) {
-  std::ofstream(*store->localURL(TranscriptionModel::smallEN)) << "weights";
+  std::ofstream(*store->localURL(TranscriptionModel::smallEN)) << "lmgg weights";
   ASSERT_TRUE(installer->isInstalled(TranscriptionModel::smallEN));
   std::vector<double> reports;
   std::optional<std::optional<std::string>> outcome;
   installer->download(
       TranscriptionModel::smallEN, [&](double fraction) { reports.push_back(fraction); },
-      [&](std::optional<std::string> failure) { outcome = failure; });
+      [&](std::optional<std::string> failure) { outcome = failure; }, {});
   EXPECT_FALSE(outcome.has_value()) << "never before the call returns";
   ASSERT_TRUE(runUntil([&] { return outcome.has_value(); }));
   EXPECT_EQ(*outcome, std::nullopt);
@@ -57,7 +59,7 @@ TEST_F(StoreModelInstallerTest, InstalledModelReportsCompleteOnTheMainLoop) {
 
 TEST_F(StoreModelInstallerTest, UnreachableHubFailsWithADescriptionAndInstallsNothing) {
   std::optional<std::optional<std::string>> outcome;
-  installer->downloadCleanupModel([](double) {}, [&](std::optional<std::string> failure) { outcome = failure; });
+  installer->downloadCleanupModel([](double) {}, [&](std::optional<std::string> failure) { outcome = failure; }, {});
   ASSERT_TRUE(runUntil([&] { return outcome.has_value(); }));
   ASSERT_TRUE(outcome->has_value());
   EXPECT_FALSE((*outcome)->empty());

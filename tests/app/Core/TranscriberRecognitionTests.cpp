@@ -36,9 +36,11 @@ protected:
   void SetUp() override {
     ModelStore::Options storeOptions;
     storeOptions.folders = folders;
+    // The generated model stands in for the base model, at a fraction of its size.
+    storeOptions.formats.emplace("ggml-base.en.bin", ModelFileFormat::ggml());
     store = std::make_shared<ModelStore>(storeOptions);
     auto transcriber =
-        std::make_shared<Transcriber>(Transcriber::Options{WhisperEngine::create({folders, {}, 2}), {}, store, {}});
+        std::make_shared<Transcriber>(Transcriber::Options{WhisperEngine::create({folders, {}, 2, nullptr}), {}, store, {}});
     recognition = std::make_unique<TranscriberRecognition>(transcriber, loop);
   }
 

@@ -79,6 +79,9 @@ protected:
   std::shared_ptr<ModelStore> makeStore(std::shared_ptr<ParakeetEngine> parakeet = nullptr) {
     ModelStore::Options options;
     options.folders = folders;
+    // The generated model stands in for the base model, at a fraction of its size.
+    options.formats.emplace("ggml-base.en.bin", ModelFileFormat::ggml());
+    options.formats.emplace(std::string(ModelStore::cleanupModelFile), ModelFileFormat::gguf());
     options.http = http;
     options.hubAddress = hub.baseUrl();
     options.parakeet = std::move(parakeet);
@@ -174,8 +177,8 @@ TEST_F(ModelStoreTest, DownloadsAWhisperModelWithProgressIntoAPrivateFile) {
 
 TEST_F(ModelStoreTest, InstalledModelsReportOneOnceAndFetchNothing) {
   const auto store = makeStore();
-  writeFile(modelsFolder() / "ggml-base.en.bin", "x");
-  writeFile(modelsFolder() / std::string(ModelStore::cleanupModelFile), "x");
+  writeFile(modelsFolder() / "ggml-base.en.bin", "lmgg");
+  writeFile(modelsFolder() / std::string(ModelStore::cleanupModelFile), "GGUF");
   Reports whisper{loop};
   Reports cleanup{loop};
 
@@ -186,7 +189,7 @@ TEST_F(ModelStoreTest, InstalledModelsReportOneOnceAndFetchNothing) {
   EXPECT_EQ(whisper.fractions, std::vector<double>{1.0});
   EXPECT_EQ(cleanup.fractions, std::vector<double>{1.0});
   EXPECT_EQ(hub.requestCount(), 0u);
-  EXPECT_EQ(readFile(modelsFolder() / "ggml-base.en.bin"), "x");
+  EXPECT_EQ(readFile(modelsFolder() / "ggml-base.en.bin"), "lmgg");
 }
 
 TEST_F(ModelStoreTest, DownloadsTheCleanupModelFromItsRepository) {

@@ -51,9 +51,11 @@ protected:
     generated = test::testDataFolder() / "models" / "ggml-tiny-hello.bin";
     ASSERT_TRUE(fs::exists(generated)) << generated;
     // Two decode threads: test programs run side by side on small machines.
-    whisper = WhisperEngine::create({folders, {}, 2});
+    whisper = WhisperEngine::create({folders, {}, 2, nullptr});
     ModelStore::Options storeOptions;
     storeOptions.folders = folders;
+    // The generated model stands in for the base model, at a fraction of its size.
+    storeOptions.formats.emplace("ggml-base.en.bin", ModelFileFormat::ggml());
     storeOptions.parakeet = parakeet;
     store = std::make_shared<ModelStore>(storeOptions);
     transcriber = std::make_unique<Transcriber>(Transcriber::Options{whisper, parakeet, store, {}});
@@ -174,10 +176,12 @@ TEST(TranscriberFromHubTest, BothEnginesAnswerOnceTheirModelsCameFromTheHub) {
 
   ModelStore::Options storeOptions;
   storeOptions.folders = folders;
+  // The generated model stands in for the base model, at a fraction of its size.
+  storeOptions.formats.emplace("ggml-base.en.bin", ModelFileFormat::ggml());
   storeOptions.hubAddress = hub.baseUrl();
   auto store = std::make_shared<ModelStore>(storeOptions);
   auto parakeet = ParakeetEngine::create({ParakeetEngine::storeLoader(store, 2), {}});
-  Transcriber transcriber({WhisperEngine::create({folders, {}, 2}), parakeet, store, {}});
+  Transcriber transcriber({WhisperEngine::create({folders, {}, 2, nullptr}), parakeet, store, {}});
 
   // The engine's own loader fetches the missing file before loading it.
   ASSERT_FALSE(store->isInstalled(TranscriptionModel::parakeetV3));

@@ -3,6 +3,9 @@
 // voice-activity model in whisper.cpp's Silero layout.
 
 #include "app/Engines/AudioWindow.h"
+#include "app/Engines/ModelStore.h"
+#include "app/Engines/SpeechMeasure.h"
+#include "app/Engines/VoiceActivityProbe.h"
 #include "app/Engines/WhisperEngine.h"
 #include "platform/folders/Folders.h"
 #include "tests/support/TestEnvironment.h"
@@ -72,7 +75,7 @@ protected:
   std::shared_ptr<WhisperEngine> engine(WhisperEngine::WorkQueue queue = {}) {
     // Two threads: test programs run side by side on small machines, and
     // whisper's thread pool slows down badly when it exceeds the free cores.
-    return WhisperEngine::create({folders_, std::move(queue), 2});
+    return WhisperEngine::create({folders_, std::move(queue), 2, nullptr});
   }
 
   static std::string transcribe(WhisperEngine& engine, const fs::path& model, bool useGPU = false) {
@@ -129,16 +132,17 @@ TEST_F(WhisperEngineTest, VoiceActivitySizesTheEncoderWindow) {
     return samples;
   }();
   EXPECT_NEAR(*whisper->speechSeconds(two), 4.2, 0.25);
-  // Long speech widens the window; silence alone gets the full window.
+  // Long speech widens the window; silence alone gets the full window once
+  // the audio is long enough for the probe to matter.
   EXPECT_EQ(whisper->encoderContext(toneInSilence(18, 0.5, 17.5)), 1000);
-  EXPECT_EQ(*whisper->speechSeconds(toneInSilence(10, 0, 0)), 0.0);
-  EXPECT_EQ(whisper->encoderContext(toneInSilence(10, 0, 0)), AudioWindow::full);
+  EXPECT_EQ(*whisper->speechSeconds(toneInSilence(20, 0, 0)), 0.0);
+  EXPECT_EQ(whisper->encoderContext(toneInSilence(20, 0, 0)), AudioWindow::full);
 }
 
 TEST_F(WhisperEngineTest, UnreadableVoiceActivityModelFailsTheDecodeNotTheLoad) {
   writeFile(vadPath(), "not a voice-activity model");
   auto whisper = engine();
-  EXPECT_EQ(whisper->encoderContext(toneInSilence(10, 3, 6)), AudioWindow::full);
+  EXPECT_EQ(whisper->encoderContext(toneInSilence(20, 3, 6)), AudioWindow::full);
   // whisper.cpp cannot filter with it, so whisper_full fails; the message says
   // so instead of blaming the model file, and the model stays loaded.
   EXPECT_EQ(errorOf([&] { transcribe(*whisper, model_); }),
@@ -260,6 +264,100 @@ TEST_F(WhisperEngineTest, FinalAndDraftDecodeAtTheSameTime) {
       EXPECT_EQ(*text, phrase);
     }
   }
+}
+
+// A speech measure that answers a fixed amount and counts its runs.
+class RecordingMeasure final : public SpeechMeasure {
+public:
+  explicit RecordingMeasure(std::optional<double> answer) : answer_(answer) {}
+  std::optional<double> speechSeconds(const std::vector<float>&, const std::string&) override {
+    ++runs;
+    return answer_;
+  }
+  int runs = 0;
+
+private:
+  std::optional<double> answer_;
+};
+
+// The probe is skipped only for audio so short that any speech it could
+// find gives the floor window: around that length and around 15 s, the
+// window with the skip equals the window of the probe's own answer for
+// every answer the probe can give (some speech up to its bound), and the
+// probe runs exactly for the longer audio.
+TEST_F(WhisperEngineTest, TheProbeIsSkippedOnlyWhereItCannotChangeTheWindow) {
+  installVad();
+  std::size_t longestSkipped = 0;
+  while (WhisperEngine::mayUseFloorWithoutProbe(longestSkipped + 1)) ++longestSkipped;
+  EXPECT_GT(longestSkipped, std::size_t{12 * sampleRate}) << "a dictation of 12 s skips the probe";
+  EXPECT_LT(longestSkipped, std::size_t{15 * sampleRate});
+
+  const std::size_t fifteen = 15 * sampleRate;
+  for (const std::size_t length : {std::size_t{sampleRate}, longestSkipped - 1, longestSkipped, longestSkipped + 1,
+                                   fifteen - 1, fifteen, fifteen + 1, std::size_t{20 * sampleRate}}) {
+    const double seconds = static_cast<double>(length) / sampleRate;
+    const double bound = VoiceActivityProbe::maximumSpeechSeconds(length);
+    for (const double answer : {0.3, seconds / 2, seconds, bound}) {
+      SCOPED_TRACE("length " + std::to_string(length) + ", probe answers " + std::to_string(answer));
+      auto measure = std::make_shared<RecordingMeasure>(answer);
+      auto whisper = WhisperEngine::create({folders_, {}, 2, measure});
+      const std::vector<float> samples(length, 0.0f);
+      EXPECT_EQ(whisper->encoderContext(samples), AudioWindow::encoderContext(answer));
+      EXPECT_EQ(measure->runs, length > longestSkipped ? 1 : 0);
+    }
+  }
+}
+
+// The bound holds for the real detector on its worst kind of audio: short
+// bursts of speech with the shortest gaps it keeps apart.
+TEST_F(WhisperEngineTest, TheProbeNeverFindsMoreSpeechThanItsBound) {
+  installVad();
+  auto whisper = engine();
+  for (const auto& [burst, gap] : std::vector<std::pair<double, double>>{{0.26, 0.21}, {0.3, 0.25}, {0.5, 0.3}, {2.0, 0.5}}) {
+    SCOPED_TRACE(std::to_string(burst) + " s bursts, " + std::to_string(gap) + " s gaps");
+    std::vector<float> samples(static_cast<std::size_t>(13 * sampleRate), 0.0f);
+    for (double start = 0; start + burst <= 13; start += burst + gap) {
+      const auto tone = toneInSilence(13, start, start + burst);
+      for (std::size_t i = 0; i < samples.size(); ++i) samples[i] += tone[i];
+    }
+    const auto speech = whisper->speechSeconds(samples);
+    ASSERT_TRUE(speech.has_value());
+    EXPECT_GT(*speech, 0.0);
+    EXPECT_LE(*speech, VoiceActivityProbe::maximumSpeechSeconds(samples.size()));
+  }
+}
+
+// Short silence gets the floor without the probe; whisper's own
+// voice-activity step then finds no speech and answers nothing, as it did
+// with the full window, while speech still comes through.
+TEST_F(WhisperEngineTest, ShortSilenceSkipsTheProbeAndStillGivesNoText) {
+  installVad();
+  auto measure = std::make_shared<RecordingMeasure>(0.0);
+  auto whisper = WhisperEngine::create({folders_, {}, 2, measure});
+  EXPECT_EQ(whisper->transcribe(toneInSilence(10, 0, 0), model_, false, "en", "").get(), "");
+  EXPECT_EQ(whisper->transcribe(toneInSilence(10, 3, 6), model_, false, "en", "").get(), phrase);
+  EXPECT_EQ(measure->runs, 0);
+}
+
+// The voice-activity model the store downloads is used when the resources
+// folder has none; a copy there that is not a ggml file is not.
+TEST_F(WhisperEngineTest, TheVoiceActivityModelIsFoundInTheModelsFolder) {
+  const fs::path downloaded =
+      ModelStore::modelsDirectoryIn(*folders_) / std::string(ModelStore::voiceActivityModelFile);
+  auto whisper = engine();
+  EXPECT_EQ(whisper->vadModelPath(), std::nullopt);
+
+  writeFile(downloaded, "<html>not a model</html>");
+  EXPECT_EQ(whisper->vadModelPath(), std::nullopt);
+  EXPECT_EQ(whisper->encoderContext(toneInSilence(20, 3, 6)), AudioWindow::full);
+
+  fs::copy_file(generatedVad_, downloaded, fs::copy_options::overwrite_existing);
+  EXPECT_EQ(whisper->vadModelPath(), downloaded.string());
+  EXPECT_EQ(whisper->encoderContext(toneInSilence(20, 3, 6)), 750);
+  EXPECT_EQ(transcribe(*whisper, model_), phrase);
+
+  installVad();
+  EXPECT_EQ(whisper->vadModelPath(), vadPath().string()) << "the shipped file comes first";
 }
 
 }  // namespace
