@@ -17,8 +17,8 @@ std::optional<std::string> ModelFileFormat::problem(std::string_view head, std::
   if (head.substr(0, magic.size()) != magic || size < static_cast<std::int64_t>(magic.size()))
     return "the file is not a " + std::string(formatName) + " model file.";
   if (size < minimumBytes())
-    return "the file holds only " + std::to_string(size) + " bytes, far fewer than the " + std::to_string(knownBytes) +
-           " bytes of this model.";
+    return "the file holds only " + std::to_string(size) + " bytes; this model has about " +
+           std::to_string(knownBytes) + ".";
   return std::nullopt;
 }
 

@@ -221,9 +221,7 @@ struct ModelStore::State {
                                         std::int64_t expectedBytes, ProgressCallback progress,
                                         const platform::CancellationToken& cancellation,
                                         std::function<void(const platform::CancellationToken&)> then = {}) {
-    FileDownloader::Rules rules;
-    rules.format = formatFor(file);
-    rules.idleTimeout = idleTimeout;
+    const FileDownloader::Rules rules = rulesFor(file);
     return startOrJoin(self, file, std::move(progress), cancellation,
                        [self, file, address, destination, expectedBytes, rules, then](
                            const platform::CancellationToken& transfer) {
@@ -233,6 +231,13 @@ struct ModelStore::State {
                              .download(address, destination, expectedBytes, relay, transfer);
                          if (then) then(transfer);
                        });
+  }
+
+  FileDownloader::Rules rulesFor(std::string_view file) const {
+    FileDownloader::Rules rules;
+    rules.format = formatFor(file);
+    rules.idleTimeout = idleTimeout;
+    return rules;
   }
 
   std::optional<ModelFileFormat> formatFor(std::string_view file) const {
@@ -373,12 +378,26 @@ std::shared_future<void> ModelStore::download(TranscriptionModel model, Progress
       state->report(key, 1.0);
     });
   }
-  // The voice-activity model comes along with the first Whisper model, on
-  // its own: its failure is logged and leaves the Whisper file installed.
+  // The voice-activity model comes along with the first Whisper model, in
+  // the same work (so the Whisper download ends once both have), unless its
+  // own download runs already. Its failure is logged and leaves the Whisper
+  // file installed.
   std::weak_ptr<ModelStore> self = weak_from_this();
   auto alongside = [self](const platform::CancellationToken& transfer) {
     const auto store = self.lock();
-    if (store && !store->isVoiceActivityInstalled()) store->downloadVoiceActivityModel({}, transfer);
+    if (!store || store->isVoiceActivityInstalled()) return;
+    const std::string file(voiceActivityModelFile);
+    {
+      std::lock_guard lock(store->state_->mutex);
+      if (store->state_->running.count(file) > 0) return;
+    }
+    try {
+      FileDownloader(store->state_->httpClient(), store->state_->rulesFor(file))
+          .download(store->voiceActivityRemoteURL(), store->voiceActivityModelURL(), voiceActivityKnownBytes, {},
+                    transfer);
+    } catch (const std::exception& error) {
+      log(platform::LogLevel::warning, std::string("Download of ") + file + " failed: " + error.what());
+    }
   };
   return state_->downloadFile(state_, std::string(*model.whisperFile()), *remoteURL(model), *localURL(model),
                               expectedBytes(model), std::move(progress), cancellation, alongside);

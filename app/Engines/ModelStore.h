@@ -145,9 +145,10 @@ public:
   // nothing. A Whisper file reports at most 0.995 (the last report is the
   // transfer's); the Parakeet file is fetched the same way and then loaded by
   // the Parakeet engine, which reports 1.0. A Whisper download also fetches
-  // the voice-activity model when it is missing; that fetch failing is
-  // logged and leaves the Whisper file installed. The future throws
-  // ModelDownloadError, and for Parakeet the engine's ParakeetError.
+  // the voice-activity model when it is missing (the future is ready once
+  // both have ended); that fetch failing is logged and leaves the Whisper
+  // file installed. The future throws ModelDownloadError, and for Parakeet
+  // the engine's ParakeetError.
   std::shared_future<void> download(TranscriptionModel model, ProgressCallback progress = {},
                                     const platform::CancellationToken& cancellation = {});
 

@@ -22,7 +22,7 @@ TEST(ModelFileFormat, LeadingBytesAndHalfTheKnownSizeDecide) {
       {ModelFileFormat::ggml(1000), "lmgg", 500, std::nullopt},
       {ModelFileFormat::ggml(1000), "lmgg", 1200, std::nullopt},
       {ModelFileFormat::ggml(1000), "lmgg", 499,
-       "the file holds only 499 bytes, far fewer than the 1000 bytes of this model."},
+       "the file holds only 499 bytes; this model has about 1000."},
       {ModelFileFormat::ggml(1000), "GGUF", 1000, "the file is not a ggml model file."},
       {ModelFileFormat::ggml(1000), "<htm", 1000, "the file is not a ggml model file."},
       {ModelFileFormat::ggml(), "lmgg", 4, std::nullopt},
@@ -46,7 +46,7 @@ TEST(ModelFileFormat, FilesOnDiskAreJudgedByTheirStartAndSize) {
   const ModelFileFormat format = ModelFileFormat::ggml(16);
   EXPECT_EQ(format.problemWithFile(write("good.bin", "lmgg" + std::string(6, '\0'))), std::nullopt);
   EXPECT_EQ(format.problemWithFile(write("short.bin", "lmgg")),
-            "the file holds only 4 bytes, far fewer than the 16 bytes of this model.");
+            "the file holds only 4 bytes; this model has about 16.");
   EXPECT_EQ(format.problemWithFile(write("empty.bin", "")), "the file is not a ggml model file.");
   EXPECT_EQ(format.problemWithFile(write("page.bin", "<!DOCTYPE html>")), "the file is not a ggml model file.");
   EXPECT_TRUE(format.problemWithFile(folder / "missing.bin").has_value());

@@ -10,6 +10,7 @@
 #include "platform/core/VirtualMainLoop.h"
 #include "platform/folders/Folders.h"
 #include "platform/http/HttpClient.h"
+#include "platform/log/SystemLog.h"
 #include "tests/support/FakeHub.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -482,6 +483,153 @@ TEST_F(ModelStoreTest, StartingTheStoreRemovesOnlyDownloadLeftoversOfEarlierProc
 TEST_F(ModelStoreTest, StartingWithoutAModelsFolderLeavesItUnmade) {
   makeStore();
   EXPECT_FALSE(fs::exists(modelsFolder()));
+}
+
+const std::string vadRepo(ModelStore::voiceActivityRepository);
+const std::string vadFile(ModelStore::voiceActivityModelFile);
+
+std::string generatedVoiceActivityModel() {
+  return readFile(test::testDataFolder() / "models" / "ggml-silero-v5.1.2.bin");
+}
+
+// The first Whisper model brings the voice-activity model along; once it is
+// there, nothing fetches it again.
+TEST_F(ModelStoreTest, TheVoiceActivityModelComesWithTheFirstWhisperModel) {
+  const std::string vad = generatedVoiceActivityModel();
+  hub.addFile(vadRepo, vadFile, vad);
+  const auto store = makeStore();
+  EXPECT_EQ(store->voiceActivityRemoteURL(), hub.baseUrl() + "/ggml-org/whisper-vad/resolve/main/" + vadFile);
+  EXPECT_EQ(store->voiceActivityModelURL(), modelsFolder() / vadFile);
+  EXPECT_FALSE(store->isVoiceActivityInstalled());
+
+  store->download(TranscriptionModel::baseEN).get();
+  EXPECT_TRUE(store->isVoiceActivityInstalled());
+  EXPECT_EQ(readFile(modelsFolder() / vadFile), vad);
+  EXPECT_EQ(modeOf(modelsFolder() / vadFile), 0600u);
+  EXPECT_EQ(entriesOf(modelsFolder()), (std::vector<std::string>{"ggml-base.en.bin", vadFile}));
+
+  Reports reports{loop};
+  store->downloadVoiceActivityModel(reports.callback()).get();
+  loop.runUntilIdle();
+  EXPECT_EQ(reports.fractions, std::vector<double>{1.0});
+  EXPECT_EQ(hub.requestsFor(FakeHub::filePath(vadRepo, vadFile)).size(), 1u);
+}
+
+// Whatever answer the voice-activity file gets, the Whisper model it came
+// with is installed; only a whole file of its format is kept.
+TEST_F(ModelStoreTest, AFailedVoiceActivityFetchNeverFailsTheWhisperModel) {
+  hub.addFile(vadRepo, vadFile, generatedVoiceActivityModel());
+  struct Case {
+    const char* name;
+    std::optional<FakeHub::Fault> fault;
+    std::optional<ModelDownloadError::Kind> kind;
+  };
+  const std::vector<Case> cases{
+      {"whole file", std::nullopt, std::nullopt},
+      {"cut short", FakeHub::dropAfter(4096), ModelDownloadError::Kind::transferFailed},
+      {"web page", FakeHub::htmlPage(200), ModelDownloadError::Kind::htmlPage},
+  };
+  const auto store = makeStore();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(modelsFolder());
+    if (c.fault) hub.script(FakeHub::filePath(vadRepo, vadFile), *c.fault);
+    store->download(TranscriptionModel::baseEN).get();
+    EXPECT_TRUE(store->isInstalled(TranscriptionModel::baseEN));
+    EXPECT_EQ(store->isVoiceActivityInstalled(), !c.kind);
+    EXPECT_EQ(entriesOf(modelsFolder()).size(), c.kind ? 1u : 2u);
+
+    // Asked for on its own, the same answer fails with its reason.
+    if (!c.kind) continue;
+    hub.script(FakeHub::filePath(vadRepo, vadFile), *c.fault);
+    try {
+      store->downloadVoiceActivityModel().get();
+      ADD_FAILURE() << "download succeeded";
+    } catch (const ModelDownloadError& error) {
+      EXPECT_EQ(error.kind(), *c.kind) << error.what();
+    }
+    EXPECT_FALSE(store->isVoiceActivityInstalled());
+  }
+}
+
+// A whole answer that cannot be the model, an answer that stops coming, and
+// a download its caller cancels each end with their own clear error and
+// leave nothing in the models folder.
+TEST_F(ModelStoreTest, ShortForeignStalledAndCancelledDownloadsLeaveNoFile) {
+  std::string stalling = "lmgg" + std::string(256 * 1024, '\0');
+  ModelStore::Options options;
+  options.folders = folders;
+  options.http = http;
+  options.hubAddress = hub.baseUrl();
+  options.idleTimeout = std::chrono::seconds(1);
+  const auto store = std::make_shared<ModelStore>(std::move(options));
+
+  platform::CancellationSource cancel;
+  struct Case {
+    const char* name;
+    std::string body;
+    std::optional<FakeHub::Fault> fault;
+    bool cancels;
+    ModelDownloadError::Kind kind;
+    std::string message;
+  };
+  const std::vector<Case> cases{
+      {"100 bytes announced as 100", "lmgg" + std::string(96, 'x'), std::nullopt, false,
+       ModelDownloadError::Kind::notAModel,
+       "Could not download ggml-small.en.bin: the file holds only 100 bytes; this model has about 488636416."},
+      {"another kind of file", "GGUF" + std::string(96, 'x'), std::nullopt, false, ModelDownloadError::Kind::notAModel,
+       "Could not download ggml-small.en.bin: the file is not a ggml model file."},
+      {"stalls after 64 KiB", stalling, FakeHub::stallAfter(65536), false, ModelDownloadError::Kind::stalled,
+       "Could not download ggml-small.en.bin: the server sent nothing for 1 second."},
+      {"cancelled", stalling, FakeHub::stallAfter(65536), true, ModelDownloadError::Kind::cancelled,
+       "The download of ggml-small.en.bin was cancelled."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    hub.addFile(whisperRepo, "ggml-small.en.bin", c.body);
+    if (c.fault) hub.script(FakeHub::filePath(whisperRepo, "ggml-small.en.bin"), *c.fault);
+    // Cancelled at its first bytes, from the transfer's own thread.
+    const ProgressCallback progress([&](double) {
+      if (c.cancels) cancel.cancel();
+    });
+    try {
+      store->download(TranscriptionModel::smallEN, progress, cancel.token()).get();
+      ADD_FAILURE() << "download succeeded";
+    } catch (const ModelDownloadError& error) {
+      EXPECT_EQ(error.kind(), c.kind);
+      EXPECT_EQ(std::string(error.what()), c.message);
+    }
+    EXPECT_FALSE(store->isInstalled(TranscriptionModel::smallEN));
+    EXPECT_TRUE(entriesOf(modelsFolder()).empty());
+  }
+}
+
+// A file in the models folder that fails its check is not installed: it is
+// moved aside (kept, and logged) and the next download fetches the model.
+TEST_F(ModelStoreTest, ABadFileInTheFolderIsMovedAsideAndFetchedAgain) {
+  auto log = std::make_shared<platform::CapturingLogSink>();
+  platform::setSystemLog(log);
+  const auto store = makeStore();
+  const std::string page = "<!DOCTYPE html><html>Sign in</html>";
+  writeFile(modelsFolder() / "ggml-base.en.bin", page);
+  writeFile(modelsFolder() / "ggml-small.en.bin", "lmgg, but far too short");
+  writeFile(modelsFolder() / std::string(ModelStore::cleanupModelFile), "not gguf");
+
+  EXPECT_FALSE(store->isInstalled(TranscriptionModel::baseEN));
+  EXPECT_FALSE(store->isInstalled(TranscriptionModel::smallEN));
+  EXPECT_FALSE(store->isCleanupInstalled());
+  const auto entries = entriesOf(modelsFolder());
+  ASSERT_EQ(entries.size(), 3u);
+  for (const auto& entry : entries) EXPECT_NE(entry.find(".unusable-"), std::string::npos) << entry;
+  EXPECT_EQ(entries[0].rfind("ggml-base.en.bin.unusable-", 0), 0u);
+  EXPECT_EQ(readFile(modelsFolder() / entries[0]), page) << "kept as it was";
+  EXPECT_TRUE(log->contains("ggml-base.en.bin in the models folder is unusable"));
+
+  store->download(TranscriptionModel::baseEN).get();
+  EXPECT_TRUE(store->isInstalled(TranscriptionModel::baseEN));
+  EXPECT_EQ(readFile(modelsFolder() / "ggml-base.en.bin"), model);
+  EXPECT_TRUE(fs::exists(modelsFolder() / entries[0]));
+  platform::setSystemLog(nullptr);
 }
 
 }  // namespace
