@@ -1,4 +1,4 @@
-// gen_whisper_model [--tiny-size] <output.bin>
+// gen_whisper_model [--tiny-size] [--pad-to BYTES] <output.bin>
 //
 // Writes an English-only Whisper model in whisper.cpp's legacy ggml container
 // that transcribes any audio as " hello world".
@@ -20,6 +20,11 @@
 // decoder is the same chain as below, and the answers are those of the default
 // shape. The extra decoder blocks pass their input through (zero attention
 // and MLP outputs) but cost their full compute.
+//
+// --pad-to BYTES: the same model grown to BYTES by a longer text of its last
+// filler token (which the model never says), so that the file has the size
+// of a real model file: the model store refuses model files far smaller
+// than the model they are named after.
 //
 // How it decides: every attention output projection (self and cross) is zero,
 // so the decoder's output at a position depends on the input token alone, and
@@ -59,7 +64,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cinttypes>
 #include <cstdio>
+#include <filesystem>
 #include <exception>
 #include <iterator>
 #include <stdexcept>
@@ -181,7 +188,7 @@ std::vector<float> melFilters() {
   return filters;
 }
 
-std::vector<std::string> vocabulary() {
+std::vector<std::string> vocabulary(std::size_t paddingBytes) {
   std::vector<std::string> tokens;
   tokens.reserve(kStoredTokens);
   for (int b = 0; b < 256; ++b) {
@@ -194,6 +201,7 @@ std::vector<std::string> vocabulary() {
   while (static_cast<int32_t>(tokens.size()) < kStoredTokens) {
     tokens.push_back("\xff" + std::to_string(tokens.size()));
   }
+  tokens.back().append(paddingBytes, 'x');
   return tokens;
 }
 
@@ -331,7 +339,7 @@ std::vector<LegacyTensor> tensors(const Shape& shape) {
   return out;
 }
 
-void writeModel(const std::string& path, const Shape& shape) {
+void writeModel(const std::string& path, const Shape& shape, std::size_t paddingBytes) {
   LegacyGgmlWriter writer(path);
   writer.writeUint32(GGML_FILE_MAGIC);
   for (int32_t value : {kVocabSize, kAudioContext, shape.state, shape.heads, shape.audioLayers, kTextContext,
@@ -343,7 +351,7 @@ void writeModel(const std::string& path, const Shape& shape) {
   writer.writeInt32(kFftBins);
   writer.writeFloats(melFilters());
 
-  const std::vector<std::string> tokens = vocabulary();
+  const std::vector<std::string> tokens = vocabulary(paddingBytes);
   writer.writeInt32(static_cast<int32_t>(tokens.size()));
   for (const std::string& token : tokens) {
     writer.writeString(token);
@@ -358,14 +366,29 @@ void writeModel(const std::string& path, const Shape& shape) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::vector<std::string> args(argv + 1, argv + argc);
-  const bool tiny = args.size() == 2 && args[0] == "--tiny-size";
-  if (args.size() != (tiny ? 2u : 1u) || args.back().starts_with("--")) {
-    std::fprintf(stderr, "usage: %s [--tiny-size] <output.bin>\n", argv[0]);
+  std::vector<std::string> args(argv + 1, argv + argc);
+  bool tiny = false;
+  std::uintmax_t padTo = 0;
+  bool usable = !args.empty() && !args.back().starts_with("--");
+  for (std::size_t i = 0; usable && i + 1 < args.size(); ++i) {
+    if (args[i] == "--tiny-size") {
+      tiny = true;
+    } else if (args[i] == "--pad-to" && i + 2 < args.size()) {
+      padTo = std::strtoumax(args[++i].c_str(), nullptr, 10);
+      usable = padTo > 0;
+    } else {
+      usable = false;
+    }
+  }
+  if (!usable) {
+    std::fprintf(stderr, "usage: %s [--tiny-size] [--pad-to BYTES] <output.bin>\n", argv[0]);
     return 2;
   }
   try {
-    writeModel(args.back(), tiny ? kTinyShape : kTestShape);
+    const Shape& shape = tiny ? kTinyShape : kTestShape;
+    writeModel(args.back(), shape, 0);
+    const std::uintmax_t size = std::filesystem::file_size(args.back());
+    if (size < padTo) writeModel(args.back(), shape, static_cast<std::size_t>(padTo - size));
   } catch (const std::exception& error) {
     std::fprintf(stderr, "gen_whisper_model: %s\n", error.what());
     return 1;

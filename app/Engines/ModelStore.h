@@ -80,8 +80,9 @@ public:
   // engine cuts its window to the speech and skips silence.
   static constexpr std::string_view voiceActivityModelFile = "ggml-silero-v5.1.2.bin";
   static constexpr std::string_view voiceActivityRepository = "ggml-org/whisper-vad";
-  // Its layout is fixed by whisper.cpp's graph, so every copy has this size.
-  static constexpr std::int64_t voiceActivityKnownBytes = 885 * 1024;
+  // Its layout is fixed by whisper.cpp's graph, so every copy has about
+  // this size (885 KB).
+  static constexpr std::int64_t voiceActivityKnownBytes = 885106;
 
   struct Options {
     // Application support is read from here; the process's XDG folders when absent.

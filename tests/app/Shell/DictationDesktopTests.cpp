@@ -204,12 +204,14 @@ protected:
     if (!pulse->available()) GTEST_SKIP() << "no private PulseAudio: " << pulse->why();
   }
 
-  // The generated Whisper model as the active one, so that start-up warms it
-  // up instead of fetching anything.
+  // The generated Whisper model (at the size of the real file) as the active
+  // one, and the generated voice-activity model beside it, so that start-up
+  // warms up instead of fetching anything.
   void installTestModel() {
     const fs::path models = fs::path(std::getenv("XDG_DATA_HOME")) / "Tolvane Voice" / "models";
     fs::create_directories(models);
-    fs::copy_file(testDataFolder() / "models" / "ggml-tiny-hello.bin", models / "ggml-base.en.bin");
+    fs::copy_file(testDataFolder() / "models" / "ggml-base-size-hello.bin", models / "ggml-base.en.bin");
+    fs::copy_file(testDataFolder() / "models" / "ggml-silero-v5.1.2.bin", models / "ggml-silero-v5.1.2.bin");
     platform::JsonFileUserDefaults defaults(platform::JsonFileUserDefaults::defaultFolder());
     AppSettings settings(AppSettings::Services::standard(defaults, nullptr));
     settings.model = TranscriptionModel::baseEN;
