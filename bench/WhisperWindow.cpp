@@ -5,19 +5,23 @@
 //   filtering and the encoder window cut to the speech the probe finds (750
 //   positions, 15 s) against the same decode over the full 30 s window without
 //   filtering; same model, same threads. Counter "speedup" = full / sized.
-//   Goal: >= 4. The window never goes below 750 positions (15 s), and half
-//   the encoder positions make a decode with this model about twice as fast;
-//   the shorter audio the filtering leaves adds little, as whisper pads every
-//   window's features to 30 s.
+//   The window never goes below 750 positions (15 s), so the encoder's
+//   positions can at most halve; the shorter audio the filtering leaves adds
+//   little, as whisper pads every window's features to 30 s. Counters
+//   "encoder_speedup" (whisper's own encode time, full / sized) and
+//   "encoder_share_pct" (the encoder's part of the full-window decode) show
+//   how much of the decode the window can reach.
 // - EngineOverhead: WhisperEngine::transcribe end to end (queue hop, window
 //   probe, parameters, segment reading, repetition guard) against a bare
-//   whisper_full with the same parameters on a context of its own. Counters
-//   "overhead_pct" = (engine - bare) / bare, and "overhead_without_probe_pct"
-//   with the probe's own time taken out. Goal: overhead <= 2 %. The probe is
-//   one voice-activity pass over the whole utterance, the same work as the
-//   filtering step inside whisper_full: counter "vad_ms" times that step
-//   alone (a voice-activity context with whisper's own defaults, as
-//   whisper_full creates it), "probe_share_pct" = probe / bare.
+//   whisper_full with the same parameters on a context of its own. Counter
+//   "overhead_pct" = (engine - bare) / bare. Goal: overhead <= 2 %. The
+//   probe is one voice-activity pass over the whole utterance, the same work
+//   as the filtering step inside whisper_full; for 10 s of audio the engine
+//   skips it, since no amount of speech in it can give more than the
+//   smallest window ("probe_skipped" = 1). Counter "probe_ms" times the
+//   probe run by hand, "vad_ms" the filtering step alone (a voice-activity
+//   context with whisper's own defaults, as whisper_full creates it),
+//   "probe_share_pct" = probe / bare: what the skip saves.
 //
 // Ratios are taken from the best iteration of each side (means are reported
 // too): whisper's OpenMP threads spin while they wait, so on a machine whose
@@ -51,6 +55,8 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <tuple>
+#include <utility>
 #include <type_traits>
 #include <vector>
 
@@ -146,24 +152,36 @@ void WindowSizedBySpeech(benchmark::State& state) {
   double fullMs = 0;
   double sizedBest = 1e300;
   double fullBest = 1e300;
+  double sizedEncoderBest = 1e300;
+  double fullEncoderBest = 1e300;
+  double fullEncoderOfBest = 0;
   // The two decodes alternate which goes first, so neither always runs
   // behind the other's idle threads.
   bool sizedFirst = true;
   for (auto _ : state) {
-    auto timed = [&](const PassSettings& settings) {
+    // The decode's wall time and whisper's own time for its encoder pass.
+    auto timed = [&](const PassSettings& settings, double& encoderBest) {
+      whisper_reset_timings(context);
       const auto start = Clock::now();
       benchmark::DoNotOptimize(onFreshThread([&] { return tolvane::runPass(context, settings, samples); }));
-      return millisecondsSince(start);
+      const double once = millisecondsSince(start);
+      whisper_timings* timings = whisper_get_timings(context);
+      const double encoder = timings != nullptr ? timings->encode_ms : 0.0;
+      delete timings;
+      encoderBest = std::min(encoderBest, encoder);
+      return std::pair(once, encoder);
     };
     double sizedOnce = 0;
     double fullOnce = 0;
+    double fullEncoder = 0;
     if (sizedFirst) {
-      sizedOnce = timed(sized);
-      fullOnce = timed(full);
+      sizedOnce = timed(sized, sizedEncoderBest).first;
+      std::tie(fullOnce, fullEncoder) = timed(full, fullEncoderBest);
     } else {
-      fullOnce = timed(full);
-      sizedOnce = timed(sized);
+      std::tie(fullOnce, fullEncoder) = timed(full, fullEncoderBest);
+      sizedOnce = timed(sized, sizedEncoderBest).first;
     }
+    if (fullOnce < fullBest) fullEncoderOfBest = fullEncoder;
     sizedFirst = !sizedFirst;
     sizedMs += sizedOnce;
     fullMs += fullOnce;
@@ -179,6 +197,10 @@ void WindowSizedBySpeech(benchmark::State& state) {
   state.counters["sized_best_ms"] = sizedBest;
   state.counters["full_best_ms"] = fullBest;
   state.counters["speedup"] = fullBest / sizedBest;
+  state.counters["encoder_sized_best_ms"] = sizedEncoderBest;
+  state.counters["encoder_full_best_ms"] = fullEncoderBest;
+  state.counters["encoder_speedup"] = fullEncoderBest / sizedEncoderBest;
+  state.counters["encoder_share_pct"] = 100.0 * fullEncoderOfBest / fullBest;
 }
 
 void EngineOverhead(benchmark::State& state) {
@@ -268,7 +290,7 @@ void EngineOverhead(benchmark::State& state) {
   state.counters["vad_best_ms"] = vadBest;
   state.counters["probe_share_pct"] = 100.0 * probeBest / bareBest;
   state.counters["overhead_pct"] = 100.0 * (engineBest - bareBest) / bareBest;
-  state.counters["overhead_without_probe_pct"] = 100.0 * (engineBest - bareBest - probeBest) / bareBest;
+  state.counters["probe_skipped"] = tolvane::WhisperEngine::mayUseFloorWithoutProbe(samples.size()) ? 1 : 0;
 }
 
 }  // namespace
