@@ -1,5 +1,7 @@
 #include "app/Engines/ModelDownloadError.h"
 
+#include <cmath>
+
 namespace tolvane {
 
 namespace {

@@ -2,7 +2,6 @@
 // Why a model file could not be put in place. The message names the file
 // and the cause in a sentence the setup window can show as it stands.
 
-#include <cmath>
 #include <cstdint>
 #include <exception>
 #include <string>
