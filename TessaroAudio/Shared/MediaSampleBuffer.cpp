@@ -10,6 +10,8 @@ MediaSampleBuffer MediaSampleBuffer::interleavedFloat(double sampleRate, std::ui
   buffer.formatDescription = AudioStreamDescription{sampleRate, channels, 32, true, false, true};
   buffer.numSamples = channels > 0 ? static_cast<std::int64_t>(interleaved.size() / channels) : 0;
   buffer.data.resize(static_cast<std::size_t>(buffer.numSamples) * channels * sizeof(float));
+  // An empty span may point nowhere, and memcpy may not be given a null source.
+  if (buffer.data.empty()) return buffer;
   std::memcpy(buffer.data.data(), interleaved.data(), buffer.data.size());
   return buffer;
 }

@@ -86,7 +86,9 @@ bool isDense(const std::vector<int64_t>& shape, const std::vector<int64_t>& stri
   int64_t expected = 1;
   for (std::size_t i = shape.size(); i-- > 0;) {
     if (shape[i] != 1 && strides[i] != expected) return false;
-    expected *= shape[i];
+    // An empty array's other extents may multiply beyond the range: no stride
+    // of an outer dimension can then match.
+    if (i > 0 && __builtin_mul_overflow(expected, shape[i], &expected)) return false;
   }
   return true;
 }
@@ -154,7 +156,11 @@ std::vector<int64_t> MultiArray::denseStrides(std::span<const int64_t> shape) {
   int64_t stride = 1;
   for (std::size_t i = shape.size(); i-- > 0;) {
     strides[i] = stride;
-    stride *= std::max<int64_t>(shape[i], 1);
+    // The outermost extent needs no stride beyond it; any other product that
+    // leaves the range is a shape no memory can hold.
+    if (i > 0 && __builtin_mul_overflow(stride, std::max<int64_t>(shape[i], 1), &stride)) {
+      fail(MLError::Code::invalidArgument, "shape " + join(shape) + " has too many elements");
+    }
   }
   return strides;
 }

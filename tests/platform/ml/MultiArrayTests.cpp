@@ -63,9 +63,15 @@ TEST(MultiArray, RejectsShapesTheRuntimeCannotHold) {
   EXPECT_EQ(codeOf([] { MultiArray({}, DataType::float32); }), MLError::Code::invalidArgument);
   EXPECT_EQ(codeOf([] { MultiArray({2, -1}, DataType::float32); }), MLError::Code::invalidArgument);
   EXPECT_EQ(codeOf([] { MultiArray({INT64_MAX, 4}, DataType::float32); }), MLError::Code::invalidArgument);
+  EXPECT_EQ(codeOf([] { MultiArray({4, INT64_MAX}, DataType::float32); }), MLError::Code::invalidArgument);
+  EXPECT_EQ(codeOf([] { MultiArray({2, INT64_MAX / 2, 4}, DataType::float32); }), MLError::Code::invalidArgument);
   MultiArray empty({3, 0}, DataType::int32);
   EXPECT_EQ(empty.count(), 0);
   EXPECT_TRUE(empty.values().empty());
+  // Empty, though its other extents multiply beyond any range.
+  float none = 0;
+  MultiArray vast = MultiArray::overMemory(&none, sizeof none, {0, INT64_MAX, 4}, DataType::float32, {4, 4, 1});
+  EXPECT_EQ(vast.count(), 0);
 }
 
 TEST(MultiArray, PaddedStridesAreRespectedByEveryAccessor) {
