@@ -15,7 +15,11 @@ set(CMAKE_POLICY_DEFAULT_CMP0077 NEW)
 
 set(BUILD_SHARED_LIBS OFF)
 set(GGML_NATIVE OFF)          # portable objects: ccache entries and binaries run on any x86-64 CPU here
-set(GGML_OPENMP ON)           # ggml's own pool collapses when threads exceed free cores
+if(TOLVANE_SANITIZE STREQUAL "thread")
+  set(GGML_OPENMP OFF)        # libgomp is not instrumented: its synchronisation is invisible to the sanitizer
+else()
+  set(GGML_OPENMP ON)         # ggml's own pool collapses when threads exceed free cores
+endif()
 set(GGML_CCACHE OFF)          # we set the compiler launcher ourselves, per language
 set(GGML_BUILD_TESTS OFF)
 set(GGML_BUILD_EXAMPLES OFF)

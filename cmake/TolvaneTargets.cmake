@@ -4,9 +4,8 @@ include(GoogleTest)
 # Compile options for our own code: all warnings, no warnings tolerated by review.
 function(tolvane_compile_options target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
-  if(TOLVANE_SANITIZE_THREAD)
-    target_compile_options(${target} PRIVATE -fsanitize=thread)
-    target_link_options(${target} PRIVATE -fsanitize=thread)
+  if(TOLVANE_OWN_SANITIZE_OPTIONS)
+    target_compile_options(${target} PRIVATE ${TOLVANE_OWN_SANITIZE_OPTIONS})
   endif()
 endfunction()
 
@@ -60,6 +59,7 @@ function(tolvane_test source)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()
+  math(EXPR ARG_TIMEOUT "${ARG_TIMEOUT} * ${TOLVANE_TEST_TIME_SCALE}")
   # One value per property: test discovery flattens the property list, so a
   # two-entry ENVIRONMENT would turn its second entry into a property name and
   # lose every property after it (LABELS among them).

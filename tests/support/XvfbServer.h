@@ -1,7 +1,8 @@
 #pragma once
 // A private X server for integration tests: Xvfb on a display number it picks
 // itself (-displayfd), so parallel tests never collide, stopped with the object.
-// Header-only, so suites use it without linking anything more.
+
+#include "tests/support/TimeLimit.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -50,7 +51,7 @@ public:
     std::string number;
     pollfd ready{fds[0], POLLIN, 0};
     char c = 0;
-    while (poll(&ready, 1, 20000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number.push_back(c);
+    while (poll(&ready, 1, static_cast<int>(timeLimit(std::chrono::seconds(20)).count())) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number.push_back(c);
     close(fds[0]);
     if (number.empty()) {
       problem_ = "Xvfb did not report a display";

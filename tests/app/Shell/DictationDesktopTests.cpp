@@ -12,6 +12,7 @@
 #include "platform/folders/Folders.h"
 #include "tests/support/PrivatePulseServer.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/TimeLimit.h"
 #include "tests/support/XvfbServer.h"
 
 #include <QApplication>
@@ -38,6 +39,7 @@ namespace {
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
+using tolvane::test::timeLimit;
 
 constexpr const char* displayPrefix = "[Tolvane Voice:Overlays] display: ";
 
@@ -263,18 +265,18 @@ void DictationDesktopTest::dictate(const std::string& typed) {
   edit.show();
   edit.activateWindow();
   edit.setFocus();
-  ASSERT_TRUE(runUntil([&] { return edit.isActiveWindow() && edit.hasFocus(); }, 10s)) << "no keyboard focus";
+  ASSERT_TRUE(runUntil([&] { return edit.isActiveWindow() && edit.hasFocus(); }, timeLimit(10s))) << "no keyboard focus";
 
   RunningApplication application(program(), xvfb.display());
   ASSERT_TRUE(application.started()) << "cannot start " << program();
-  ASSERT_TRUE(runUntil([&] { return application.logged("warm-up window dismissed"); }, 120s))
+  ASSERT_TRUE(runUntil([&] { return application.logged("warm-up window dismissed"); }, timeLimit(120s)))
       << "the model did not warm up";
 
   const auto [frames, seconds] = speech(scratch.path(), "hello world");
   ASSERT_FALSE(frames.empty()) << "espeak-ng made no speech";
 
   ASSERT_EQ(xvfb.run({"xdotool", "keydown", "Control_R"}), 0);
-  ASSERT_TRUE(runUntil([&] { return application.logged(std::string(displayPrefix) + "Tolvane Listening…"); }, 20s))
+  ASSERT_TRUE(runUntil([&] { return application.logged(std::string(displayPrefix) + "Tolvane Listening…"); }, timeLimit(20s)))
       << "the trigger did not start listening";
   pulse->feedMicrophone(frames);
   // The trigger is held for the length of the speech, as a user would.
@@ -282,9 +284,9 @@ void DictationDesktopTest::dictate(const std::string& typed) {
   runUntil([] { return false; }, held);
   ASSERT_EQ(xvfb.run({"xdotool", "keyup", "Control_R"}), 0);
 
-  EXPECT_TRUE(runUntil([&] { return edit.text().toStdString() == typed; }, 120s));
+  EXPECT_TRUE(runUntil([&] { return edit.text().toStdString() == typed; }, timeLimit(120s)));
   EXPECT_EQ(edit.text().toStdString(), typed);
-  ASSERT_TRUE(runUntil([&] { return application.logged(std::string(displayPrefix) + "Idle"); }, 20s));
+  ASSERT_TRUE(runUntil([&] { return application.logged(std::string(displayPrefix) + "Idle"); }, timeLimit(20s)));
 
   std::vector<std::string> states;
   for (const auto& line : application.lines()) {
@@ -318,15 +320,15 @@ TEST_F(DictationDesktopTest, StartingItAgainOpensThePreferencesOfTheRunningOne) 
 
   RunningApplication running(program(), xvfb.display());
   ASSERT_TRUE(running.started()) << "cannot start " << program();
-  ASSERT_TRUE(runUntil([&] { return running.logged("warm-up window dismissed"); }, 120s));
+  ASSERT_TRUE(runUntil([&] { return running.logged("warm-up window dismissed"); }, timeLimit(120s)));
   EXPECT_EQ(running.count("preferences window shown"), 0u);
 
   for (std::size_t reopen = 1; reopen <= 2; ++reopen) {
     RunningApplication again(program(), xvfb.display());
     ASSERT_TRUE(again.started());
-    EXPECT_EQ(again.exitStatusWithin(20s), std::optional<int>(0));
+    EXPECT_EQ(again.exitStatusWithin(timeLimit(20s)), std::optional<int>(0));
     EXPECT_TRUE(again.lines().empty()) << again.lines().front();
-    EXPECT_TRUE(runUntil([&] { return running.count("preferences window shown") == reopen; }, 20s));
+    EXPECT_TRUE(runUntil([&] { return running.count("preferences window shown") == reopen; }, timeLimit(20s)));
   }
   EXPECT_EQ(running.terminate(), 0);
 }

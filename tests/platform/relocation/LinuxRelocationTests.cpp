@@ -1,6 +1,7 @@
 #include "platform/relocation/LinuxRelocation.h"
 
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/TimeLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -92,7 +93,7 @@ TEST_F(LinuxRelocationTest, ReopensOnlyAfterTheWaitedProcessHasExited) {
   close(input[1]);
   int status = 0;
   waitpid(waited, &status, 0);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  const auto deadline = std::chrono::steady_clock::now() + tolvane::test::timeLimit(std::chrono::seconds(20));
   while (!fs::exists(marker) && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   ASSERT_TRUE(fs::exists(marker));
