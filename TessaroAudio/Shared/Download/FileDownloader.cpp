@@ -77,8 +77,11 @@ std::optional<std::int64_t> declaredTotal(const platform::HttpResponse& response
       if (*end == '\0') return total;
     }
   }
-  if (response.expectedContentLength >= 0)
-    return (response.statusCode == 206 ? resumeOffset : 0) + response.expectedContentLength;
+  std::int64_t total = 0;
+  // A length no file can have (the sum leaves the 64-bit range) declares nothing.
+  if (response.expectedContentLength >= 0 &&
+      !__builtin_add_overflow(response.statusCode == 206 ? resumeOffset : 0, response.expectedContentLength, &total))
+    return total;
   return std::nullopt;
 }
 

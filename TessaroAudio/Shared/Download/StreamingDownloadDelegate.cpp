@@ -195,7 +195,10 @@ StreamingDownloadDelegate::Disposition StreamingDownloadDelegate::didReceiveResp
   if (contentRange) {
     if (auto parsed = rangeTotal(*contentRange)) total = *parsed;
   }
-  if (total < 0 && response.expectedContentLength >= 0) total = base + response.expectedContentLength;
+  // A length no file can have (the sum leaves the 64-bit range) leaves the total unknown.
+  if (total < 0 && response.expectedContentLength >= 0 &&
+      __builtin_add_overflow(base, response.expectedContentLength, &total))
+    total = -1;
 
   std::lock_guard lock(mutex_);
   if (error) {
