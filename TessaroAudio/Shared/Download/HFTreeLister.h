@@ -29,8 +29,10 @@ inline constexpr std::size_t maxFolderDepth = 64;
 // listing order. Follows the "Link" next pages; a page that repeats ends the
 // folder's listing with a warning, as does reaching maxPagesPerFolder; a
 // folder deeper than maxFolderDepth is left out with a warning.
-// Throws DownloadError (rateLimited, htmlErrorResponse, invalidResponse), the
-// JSON parser's error or the transport's; nothing partial is returned.
+// Throws DownloadError (rateLimited, htmlErrorResponse, invalidResponse),
+// ModelRegistry::Error for a listed folder whose address would not be a
+// well-formed URL, the JSON parser's error or the transport's; nothing
+// partial is returned.
 std::vector<RemoteFile> listTree(const std::string& repoRemotePath, const std::string& startingAt,
                                  const IncludePredicate& include, const Fetch& fetch);
 
