@@ -3,6 +3,7 @@
 #include <cstring>
 
 #if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
 #include <immintrin.h>
 #define TOLVANE_ML_HAVE_F16C_PATH 1
 #endif
@@ -91,7 +92,11 @@ __attribute__((target("avx,f16c"))) void halfToFloatF16c(const uint16_t* source,
 }
 
 bool hasF16c() {
-  static const bool has = __builtin_cpu_supports("f16c") && __builtin_cpu_supports("avx");
+  // Not every compiler knows "f16c" as a feature name: the CPU is asked directly.
+  static const bool has = [] {
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    return __builtin_cpu_supports("avx") && __get_cpuid(1, &a, &b, &c, &d) != 0 && (c & bit_F16C) != 0;
+  }();
   return has;
 }
 
