@@ -19,6 +19,11 @@ if(TOLVANE_SANITIZE STREQUAL "address")
   add_compile_options(-fsanitize=address -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
   set(TOLVANE_OWN_SANITIZE_OPTIONS -fsanitize=undefined -fno-sanitize-recover=undefined)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # GCC's flow analysis sees the sanitizers' checks as paths through which
+    # values may be uninitialized: warnings the ordinary build does not give.
+    list(APPEND TOLVANE_OWN_SANITIZE_OPTIONS -Wno-maybe-uninitialized)
+  endif()
 elseif(TOLVANE_SANITIZE STREQUAL "thread")
   set(_tolvane_default_time_scale 10)
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
