@@ -41,7 +41,8 @@ int main(int argc, char** argv) {
 
   // Kept until the process ends: a recognition or download still finishing
   // on another thread at quit may post to it, which close() turns into nothing.
-  platform::QtMainLoop& loop = *new platform::QtMainLoop();
+  // Held by a static so that it stays reachable, not leaked, to the very end.
+  static platform::QtMainLoop& loop = *new platform::QtMainLoop();
   platform::TerminationSignals termination(loop, [](int) { QApplication::quit(); });
 
   const platform::ProcessEnvironment& environment = platform::ProcessEnvironment::shared();
