@@ -40,11 +40,15 @@ using Bytes = std::vector<std::uint8_t>;
 
 constexpr std::size_t maxInputSize = 64 * 1024;
 
-// The input being run, kept where a crash handler can write it out.
-Bytes current;
-std::string crashFile = "crash-input";
+// The input being run, kept where a crash handler can write it out. Never
+// destroyed: a report at exit (a leak) must not find it freed; it is written
+// only while an input runs.
+Bytes& current = *new Bytes;
+std::string& crashFile = *new std::string("crash-input");
+volatile bool running = false;
 
 void writeCurrentInput() {
+  if (!running) return;
   const int fd = ::open(crashFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (fd < 0) return;
   std::size_t done = 0;
@@ -214,13 +218,17 @@ int main(int argc, char** argv) {
   for (const Bytes& input : corpus) {
     if (!budgetLeft(done)) break;
     current = input;
+    running = true;
     LLVMFuzzerTestOneInput(current.data(), current.size());
+    running = false;
     ++done;
   }
   Mutator mutator(seed);
   while (budgetLeft(done)) {
     current = mutator.mutate(corpus);
+    running = true;
     LLVMFuzzerTestOneInput(current.data(), current.size());
+    running = false;
     ++done;
   }
   const double took = elapsed();
