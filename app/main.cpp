@@ -78,7 +78,7 @@ int main(int argc, char** argv) {
   StoreModelInstaller models(store, loop);
   TranscriberRecognition recognition(std::make_shared<Transcriber>(), loop);
   auto cleanup = std::make_shared<CleanupEngine>([store] { return store->cleanupModelURL(); });
-  QtUserInterface userInterface;
+  QtUserInterface userInterface(loop, permissions);
 
   std::shared_ptr<AppState> appState = AppState::create(AppState::Services{
       loop,

@@ -11,6 +11,7 @@
 #include "platform/appearance/Appearance.h"
 #include "platform/core/MainLoop.h"
 #include "platform/desktop/DesktopEvents.h"
+#include "platform/log/SystemLog.h"
 #include "platform/overlay/OverlayPanel.h"
 
 #include <chrono>
@@ -308,7 +309,12 @@ HUDPanelController::HUDPanelController(AppSettings& settings, HUDPanelServices s
 
 HUDPanelController::~HUDPanelController() = default;
 
-void HUDPanelController::update(const EngineState& state) { state_->update(state); }
+void HUDPanelController::update(const EngineState& state) {
+  // The states the display follows, for anyone reading the log.
+  platform::systemLog()->write(platform::LogLevel::debug, "Tolvane Voice", "Overlays",
+                               "display: " + state.statusLine());
+  state_->update(state);
+}
 
 void HUDPanelController::setLevel(float level) {
   state_->model.audioLevel = state_->meter.next(static_cast<double>(level), state_->model.audioLevel.get());

@@ -1,5 +1,15 @@
 #include "app/Shell/QtUserInterface.h"
 
+#include "app/Overlays/CustomIndicatorStore.h"
+#include "app/Overlays/FrameCache.h"
+#include "app/Overlays/HUDPanelController.h"
+#include "platform/appearance/DesktopAppearance.h"
+#include "platform/desktop/QtDesktopEvents.h"
+#include "platform/overlay/QtOverlayPanel.h"
+#include "platform/screens/EwmhDesktopWindows.h"
+#include "platform/screens/QtScreens.h"
+#include "platform/text/QtTextMeasurer.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
@@ -35,6 +45,32 @@ std::size_t run(QMessageBox::Icon icon, const std::string& message, const std::s
 }
 
 }  // namespace
+
+// The desktop services the drawn overlays share.
+struct QtUserInterface::Desktop {
+  platform::QtScreens screens;
+  platform::EwmhDesktopWindows windows;
+  platform::DesktopAppearance appearance;
+  platform::QtDesktopEvents events;
+  platform::QtTextMeasurer text;
+};
+
+QtUserInterface::QtUserInterface(platform::MainLoop& loop, platform::Permissions& permissions)
+    : loop_(loop), permissions_(permissions), desktop_(std::make_unique<Desktop>()) {}
+
+QtUserInterface::~QtUserInterface() = default;
+
+std::unique_ptr<HUDController> QtUserInterface::makeHUD(AppSettings& settings) {
+  Desktop& desktop = *desktop_;
+  return std::make_unique<HUDPanelController>(
+      settings, HUDPanelServices{loop_,
+                                 [&desktop] {
+                                   return std::make_unique<platform::QtOverlayPanel>(
+                                       [&desktop] { return desktop.appearance.labelColor(); });
+                                 },
+                                 desktop.screens, desktop.windows, permissions_, desktop.appearance, desktop.events,
+                                 desktop.text, CustomIndicatorStore::shared(), FrameCache::shared()});
+}
 
 std::size_t QtUserInterface::runAlert(const Alert& alert) {
   const auto icon = alert.style == Alert::Style::critical  ? QMessageBox::Critical

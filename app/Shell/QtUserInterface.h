@@ -1,19 +1,37 @@
 #pragma once
-// The user interface of the Linux application until the drawn overlays and
-// the windows exist: logging overlays and windows (LoggingUserInterface),
-// with the alerts shown as Qt message boxes. It is also the relocation
-// guard's host. Main thread only; needs the QApplication.
+// The user interface of the Linux application: the HUD drawn on an overlay
+// panel; the other overlays and the windows still log (LoggingUserInterface);
+// alerts are Qt message boxes. It is also the relocation guard's host. Main
+// thread only; needs the QApplication.
 
 #include "app/Core/AppRelocation.h"
 #include "app/Windows/LoggingUserInterface.h"
+
+#include <memory>
+
+namespace platform {
+class MainLoop;
+class Permissions;
+}  // namespace platform
 
 namespace tolvane {
 
 class QtUserInterface final : public LoggingUserInterface, public RelocationHost {
 public:
+  // `loop` and `permissions` must outlive the interface and what it makes.
+  QtUserInterface(platform::MainLoop& loop, platform::Permissions& permissions);
+  ~QtUserInterface() override;
+
+  std::unique_ptr<HUDController> makeHUD(AppSettings& settings) override;
   std::size_t runAlert(const Alert& alert) override;
   std::size_t runModal(const RelocationAlert& alert) override;
   void terminate() override;
+
+private:
+  struct Desktop;
+  platform::MainLoop& loop_;
+  platform::Permissions& permissions_;
+  std::unique_ptr<Desktop> desktop_;
 };
 
 }  // namespace tolvane

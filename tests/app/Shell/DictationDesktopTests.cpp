@@ -218,6 +218,8 @@ protected:
     AppSettings settings(AppSettings::Services::standard(defaults, nullptr));
     settings.model = TranscriptionModel::baseEN;
     settings.parakeetMigrationDone = true;
+    // The HUD is drawn during this dictation; it must never take the focus.
+    settings.hudDisplayMode = HUDDisplayMode::indicator;
     settings.save();
   }
 
