@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -45,7 +46,7 @@ std::string frameName(std::size_t index) {
 // removed by the next one.
 class StagingFolder {
 public:
-  explicit StagingFolder(const fs::path& base) : id_(UUID::random()), base_(base) {
+  explicit StagingFolder(const fs::path& base) : id_(platform::UUID::random()), base_(base) {
     std::error_code ignored;
     for (fs::directory_iterator it(base, ignored), end; !ignored && it != end; it.increment(ignored)) {
       if (it->path().filename().string().starts_with(kStagingPrefix)) {
@@ -68,7 +69,7 @@ public:
 
   const fs::path& path() const { return path_; }
 
-  UUID commit() {
+  platform::UUID commit() {
     std::error_code error;
     fs::rename(path_, base_ / id_.uuidString(), error);
     if (error) throw Error::ioError(error.message());
@@ -77,7 +78,7 @@ public:
   }
 
 private:
-  UUID id_;
+  platform::UUID id_;
   fs::path base_;
   fs::path path_;
   bool committed_ = false;
@@ -106,9 +107,9 @@ fs::path CustomIndicatorStore::baseDirectory() const {
   return base;
 }
 
-fs::path CustomIndicatorStore::directory(const UUID& id) const { return baseDirectory() / id.uuidString(); }
+fs::path CustomIndicatorStore::directory(const platform::UUID& id) const { return baseDirectory() / id.uuidString(); }
 
-std::vector<fs::path> CustomIndicatorStore::frameURLs(const UUID& id) const {
+std::vector<fs::path> CustomIndicatorStore::frameURLs(const platform::UUID& id) const {
   std::vector<fs::path> files;
   std::error_code error;
   for (fs::directory_iterator it(directory(id), error), end; !error && it != end; it.increment(error)) {
@@ -133,7 +134,7 @@ const std::vector<platform::SharedImage>& CustomIndicatorStore::frames(const Cus
 }
 
 std::optional<CustomIndicator> CustomIndicatorStore::resolvedActiveIndicator(
-    const std::optional<UUID>& id, const std::vector<CustomIndicator>& list) {
+    const std::optional<platform::UUID>& id, const std::vector<CustomIndicator>& list) {
   if (!id) return std::nullopt;
   const auto found = std::find_if(list.begin(), list.end(), [&](const auto& item) { return item.id == *id; });
   if (found == list.end() || frames(*found).empty()) return std::nullopt;
@@ -205,7 +206,7 @@ CustomIndicator CustomIndicatorStore::importFolder(const fs::path& folder,
     if (!sizeError) copiedBytes += bytes;
     if (copiedBytes > maxTotalBytes) throw Error::totalSizeTooLarge();  // a frame grew while we copied
   }
-  const UUID id = staging.commit();
+  const platform::UUID id = staging.commit();
   fs::path name = folder;
   if (!name.has_filename()) name = name.parent_path();
   return {id, displayName.value_or(name.filename().string()), count, 10.0,
@@ -250,7 +251,7 @@ CustomIndicator CustomIndicatorStore::importGIF(const fs::path& file,
     writtenBytes += static_cast<std::uintmax_t>(data.size());
     if (writtenBytes > maxTotalBytes) throw Error::totalSizeTooLarge();
   }
-  const UUID id = staging.commit();
+  const platform::UUID id = staging.commit();
   return {id, displayName.value_or(file.stem().string()), count, fps,
           static_cast<double>(first.width) / first.height};
 }

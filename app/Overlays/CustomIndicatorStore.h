@@ -36,15 +36,15 @@ public:
 
   // Created (with its parents) at every call; a failure to create is ignored.
   std::filesystem::path baseDirectory() const;
-  std::filesystem::path directory(const UUID& id) const;
+  std::filesystem::path directory(const platform::UUID& id) const;
   // The folder's entries ending in ".png" in any letter case, in plain text order.
-  std::vector<std::filesystem::path> frameURLs(const UUID& id) const;
+  std::vector<std::filesystem::path> frameURLs(const platform::UUID& id) const;
   bool isResolvable(const CustomIndicator& indicator) const;
 
   // Loaded once and cached, even when empty.
   const std::vector<platform::SharedImage>& frames(const CustomIndicator& indicator);
   // The record with `id` when it has frames to show.
-  std::optional<CustomIndicator> resolvedActiveIndicator(const std::optional<UUID>& id,
+  std::optional<CustomIndicator> resolvedActiveIndicator(const std::optional<platform::UUID>& id,
                                                          const std::vector<CustomIndicator>& list);
   // Removes the folder (never following a link) and the cached frames.
   void deleteIndicator(const CustomIndicator& indicator);
@@ -58,7 +58,7 @@ public:
 
 private:
   std::filesystem::path root_;
-  std::map<UUID, std::vector<platform::SharedImage>> cache_;
+  std::map<platform::UUID, std::vector<platform::SharedImage>> cache_;
 };
 
 }  // namespace tolvane

@@ -5,7 +5,7 @@
 #include "app/Core/CustomIndicator.h"
 #include "app/Core/HUDSize.h"
 #include "app/Core/IndicatorKind.h"
-#include "app/Core/UUID.h"
+#include "platform/core/UUID.h"
 #include "app/Overlays/HUDMode.h"
 #include "platform/core/Published.h"
 
@@ -26,7 +26,7 @@ public:
   platform::Published<double> audioLevel{0.0, &changes};  // the smoothed level, 0…1
   platform::Published<IndicatorKind> indicatorKind{IndicatorKind::whiteWave, &changes};
   platform::Published<std::vector<CustomIndicator>> customIndicators{{}, &changes};
-  platform::Published<std::optional<UUID>> activeCustomIndicatorID{std::nullopt, &changes};
+  platform::Published<std::optional<platform::UUID>> activeCustomIndicatorID{std::nullopt, &changes};
   platform::Published<HUDSize> hudSize{HUDSize::standard, &changes};
   // In a screen corner the pill has no rim, clip or glow.
   platform::Published<bool> chromeless{false, &changes};

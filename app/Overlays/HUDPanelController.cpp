@@ -14,6 +14,7 @@
 #include "platform/log/SystemLog.h"
 #include "platform/overlay/OverlayPanel.h"
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 
@@ -73,11 +74,12 @@ struct HUDPanelController::State : std::enable_shared_from_this<State> {
       };
     };
     auto& list = settingsSubscriptions;
-    list.push_back(settings.indicatorKind.subscribe(on([](State& self, IndicatorKind v) { self.model.indicatorKind = v; })));
+    list.push_back(
+        settings.indicatorKind.subscribe(on([](State& self, IndicatorKind v) { self.model.indicatorKind = v; })));
     list.push_back(settings.customIndicators.subscribe(
         on([](State& self, const std::vector<CustomIndicator>& v) { self.model.customIndicators = v; })));
     list.push_back(settings.activeCustomIndicatorID.subscribe(
-        on([](State& self, const std::optional<UUID>& v) { self.model.activeCustomIndicatorID = v; })));
+        on([](State& self, const std::optional<platform::UUID>& v) { self.model.activeCustomIndicatorID = v; })));
     list.push_back(settings.hudSize.subscribe(on([](State& self, HUDSize v) {
       self.model.hudSize = v;
       self.rebuild();

@@ -57,7 +57,7 @@ TEST(AnimatedSpriteIndicatorTest, AChangeOfModeDesignOrImportStartsOver) {
 }
 
 TEST(AnimatedSpriteIndicatorTest, AnImportedIndicatorLoopsAtItsOwnRateAndAspect) {
-  const CustomIndicator custom{UUID::random(), "mine", 4, 2.0, 2.0};
+  const CustomIndicator custom{platform::UUID::random(), "mine", 4, 2.0, 2.0};
   AnimatedSpriteIndicator sprite(IndicatorKind::whiteWave, HUDMode::processing, 32, custom, 0.0);
   EXPECT_EQ(sprite.sequence(), (IndicatorSequence{4, 2.0, IndicatorPlayback::loop}));
   EXPECT_EQ(sprite.interpolation(), ImageInterpolation::high);

@@ -281,11 +281,11 @@ TEST_F(CustomIndicatorStoreTest, LoadingResolvingAndDeleting) {
   EXPECT_EQ(frames[0]->width, 48);
 
   CustomIndicator stranger = record;
-  stranger.id = UUID::random();
+  stranger.id = platform::UUID::random();
   const std::vector<CustomIndicator> list{stranger, record};
   EXPECT_EQ(store.resolvedActiveIndicator(record.id, list), record);
   EXPECT_EQ(store.resolvedActiveIndicator(std::nullopt, list), std::nullopt);
-  EXPECT_EQ(store.resolvedActiveIndicator(UUID::random(), list), std::nullopt);
+  EXPECT_EQ(store.resolvedActiveIndicator(platform::UUID::random(), list), std::nullopt);
   EXPECT_EQ(store.resolvedActiveIndicator(stranger.id, list), std::nullopt);  // no frames on disk
 
   fs::remove_all(store.directory(record.id));
@@ -298,7 +298,7 @@ TEST_F(CustomIndicatorStoreTest, LoadingResolvingAndDeleting) {
 TEST_F(CustomIndicatorStoreTest, DeletingNeverFollowsALink) {
   const auto outside = chosen / "outside";
   writePNG(outside / "keep.png", 2, 2);
-  CustomIndicator linked{UUID::random(), "linked", 2, 10, 1};
+  CustomIndicator linked{platform::UUID::random(), "linked", 2, 10, 1};
   fs::create_directory_symlink(outside, store.directory(linked.id));
   store.deleteIndicator(linked);
   EXPECT_TRUE(fs::exists(outside / "keep.png"));

@@ -29,7 +29,7 @@ TEST(HUDLayoutTest, FourSizesAtEachProportion) {
     EXPECT_EQ(fox.normalWidth, row.squareNormal);
     EXPECT_EQ(fox.slowWidth, row.squareSlow);
     // An imported square indicator sizes the pill even over the wide wave design.
-    const CustomIndicator square{UUID::random(), "square", 4, 10, 1.0};
+    const CustomIndicator square{platform::UUID::random(), "square", 4, 10, 1.0};
     EXPECT_EQ(HUDLayout::make(row.size, IndicatorKind::whiteWave, square), fox);
   }
   EXPECT_NEAR(HUDLayout::make(HUDSize::standard, IndicatorKind::realRevolver, std::nullopt).normalWidth,
@@ -41,7 +41,7 @@ TEST(HUDLayoutTest, HandEditedProportionsStayUsable) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const std::pair<double, double> rows[] = {{nan, 1}, {inf, 1}, {-2, 1}, {0, 1}, {0.1, 0.25}, {50, 8}, {2.5, 2.5}};
   for (auto [given, used] : rows) {
-    const CustomIndicator custom{UUID::random(), "odd", 4, 10, given};
+    const CustomIndicator custom{platform::UUID::random(), "odd", 4, 10, given};
     EXPECT_EQ(HUDLayout::make(HUDSize::standard, IndicatorKind::whiteWave, custom).normalWidth, 32 * used + 29)
         << given;
   }

@@ -45,7 +45,9 @@ protected:
     }
     return *hud;
   }
-  platform::RecordingOverlayPanel* panel() { return static_cast<platform::RecordingOverlayPanel*>(controller().panel()); }
+  platform::RecordingOverlayPanel* panel() {
+    return static_cast<platform::RecordingOverlayPanel*>(controller().panel());
+  }
   void advance(double seconds) {
     loop.advance(std::chrono::duration_cast<platform::Duration>(std::chrono::duration<double>(seconds)));
   }

@@ -53,7 +53,8 @@ TEST_F(HUDViewTest, StandardWaveGrab) {
   HUDView view(model, store, cache, text);
   model.audioLevel = 1.0;
   const platform::Size canvas{163, 43};
-  const QImage image = platform::QPainterRenderer(platform::Color::white(0.85)).renderImage(view.draw(canvas, 10.0, false), canvas);
+  const platform::QPainterRenderer renderer(platform::Color::white(0.85));
+  const QImage image = renderer.renderImage(view.draw(canvas, 10.0, false), canvas);
   std::filesystem::create_directories("grabs");
   image.save("grabs/hud-standard-wave.png");
   ASSERT_EQ(image.width(), 163);
@@ -79,7 +80,8 @@ TEST_F(HUDViewTest, ASpriteDesignShowsItsFrame) {
   const DisplayList list = view.draw(canvas, 5.0, false);
   const auto images = itemsOf<platform::ImageItem>(list);
   ASSERT_EQ(images.size(), 1u);
-  EXPECT_EQ(images[0].image, cache.frames("RealRevolver", "listening", metadata(IndicatorKind::realRevolver).spriteViewport)[0]);
+  const auto& viewport = metadata(IndicatorKind::realRevolver).spriteViewport;
+  EXPECT_EQ(images[0].image, cache.frames("RealRevolver", "listening", viewport)[0]);
   const QImage image = platform::QPainterRenderer(platform::Color::white(0.85)).renderImage(list, canvas);
   image.save("grabs/hud-standard-revolver.png");
   EXPECT_GT(qAlpha(image.pixel(static_cast<int>(canvas.width / 2), static_cast<int>(canvas.height / 2))), 200);
@@ -163,7 +165,7 @@ TEST_F(HUDViewTest, AnImportedIndicatorWinsAndKeepsTheDesignsHalo) {
   const auto& layer = std::get<Layer>(list.items().at(0).value);
   EXPECT_EQ(layer.shadows.at(0).color.red, waveHalo().red);
 
-  model.activeCustomIndicatorID = UUID::random();
+  model.activeCustomIndicatorID = platform::UUID::random();
   EXPECT_EQ(model.resolvedCustomIndicator(store), std::nullopt);
   EXPECT_TRUE(itemsOf<platform::ImageItem>(view.draw({200, 50}, 0.0, false)).empty());  // back to the wave
 }
