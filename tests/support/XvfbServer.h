@@ -34,7 +34,11 @@ public:
       return;
     }
     const std::string writeEnd = std::to_string(fds[1]);
-    std::vector<std::string> args = {xvfb, "-displayfd", writeEnd, "-screen", "0", "1024x768x24", "-nolisten", "tcp"};
+    // -noreset: without it the server resets whenever its last client leaves,
+    // and a test that closes every connection and opens a new one can meet the
+    // server mid-reset, refusing the connection.
+    std::vector<std::string> args = {xvfb, "-displayfd", writeEnd, "-screen", "0", "1024x768x24",
+                                     "-nolisten", "tcp", "-noreset"};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addclose(&actions, fds[0]);
