@@ -1,0 +1,223 @@
+#include "TessaroAudio/TTS/G2P/EnglishTextNormalizer.h"
+
+#include "TessaroAudio/TTS/SSML/SayAsInterpreter.h"
+#include "textnorm/dive.h"
+
+#include <unicode/regex.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace tessaro {
+namespace {
+
+using icu::UnicodeString;
+using Groups = std::vector<std::string>;
+using Transform = std::function<std::optional<std::string>(const Groups&)>;
+
+std::string utf8(const UnicodeString& text) {
+  std::string out;
+  text.toUTF8String(out);
+  return out;
+}
+
+// Every pattern opens with this guard: no match starts right after an ASCII
+// letter, a digit, a period, a comma or a colon, so digits inside words,
+// versions, grouped thousands and bare clock times stay as written.
+#define TOLVANE_GUARD u"(?<![A-Za-z0-9.,:])"
+
+std::unique_ptr<icu::RegexPattern> compile(const char16_t* pattern) {
+  UErrorCode status = U_ZERO_ERROR;
+  UParseError parseError;
+  std::unique_ptr<icu::RegexPattern> compiled(icu::RegexPattern::compile(UnicodeString(pattern), 0, parseError, status));
+  if (U_FAILURE(status)) std::abort();
+  return compiled;
+}
+
+bool containsDigit(const std::string& text) {
+  const UnicodeString u = UnicodeString::fromUTF8(text);
+  for (int32_t i = 0; i < u.length(); i = u.moveIndex32(i, 1)) {
+    const auto type = u_charType(u.char32At(i));
+    if (type == U_DECIMAL_DIGIT_NUMBER || type == U_LETTER_NUMBER || type == U_OTHER_NUMBER) return true;
+  }
+  return false;
+}
+
+std::string dehyphenate(std::string text) {
+  for (char& c : text) {
+    if (c == '-') c = ' ';
+  }
+  return text;
+}
+
+std::string spell(const std::string& content, const char* kind) { return SayAsInterpreter::interpret(content, kind); }
+
+std::optional<std::int64_t> parseInteger(const std::string& text) {
+  if (text.empty() || text.size() > 18) return std::nullopt;
+  std::int64_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
+
+std::string pluralizeLastWord(const std::string& text) {
+  std::vector<std::string> words;
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t blank = text.find(' ', start);
+    if (blank == std::string::npos) blank = text.size();
+    if (blank > start) words.push_back(text.substr(start, blank - start));
+    start = blank + 1;
+  }
+  if (words.empty()) return text;
+  std::string& last = words.back();
+  if (last.back() == 'y') last = last.substr(0, last.size() - 1) + "ies";
+  else last += "s";
+  std::string out;
+  for (const auto& word : words) out += (out.empty() ? "" : " ") + word;
+  return out;
+}
+
+std::optional<std::string> meridiemTime(const Groups& g) {
+  const std::string time = dehyphenate(spell(g[1] + ":" + g[2], "time"));
+  if (containsDigit(time)) return std::nullopt;
+  return time + ((g[3] == "p" || g[3] == "P") ? " p m" : " a m");
+}
+
+std::optional<std::string> decade(const Groups& g) {
+  const std::string& digits = g[1];
+  const auto value = parseInteger(digits);
+  if (digits.back() != '0' || !value || *value == 0) return std::nullopt;
+  const std::string words = dehyphenate(spell(digits, digits.size() == 4 ? "year" : "cardinal"));
+  if (words.empty() || containsDigit(words)) return std::nullopt;
+  return pluralizeLastWord(words);
+}
+
+std::optional<std::string> decimal(const Groups& g) {
+  const std::string whole = dehyphenate(spell(g[1], "cardinal"));
+  const std::string fraction = spell(g[2], "digits");
+  if (containsDigit(whole) || containsDigit(fraction)) return std::nullopt;
+  return whole + " point " + fraction;
+}
+
+std::optional<std::string> ordinal(const Groups& g) {
+  const auto n = parseInteger(g[1]);
+  if (!n) return std::nullopt;
+  const char* expected = "th";
+  const std::int64_t tens = *n % 100;
+  if (tens < 11 || tens > 13) {
+    switch (*n % 10) {
+      case 1: expected = "st"; break;
+      case 2: expected = "nd"; break;
+      case 3: expected = "rd"; break;
+      default: break;
+    }
+  }
+  std::string suffix = g[2];
+  for (char& c : suffix) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (suffix != expected) return std::nullopt;
+  const std::string words = dehyphenate(spell(g[1], "ordinal"));
+  if (containsDigit(words)) return std::nullopt;
+  return words;
+}
+
+std::optional<std::string> leadingZero(const Groups& g) {
+  const std::string words = spell(g[1], "digits");
+  if (containsDigit(words)) return std::nullopt;
+  return words;
+}
+
+std::optional<std::string> year(const Groups& g) {
+  const auto value = parseInteger(g[1]);
+  if (!value || *value < 1000 || *value > 2099) return std::nullopt;
+  const std::string words = dehyphenate(spell(g[1], "year"));
+  if (containsDigit(words)) return std::nullopt;
+  return words;
+}
+
+std::optional<std::string> cardinal(const Groups& g) {
+  const std::string words = dehyphenate(spell(g[1], "cardinal"));
+  if (containsDigit(words)) return std::nullopt;
+  return words;
+}
+
+struct Pass {
+  std::unique_ptr<icu::RegexPattern> pattern;
+  Transform transform;
+};
+
+const std::vector<Pass>& passes() {
+  static const std::vector<Pass> all = [] {
+    std::vector<Pass> made;
+    auto add = [&](const char16_t* pattern, Transform transform) {
+      made.push_back(Pass{compile(pattern), std::move(transform)});
+    };
+    add(TOLVANE_GUARD u"(1[0-2]|[1-9]):([0-5][0-9])\\s*([AaPp])(?:\\.[Mm]\\.?|[Mm])(?![A-Za-z])", meridiemTime);
+    add(TOLVANE_GUARD u"'?([0-9]{4}|[0-9]{2})s(?![A-Za-z0-9])", decade);
+    add(TOLVANE_GUARD u"([0-9]+)\\.([0-9]+)(?![A-Za-z0-9])(?![.,:][0-9])", decimal);
+    add(TOLVANE_GUARD u"([0-9]+)(st|nd|rd|th)(?![A-Za-z])", ordinal);
+    add(TOLVANE_GUARD u"(0[0-9]+)(?![A-Za-z0-9])(?![.,:][0-9])", leadingZero);
+    add(TOLVANE_GUARD u"([0-9]{4})(?![A-Za-z0-9])(?![.,:][0-9])", year);
+    add(TOLVANE_GUARD u"([0-9]+)(?![A-Za-z0-9])(?![.,:][0-9])", cardinal);
+    return made;
+  }();
+  return all;
+}
+
+// Finds every match first, then replaces from the last to the first so that
+// no replacement shifts the positions of the matches before it.
+UnicodeString apply(const Pass& pass, const UnicodeString& text) {
+  struct Match {
+    int32_t start, end;
+    Groups groups;
+  };
+  std::vector<Match> matches;
+  UErrorCode status = U_ZERO_ERROR;
+  std::unique_ptr<icu::RegexMatcher> matcher(pass.pattern->matcher(text, status));
+  if (U_FAILURE(status)) return text;
+  while (matcher->find(status) && U_SUCCESS(status)) {
+    Match match{matcher->start(status), matcher->end(status), {}};
+    for (int32_t group = 0; group <= matcher->groupCount(); ++group) {
+      // A group that took no part in the match reads as an empty text.
+      match.groups.push_back(matcher->start(group, status) < 0 ? std::string() : utf8(matcher->group(group, status)));
+    }
+    matches.push_back(std::move(match));
+  }
+  if (matches.empty()) return text;
+  UnicodeString result(text);
+  for (auto it = matches.rbegin(); it != matches.rend(); ++it) {
+    if (auto replacement = pass.transform(it->groups)) {
+      result.replace(it->start, it->end - it->start, UnicodeString::fromUTF8(*replacement));
+    }
+  }
+  return result;
+}
+
+}  // namespace
+
+TextNormalizationLibrary TextNormalizationLibrary::standard() { return {dive_tn_fst, dive_free_string}; }
+
+std::string EnglishTextNormalizer::normalizeForFrontend(const std::string& text, const TextNormalizationLibrary& library) {
+  if (char* spoken = library.normalize(text.c_str(), "en")) {
+    std::string result(spoken);
+    library.release(spoken);
+    if (result != text) return result;
+  }
+  return normalize(text);
+}
+
+std::string EnglishTextNormalizer::normalize(const std::string& text) {
+  UnicodeString current = UnicodeString::fromUTF8(text);
+  for (const auto& pass : passes()) current = apply(pass, current);
+  return utf8(current);
+}
+
+}  // namespace tessaro
