@@ -2,7 +2,7 @@
 
 #include "TessaroAudio/TTS/G2P/EnglishInitialisms.h"
 #include "TessaroAudio/TTS/G2P/EnglishTextNormalizer.h"
-#include "TessaroAudio/TTS/G2P/G2PModel.h"
+#include "TessaroAudio/TTS/G2P/EspeakPhonemizer.h"
 #include "TessaroAudio/TTS/StyleTTS2/StyleTTS2Error.h"
 #include "TessaroAudio/TTS/StyleTTS2/StyleTTS2TextCleaner.h"
 
@@ -105,7 +105,7 @@ StyleTTS2Phonemizer::StyleTTS2Phonemizer(Table wordToPhonemes, Table caseSensiti
     : logger_(std::string(AppLogger::packageSubsystem) + ".TTS", "StyleTTS2Phonemizer"),
       wordToPhonemes_(std::move(wordToPhonemes)),
       caseSensitiveWordToPhonemes_(std::move(caseSensitiveWordToPhonemes)),
-      fallback_(fallback ? fallback : &G2PModel::shared()) {}
+      fallback_(fallback ? fallback : &EnglishFallbackPhonemizer::shared()) {}
 
 std::string StyleTTS2Phonemizer::expandMisakiShorthand(const std::string& text) {
   std::string out;

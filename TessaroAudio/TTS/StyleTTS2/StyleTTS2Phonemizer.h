@@ -22,7 +22,7 @@ public:
   using Table = std::map<std::string, std::vector<std::string>>;
 
   // `fallback` answers words no map or letter-name rule resolved; it must
-  // outlive the phonemizer. By default the shared neural model.
+  // outlive the phonemizer. By default the shared neural model, then espeak-ng.
   StyleTTS2Phonemizer(Table wordToPhonemes, Table caseSensitiveWordToPhonemes, WordPhonemizer* fallback = nullptr);
 
   // The phoneme string, items separated by single blanks; "" for blank input.

@@ -107,3 +107,21 @@ TEST_F(StyleTTS2PhonemizerTest, ShorthandExpandsOnlyTheFiveCapitals) {
 
 }  // namespace
 }  // namespace tessaro
+
+namespace tessaro {
+namespace {
+
+// Without the neural model's assets (a private home holds none), espeak-ng answers.
+TEST(StyleTTS2PhonemizerDefaultFallbackTest, EnglishTextBecomesIdsWithoutAnyModel) {
+  StyleTTS2Phonemizer phonemizer({}, {});
+  const std::string phonemes = phonemizer.phonemize("Hello world, it is 3:30 pm.");
+  EXPECT_NE(phonemes.find("\u02C8"), std::string::npos) << phonemes;
+  EXPECT_EQ(phonemes.find_first_of("0123456789"), std::string::npos) << phonemes;
+  const auto ids = phonemizer.encode("Hello world.");
+  ASSERT_GT(ids.size(), 6u);
+  EXPECT_EQ(ids.front(), 0);
+  EXPECT_EQ(ids.back(), 4) << "the full stop";
+}
+
+}  // namespace
+}  // namespace tessaro
