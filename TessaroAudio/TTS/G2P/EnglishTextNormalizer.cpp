@@ -172,32 +172,35 @@ const std::vector<Pass>& passes() {
   return all;
 }
 
-// Finds every match first, then replaces from the last to the first so that
-// no replacement shifts the positions of the matches before it.
+// Finds every match first, then rebuilds the text once: a replacement never
+// shifts the positions of the other matches, and the transforms are pure, so
+// this equals replacing from the last match to the first without moving the
+// tail of the text once per match.
 UnicodeString apply(const Pass& pass, const UnicodeString& text) {
-  struct Match {
-    int32_t start, end;
-    Groups groups;
-  };
-  std::vector<Match> matches;
   UErrorCode status = U_ZERO_ERROR;
   std::unique_ptr<icu::RegexMatcher> matcher(pass.pattern->matcher(text, status));
   if (U_FAILURE(status)) return text;
+  UnicodeString result;
+  int32_t copied = 0;
+  bool matched = false;
+  Groups groups;
   while (matcher->find(status) && U_SUCCESS(status)) {
-    Match match{matcher->start(status), matcher->end(status), {}};
+    matched = true;
+    const int32_t start = matcher->start(status);
+    const int32_t end = matcher->end(status);
+    groups.clear();
     for (int32_t group = 0; group <= matcher->groupCount(); ++group) {
       // A group that took no part in the match reads as an empty text.
-      match.groups.push_back(matcher->start(group, status) < 0 ? std::string() : utf8(matcher->group(group, status)));
+      groups.push_back(matcher->start(group, status) < 0 ? std::string() : utf8(matcher->group(group, status)));
     }
-    matches.push_back(std::move(match));
-  }
-  if (matches.empty()) return text;
-  UnicodeString result(text);
-  for (auto it = matches.rbegin(); it != matches.rend(); ++it) {
-    if (auto replacement = pass.transform(it->groups)) {
-      result.replace(it->start, it->end - it->start, UnicodeString::fromUTF8(*replacement));
+    if (auto replacement = pass.transform(groups)) {
+      result.append(text, copied, start - copied);
+      result.append(UnicodeString::fromUTF8(*replacement));
+      copied = end;
     }
   }
+  if (!matched) return text;
+  result.append(text, copied, text.length() - copied);
   return result;
 }
 

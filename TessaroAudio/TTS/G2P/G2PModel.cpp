@@ -9,6 +9,7 @@
 #include <unicode/brkiter.h>
 #include <unicode/unistr.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <fstream>
@@ -48,7 +49,7 @@ std::vector<std::string> characters(const std::string& text) {
 
 ml::MultiArray int32Array(std::vector<int64_t> shape, const std::vector<int>& values) {
   ml::MultiArray array(std::move(shape), ml::DataType::int32);
-  for (size_t i = 0; i < values.size(); ++i) array.setValue(static_cast<int64_t>(i), values[i]);
+  std::copy(values.begin(), values.end(), array.data<int32_t>());
   return array;
 }
 
@@ -164,8 +165,9 @@ std::optional<std::vector<std::string>> G2PModel::decode(const std::string& word
     std::vector<int> positions(sequence.size());
     for (size_t i = 0; i < positions.size(); ++i) positions[i] = static_cast<int>(i) + kPositionOffset;
     ml::MultiArray mask({1, n, n}, ml::DataType::float32);
+    float* maskValues = mask.data<float>();
     for (int64_t j = 0; j < n; ++j) {
-      for (int64_t k = 0; k < n; ++k) mask.setValue({0, j, k}, k > j ? kMaskedScore : 0.0);
+      for (int64_t k = 0; k < n; ++k) maskValues[j * n + k] = k > j ? kMaskedScore : 0.0f;
     }
     ml::DictionaryFeatureProvider inputs;
     inputs.set("decoder_input_ids", int32Array({1, n}, sequence));
