@@ -3,7 +3,9 @@
 #include "TessaroAudio/TTS/SSML/SayAsInterpreter.h"
 #include "textnorm/dive.h"
 
-#include <unicode/regex.h>
+#define PCRE2_CODE_UNIT_WIDTH 8
+#include <pcre2.h>
+
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
@@ -21,24 +23,28 @@ using icu::UnicodeString;
 using Groups = std::vector<std::string>;
 using Transform = std::function<std::optional<std::string>(const Groups&)>;
 
-std::string utf8(const UnicodeString& text) {
-  std::string out;
-  text.toUTF8String(out);
-  return out;
-}
-
 // Every pattern opens with this guard: no match starts right after an ASCII
 // letter, a digit, a period, a comma or a colon, so digits inside words,
 // versions, grouped thousands and bare clock times stay as written.
-#define TOLVANE_GUARD u"(?<![A-Za-z0-9.,:])"
+#define TOLVANE_GUARD "(?<![A-Za-z0-9.,:])"
 
-std::unique_ptr<icu::RegexPattern> compile(const char16_t* pattern) {
-  UErrorCode status = U_ZERO_ERROR;
-  UParseError parseError;
-  std::unique_ptr<icu::RegexPattern> compiled(icu::RegexPattern::compile(UnicodeString(pattern), 0, parseError, status));
-  if (U_FAILURE(status)) std::abort();
-  return compiled;
-}
+// Compiled for UTF-8 with Unicode properties (so \s is any white space) and
+// JIT-compiled when the platform allows; read-only afterwards, shared by all
+// threads. A failure to compile is a programming error.
+struct CompiledPattern {
+  pcre2_code* code = nullptr;
+  explicit CompiledPattern(const char* pattern) {
+    int error = 0;
+    PCRE2_SIZE offset = 0;
+    code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern), PCRE2_ZERO_TERMINATED, PCRE2_UTF | PCRE2_UCP, &error,
+                         &offset, nullptr);
+    if (!code) std::abort();
+    pcre2_jit_compile(code, PCRE2_JIT_COMPLETE);
+  }
+  ~CompiledPattern() { pcre2_code_free(code); }
+  CompiledPattern(const CompiledPattern&) = delete;
+  CompiledPattern& operator=(const CompiledPattern&) = delete;
+};
 
 bool containsDigit(const std::string& text) {
   const UnicodeString u = UnicodeString::fromUTF8(text);
@@ -150,58 +156,70 @@ std::optional<std::string> cardinal(const Groups& g) {
 }
 
 struct Pass {
-  std::unique_ptr<icu::RegexPattern> pattern;
+  std::unique_ptr<CompiledPattern> pattern;
   Transform transform;
 };
 
 const std::vector<Pass>& passes() {
   static const std::vector<Pass> all = [] {
     std::vector<Pass> made;
-    auto add = [&](const char16_t* pattern, Transform transform) {
-      made.push_back(Pass{compile(pattern), std::move(transform)});
+    auto add = [&](const char* pattern, Transform transform) {
+      made.push_back(Pass{std::make_unique<CompiledPattern>(pattern), std::move(transform)});
     };
-    add(TOLVANE_GUARD u"(1[0-2]|[1-9]):([0-5][0-9])\\s*([AaPp])(?:\\.[Mm]\\.?|[Mm])(?![A-Za-z])", meridiemTime);
-    add(TOLVANE_GUARD u"'?([0-9]{4}|[0-9]{2})s(?![A-Za-z0-9])", decade);
-    add(TOLVANE_GUARD u"([0-9]+)\\.([0-9]+)(?![A-Za-z0-9])(?![.,:][0-9])", decimal);
-    add(TOLVANE_GUARD u"([0-9]+)(st|nd|rd|th)(?![A-Za-z])", ordinal);
-    add(TOLVANE_GUARD u"(0[0-9]+)(?![A-Za-z0-9])(?![.,:][0-9])", leadingZero);
-    add(TOLVANE_GUARD u"([0-9]{4})(?![A-Za-z0-9])(?![.,:][0-9])", year);
-    add(TOLVANE_GUARD u"([0-9]+)(?![A-Za-z0-9])(?![.,:][0-9])", cardinal);
+    add(TOLVANE_GUARD "(1[0-2]|[1-9]):([0-5][0-9])\\s*([AaPp])(?:\\.[Mm]\\.?|[Mm])(?![A-Za-z])", meridiemTime);
+    add(TOLVANE_GUARD "'?([0-9]{4}|[0-9]{2})s(?![A-Za-z0-9])", decade);
+    add(TOLVANE_GUARD "([0-9]+)\\.([0-9]+)(?![A-Za-z0-9])(?![.,:][0-9])", decimal);
+    add(TOLVANE_GUARD "([0-9]+)(st|nd|rd|th)(?![A-Za-z])", ordinal);
+    add(TOLVANE_GUARD "(0[0-9]+)(?![A-Za-z0-9])(?![.,:][0-9])", leadingZero);
+    add(TOLVANE_GUARD "([0-9]{4})(?![A-Za-z0-9])(?![.,:][0-9])", year);
+    add(TOLVANE_GUARD "([0-9]+)(?![A-Za-z0-9])(?![.,:][0-9])", cardinal);
     return made;
   }();
   return all;
 }
 
-// Finds every match first, then rebuilds the text once: a replacement never
-// shifts the positions of the other matches, and the transforms are pure, so
-// this equals replacing from the last match to the first without moving the
-// tail of the text once per match.
-UnicodeString apply(const Pass& pass, const UnicodeString& text) {
-  UErrorCode status = U_ZERO_ERROR;
-  std::unique_ptr<icu::RegexMatcher> matcher(pass.pattern->matcher(text, status));
-  if (U_FAILURE(status)) return text;
-  UnicodeString result;
-  int32_t copied = 0;
-  bool matched = false;
+// Finds the matches left to right and rebuilds the text once: a replacement
+// never shifts the positions of the other matches, and the transforms are
+// pure, so this equals replacing from the last match to the first without
+// moving the tail of the text once per match. A text that is not valid UTF-8
+// is left to the next pass unchanged. Writes into `result` (whose storage is
+// reused across passes) and tells whether anything was replaced.
+bool applyPass(const Pass& pass, const std::string& text, std::string& result) {
+  std::unique_ptr<pcre2_match_data, decltype(&pcre2_match_data_free)> data(
+      pcre2_match_data_create_from_pattern(pass.pattern->code, nullptr), pcre2_match_data_free);
+  if (!data) return false;
+  const auto subject = reinterpret_cast<PCRE2_SPTR>(text.data());
+  result.clear();
+  size_t copied = 0;
+  size_t offset = 0;
   Groups groups;
-  while (matcher->find(status) && U_SUCCESS(status)) {
-    matched = true;
-    const int32_t start = matcher->start(status);
-    const int32_t end = matcher->end(status);
+  // The text's UTF-8 is checked by the first search only: checking it again
+  // at every match would make a pass quadratic in the text's length.
+  uint32_t options = 0;
+  while (offset <= text.size()) {
+    const int count = pcre2_match(pass.pattern->code, subject, text.size(), offset, options, data.get(), nullptr);
+    if (count < 0) break;
+    options = PCRE2_NO_UTF_CHECK;
+    const PCRE2_SIZE* vector = pcre2_get_ovector_pointer(data.get());
+    const uint32_t pairs = pcre2_get_ovector_count(data.get());
     groups.clear();
-    for (int32_t group = 0; group <= matcher->groupCount(); ++group) {
+    for (uint32_t group = 0; group < pairs; ++group) {
       // A group that took no part in the match reads as an empty text.
-      groups.push_back(matcher->start(group, status) < 0 ? std::string() : utf8(matcher->group(group, status)));
+      const PCRE2_SIZE from = vector[2 * group];
+      const PCRE2_SIZE to = vector[2 * group + 1];
+      groups.push_back(from == PCRE2_UNSET ? std::string() : text.substr(from, to - from));
     }
     if (auto replacement = pass.transform(groups)) {
-      result.append(text, copied, start - copied);
-      result.append(UnicodeString::fromUTF8(*replacement));
-      copied = end;
+      result.append(text, copied, vector[0] - copied);
+      result += *replacement;
+      copied = vector[1];
     }
+    // No pattern matches an empty text, so the next search starts after this match.
+    offset = vector[1] > vector[0] ? vector[1] : vector[0] + 1;
   }
-  if (!matched) return text;
-  result.append(text, copied, text.length() - copied);
-  return result;
+  if (copied == 0) return false;
+  result.append(text, copied, std::string::npos);
+  return true;
 }
 
 }  // namespace
@@ -218,9 +236,13 @@ std::string EnglishTextNormalizer::normalizeForFrontend(const std::string& text,
 }
 
 std::string EnglishTextNormalizer::normalize(const std::string& text) {
-  UnicodeString current = UnicodeString::fromUTF8(text);
-  for (const auto& pass : passes()) current = apply(pass, current);
-  return utf8(current);
+  std::string current = text;
+  std::string next;
+  next.reserve(text.size() * 2);
+  for (const auto& pass : passes()) {
+    if (applyPass(pass, current, next)) current.swap(next);
+  }
+  return current;
 }
 
 }  // namespace tessaro
