@@ -1,5 +1,7 @@
 #include "TessaroAudio/TTS/Shared/AudioPostProcessor.h"
 
+#include "tests/support/ToneCodec.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -63,12 +65,6 @@ std::vector<float> tone(double frequency, double rate, size_t n) {
   return x;
 }
 
-double rms(const std::vector<float>& x, size_t from) {
-  double sum = 0;
-  for (size_t i = from; i < x.size(); ++i) sum += double(x[i]) * x[i];
-  return std::sqrt(sum / double(x.size() - from));
-}
-
 void expectNear(const std::vector<float>& got, const std::vector<double>& want) {
   ASSERT_EQ(got.size(), want.size());
   for (size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], want[i], 1e-4) << "sample " << i;
@@ -121,18 +117,24 @@ TEST(AudioPostProcessorTest, ShelfCoefficientsAt24kHz6kHzMinus3dB) {
 }
 
 TEST(AudioPostProcessorTest, DeEssingAtMinus6dBLowersTheSibilantBandOnly) {
-  constexpr double rate = 24000;
-  for (auto [frequency, wantDb] : {std::pair{9000.0, -6.0}, std::pair{1000.0, 0.0}}) {
-    auto x = tone(frequency, rate, 4800);
-    const double before = rms(x, 2400);
-    applyTtsPostProcessing(x, rate, -6, false);
-    EXPECT_NEAR(20 * std::log10(rms(x, 2400) / before), wantDb, 0.6) << frequency << " Hz";
-  }
+  // Tone blocks at 1 kHz (code 0) and 9 kHz (code 1); the first block of each
+  // run lets the filters settle and is not measured.
+  const tolvane::test::ToneCodec codec(24000, 2400, 1000, 8000, 2);
+  const auto original = codec.encode({0, 0, 1, 1});
+  auto filtered = original;
+  applyTtsPostProcessing(filtered, 24000, -6, false);
+  const auto before = codec.read(original);
+  const auto after = codec.read(filtered);
+  ASSERT_EQ(after.size(), 4u);
+  EXPECT_EQ(after[1].code, 0);
+  EXPECT_EQ(after[3].code, 1);
+  EXPECT_NEAR(after[1].levelDb - before[1].levelDb, 0.0, 0.3) << "1 kHz";
+  EXPECT_NEAR(after[3].levelDb - before[3].levelDb, -6.0, 0.6) << "9 kHz";
   for (float amount : {0.0f, 3.0f, std::nanf("")}) {
-    auto shelved = tone(9000, rate, 4800);
+    auto shelved = tone(9000, 24000, 4800);
     auto plain = shelved;
-    applyTtsPostProcessing(shelved, rate, amount, false);
-    removeRumble(plain, rate, 80);
+    applyTtsPostProcessing(shelved, 24000, amount, false);
+    removeRumble(plain, 24000, 80);
     EXPECT_EQ(shelved, plain) << amount;
   }
 }
