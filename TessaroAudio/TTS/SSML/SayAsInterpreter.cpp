@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <unordered_map>
 #include <vector>
 
 namespace tessaro::SayAsInterpreter {
@@ -125,10 +126,15 @@ const icu::RegexPattern& secondPattern() {
   return *pattern;
 }
 
+// Numbers below this are remembered once spelled: text is full of small
+// numbers, and formatting one costs far more than looking it up.
+constexpr std::int64_t kRememberedBelow = 10000;
+
 // English spell-out in the POSIX English locale; a formatter is not safe for
 // concurrent use, so calls are serialized.
 std::optional<std::string> spellOut(std::int64_t n) {
   static std::mutex mutex;
+  static std::unordered_map<std::int64_t, std::string> remembered;
   static std::unique_ptr<icu::RuleBasedNumberFormat> formatter = [] {
     UErrorCode status = U_ZERO_ERROR;
     auto made = std::make_unique<icu::RuleBasedNumberFormat>(icu::URBNF_SPELLOUT, icu::Locale("en_US_POSIX"), status);
@@ -136,13 +142,17 @@ std::optional<std::string> spellOut(std::int64_t n) {
     return made;
   }();
   if (!formatter) return std::nullopt;
-  UnicodeString out;
-  {
-    std::lock_guard lock(mutex);
-    formatter->format(static_cast<int64_t>(n), out);
+  const bool remember = n > -kRememberedBelow && n < kRememberedBelow;
+  std::lock_guard lock(mutex);
+  if (remember) {
+    if (auto it = remembered.find(n); it != remembered.end()) return it->second;
   }
+  UnicodeString out;
+  formatter->format(static_cast<int64_t>(n), out);
   if (out.isEmpty()) return std::nullopt;
-  return utf8(out);
+  std::string words = utf8(out);
+  if (remember) remembered.emplace(n, words);
+  return words;
 }
 
 std::vector<std::int64_t> integersMatching(const icu::RegexPattern& pattern, const UnicodeString& text, int group) {
