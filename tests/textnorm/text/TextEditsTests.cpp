@@ -18,5 +18,10 @@ TEST(TextEdits, CollapsesOnlySpaceRuns) {
   EXPECT_EQ(collapseSpaces(""), "");
 }
 
+TEST(TextEdits, ChangesTheCaseOfAsciiLettersOnly) {
+  EXPECT_EQ(asciiLower("HTTP://Ex.COM/Ä"), "http://ex.com/Ä");
+  EXPECT_EQ(asciiUpper("www.ex.com/ä@1"), "WWW.EX.COM/ä@1");
+}
+
 }  // namespace
 }  // namespace textnorm::edit

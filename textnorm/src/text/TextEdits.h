@@ -14,4 +14,9 @@ std::string replaceAll(std::string_view text, std::string_view from, std::string
 // Every run of two or more spaces (U+0020 only) made one space.
 std::string collapseSpaces(std::string_view text);
 
+// A-Z made a-z (asciiLower) or a-z made A-Z (asciiUpper); every other byte,
+// including each byte of a multi-byte character, is kept as it is.
+std::string asciiLower(std::string_view text);
+std::string asciiUpper(std::string_view text);
+
 }  // namespace textnorm::edit

@@ -1,3 +1,4 @@
+#include "textnorm/src/text/TextEdits.h"
 #include "textnorm/src/tn/en/NumberWords.h"
 #include "textnorm/src/tn/en/Taggers.h"
 #include "textnorm/src/unicode/WhiteSpace.h"
@@ -7,6 +8,8 @@
 #include <vector>
 
 namespace textnorm::tn::en::address {
+
+using edit::asciiLower;
 
 namespace {
 
@@ -53,14 +56,6 @@ std::optional<std::string_view> lookUp(const Table& table, std::string_view key)
 }
 
 bool isAsciiAlnum(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
-std::string asciiLower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
 
 }  // namespace
 

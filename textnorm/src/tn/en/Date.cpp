@@ -1,3 +1,4 @@
+#include "textnorm/src/text/TextEdits.h"
 #include "textnorm/src/tn/en/NumberWords.h"
 #include "textnorm/src/tn/en/Taggers.h"
 #include "textnorm/src/unicode/WhiteSpace.h"
@@ -7,6 +8,9 @@
 #include <vector>
 
 namespace textnorm::tn::en::date {
+
+using edit::asciiLower;
+using edit::asciiUpper;
 
 namespace {
 
@@ -46,22 +50,6 @@ constexpr std::array<std::array<std::string_view, 2>, 11> kDecadePlurals{{{"ten"
                                                                           {"thousand", "thousands"}}};
 
 std::string words(std::uint32_t n) { return number_to_words(n); }
-
-std::string asciiLower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
-
-std::string asciiUpper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return out;
-}
 
 std::string_view withoutTrailingPoints(std::string_view text) {
   while (!text.empty() && text.back() == '.') text.remove_suffix(1);

@@ -1,3 +1,4 @@
+#include "textnorm/src/text/TextEdits.h"
 #include "textnorm/src/tn/en/Taggers.h"
 #include "textnorm/src/unicode/Utf8.h"
 #include "textnorm/src/unicode/WhiteSpace.h"
@@ -7,6 +8,9 @@
 #include <vector>
 
 namespace textnorm::tn::en::electronic {
+
+using edit::asciiLower;
+using edit::asciiUpper;
 
 namespace {
 
@@ -52,22 +56,6 @@ constexpr std::array<std::string_view, 10> kDigitWords{"zero", "one", "two",   "
 
 bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-std::string asciiLower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
-
-std::string asciiUpper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return out;
-}
 
 bool allLetters(std::string_view text) {
   for (char c : text) {

@@ -16,10 +16,7 @@ constexpr std::array<std::array<std::string_view, 2>, 3> kOwnWords{{{"half", "ha
 
 bool hasOrdinalSuffix(std::string_view denominator) {
   if (denominator.size() <= 2) return false;
-  std::string suffix(denominator.substr(denominator.size() - 2));
-  for (char& c : suffix) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
+  const std::string suffix = edit::asciiLower(denominator.substr(denominator.size() - 2));
   if (suffix != "st" && suffix != "nd" && suffix != "rd" && suffix != "th") return false;
   return is_ascii_digits(denominator.substr(0, denominator.size() - 2));
 }

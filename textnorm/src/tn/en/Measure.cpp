@@ -1,3 +1,4 @@
+#include "textnorm/src/text/TextEdits.h"
 #include "textnorm/src/tn/en/NumberWords.h"
 #include "textnorm/src/tn/en/Taggers.h"
 #include "textnorm/src/unicode/Utf8.h"
@@ -158,10 +159,7 @@ std::optional<std::string> scaledNumber(std::string_view number, const UnitInfo&
     i += length;
   }
   if (lastSpace == std::string_view::npos) return std::nullopt;
-  std::string word(number.substr(lastSpace + lastSpaceLength));
-  for (char& c : word) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
+  const std::string word = edit::asciiLower(number.substr(lastSpace + lastSpaceLength));
   if (word != "thousand" && word != "million" && word != "billion" && word != "trillion") return std::nullopt;
   const std::optional<std::string> head = countWords(withoutCommas(number.substr(0, lastSpace)));
   if (!head) return std::nullopt;

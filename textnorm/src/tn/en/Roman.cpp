@@ -1,3 +1,4 @@
+#include "textnorm/src/text/TextEdits.h"
 #include "textnorm/src/tn/en/NumberWords.h"
 #include "textnorm/src/tn/en/Taggers.h"
 #include "textnorm/src/unicode/WhiteSpace.h"
@@ -5,6 +6,8 @@
 #include <array>
 
 namespace textnorm::tn::en::roman {
+
+using edit::asciiLower;
 
 namespace {
 
@@ -42,14 +45,6 @@ std::optional<std::int64_t> numeralValue(std::string_view numeral) {
     }
   }
   return sum;
-}
-
-std::string asciiLower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
 }
 
 bool isNameWord(std::string_view word) {
