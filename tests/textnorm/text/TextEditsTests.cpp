@@ -23,5 +23,11 @@ TEST(TextEdits, ChangesTheCaseOfAsciiLettersOnly) {
   EXPECT_EQ(asciiUpper("www.ex.com/ä@1"), "WWW.EX.COM/ä@1");
 }
 
+TEST(TextEdits, SplitsAtEveryMarkKeepingEmptyPieces) {
+  EXPECT_EQ(splitAt("10:30", ':'), (std::vector<std::string_view>{"10", "30"}));
+  EXPECT_EQ(splitAt(":a::", ':'), (std::vector<std::string_view>{"", "a", "", ""}));
+  EXPECT_EQ(splitAt("none", ':'), (std::vector<std::string_view>{"none"}));
+}
+
 }  // namespace
 }  // namespace textnorm::edit

@@ -41,4 +41,15 @@ std::string asciiUpper(std::string_view text) {
   return out;
 }
 
+std::vector<std::string_view> splitAt(std::string_view text, char mark) {
+  std::vector<std::string_view> parts;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t at = text.find(mark, start);
+    parts.push_back(text.substr(start, at - start));
+    if (at == std::string_view::npos) return parts;
+    start = at + 1;
+  }
+}
+
 }  // namespace textnorm::edit

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace textnorm::edit {
 
@@ -18,5 +19,9 @@ std::string collapseSpaces(std::string_view text);
 // including each byte of a multi-byte character, is kept as it is.
 std::string asciiLower(std::string_view text);
 std::string asciiUpper(std::string_view text);
+
+// The pieces between the marks, empty ones included: "a::b" split at ':' is
+// "a", "", "b"; text without a mark is one piece.
+std::vector<std::string_view> splitAt(std::string_view text, char mark);
 
 }  // namespace textnorm::edit

@@ -11,6 +11,7 @@ namespace textnorm::tn::en::date {
 
 using edit::asciiLower;
 using edit::asciiUpper;
+using edit::splitAt;
 
 namespace {
 
@@ -67,17 +68,6 @@ std::optional<std::uint32_t> parseUnsigned(std::string_view text) {
     if (value > UINT32_MAX) return std::nullopt;
   }
   return static_cast<std::uint32_t>(value);
-}
-
-std::vector<std::string_view> splitAt(std::string_view text, char mark) {
-  std::vector<std::string_view> parts;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t at = text.find(mark, start);
-    parts.push_back(text.substr(start, at - start));
-    if (at == std::string_view::npos) return parts;
-    start = at + 1;
-  }
 }
 
 std::optional<std::string> decade(std::string_view s) {

@@ -11,6 +11,7 @@ namespace textnorm::tn::en::electronic {
 
 using edit::asciiLower;
 using edit::asciiUpper;
+using edit::splitAt;
 
 namespace {
 
@@ -62,17 +63,6 @@ bool allLetters(std::string_view text) {
     if (!isLetter(c)) return false;
   }
   return true;
-}
-
-std::vector<std::string_view> splitAt(std::string_view text, char mark) {
-  std::vector<std::string_view> parts;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t at = text.find(mark, start);
-    parts.push_back(text.substr(start, at - start));
-    if (at == std::string_view::npos) return parts;
-    start = at + 1;
-  }
 }
 
 std::string joined(const std::vector<std::string>& pieces, std::string_view joiner) {

@@ -1,3 +1,4 @@
+#include "textnorm/src/text/TextEdits.h"
 #include "textnorm/src/tn/en/NumberWords.h"
 #include "textnorm/src/tn/en/Taggers.h"
 #include "textnorm/src/unicode/CaseMapping.h"
@@ -7,6 +8,8 @@
 #include <vector>
 
 namespace textnorm::tn::en::time {
+
+using edit::splitAt;
 
 namespace {
 
@@ -57,17 +60,6 @@ std::string_view cutMeridiem(std::string_view& r) {
     }
   }
   return {};
-}
-
-std::vector<std::string_view> splitAt(std::string_view text, char mark) {
-  std::vector<std::string_view> parts;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t at = text.find(mark, start);
-    parts.push_back(text.substr(start, at - start));
-    if (at == std::string_view::npos) return parts;
-    start = at + 1;
-  }
 }
 
 std::string plural(std::string_view unit, std::uint32_t n) {
