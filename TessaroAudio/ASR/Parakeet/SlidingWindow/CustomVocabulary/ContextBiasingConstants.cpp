@@ -1,8 +1,8 @@
 #include "TessaroAudio/ASR/Parakeet/SlidingWindow/CustomVocabulary/ContextBiasingConstants.h"
 
+#include "TessaroAudio/Shared/DecimalText.h"
 #include "TessaroAudio/Shared/EnvironmentOverrides.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <locale.h>
@@ -38,22 +38,8 @@ ContextBiasingConstants::VocabSizeConfig ContextBiasingConstants::rescorerConfig
 std::optional<std::int64_t> ContextBiasingConstants::envInt(const platform::Environment& environment,
                                                             const std::string& name) {
   const auto value = environment.get(name);
-  if (!value || value->empty()) return std::nullopt;
-  std::string_view digits(*value);
-  bool negative = false;
-  if (digits.front() == '+' || digits.front() == '-') {
-    negative = digits.front() == '-';
-    digits.remove_prefix(1);
-  }
-  if (digits.empty()) return std::nullopt;
-  for (char c : digits)
-    if (c < '0' || c > '9') return std::nullopt;
-  // Parsed with its sign so that the most negative value still fits.
-  const std::string signedDigits = (negative ? "-" : "") + std::string(digits);
-  std::int64_t result = 0;
-  const auto [end, error] = std::from_chars(signedDigits.data(), signedDigits.data() + signedDigits.size(), result);
-  if (error != std::errc() || end != signedDigits.data() + signedDigits.size()) return std::nullopt;
-  return result;
+  if (!value) return std::nullopt;
+  return parseDecimalInt64(*value);
 }
 
 std::optional<float> ContextBiasingConstants::envFloat(const platform::Environment& environment,

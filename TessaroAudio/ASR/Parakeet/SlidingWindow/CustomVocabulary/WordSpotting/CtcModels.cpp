@@ -2,6 +2,7 @@
 
 #include "TessaroAudio/ASR/Parakeet/SlidingWindow/TDT/AsrModelsError.h"
 #include "TessaroAudio/ModelNames/AsrModelNames.h"
+#include "TessaroAudio/Shared/DecimalText.h"
 #include "TessaroAudio/Shared/DefaultModelConfiguration.h"
 #include "TessaroAudio/Shared/Download/DownloadConfig.h"
 #include "TessaroAudio/Shared/Download/ModelHub.h"
@@ -9,7 +10,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <charconv>
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -39,24 +39,6 @@ bool existsQuietly(const fs::path& path) {
 fs::path withoutTrailingSeparator(fs::path path) {
   while (path.has_parent_path() && path.filename().empty() && path != path.root_path()) path = path.parent_path();
   return path;
-}
-
-// An optional sign and one or more ASCII digits, within 64 bits.
-std::optional<std::int64_t> decimalKey(const std::string& key) {
-  std::string_view digits(key);
-  bool negative = false;
-  if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) {
-    negative = digits.front() == '-';
-    digits.remove_prefix(1);
-  }
-  if (digits.empty()) return std::nullopt;
-  for (char c : digits)
-    if (c < '0' || c > '9') return std::nullopt;
-  const std::string signedDigits = (negative ? "-" : "") + std::string(digits);
-  std::int64_t value = 0;
-  const auto [end, error] = std::from_chars(signedDigits.data(), signedDigits.data() + signedDigits.size(), value);
-  if (error != std::errc() || end != signedDigits.data() + signedDigits.size()) return std::nullopt;
-  return value;
 }
 
 std::string readFile(const fs::path& file) {
@@ -179,7 +161,7 @@ CtcModels::Vocabulary CtcModels::parseVocabulary(std::string_view text) {
   for (const auto& [key, value] : root.items())
     if (!value.is_string()) return vocabulary;
   for (const auto& [key, value] : root.items())
-    if (auto id = decimalKey(key)) vocabulary[*id] = value.get<std::string>();
+    if (auto id = parseDecimalInt64(key)) vocabulary[*id] = value.get<std::string>();
   return vocabulary;
 }
 
