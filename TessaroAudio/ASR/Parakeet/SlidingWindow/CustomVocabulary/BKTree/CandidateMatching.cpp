@@ -32,20 +32,6 @@ float lengthFactor(std::string_view glued, std::string_view term) {
   return std::sqrt(std::min(a, b) / longer);
 }
 
-std::int64_t wordCount(std::string_view text) {
-  std::int64_t count = 0;
-  bool inWord = false;
-  for (char c : text) {
-    if (c == ' ') {
-      inWord = false;
-    } else if (!inWord) {
-      inWord = true;
-      ++count;
-    }
-  }
-  return count;
-}
-
 std::string phrase(std::string_view word, const std::vector<std::string>& adjacent, std::size_t count) {
   std::string text(word);
   for (std::size_t i = 0; i < count; ++i) text += " " + adjacent[i];
@@ -83,7 +69,7 @@ std::vector<VocabularyRescorer::CandidateMatch> VocabularyRescorer::linearCandid
   for (const auto& term : vocabulary_.terms()) {
     const std::string normalized = normalizeForSimilarity(term.text());
     if (normalized.empty()) continue;
-    if (wordCount(normalized) == 1) {
+    if (spaceSeparatedWordCount(normalized) == 1) {
       keep(term, stringSimilarity(word, normalized), 1);
       if (!adjacent.empty() && !adjacent[0].empty()) {
         const std::string glued = std::string(word) + adjacent[0];

@@ -115,6 +115,9 @@ public:
                                                         std::optional<float> searchFloor = std::nullopt) const;
 
 private:
+  // Non-empty pieces of `text` between spaces: the word count of a normalised form.
+  static std::int64_t spaceSeparatedWordCount(std::string_view text);
+
   std::vector<CandidateMatch> linearCandidates(std::string_view normalizedWord,
                                                const std::vector<std::string>& adjacentNormalized,
                                                float minSimilarity) const;

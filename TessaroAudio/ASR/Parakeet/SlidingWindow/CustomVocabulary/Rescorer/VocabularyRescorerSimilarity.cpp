@@ -36,20 +36,6 @@ std::vector<std::string> composedCharacters(std::string_view text) {
   return result;
 }
 
-std::int64_t wordCount(std::string_view text) {
-  std::int64_t count = 0;
-  bool inWord = false;
-  for (char c : text) {
-    if (c == ' ') {
-      inWord = false;
-    } else if (!inWord) {
-      inWord = true;
-      ++count;
-    }
-  }
-  return count;
-}
-
 bool characterIsUppercase(std::string_view character) {
   const auto scalars = UnicodeText::codePoints(character);
   if (scalars.size() == 1 && UnicodeText::isUppercase(scalars.front())) return true;
@@ -63,6 +49,20 @@ bool characterIsLowercase(std::string_view character) {
 }
 
 }  // namespace
+
+std::int64_t VocabularyRescorer::spaceSeparatedWordCount(std::string_view text) {
+  std::int64_t count = 0;
+  bool inWord = false;
+  for (char c : text) {
+    if (c == ' ') {
+      inWord = false;
+    } else if (!inWord) {
+      inWord = true;
+      ++count;
+    }
+  }
+  return count;
+}
 
 VocabularyRescorer::VocabularyRescorer(CustomVocabularyContext vocabulary, bool useBKTree, std::optional<BKTree> bkTree,
                                        std::int64_t bkTreeMaxDistance)
@@ -119,7 +119,7 @@ std::vector<VocabularyRescorer::NormalizedForm> VocabularyRescorer::normalizedFo
   auto add = [&](std::string_view text, std::optional<std::string> alias) {
     std::string normalized = normalizeForSimilarity(text);
     if (normalized.empty() || !seen.insert(normalized).second) return;
-    const std::int64_t words = wordCount(normalized);
+    const std::int64_t words = spaceSeparatedWordCount(normalized);
     forms.push_back({std::move(normalized), words, std::move(alias)});
   };
   add(canonicalTerm, std::nullopt);
