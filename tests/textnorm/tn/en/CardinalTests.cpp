@@ -1,24 +1,14 @@
 #include "textnorm/src/tn/en/Taggers.h"
+#include "tests/textnorm/tn/en/TaggerCase.h"
 
 #include <gtest/gtest.h>
 
-#include <optional>
-#include <string>
 #include <vector>
 
 namespace en = textnorm::tn::en;
 
-namespace {
-
-struct Case {
-  std::string input;
-  std::optional<std::string> spoken;
-};
-
-}  // namespace
-
 TEST(CardinalTagger, ReadsIntegersAndRefusesEverythingElse) {
-  const std::vector<Case> cases{
+  const std::vector<TaggerCase> cases{
       {"5", "five"},
       {"05", "zero five"},
       {"007", "zero zero seven"},
@@ -44,5 +34,5 @@ TEST(CardinalTagger, ReadsIntegersAndRefusesEverythingElse) {
       {"--5", std::nullopt},
       {"5 5", std::nullopt},
   };
-  for (const Case& c : cases) EXPECT_EQ(en::cardinal::parse(c.input), c.spoken) << c.input;
+  for (const TaggerCase& c : cases) EXPECT_EQ(en::cardinal::parse(c.input), c.spoken) << c.input;
 }

@@ -1,24 +1,14 @@
 #include "textnorm/src/tn/en/Taggers.h"
+#include "tests/textnorm/tn/en/TaggerCase.h"
 
 #include <gtest/gtest.h>
 
-#include <optional>
-#include <string>
 #include <vector>
 
 namespace en = textnorm::tn::en;
 
-namespace {
-
-struct Case {
-  std::string input;
-  std::optional<std::string> spoken;
-};
-
-}  // namespace
-
 TEST(OrdinalTagger, ReadsSuffixedNumbers) {
-  const std::vector<Case> cases{
+  const std::vector<TaggerCase> cases{
       {"2nd", "second"},
       {"13th", "thirteenth"},
       {"21st", "twenty first"},
@@ -34,5 +24,5 @@ TEST(OrdinalTagger, ReadsSuffixedNumbers) {
       {"st", std::nullopt},
       {"9223372036854775808th", std::nullopt},
   };
-  for (const Case& c : cases) EXPECT_EQ(en::ordinal::parse(c.input), c.spoken) << c.input;
+  for (const TaggerCase& c : cases) EXPECT_EQ(en::ordinal::parse(c.input), c.spoken) << c.input;
 }

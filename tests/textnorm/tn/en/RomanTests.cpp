@@ -1,24 +1,14 @@
 #include "textnorm/src/tn/en/Taggers.h"
+#include "tests/textnorm/tn/en/TaggerCase.h"
 
 #include <gtest/gtest.h>
 
-#include <optional>
-#include <string>
 #include <vector>
 
 namespace en = textnorm::tn::en;
 
-namespace {
-
-struct Case {
-  std::string input;
-  std::optional<std::string> spoken;
-};
-
-}  // namespace
-
 TEST(RomanTagger, ReadsNumeralsAfterTitlesAndNames) {
-  const std::vector<Case> cases{
+  const std::vector<TaggerCase> cases{
       {"Chapter IV", "Chapter four"},
       {"chapter iv", "chapter four"},
       {"Part I", "Part one"},
@@ -35,5 +25,5 @@ TEST(RomanTagger, ReadsNumeralsAfterTitlesAndNames) {
       {"Chapter", std::nullopt},
       {"Chapter ", std::nullopt},
   };
-  for (const Case& c : cases) EXPECT_EQ(en::roman::parse(c.input), c.spoken) << c.input;
+  for (const TaggerCase& c : cases) EXPECT_EQ(en::roman::parse(c.input), c.spoken) << c.input;
 }
