@@ -5,7 +5,12 @@
 
 namespace tessaro {
 
-std::string doubleText(double value) {
+namespace {
+
+// std::to_chars without a precision gives the shortest text that reads back
+// as the same value of the argument's own type.
+template <typename Floating>
+std::string shortestText(Floating value) {
   if (std::isnan(value)) return "nan";
   if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
   char buffer[64];
@@ -15,14 +20,10 @@ std::string doubleText(double value) {
   return text;
 }
 
-std::string floatText(float value) {
-  if (std::isnan(value)) return "nan";
-  if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
-  char buffer[64];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  std::string text(buffer, result.ptr);
-  if (text.find_first_of(".e") == std::string::npos) text += ".0";
-  return text;
-}
+}  // namespace
+
+std::string doubleText(double value) { return shortestText(value); }
+
+std::string floatText(float value) { return shortestText(value); }
 
 }  // namespace tessaro
