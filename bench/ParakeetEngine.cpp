@@ -23,6 +23,8 @@
 
 #include "app/Engines/ParakeetEngine.h"
 
+#include "bench/support/EngineTiming.h"
+
 #include <benchmark/benchmark.h>
 #include <parakeet.h>
 
@@ -46,7 +48,9 @@ extern char** environ;
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using tolvane::bench::Clock;
+using tolvane::bench::millisecondsSince;
+using tolvane::bench::onFreshThread;
 
 constexpr double audioSeconds = 10.0;
 
@@ -83,20 +87,6 @@ std::vector<float> utterance() {
     }
   }
   return samples;
-}
-
-double millisecondsSince(Clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-// Runs `work` on a thread of its own, as the engine runs each decode: OpenMP
-// keeps a thread pool per calling thread, and a pool on this program's main
-// thread beside the engine's would oversubscribe the cores.
-template <typename Work>
-auto onFreshThread(Work work) {
-  std::invoke_result_t<Work> result{};
-  std::thread([&] { result = work(); }).join();
-  return result;
 }
 
 void EngineOverhead(benchmark::State& state) {

@@ -43,6 +43,8 @@
 #include "app/Engines/WhisperPass.h"
 #include "platform/folders/Folders.h"
 
+#include "bench/support/EngineTiming.h"
+
 #include <benchmark/benchmark.h>
 #include <whisper.h>
 
@@ -63,7 +65,9 @@
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using tolvane::bench::Clock;
+using tolvane::bench::millisecondsSince;
+using tolvane::bench::onFreshThread;
 
 fs::path buildFolder() { return fs::read_symlink("/proc/self/exe").parent_path().parent_path(); }
 
@@ -111,21 +115,6 @@ whisper_context* loadContext() {
   whisper_context* context = whisper_init_from_file_with_params(whisperModel().c_str(), params);
   if (context == nullptr) throw std::runtime_error("cannot load " + whisperModel());
   return context;
-}
-
-double millisecondsSince(Clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-// Runs `work` on a thread of its own, as the engine runs each decode, and
-// returns its result. No decode ever runs on this program's main thread:
-// OpenMP keeps a thread pool per calling thread, and a second pool beside the
-// engine's would oversubscribe the cores and slow both sides down.
-template <typename Work>
-auto onFreshThread(Work work) {
-  std::invoke_result_t<Work> result{};
-  std::thread([&] { result = work(); }).join();
-  return result;
 }
 
 void quiet() {
