@@ -215,10 +215,10 @@ void DiarizerTimeline::reset(bool keepingSpeakers) {
   resetUnlocked(keepingSpeakers);
 }
 
-void DiarizerTimeline::reset(const std::function<bool(const DiarizerSpeaker&)>& keepingSpeakersWhere) {
+void DiarizerTimeline::resetKeepingSpeakersWhere(const std::function<bool(const DiarizerSpeaker&)>& keep) {
   std::lock_guard lock(mutex_);
   for (auto& speaker : slots_) {
-    if (speaker && !keepingSpeakersWhere(*speaker)) speaker.reset();
+    if (speaker && !keep(*speaker)) speaker.reset();
   }
   resetUnlocked(true);
 }

@@ -76,7 +76,7 @@ public:
   };
 
   // Names for the choices of which speakers a reset keeps; map one onto
-  // reset(keepingSpeakersWhere:) with a predicate.
+  // resetKeepingSpeakersWhere with a predicate.
   enum class KeptOnReset { nothing, namedSpeakers, allSpeakers, speakersWithoutSegments, speakersWithSegments };
 
   using SpeakerMap = std::map<int64_t, std::shared_ptr<DiarizerSpeaker>>;
@@ -124,7 +124,7 @@ public:
   void reset(bool keepingSpeakers);
   // The same, keeping exactly the speakers the predicate accepts. The
   // predicate runs under the timeline's lock and must not call back into it.
-  void reset(const std::function<bool(const DiarizerSpeaker&)>& keepingSpeakersWhere);
+  void resetKeepingSpeakersWhere(const std::function<bool(const DiarizerSpeaker&)>& keep);
   // Replaces the whole history: a reset, then both lists segmented as if fed
   // in one chunk from frame 0.
   DiarizerTimelineUpdate rebuild(std::vector<float> finalizedPredictions, std::vector<float> tentativePredictions,
