@@ -25,7 +25,10 @@ DiarizerTimeline::DiarizerTimeline(DiarizerTimelineConfig config)
 DiarizerTimeline::DiarizerTimeline(std::vector<float> finalizedPredictions, std::vector<float> tentativePredictions,
                                    DiarizerTimelineConfig config, bool isComplete)
     : DiarizerTimeline(std::move(config)) {
-  buildUnlocked(std::move(finalizedPredictions), std::move(tentativePredictions), false, isComplete);
+  std::vector<DiarizerSegment> finalizedOut;
+  std::vector<DiarizerSegment> tentativeOut;
+  buildUnlocked(std::move(finalizedPredictions), std::move(tentativePredictions), false, isComplete, finalizedOut,
+                tentativeOut);
 }
 
 DiarizerTimeline::DiarizerTimeline(std::vector<float> allPredictions, DiarizerTimelineConfig config, bool isComplete)
@@ -227,32 +230,33 @@ DiarizerTimelineUpdate DiarizerTimeline::rebuild(std::vector<float> finalizedPre
                                                  std::vector<float> tentativePredictions, bool keepingSpeakers,
                                                  bool isComplete) {
   std::lock_guard lock(mutex_);
-  return buildUnlocked(std::move(finalizedPredictions), std::move(tentativePredictions), keepingSpeakers, isComplete);
-}
-
-DiarizerTimelineUpdate DiarizerTimeline::buildUnlocked(std::vector<float> finalizedPredictions,
-                                                       std::vector<float> tentativePredictions, bool keepingSpeakers,
-                                                       bool isComplete) {
   verifyPredictionCounts(finalizedPredictions, tentativePredictions);
-  resetUnlocked(keepingSpeakers);
-  finalized_ = finalizedPredictions;
-  tentative_ = tentativePredictions;
+  const int64_t n = config_.numSpeakers;
+  DiarizerChunkResult chunk(0, finalizedPredictions, static_cast<int64_t>(finalizedPredictions.size()) / n,
+                            tentativePredictions, static_cast<int64_t>(tentativePredictions.size()) / n);
   std::vector<DiarizerSegment> finalizedOut;
   std::vector<DiarizerSegment> tentativeOut;
-  updateSegments(finalizedPredictions, true, false, finalizedOut, tentativeOut);
-  const int64_t n = config_.numSpeakers;
-  const auto finalizedFrames = static_cast<int64_t>(finalizedPredictions.size()) / n;
-  const auto tentativeFrames = static_cast<int64_t>(tentativePredictions.size()) / n;
-  finalizedCursorFrame_ = finalizedFrames;
-  updateSegments(tentativePredictions, false, true, finalizedOut, tentativeOut);
+  buildUnlocked(std::move(finalizedPredictions), std::move(tentativePredictions), keepingSpeakers, isComplete,
+                finalizedOut, tentativeOut);
+  return {std::move(finalizedOut), std::move(tentativeOut), std::move(chunk)};
+}
+
+void DiarizerTimeline::buildUnlocked(std::vector<float> finalizedPredictions, std::vector<float> tentativePredictions,
+                                     bool keepingSpeakers, bool isComplete,
+                                     std::vector<DiarizerSegment>& finalizedOut,
+                                     std::vector<DiarizerSegment>& tentativeOut) {
+  verifyPredictionCounts(finalizedPredictions, tentativePredictions);
+  resetUnlocked(keepingSpeakers);
+  finalized_ = std::move(finalizedPredictions);
+  tentative_ = std::move(tentativePredictions);
+  updateSegments(finalized_, true, false, finalizedOut, tentativeOut);
+  finalizedCursorFrame_ = static_cast<int64_t>(finalized_.size()) / config_.numSpeakers;
+  updateSegments(tentative_, false, true, finalizedOut, tentativeOut);
   if (isComplete) {
     finalizeUnlocked();
   } else {
     trimPredictions();
   }
-  return {std::move(finalizedOut), std::move(tentativeOut),
-          DiarizerChunkResult(0, std::move(finalizedPredictions), finalizedFrames, std::move(tentativePredictions),
-                              tentativeFrames)};
 }
 
 void DiarizerTimeline::verifySnapshot(const Snapshot& snapshot) const {

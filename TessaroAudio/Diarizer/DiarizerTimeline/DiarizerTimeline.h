@@ -163,9 +163,10 @@ private:
   DiarizerTimelineUpdate addChunkUnlocked(const DiarizerChunkResult& chunk);
   void finalizeUnlocked();
   void resetUnlocked(bool keepingSpeakers);
-  DiarizerTimelineUpdate buildUnlocked(std::vector<float> finalizedPredictions,
-                                       std::vector<float> tentativePredictions, bool keepingSpeakers,
-                                       bool isComplete);
+  // Takes the lists over as the stored predictions and segments them.
+  void buildUnlocked(std::vector<float> finalizedPredictions, std::vector<float> tentativePredictions,
+                     bool keepingSpeakers, bool isComplete, std::vector<DiarizerSegment>& finalizedOut,
+                     std::vector<DiarizerSegment>& tentativeOut);
   void updateSegments(std::span<const float> predictions, bool isFinalized, bool addTrailingTentative,
                       std::vector<DiarizerSegment>& finalizedOut, std::vector<DiarizerSegment>& tentativeOut);
   void emit(int64_t slot, int64_t startFrame, int64_t endFrame, bool finalized, float activitySum,
