@@ -8,15 +8,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <limits>
 
 namespace tessaro {
 
 namespace {
-
-int64_t successor(int64_t value) {
-  return value == std::numeric_limits<int64_t>::max() ? value : value + 1;
-}
 
 std::string formatted(const char* format, double value) {
   char text[64];
@@ -181,7 +176,7 @@ void SpeakerManager::upsertSpeaker(const std::string& id, const std::optional<st
     speakerDatabase_.emplace(id, std::move(speaker));
     if (const auto value = numericSpeakerId(id)) {
       highestSpeakerId_ = std::max(highestSpeakerId_, *value);
-      nextSpeakerId_ = std::max(nextSpeakerId_, successor(*value));
+      nextSpeakerId_ = std::max(nextSpeakerId_, followingSpeakerNumber(*value));
     }
     logger_.info("Inserted new speaker: " + id);
     return;

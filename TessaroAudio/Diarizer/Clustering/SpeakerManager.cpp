@@ -15,12 +15,6 @@ namespace {
 constexpr float infinity = std::numeric_limits<float>::infinity();
 // The weight of the old main embedding when a close match updates it.
 constexpr float embeddingUpdateAlpha = 0.9f;
-constexpr float minimumSumOfSquares = 0.01f;
-
-// The number after `value`, held at the top of the range instead of overflowing.
-int64_t successor(int64_t value) {
-  return value == std::numeric_limits<int64_t>::max() ? value : value + 1;
-}
 
 }  // namespace
 
@@ -74,7 +68,7 @@ std::optional<Speaker> SpeakerManager::assignSpeaker(const std::vector<float>& e
     return std::nullopt;
   }
   const std::string id = std::to_string(*number);
-  nextSpeakerId_ = successor(*number);
+  nextSpeakerId_ = followingSpeakerNumber(*number);
   highestSpeakerId_ = std::max(highestSpeakerId_, *number);
 
   const SpeakerDate now = speakerDateNow();
@@ -94,9 +88,7 @@ void SpeakerManager::updateExistingSpeaker(const std::string& speakerId, const s
   }
   Speaker& speaker = found->second;
   if (distance < embeddingThreshold) {
-    float sumOfSquares = 0;
-    for (float value : embedding) sumOfSquares += value * value;
-    if (!(sumOfSquares > minimumSumOfSquares)) return;
+    // A near-zero embedding is refused there with no change at all, not even to the duration.
     speaker.updateMainEmbedding(duration, embedding, platform::UUID::random(), embeddingUpdateAlpha);
     return;
   }
@@ -171,7 +163,7 @@ void SpeakerManager::initializeKnownSpeakers(const std::vector<Speaker>& speaker
                  std::to_string(incoming.rawEmbeddings.size()) + " raw embeddings");
   }
   highestSpeakerId_ = maxId;
-  nextSpeakerId_ = successor(maxId);
+  nextSpeakerId_ = followingSpeakerNumber(maxId);
   logger_.info("Initialized with " + std::to_string(speakerDatabase_.size()) +
                " known speakers, next ID will be: " + std::to_string(nextSpeakerId_));
 }
@@ -188,7 +180,7 @@ void SpeakerManager::reset(bool keepIfPermanent) {
       if (const auto value = numericSpeakerId(id)) highest = std::max(highest, *value);
     }
     highestSpeakerId_ = highest;
-    nextSpeakerId_ = successor(highest);
+    nextSpeakerId_ = followingSpeakerNumber(highest);
   }
   logger_.info("Speaker database reset");
 }
