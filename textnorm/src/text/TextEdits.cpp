@@ -52,4 +52,23 @@ std::vector<std::string_view> splitAt(std::string_view text, char mark) {
   }
 }
 
+std::string join(std::span<const std::string_view> pieces, std::string_view separator) {
+  std::string out;
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    if (i > 0) out.append(separator);
+    out.append(pieces[i]);
+  }
+  return out;
+}
+
+std::string_view stripPrefixes(std::string_view text, std::string_view affix) {
+  while (!affix.empty() && text.starts_with(affix)) text.remove_prefix(affix.size());
+  return text;
+}
+
+std::string_view stripSuffixes(std::string_view text, std::string_view affix) {
+  while (!affix.empty() && text.ends_with(affix)) text.remove_suffix(affix.size());
+  return text;
+}
+
 }  // namespace textnorm::edit

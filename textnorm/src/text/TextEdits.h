@@ -2,6 +2,7 @@
 
 // Plain byte-level edits of UTF-8 text that the drivers and taggers share.
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,5 +24,14 @@ std::string asciiUpper(std::string_view text);
 // The pieces between the marks, empty ones included: "a::b" split at ':' is
 // "a", "", "b"; text without a mark is one piece.
 std::vector<std::string_view> splitAt(std::string_view text, char mark);
+
+// The pieces joined with `separator` between them.
+std::string join(std::span<const std::string_view> pieces, std::string_view separator);
+
+// `text` without every leading (stripPrefixes) or trailing (stripSuffixes)
+// repetition of `affix` (non-empty): "ab" stripped of the suffix "b" twice
+// over in "abbb" is "a".
+std::string_view stripPrefixes(std::string_view text, std::string_view affix);
+std::string_view stripSuffixes(std::string_view text, std::string_view affix);
 
 }  // namespace textnorm::edit

@@ -1,0 +1,100 @@
+#pragma once
+
+// The English spoken-to-written taggers: each reads one spoken text and
+// answers its written form, or nothing when the text is not of its class.
+// Each lives in a file of its own; all number words are read by the cardinal
+// reader, in signed 128-bit arithmetic where every overflow reads as nothing.
+
+#include "textnorm/src/text/Int128Text.h"
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace textnorm::itn::en {
+
+using int128::Value;
+
+namespace cardinal {
+
+using Reading = std::optional<Value> (*)(std::string_view);
+
+// The grammatical reading of a whole text ("two hundred twenty five" 225),
+// with digit words in a row read as a digit string ("one two three" 123).
+std::optional<Value> words_to_number(std::string_view text);
+// The grammatical reading of lower-case words, "a" and "and" already gone.
+std::optional<Value> grammatical_words_to_number(std::span<const std::string_view> words);
+// The digit-group reading ("one twenty five" 125, "nineteen eighty four" 1984).
+std::optional<Value> words_to_number_aviation(std::string_view text);
+// "o", "oh", "zero" to "nine" (exact, lower case) to their digit.
+std::optional<char> single_digit_char(std::string_view word);
+
+std::optional<std::string> parse_with_reading(std::string_view text, Reading reading);
+std::optional<std::string> parse(std::string_view text);
+std::optional<std::string> parse_aviation(std::string_view text);
+
+}  // namespace cardinal
+
+namespace ordinal { std::optional<std::string> parse(std::string_view text); }
+
+namespace decimal {
+std::optional<std::string> parse(std::string_view text);
+// The point reading alone, on lower-case text ("three point one four" 3.14).
+std::optional<std::string> parse_point_decimal(std::string_view text);
+}  // namespace decimal
+
+namespace punctuation { std::optional<std::string> parse(std::string_view text); }
+namespace whitelist { std::optional<std::string> parse(std::string_view text); }
+namespace word { std::optional<std::string> parse(std::string_view text); }
+
+namespace electronic {
+std::optional<std::string> parse(std::string_view text);
+// The written domain and, after a stop word or a word no domain holds, the
+// rest of the words as spoken; possibly empty.
+std::string parse_domain_part_with_case(std::string_view text);
+}  // namespace electronic
+
+namespace telephone {
+std::optional<std::string> parse(std::string_view text);
+std::optional<std::string> parse_phone_number(std::string_view text);
+std::optional<std::string> parse_digit_sequence_with_double(std::string_view text);
+std::optional<char> word_to_digit(std::string_view word);
+bool is_teen_word(std::string_view word);
+bool is_tens_word(std::string_view word);
+bool has_scale_words(std::string_view text);
+bool should_uppercase_abbrev(std::string_view word);
+}  // namespace telephone
+
+namespace money {
+std::optional<std::string> parse(std::string_view text);
+// A dollar count with the spoken shortcuts "five fifty" (550), "twelve hundred".
+std::optional<Value> parse_money_number(std::string_view text);
+// One digit per word ("five two" "52"); the empty text gives "".
+std::optional<std::string> parse_decimal_digits(std::string_view text);
+}  // namespace money
+
+namespace measure {
+std::optional<std::string> parse(std::string_view text);
+// (written number, written unit) of lower-case, trimmed text.
+std::optional<std::pair<std::string, std::string>> parse_number_and_unit(std::string_view text);
+std::optional<std::string> get_unit_symbol(std::string_view text);
+// The unit phrases in the order suffix matching tries them; a new list.
+std::vector<std::pair<std::string, std::string>> get_unit_mappings();
+}  // namespace measure
+
+namespace date {
+std::optional<std::string> parse(std::string_view text);
+std::optional<Value> parse_year_number(std::string_view text);
+std::optional<std::string> find_month(std::string_view word);
+std::optional<std::string> parse_day_of_month(std::string_view words);
+}  // namespace date
+
+namespace time {
+std::optional<std::string> parse(std::string_view text);
+std::string format_time(Value hour, Value minute, std::string_view meridiem, std::string_view zone);
+}  // namespace time
+
+}  // namespace textnorm::itn::en
