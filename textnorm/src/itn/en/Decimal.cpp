@@ -1,0 +1,77 @@
+#include "textnorm/src/itn/en/Taggers.h"
+#include "textnorm/src/unicode/CaseMapping.h"
+#include "textnorm/src/unicode/WhiteSpace.h"
+
+#include <array>
+
+namespace textnorm::itn::en::decimal {
+
+namespace {
+
+// Tested on the end of the text as bytes, in this order.
+constexpr std::array<std::string_view, 4> kScaleWords{"trillion", "billion", "million", "thousand"};
+
+}  // namespace
+
+std::optional<std::string> parse_point_decimal(std::string_view text) {
+  std::string_view rest = text;
+  std::string sign;
+  if (rest.size() > 5 && rest.starts_with("minus ")) {
+    rest.remove_prefix(6);
+    sign = "-";
+  } else if (rest.starts_with("negative ")) {
+    rest.remove_prefix(9);
+    sign = "-";
+  }
+  std::string_view integerWords;
+  std::string_view fractionWords;
+  if (rest.size() > 5 && rest.starts_with("point ")) {
+    fractionWords = rest.substr(6);
+  } else {
+    const std::size_t at = rest.find(" point ");
+    if (at == std::string_view::npos) return std::nullopt;
+    integerWords = rest.substr(0, at);
+    fractionWords = rest.substr(at + 7);
+  }
+  std::string integer;
+  if (!integerWords.empty()) {
+    const std::optional<Value> v = cardinal::words_to_number(integerWords);
+    if (!v) return std::nullopt;
+    integer = int128::toDecimal(*v);
+  }
+  std::string fraction;
+  for (std::string_view word : unicode::splitWhiteSpace(fractionWords)) {
+    if (const std::optional<char> digit = cardinal::single_digit_char(word)) {
+      fraction.push_back(*digit);
+      continue;
+    }
+    const std::optional<Value> v = cardinal::words_to_number(word);
+    if (!v) return std::nullopt;
+    fraction += int128::toDecimal(*v);
+  }
+  if (fraction.empty()) return std::nullopt;
+  return sign + integer + "." + fraction;
+}
+
+std::optional<std::string> parse(std::string_view text) {
+  const std::string_view s = unicode::trim(text);
+  const unicode::LowerCased lowered(s);
+  const std::string& l = lowered.text();
+  for (std::string_view scale : kScaleWords) {
+    if (!l.ends_with(scale)) continue;
+    const std::size_t at = l.size() - scale.size();
+    const std::string_view written = s.substr(lowered.source(at));
+    const std::string_view number = unicode::trim(std::string_view(l).substr(0, at));
+    if (number.find(" point ") != std::string_view::npos) {
+      if (const std::optional<std::string> d = parse_point_decimal(number)) {
+        return *d + " " + std::string(written);
+      }
+    } else if (const std::optional<Value> v = cardinal::words_to_number(number)) {
+      return int128::toDecimal(*v) + " " + std::string(written);
+    }
+    break;
+  }
+  return parse_point_decimal(l);
+}
+
+}  // namespace textnorm::itn::en::decimal

@@ -1,0 +1,209 @@
+#include "textnorm/src/itn/en/Taggers.h"
+#include "textnorm/src/text/TextEdits.h"
+#include "textnorm/src/unicode/CaseMapping.h"
+#include "textnorm/src/unicode/WhiteSpace.h"
+
+#include <algorithm>
+#include <array>
+
+namespace textnorm::itn::en::time {
+
+namespace {
+
+// Tested at the end of the text in this order; spaced forms first.
+constexpr std::array<std::string_view, 10> kZones{"g m t", "gmt", "e s t", "est", "p s t",
+                                                  "pst",   "c s t", "cst", "m s t", "mst"};
+
+struct Marker {
+  std::string_view spoken;
+  std::string_view written;  // empty: read from the letters as typed
+};
+
+constexpr std::array<Marker, 7> kMarkers{{
+    {" a m", ""},
+    {" am", ""},
+    {" p m", ""},
+    {" pm", ""},
+    {" in the morning", "a.m."},
+    {" in the afternoon", "p.m."},
+    {" in the evening", "p.m."},
+}};
+
+constexpr std::array<std::string_view, 12> kHourWords{"one", "two",   "three", "four",   "five",   "six",
+                                                      "seven", "eight", "nine", "ten", "eleven", "twelve"};
+constexpr std::array<std::string_view, 4> kTens{"twenty", "thirty", "forty", "fifty"};
+constexpr std::array<std::string_view, 9> kUnits{"one", "two", "three", "four", "five", "six", "seven", "eight", "nine"};
+
+template <std::size_t N>
+bool isOneOf(const std::array<std::string_view, N>& list, std::string_view word) {
+  return std::find(list.begin(), list.end(), word) != list.end();
+}
+
+std::optional<Value> cardinalValue(std::string_view text) { return cardinal::words_to_number(text); }
+
+// No clock hour past 24 is written, and none before 1 where an hour is
+// counted back ("ten to one" is 12:50).
+bool isClockHour(const std::optional<Value>& h) { return h && *h >= 0 && *h <= 24; }
+bool isCountedHour(const std::optional<Value>& h) { return h && *h >= 1 && *h <= 24; }
+Value hourBefore(Value h) { return h == 1 ? 12 : h - 1; }
+
+// The meridiem of a marker typed as `typed`: capitals when every letter of
+// it is a capital.
+std::string writtenMeridiem(std::string_view typed) {
+  bool anyLetter = false;
+  bool allCapitals = true;
+  for (char c : typed) {
+    if (c >= 'a' && c <= 'z') {
+      anyLetter = true;
+      allCapitals = false;
+    } else if (c >= 'A' && c <= 'Z') {
+      anyLetter = true;
+    }
+  }
+  const bool morning = typed.find_first_of("aA") != std::string_view::npos;
+  if (anyLetter && allCapitals) return morning ? "A.M." : "P.M.";
+  return morning ? "a.m." : "p.m.";
+}
+
+struct Clock {
+  std::string_view s;         // lower case, marker and zone removed
+  std::string_view typed;     // the trimmed text as typed
+  std::string meridiem;
+  std::string zone;
+
+  std::string at(Value h, Value m) const { return format_time(h, m, meridiem, zone); }
+  bool marked() const { return !meridiem.empty() || !zone.empty(); }
+};
+
+std::optional<std::string> pastTheHour(const Clock& c) {
+  for (const auto& [phrase, minute] : {std::pair<std::string_view, Value>{"quarter past ", 15}, {"half past ", 30}}) {
+    if (!c.s.starts_with(phrase)) continue;
+    const std::optional<Value> h = cardinalValue(edit::stripPrefixes(c.s, phrase));
+    if (isClockHour(h)) return c.at(*h, minute);
+    return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> oclock(const Clock& c) {
+  if (!c.s.ends_with(" o'clock") && !c.s.ends_with(" oclock")) return std::nullopt;
+  const std::optional<Value> h = cardinalValue(edit::stripSuffixes(edit::stripSuffixes(c.s, " o'clock"), " oclock"));
+  if (!isClockHour(h)) return std::nullopt;
+  return c.at(*h, 0);
+}
+
+std::optional<std::string> minutesTo(const Clock& c) {
+  std::vector<std::string_view> pieces;
+  std::size_t start = 0;
+  for (std::size_t at = c.s.find(" to "); at != std::string_view::npos; at = c.s.find(" to ", start)) {
+    pieces.push_back(c.s.substr(start, at - start));
+    start = at + 4;
+  }
+  pieces.push_back(c.s.substr(start));
+  if (pieces.size() != 2) return std::nullopt;
+  const std::optional<Value> h = cardinalValue(pieces[1]);
+  if (!isCountedHour(h)) return std::nullopt;
+  std::string_view minutes = pieces[0];
+  for (std::string_view unit : {" min", " mins", " minute", " minutes"}) minutes = edit::stripSuffixes(minutes, unit);
+  if (const std::optional<Value> m = cardinalValue(minutes)) {
+    if (*m < 1 || *m > 59) return std::nullopt;
+    return c.at(hourBefore(*h), 60 - *m);
+  }
+  // "meet at ten to five pm": the words before the minutes stay as typed.
+  if (!c.marked()) return std::nullopt;
+  const std::vector<std::string_view> words = unicode::splitWhiteSpace(minutes);
+  if (words.size() < 2) return std::nullopt;
+  const std::optional<Value> m = cardinalValue(words.back());
+  if (!m || *m < 1 || *m > 59) return std::nullopt;
+  const std::vector<std::string_view> typed = unicode::splitWhiteSpace(c.typed);
+  const std::size_t kept = std::min(words.size() - 1, typed.size());
+  return edit::join(std::span(typed).first(kept), " ") + " " + c.at(hourBefore(*h), 60 - *m);
+}
+
+std::optional<std::string> hourAndMinute(const Clock& c) {
+  const std::vector<std::string_view> words = unicode::splitWhiteSpace(c.s);
+  if (words.empty()) return std::nullopt;
+  if (words.size() == 1) {
+    if (!c.marked()) return std::nullopt;
+    const std::optional<Value> h = cardinalValue(words[0]);
+    if (!isCountedHour(h)) return std::nullopt;
+    return c.at(*h, 0);
+  }
+  const auto hourWord = std::find(kHourWords.begin(), kHourWords.end(), words[0]);
+  if (hourWord == kHourWords.end()) return std::nullopt;
+  const Value h = hourWord - kHourWords.begin() + 1;
+  std::optional<Value> m;
+  if (words.size() == 2) {
+    m = cardinalValue(words[1]);
+    if (m && *m >= 60) return std::nullopt;
+  } else if (words.size() == 3) {
+    if (words[1] == "o" || words[1] == "oh") {
+      m = cardinalValue(words[2]);
+      if (m && *m >= 10) return std::nullopt;
+    } else if (isOneOf(kTens, words[1]) && isOneOf(kUnits, words[2])) {
+      m = cardinalValue(std::string(words[1]) + " " + std::string(words[2]));
+    }
+  }
+  if (!m) return std::nullopt;
+  // "ten thirty" is as often a count as a time; a meridiem or a zone decides.
+  if (!c.marked() && h >= 10 && *m >= 10) return std::nullopt;
+  return c.at(h, *m);
+}
+
+std::string twoDigits(Value v) {
+  std::string text = int128::toDecimal(v);
+  if (text.size() < 2) text.insert(0, "0");
+  return text;
+}
+
+}  // namespace
+
+std::string format_time(Value hour, Value minute, std::string_view meridiem, std::string_view zone) {
+  std::string out = twoDigits(hour) + ":" + twoDigits(minute);
+  if (!meridiem.empty()) out.append(" ").append(meridiem);
+  if (!zone.empty()) out.append(" ").append(zone);
+  return out;
+}
+
+std::optional<std::string> parse(std::string_view text) {
+  const std::string_view t = unicode::trim(text);
+  const unicode::LowerCased lowered(t);
+  std::string_view s = lowered.text();
+  Clock clock{{}, t, {}, {}};
+  for (std::string_view zone : kZones) {
+    const bool spaced = zone.find(' ') != std::string_view::npos;
+    if (s.size() < 3 || (s.size() < 5 && spaced) || !s.ends_with(zone)) continue;
+    const std::size_t from = lowered.source(s.size() - zone.size());
+    for (char ch : t.substr(from)) {
+      if (ch != ' ') clock.zone += ch;
+    }
+    s = unicode::trim(s.substr(0, s.size() - zone.size()));
+    break;
+  }
+  for (const Marker& marker : kMarkers) {
+    if (!s.ends_with(marker.spoken)) continue;
+    const std::size_t start = s.size() - marker.spoken.size();
+    if (marker.written.empty()) {
+      const std::size_t from = lowered.source(start);
+      clock.meridiem = writtenMeridiem(t.substr(from, lowered.source(s.size()) - from));
+    } else {
+      clock.meridiem = marker.written;
+    }
+    s = unicode::trim(s.substr(0, start));
+    break;
+  }
+  clock.s = s;
+  if (std::optional<std::string> answer = pastTheHour(clock)) return answer;
+  if (std::optional<std::string> answer = oclock(clock)) return answer;
+  if (s.starts_with("quarter to ")) {
+    const std::optional<Value> h = cardinalValue(edit::stripPrefixes(s, "quarter to "));
+    if (!h) return hourAndMinute(clock);
+    if (isCountedHour(h)) return clock.at(hourBefore(*h), 45);
+  }
+  if (s.find(" to ") != std::string_view::npos) {
+    if (std::optional<std::string> answer = minutesTo(clock)) return answer;
+  }
+  return hourAndMinute(clock);
+}
+
+}  // namespace textnorm::itn::en::time
