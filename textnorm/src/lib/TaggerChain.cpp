@@ -25,11 +25,7 @@ std::string normalize_expression(Chain chain, std::string_view text) {
   return std::string(trimmed);
 }
 
-std::string normalize_sentence(Chain chain, std::string_view text, std::size_t max_span) {
-  const std::string_view trimmed = unicode::trim(text);
-  if (trimmed.empty()) return {};
-  // Two backticks are the typewriter's opening double quote.
-  const std::vector<Pretoken> tokens = pretokenize(edit::replaceAll(trimmed, "``", "\""));
+std::string normalize_tokens(const std::vector<Pretoken>& tokens, std::size_t max_span, const SpanParser& parser) {
   const std::size_t n = tokens.size();
   const std::size_t window = std::max<std::size_t>(max_span, 1);
   std::string output;
@@ -41,7 +37,7 @@ std::string normalize_sentence(Chain chain, std::string_view text, std::size_t m
     // score ever has to decide between two.
     for (std::size_t e = last; e > s && !candidate; --e) {
       const std::string span = span_text(tokens, s, e);
-      std::optional<std::pair<std::string, std::uint8_t>> answer = parse_span(chain, span);
+      std::optional<std::pair<std::string, std::uint8_t>> answer = parser(span);
       if (!answer) continue;
       const std::string_view spoken = unicode::trim(answer->first);
       if (spoken.empty() || spoken == span) continue;
@@ -56,6 +52,14 @@ std::string normalize_sentence(Chain chain, std::string_view text, std::size_t m
     }
   }
   return output;
+}
+
+std::string normalize_sentence(Chain chain, std::string_view text, std::size_t max_span) {
+  const std::string_view trimmed = unicode::trim(text);
+  if (trimmed.empty()) return {};
+  // Two backticks are the typewriter's opening double quote.
+  const std::vector<Pretoken> tokens = pretokenize(edit::replaceAll(trimmed, "``", "\""));
+  return normalize_tokens(tokens, max_span, [chain](std::string_view span) { return parse_span(chain, span); });
 }
 
 }  // namespace textnorm::lib

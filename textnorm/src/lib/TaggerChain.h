@@ -6,11 +6,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace textnorm::lib {
 
@@ -31,6 +33,18 @@ std::optional<std::pair<std::string, std::uint8_t>> parse_span(Chain chain, std:
 // The first answer of the rows marked for single expressions, asked with the
 // trimmed text; the trimmed text when none answers.
 std::string normalize_expression(Chain chain, std::string_view text);
+
+struct Pretoken;
+
+// What a sentence driver asks for each span: an answer and its score, or
+// nothing.
+using SpanParser = std::function<std::optional<std::pair<std::string, std::uint8_t>>(std::string_view span)>;
+
+// The longest-span search over tokens: at each position, from the longest
+// window of at most `max_span` tokens (0 counts as 1) down, the first span
+// whose answer, trimmed, is neither empty nor the span itself replaces it;
+// tokens no span covers are joined back as they are.
+std::string normalize_tokens(const std::vector<Pretoken>& tokens, std::size_t max_span, const SpanParser& parser);
 
 // The sentence with each longest answerable run of at most `max_span` tokens
 // (0 counts as 1) replaced by its spoken form.

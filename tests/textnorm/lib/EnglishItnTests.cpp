@@ -1,0 +1,156 @@
+#include "textnorm/src/custom_rules/CustomRules.h"
+#include "textnorm/src/lib/EnglishItn.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+using namespace textnorm::lib;
+
+namespace {
+
+// The custom-rule list is process-wide: every test starts from an empty one.
+class EnglishItn : public ::testing::Test {
+ protected:
+  void SetUp() override { textnorm::custom_rules::clear_rules(); }
+  void TearDown() override { textnorm::custom_rules::clear_rules(); }
+};
+
+using Pair = std::pair<std::string, std::string>;
+
+// Dictated sentences and what the sentence driver writes for them.
+const std::vector<Pair>& corpus() {
+  static const std::vector<Pair> sentences{
+      {"i paid twenty dollars and fifty cents for lunch", "i paid $20.50 for lunch"},
+      {"the meeting is at five thirty pm tomorrow", "the meeting is at 05:30 p.m. tomorrow"},
+      {"she was born on january fifth nineteen ninety", "she was born on january 5 1990"},
+      {"we drove sixty miles per hour on the highway", "we drove 60 mph on the highway"},
+      {"john dot smith at example dot com is my address", "john.smith@example.com is my address"},
+      {"the temperature dropped to minus five degrees celsius",
+       "the temperature dropped to -5 \u00B0C"},
+      {"he finished in twenty first place", "he finished in 21st place"},
+      {"pi is roughly three point one four", "pi is roughly 3.14"},
+      {"Doctor Smith will see you now", "Dr. Smith will see you now"},
+      {"the package weighs two point five kilograms", "the package weighs 2.5 kg"},
+      {"sales grew in the first quarter of twenty twenty", "sales grew in the Q1 2020"},
+      {"I have three apples, two pears or one banana", "I have 3 apples, 2 pears or 1 banana"},
+      {"that happened in the nineteen nineties", "that happened in the 1990s"},
+      {"Meet me at quarter past ten!", "Meet me at 10:15!"},
+      {"nothing here changes at all", "nothing here changes at all"},
+      {"the population was five million", "the population was 5 million"},
+  };
+  return sentences;
+}
+
+}  // namespace
+
+TEST_F(EnglishItn, NormalizesOneExpressionOfEachClass) {
+  const std::vector<Pair> cases{
+      {"first", "1st"},
+      {"twenty one", "21"},
+      {"r t x", "ZAV"},
+      {"question mark", "?"},
+      {"b two", "b2"},
+      {"five thirty pm", "05:30 p.m."},
+      {"january fifth", "january 5"},
+      {"five dollars", "$5"},
+      {"five kilograms", "5 kg"},
+      {"one point five", "1.5"},
+      {"five five five one two three four", "555-1234"},
+      {"john at example dot com", "john@example.com"},
+      {"  hello there  ", "hello there"},
+      {"zero", "zero"},
+  };
+  for (const auto& [spoken, written] : cases) EXPECT_EQ(normalize(spoken), written) << spoken;
+}
+
+TEST_F(EnglishItn, EmptyTextGivesEmptyTextFromEveryEntry) {
+  for (const std::string text : {"", "   ", "\t\n"}) {
+    EXPECT_EQ(normalize(text), "");
+    EXPECT_EQ(normalize_inner(text, true), "");
+    EXPECT_EQ(normalize_with_options(text, {.digit_by_digit = true}), "");
+    EXPECT_EQ(normalize_sentence(text), "");
+    EXPECT_EQ(normalize_sentence_with_options(text, {.max_span = 0, .digit_by_digit = true, .keep_second = true}),
+              "");
+  }
+}
+
+TEST_F(EnglishItn, KeepSecondLeavesOnlyTheWordSecondAlone) {
+  for (const std::string word : {"second", "Second", "SECOND"}) {
+    EXPECT_EQ(normalize(word), "2nd") << word;
+    EXPECT_EQ(normalize_inner(word, true), word);
+    EXPECT_EQ(normalize_with_options(" " + word + " ", {.keep_second = true}), word);
+    EXPECT_EQ(normalize_sentence_with_options("wait a " + word, {.keep_second = true}), "wait a " + word);
+  }
+  EXPECT_EQ(normalize_sentence("wait a second"), "wait a 2nd");
+  EXPECT_EQ(normalize_inner("twenty second", true), "22nd");
+  EXPECT_EQ(normalize_sentence_with_options("the twenty second day", {.keep_second = true}), "the 22nd day");
+}
+
+TEST_F(EnglishItn, DigitByDigitReadsNumberWordsAsDigitGroups) {
+  const NormalizeOptions digits{.digit_by_digit = true};
+  EXPECT_EQ(normalize_with_options("one twenty", digits), "120");
+  EXPECT_EQ(normalize_with_options("nineteen eighty four", digits), "1984");
+  EXPECT_EQ(normalize_with_options("one twenty", {}), "01:20");
+  EXPECT_EQ(normalize_with_options("five dollars", digits), "$5");
+  EXPECT_EQ(normalize_sentence_with_options("flight one twenty five departs", digits), "flight 125 departs");
+  // Without the option an hour word and a minute are a time.
+  EXPECT_EQ(normalize_sentence("flight one twenty five departs"), "flight 01:25 departs");
+}
+
+TEST_F(EnglishItn, CardinalReadsAtMostFourWordsOfASpan) {
+  // Five number words never reach the cardinal reader as one span; the
+  // decimal reader has no such limit.
+  EXPECT_EQ(normalize_sentence("I counted one hundred and twenty five birds"), "I counted 120 5 birds");
+  EXPECT_EQ(normalize_sentence("I counted one hundred twenty birds"), "I counted 120 birds");
+  EXPECT_EQ(normalize_sentence("it costs one hundred twenty three point four five now"), "it costs 123.45 now");
+  EXPECT_EQ(normalize("one hundred and twenty five"), "125");
+}
+
+TEST_F(EnglishItn, MaxSpanZeroIsOneToken) {
+  EXPECT_EQ(normalize_sentence_with_options("I am twenty one", {.max_span = 0}), "I am 20 1");
+  EXPECT_EQ(normalize_sentence_with_options("I am twenty one", {.max_span = 1}), "I am 20 1");
+  EXPECT_EQ(normalize_sentence_with_options("I am twenty one", {}), "I am 21");
+  EXPECT_EQ(normalize_sentence_inner("I am twenty one", 0, false, false), "I am 20 1");
+}
+
+TEST_F(EnglishItn, CustomRulesComeFirst) {
+  textnorm::custom_rules::add_rule("twenty one", "XXI");
+  EXPECT_EQ(normalize_sentence("I am twenty one today"), "I am XXI today");
+  EXPECT_EQ(normalize("Twenty One"), "XXI");
+  EXPECT_EQ(normalize_with_options("twenty one", {.digit_by_digit = true}), "XXI");
+  textnorm::custom_rules::add_rule("tolvane voice", "Tolvane Voice");
+  EXPECT_EQ(normalize_sentence("I use tolvane voice daily"), "I use Tolvane Voice daily");
+  // A rule answering with the span itself changes nothing.
+  textnorm::custom_rules::add_rule("daily", "daily");
+  EXPECT_EQ(normalize_sentence("I use tolvane voice daily"), "I use Tolvane Voice daily");
+}
+
+TEST_F(EnglishItn, SentenceNothingChangesComesBackWithItsSpacingRestored) {
+  EXPECT_EQ(normalize_sentence("  hello   world ,  how are you(fine)thanks "), "hello world , how are you(fine) thanks");
+  EXPECT_EQ(normalize_sentence("Hello, world!"), "Hello, world!");
+}
+
+TEST_F(EnglishItn, SentencesOfTheCorpus) {
+  for (const auto& [spoken, written] : corpus()) EXPECT_EQ(normalize_sentence(spoken), written) << spoken;
+}
+
+// Eight threads race to the taggers' first tables and read the corpus at
+// once; each gets what one thread alone gets.
+TEST_F(EnglishItn, ThreadsReadTheCorpusAlike) {
+  std::vector<std::vector<std::string>> results(8);
+  std::vector<std::thread> threads;
+  for (std::size_t t = 0; t < results.size(); ++t) {
+    threads.emplace_back([&, t] {
+      for (const auto& [spoken, _] : corpus()) results[t].push_back(normalize_sentence(spoken));
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (const std::vector<std::string>& result : results) {
+    ASSERT_EQ(result.size(), corpus().size());
+    for (std::size_t i = 0; i < result.size(); ++i) EXPECT_EQ(result[i], corpus()[i].second);
+  }
+}

@@ -1,0 +1,143 @@
+#include "textnorm/src/lib/EnglishItn.h"
+
+#include "textnorm/src/custom_rules/CustomRules.h"
+#include "textnorm/src/itn/en/Taggers.h"
+#include "textnorm/src/lib/Pretokenize.h"
+#include "textnorm/src/lib/TaggerChain.h"
+#include "textnorm/src/unicode/WhiteSpace.h"
+
+#include <array>
+#include <cstdint>
+
+namespace textnorm::lib {
+
+namespace {
+
+namespace en = textnorm::itn::en;
+
+using Tagger = std::optional<std::string> (*)(std::string_view);
+
+constexpr std::size_t kDefaultMaxSpan = 16;
+
+// The single-expression chain, in the order its taggers are asked.
+constexpr std::array<Tagger, 13> kExpressionChain{
+    custom_rules::parse, en::whitelist::parse, en::punctuation::parse, en::word::parse,
+    en::time::parse,     en::date::parse,      en::money::parse,       en::measure::parse,
+    en::decimal::parse,  en::telephone::parse, en::electronic::parse,  en::ordinal::parse,
+    en::cardinal::parse,
+};
+
+// The taggers asked with the trimmed expression before the digit-group
+// reading of numbers.
+constexpr std::array<Tagger, 5> kDigitGroupChain{
+    custom_rules::parse, en::whitelist::parse, en::punctuation::parse, en::word::parse, en::cardinal::parse_aviation,
+};
+
+// Exactly the word "second" in any ASCII case.
+bool isSecond(std::string_view text) {
+  if (text.size() != 6) return false;
+  for (std::size_t i = 0; i < 6; ++i) {
+    char c = text[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != "second"[i]) return false;
+  }
+  return true;
+}
+
+std::optional<std::string> firstAnswer(std::span<const Tagger> chain, std::string_view text) {
+  for (Tagger tagger : chain) {
+    if (std::optional<std::string> answer = tagger(text)) return answer;
+  }
+  return std::nullopt;
+}
+
+// A span chain row: its tagger, its score, and whether it is asked for a
+// span of these options.
+struct SpanRow {
+  Tagger parse;
+  std::uint8_t score;
+  enum class When { always, digitByDigit, wholeNumbers, notKeptSecond } when;
+};
+
+// Money and measure come before date and time here; the word and telephone
+// taggers read whole expressions only. The scores would break ties between
+// equally long spans, which the longest-first search never has.
+constexpr std::array<SpanRow, 12> kSpanChain{{
+    {custom_rules::parse, 110, SpanRow::When::always},
+    {en::whitelist::parse, 100, SpanRow::When::always},
+    {en::punctuation::parse, 98, SpanRow::When::always},
+    {en::money::parse, 95, SpanRow::When::always},
+    {en::measure::parse, 90, SpanRow::When::always},
+    {en::cardinal::parse_aviation, 89, SpanRow::When::digitByDigit},
+    {en::date::parse, 88, SpanRow::When::always},
+    {en::time::parse, 85, SpanRow::When::always},
+    {en::electronic::parse, 82, SpanRow::When::always},
+    {en::decimal::parse, 80, SpanRow::When::always},
+    {en::ordinal::parse, 75, SpanRow::When::notKeptSecond},
+    {en::cardinal::parse, 70, SpanRow::When::wholeNumbers},
+}};
+
+// The cardinal reader reads at most this many words of a span: longer runs
+// of number words are left to the taggers that know what they count.
+constexpr std::size_t kCardinalSpanWords = 4;
+
+bool asks(const SpanRow& row, std::string_view span, bool digitByDigit, bool keepSecond) {
+  switch (row.when) {
+    case SpanRow::When::always: return true;
+    case SpanRow::When::digitByDigit: return digitByDigit;
+    case SpanRow::When::wholeNumbers:
+      return !digitByDigit && unicode::splitWhiteSpace(span).size() <= kCardinalSpanWords;
+    case SpanRow::When::notKeptSecond:
+      return !(keepSecond && unicode::splitWhiteSpace(span).size() == 1 && isSecond(unicode::trim(span)));
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string normalize_inner(std::string_view text, bool keep_second) {
+  const std::string_view s = unicode::trim(text);
+  const bool skipOrdinal = keep_second && isSecond(s);
+  for (Tagger tagger : kExpressionChain) {
+    if (skipOrdinal && tagger == en::ordinal::parse) continue;
+    if (std::optional<std::string> answer = tagger(s)) return std::move(*answer);
+  }
+  return std::string(s);
+}
+
+std::string normalize(std::string_view text) { return normalize_inner(text, false); }
+
+std::string normalize_with_options(std::string_view text, const NormalizeOptions& options) {
+  if (!options.digit_by_digit) return normalize_inner(text, options.keep_second);
+  const std::string_view s = unicode::trim(text);
+  if (std::optional<std::string> answer = firstAnswer(kDigitGroupChain, s)) return std::move(*answer);
+  return normalize_inner(s, options.keep_second);
+}
+
+std::string normalize_sentence_inner(std::string_view text, std::size_t max_span, bool digit_by_digit,
+                                     bool keep_second) {
+  const std::string_view trimmed = unicode::trim(text);
+  if (trimmed.empty()) return {};
+  return normalize_tokens(pretokenize(trimmed), max_span,
+                          [digit_by_digit, keep_second](
+                              std::string_view span) -> std::optional<std::pair<std::string, std::uint8_t>> {
+                            for (const SpanRow& row : kSpanChain) {
+                              if (!asks(row, span, digit_by_digit, keep_second)) continue;
+                              if (std::optional<std::string> answer = row.parse(span)) {
+                                return std::pair{std::move(*answer), row.score};
+                              }
+                            }
+                            return std::nullopt;
+                          });
+}
+
+std::string normalize_sentence(std::string_view text) {
+  return normalize_sentence_inner(text, kDefaultMaxSpan, false, false);
+}
+
+std::string normalize_sentence_with_options(std::string_view text, const NormalizeOptions& options) {
+  return normalize_sentence_inner(text, options.max_span.value_or(kDefaultMaxSpan), options.digit_by_digit,
+                                  options.keep_second);
+}
+
+}  // namespace textnorm::lib
