@@ -71,9 +71,9 @@ char* dive_tn_normalize_sentence_with_max_span_lang(const char* text, const char
 /* The written form of one spoken English expression, custom rules first. */
 char* dive_normalize(const char* text);
 
-/* As dive_normalize, reading numbers digit by digit when digit_by_digit is
- * non-zero and keeping the second reading of an ambiguous phrase when
- * keep_second is non-zero. */
+/* As dive_normalize, reading number words as digit groups ("one twenty five"
+ * 125) when digit_by_digit is non-zero, and leaving the lone word "second" as
+ * it is (not "2nd") when keep_second is non-zero. */
 char* dive_normalize_with_options(const char* text, int digit_by_digit, int keep_second);
 
 /* The written form of a spoken English sentence: spans of up to 16 words. */

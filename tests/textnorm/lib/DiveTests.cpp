@@ -96,4 +96,40 @@ TEST(Dive, EnglishCodeRouteExports) {
   EXPECT_EQ(Result(dive_tn_normalize_sentence_with_max_span(nullptr, 4)), nullptr);
 }
 
+TEST(Dive, EnglishInverseNormalizationExports) {
+  EXPECT_STREQ(Result(dive_normalize("  twenty one ")).get(), "21");
+  EXPECT_STREQ(Result(dive_normalize("second")).get(), "2nd");
+  // Any non-zero flag is true.
+  EXPECT_STREQ(Result(dive_normalize_with_options("second", 0, 2)).get(), "second");
+  EXPECT_STREQ(Result(dive_normalize_with_options("second", 0, -1)).get(), "second");
+  EXPECT_STREQ(Result(dive_normalize_with_options("one twenty", 7, 0)).get(), "120");
+  EXPECT_STREQ(Result(dive_normalize_sentence("I am twenty one")).get(), "I am 21");
+  // Through C a span of 0 is the default 16, not one token.
+  EXPECT_STREQ(Result(dive_normalize_sentence_with_options("I am twenty one", 0, 0, 0)).get(), "I am 21");
+  EXPECT_STREQ(Result(dive_normalize_sentence_with_options("I am twenty one", 0, 1, 0)).get(), "I am 20 1");
+  EXPECT_EQ(Result(dive_normalize(nullptr)), nullptr);
+  EXPECT_EQ(Result(dive_normalize_with_options("caf\xC3", 1, 1)), nullptr);
+  EXPECT_EQ(Result(dive_normalize_sentence(nullptr)), nullptr);
+  EXPECT_EQ(Result(dive_normalize_sentence_with_options(nullptr, 0, 4, 0)), nullptr);
+}
+
+TEST(Dive, CustomRuleExports) {
+  dive_clear_rules();
+  dive_add_rule("Tolvane Voice", "TolvaneVoice");
+  EXPECT_EQ(dive_rule_count(), 1u);
+  EXPECT_STREQ(Result(dive_normalize_sentence("I use tolvane voice daily")).get(), "I use TolvaneVoice daily");
+  dive_add_rule("other", nullptr);
+  dive_add_rule("other", "caf\xC3");
+  dive_add_rule(nullptr, "x");
+  dive_add_rule("caf\xC3", "x");
+  EXPECT_EQ(dive_rule_count(), 1u);
+  EXPECT_EQ(dive_remove_rule(nullptr), 0);
+  EXPECT_EQ(dive_remove_rule("no such rule"), 0);
+  EXPECT_EQ(dive_remove_rule("TOLVANE VOICE"), 1);
+  EXPECT_EQ(dive_rule_count(), 0u);
+  dive_add_rule("a", "1");
+  dive_clear_rules();
+  EXPECT_EQ(dive_rule_count(), 0u);
+}
+
 }  // namespace

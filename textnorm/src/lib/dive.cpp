@@ -1,6 +1,8 @@
 #include "textnorm/dive.h"
 
+#include "textnorm/src/custom_rules/CustomRules.h"
 #include "textnorm/src/fst/LanguageGrammars.h"
+#include "textnorm/src/lib/EnglishItn.h"
 #include "textnorm/src/lib/EnglishTn.h"
 #include "textnorm/src/lib/ExportWrapper.h"
 
@@ -32,6 +34,8 @@ constexpr std::array<GrammarRoute, 7> kGrammarRoutes{{
 
 constexpr const char* kVersion = "0.3.0";
 
+constexpr std::size_t kDefaultItnMaxSpan = 16;
+
 }  // namespace
 
 extern "C" char* dive_tn_fst(const char* text, const char* lang) {
@@ -59,6 +63,72 @@ extern "C" char* dive_tn_normalize_sentence_with_max_span(const char* text, unsi
         return textnorm::lib::tn_normalize_sentence_with_max_span(accepted, max_span);
       },
       text);
+}
+
+extern "C" char* dive_normalize(const char* text) {
+  return textnorm::lib::exportString([](std::string_view accepted) { return textnorm::lib::normalize(accepted); },
+                                     text);
+}
+
+extern "C" char* dive_normalize_with_options(const char* text, int digit_by_digit, int keep_second) {
+  const textnorm::lib::NormalizeOptions options{
+      .max_span = std::nullopt, .digit_by_digit = digit_by_digit != 0, .keep_second = keep_second != 0};
+  return textnorm::lib::exportString(
+      [&options](std::string_view accepted) { return textnorm::lib::normalize_with_options(accepted, options); },
+      text);
+}
+
+extern "C" char* dive_normalize_sentence(const char* text) {
+  return textnorm::lib::exportString(
+      [](std::string_view accepted) { return textnorm::lib::normalize_sentence(accepted); }, text);
+}
+
+extern "C" char* dive_normalize_sentence_with_options(const char* text, int digit_by_digit, unsigned int max_span,
+                                                      int keep_second) {
+  // Through C, a span of 0 asks for the default.
+  const std::size_t span = max_span == 0 ? kDefaultItnMaxSpan : max_span;
+  return textnorm::lib::exportString(
+      [&](std::string_view accepted) {
+        return textnorm::lib::normalize_sentence_inner(accepted, span, digit_by_digit != 0, keep_second != 0);
+      },
+      text);
+}
+
+extern "C" void dive_add_rule(const char* spoken, const char* written) {
+  try {
+    const std::optional<std::string_view> key = textnorm::lib::acceptText(spoken);
+    if (!key) return;
+    const std::optional<std::string_view> form = textnorm::lib::acceptText(written);
+    if (!form) return;
+    textnorm::custom_rules::add_rule(*key, *form);
+  } catch (...) {
+    // Out of memory: the list is left as it was.
+  }
+}
+
+extern "C" int dive_remove_rule(const char* spoken) {
+  try {
+    const std::optional<std::string_view> key = textnorm::lib::acceptText(spoken);
+    return key && textnorm::custom_rules::remove_rule(*key) ? 1 : 0;
+  } catch (...) {
+    return 0;
+  }
+}
+
+extern "C" void dive_clear_rules(void) {
+  try {
+    textnorm::custom_rules::clear_rules();
+  } catch (...) {
+    // A lock the system cannot take: nothing was removed.
+  }
+}
+
+extern "C" size_t dive_rule_count(void) {
+  try {
+    return textnorm::custom_rules::rule_count();
+  } catch (...) {
+    return 0;
+  }
 }
 
 extern "C" void dive_free_string(char* s) { std::free(s); }
