@@ -29,5 +29,15 @@ TEST(TextEdits, SplitsAtEveryMarkKeepingEmptyPieces) {
   EXPECT_EQ(splitAt("none", ':'), (std::vector<std::string_view>{"none"}));
 }
 
+TEST(TextEdits, JoinsAndStripsRepeatedAffixes) {
+  const std::vector<std::string_view> words{"a", "b", "c"};
+  EXPECT_EQ(join(words, " "), "a b c");
+  EXPECT_EQ(join(std::vector<std::string_view>{}, " "), "");
+  EXPECT_EQ(stripSuffixes("five dollars dollars", " dollars"), "five");
+  EXPECT_EQ(stripSuffixes("abc", ""), "abc");
+  EXPECT_EQ(stripPrefixes("and and five", "and "), "five");
+  EXPECT_EQ(stripPrefixes("band", "and"), "band");
+}
+
 }  // namespace
 }  // namespace textnorm::edit

@@ -39,5 +39,25 @@ TEST(CaseMapping, RecognisesUpperCaseLetters) {
   EXPECT_FALSE(startsWithUpperCase("\xFF"));
 }
 
+// Positions found in the lower-case text lead back to the same characters
+// of the text as typed, also where a character changes its length.
+TEST(CaseMapping, LowerCasedTextMapsItsPositionsBack) {
+  const LowerCased ascii("Hello World");
+  EXPECT_EQ(ascii.text(), "hello world");
+  EXPECT_EQ(ascii.source(6), 6u);
+  EXPECT_EQ(ascii.source(11), 11u);
+
+  // "İ" (2 bytes) becomes "i" and a combining dot (3 bytes); "É" stays 2.
+  const std::string typed = "\xC4\xB0stanbul \xC3\x89T\xC3\x89";
+  const LowerCased lowered(typed);
+  EXPECT_EQ(lowered.text(), toLowerFull(typed));
+  const std::size_t word = lowered.text().find("\xC3\xA9t");
+  EXPECT_EQ(typed.substr(lowered.source(word)), "\xC3\x89T\xC3\x89");
+  EXPECT_EQ(lowered.source(0), 0u);
+  EXPECT_EQ(lowered.source(3), 2u);  // after the dotted i: where "s" starts
+  EXPECT_EQ(lowered.source(lowered.text().size()), typed.size());
+  EXPECT_EQ(lowered.source(lowered.text().size() + 5), typed.size());
+}
+
 }  // namespace
 }  // namespace textnorm::unicode
