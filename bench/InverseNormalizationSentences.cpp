@@ -1,7 +1,7 @@
 // English inverse normalization of dictated sentences.
 //
 // Sentences/<rules>: normalize_sentence over a fixed corpus of spoken English
-// sentences of 8 to 20 words with one to three expressions each, on one core,
+// sentences of 11 to 16 words with one to three expressions each, on one core,
 // with no custom rule and with 1,000 rules (none of which matches). Counters
 // "sentences_per_second" and "us_per_sentence" (printed with the library's
 // "s" suffix for inverted rates; the figure is microseconds); goal: at most

@@ -54,6 +54,9 @@ TEST(ItnMoneyTagger, NeverWritesAnAmountAtAnotherValue) {
       {"ninety nine cents", "$0.99"},
       {"zero cents", "$0.00"},
       {"five dollars and ninety nine cents", "$5.99"},
+      // A point with no digit word after it is no amount: not "$5." or "$.".
+      {"five point  dollars", std::nullopt},
+      {"point  dollars", std::nullopt},
   };
   for (const ItnCase& c : cases) EXPECT_EQ(money::parse(c.spoken), c.written) << c.spoken;
 }
