@@ -46,6 +46,7 @@ TEST(CaseMapping, LowerCasedTextMapsItsPositionsBack) {
   EXPECT_EQ(ascii.text(), "hello world");
   EXPECT_EQ(ascii.source(6), 6u);
   EXPECT_EQ(ascii.source(11), 11u);
+  EXPECT_EQ(ascii.source(40), 11u);
 
   // "İ" (2 bytes) becomes "i" and a combining dot (3 bytes); "É" stays 2.
   const std::string typed = "\xC4\xB0stanbul \xC3\x89T\xC3\x89";

@@ -10,7 +10,6 @@
 #include <unicode/utf8.h>
 
 #include <algorithm>
-
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
@@ -82,7 +81,7 @@ LowerCased::LowerCased(std::string_view text) {
 }
 
 std::size_t LowerCased::source(std::size_t position) const {
-  if (source_.empty()) return position;
+  if (source_.empty()) return std::min(position, lower_.size());
   return source_[std::min(position, source_.size() - 1)];
 }
 
