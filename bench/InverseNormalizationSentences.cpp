@@ -10,6 +10,8 @@
 // RuleCost: both cases timed alternately in one run; the counter
 // "rules_over_none" is the time with 1,000 rules over the time with none
 // (best of the rounds each); goal: at most 1.1.
+//
+// Expression/<class>: normalize of one spoken expression of each class.
 
 #include "textnorm/src/custom_rules/CustomRules.h"
 #include "textnorm/src/lib/EnglishItn.h"
@@ -20,6 +22,7 @@
 #include <chrono>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -91,6 +94,29 @@ void RuleCost(benchmark::State& state) {
   state.counters["rules_over_none"] = rules / none;
 }
 BENCHMARK(RuleCost)->Iterations(200)->Unit(benchmark::kMillisecond);
+
+const std::vector<std::pair<std::string, std::string>> kExpressions{
+    {"whitelist", "Doctor Smith"},
+    {"punctuation", "question mark"},
+    {"word", "b two"},
+    {"time", "five thirty pm"},
+    {"date", "january fifth twenty twenty"},
+    {"money", "five dollars and fifty cents"},
+    {"measure", "sixty kilometers per hour"},
+    {"decimal", "three point one four"},
+    {"telephone", "five five five one two three four"},
+    {"electronic", "john dot smith at example dot com"},
+    {"ordinal", "twenty first"},
+    {"cardinal", "one thousand two hundred thirty four"},
+    {"none", "hello there"},
+};
+
+void Expression(benchmark::State& state) {
+  const std::string& text = kExpressions[static_cast<std::size_t>(state.range(0))].second;
+  for (auto _ : state) benchmark::DoNotOptimize(textnorm::lib::normalize(text));
+  state.SetLabel(kExpressions[static_cast<std::size_t>(state.range(0))].first);
+}
+BENCHMARK(Expression)->DenseRange(0, static_cast<int>(kExpressions.size()) - 1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
