@@ -1,8 +1,10 @@
 #include "app/Shell/QtUserInterface.h"
 
 #include "app/Overlays/CustomIndicatorStore.h"
+#include "app/Overlays/ErrorToastOverlay.h"
 #include "app/Overlays/FrameCache.h"
 #include "app/Overlays/HUDPanelController.h"
+#include "app/Overlays/TranscriptPanelOverlay.h"
 #include "platform/appearance/DesktopAppearance.h"
 #include "platform/desktop/QtDesktopEvents.h"
 #include "platform/overlay/QtOverlayPanel.h"
@@ -70,6 +72,25 @@ std::unique_ptr<HUDController> QtUserInterface::makeHUD(AppSettings& settings) {
                                  },
                                  desktop.screens, desktop.windows, permissions_, desktop.appearance, desktop.events,
                                  desktop.text, CustomIndicatorStore::shared(), FrameCache::shared()});
+}
+
+OverlayServices QtUserInterface::overlayServices() {
+  Desktop& desktop = *desktop_;
+  return OverlayServices{loop_,
+                         [&desktop] {
+                           return std::make_unique<platform::QtOverlayPanel>(
+                               [&desktop] { return desktop.appearance.labelColor(); });
+                         },
+                         desktop.screens, desktop.windows, permissions_, desktop.appearance, desktop.events,
+                         desktop.text};
+}
+
+std::unique_ptr<TranscriptPanelController> QtUserInterface::makeTranscriptPanel(AppSettings& settings) {
+  return std::make_unique<TranscriptPanelOverlay>(settings, overlayServices());
+}
+
+std::unique_ptr<ErrorToastController> QtUserInterface::makeErrorToast(AppSettings& settings) {
+  return std::make_unique<ErrorToastOverlay>(settings, overlayServices());
 }
 
 std::size_t QtUserInterface::runAlert(const Alert& alert) {

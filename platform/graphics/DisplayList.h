@@ -5,8 +5,9 @@
 // back end (QPainterRenderer) turns it into pixels.
 //
 // A `Layer` groups items under a clip, a transform, an opacity, a blur of
-// the whole group and shadows (a glow is a shadow without offset): the group
-// is drawn on its own first, then its shadows beneath it, then the group.
+// the whole group, shadows (a glow is a shadow without offset) and an alpha
+// mask: the group is drawn on its own first, then its shadows beneath it,
+// then the group, and the mask applies to the result.
 
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Font.h"
@@ -15,6 +16,7 @@
 #include "platform/graphics/Path.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -108,6 +110,9 @@ struct Layer {
   double opacity = 1;
   double blurRadius = 0;
   std::vector<Shadow> shadows;  // drawn in this order, all beneath the items
+  // The gradient's alpha multiplies the whole group's, shadows included
+  // (black at 0 hides, black at 1 keeps); no mask keeps everything.
+  std::optional<LinearGradient> mask;
   bool operator==(const Layer&) const;
 };
 
@@ -118,7 +123,7 @@ struct DisplayItem {
 
 inline bool Layer::operator==(const Layer& other) const {
   return items == other.items && clips == other.clips && transform == other.transform && opacity == other.opacity &&
-         blurRadius == other.blurRadius && shadows == other.shadows;
+         blurRadius == other.blurRadius && shadows == other.shadows && mask == other.mask;
 }
 
 class DisplayList {

@@ -312,7 +312,8 @@ void QPainterRenderer::draw(const std::vector<DisplayItem>& items, QPainter& pai
 
 void QPainterRenderer::drawLayer(const Layer& layer, QPainter& painter) const {
   const bool single = layer.items.size() == 1 && !std::holds_alternative<Layer>(layer.items.front().value);
-  const bool direct = layer.shadows.empty() && !(layer.blurRadius > 0) && (layer.opacity >= 1 || single);
+  const bool direct =
+      layer.shadows.empty() && !(layer.blurRadius > 0) && !layer.mask && (layer.opacity >= 1 || single);
   painter.save();
   applyTransform(painter, layer.transform);
   for (const auto& clip : layer.clips) painter.setClipPath(qtPath(clip), Qt::IntersectClip);
@@ -378,6 +379,14 @@ void QPainterRenderer::drawLayer(const Layer& layer, QPainter& painter) const {
       offsets.push_back(inSight ? offset.toPoint() : QPoint(width, height));
     }
     composeShadows(group, layer.shadows, offsets, pixelsPerPoint, label_);
+  }
+  if (layer.mask) {
+    QPainter masking(&group);
+    const QTransform toGroup = device * QTransform::fromTranslate(-area.x(), -area.y());
+    masking.setTransform(toGroup);
+    masking.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+    const QRectF whole = toGroup.inverted().mapRect(QRectF(0, 0, width, height));
+    masking.fillRect(whole.adjusted(-1, -1, 1, 1), qtBrush(*layer.mask, label_));
   }
 
   painter.resetTransform();

@@ -10,6 +10,7 @@
 #include "platform/graphics/Geometry.h"
 
 #include <optional>
+#include <string>
 
 namespace platform {
 
@@ -38,6 +39,9 @@ public:
   // `cornerRadius`, or stops asking (nothing). Setting the same again sets
   // the hint afresh.
   virtual void setBackdropBlur(std::optional<double> cornerRadius) = 0;
+
+  // What assistive technology reads for the whole panel (UTF-8).
+  virtual void setAccessibleName(const std::string& name) = 0;
 };
 
 // A frame the window system can take: an origin that is not finite becomes

@@ -65,6 +65,10 @@ QtOverlayPanel::~QtOverlayPanel() {
 
 QWidget* QtOverlayPanel::window() const { return surface_.get(); }
 
+void QtOverlayPanel::setAccessibleName(const std::string& name) {
+  surface_->setAccessibleName(QString::fromStdString(name));
+}
+
 void QtOverlayPanel::setContentWidget(QWidget* content) {
   content->setParent(surface_.get());
   content->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -38,6 +38,7 @@ public:
   bool isVisible() const override;
   void display(DisplayList drawing) override;
   void setBackdropBlur(std::optional<double> cornerRadius) override;
+  void setAccessibleName(const std::string& name) override;
 
   // The Qt window, for hosting widgets of the kit. Owned by the panel.
   QWidget* window() const;

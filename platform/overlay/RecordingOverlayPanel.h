@@ -18,6 +18,7 @@ public:
   std::optional<double> blurCornerRadius;
   int orderFrontCount = 0;
   int blurHintsSet = 0;
+  std::string accessibleName;
 
   void setFrame(const Rect& frame) override { currentFrame = clampedPanelFrame(frame); }
   Rect frame() const override { return currentFrame; }
@@ -34,6 +35,7 @@ public:
     blurCornerRadius = cornerRadius;
     ++blurHintsSet;
   }
+  void setAccessibleName(const std::string& name) override { accessibleName = name; }
 };
 
 }  // namespace platform

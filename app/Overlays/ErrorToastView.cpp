@@ -1,0 +1,72 @@
+#include "app/Overlays/ErrorToastView.h"
+
+#include "TolvaneKit/Dizuruvi/Dizuruvi.h"
+#include "app/Overlays/ErrorToastStyle.h"
+#include "app/Overlays/TranscriptStyle.h"
+#include "app/Overlays/TranscriptText.h"
+#include "platform/symbols/SymbolImages.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tolvane {
+namespace {
+
+namespace Style = ErrorToastStyle;
+constexpr const char* ellipsis = "\u2026";
+
+platform::Font messageFont(double size) { return platform::Font{size, platform::Font::Weight::regular}; }
+
+}  // namespace
+
+ErrorToastView::ErrorToastView(std::string message, double fontSize, platform::TextMeasurer& text)
+    : message_(std::move(message)), fontSize_(fontSize), text_(text) {}
+
+double ErrorToastView::textWidth(double width) const {
+  return std::max(0.0, width - 2 * Style::hPadding - Style::glyphSize(fontSize_) - Style::glyphGap);
+}
+
+std::vector<platform::TextLine> ErrorToastView::lines(double width) const {
+  const platform::Font font = messageFont(fontSize_);
+  auto layout = text_.layout(message_, font, width, TranscriptStyle::lineSpacing(fontSize_)).lines;
+  if (layout.size() <= static_cast<std::size_t>(Style::maxLines)) return layout;
+  layout.resize(Style::maxLines);
+  // The last line kept ends in an ellipsis, losing characters until it fits.
+  auto& last = layout.back();
+  auto characters = TranscriptText::characters(last.text);
+  std::string cut;
+  for (std::size_t keep = characters.size() + 1; keep-- > 0;) {
+    cut = TranscriptText::trimmed(TranscriptText::joined(characters, 0, keep)) + ellipsis;
+    if (keep == 0 || text_.layout(cut, font).size.width <= width) break;
+  }
+  last.text = cut;
+  last.frame.width = text_.layout(cut, font).size.width;
+  return layout;
+}
+
+double ErrorToastView::fittingHeight(double width) const {
+  const auto shown = lines(textWidth(width));
+  const double textHeight = shown.empty() ? 0 : shown.back().frame.maxY();
+  const double glyph = Style::glyphSize(fontSize_);
+  return std::ceil(2 * Style::vPadding + std::max(textHeight, glyph));
+}
+
+platform::DisplayList ErrorToastView::draw(platform::Size canvas, bool dark) const {
+  const double glyph = Style::glyphSize(fontSize_);
+  const double textX = Style::hPadding + glyph + Style::glyphGap;
+  const auto shown = lines(textWidth(canvas.width));
+  const platform::Font font = messageFont(fontSize_);
+  platform::DisplayList list;
+  // The glyph stands on the first line's baseline.
+  const double firstBaseline = Style::vPadding + (shown.empty() ? glyph : shown.front().baseline);
+  const platform::Rect glyphBox{Style::hPadding, firstBaseline - glyph, glyph, glyph};
+  if (auto symbol = platform::symbolDrawing(Style::glyph, glyphBox, Style::alert(dark))) list.append(*symbol);
+  for (const auto& line : shown) {
+    list.text(line.text, {textX, Style::vPadding + line.baseline}, font, kit::Dizuruvi::ink.withOpacity(0.92));
+  }
+  return list;
+}
+
+std::string ErrorToastView::accessibleName() const { return Style::accessiblePrefix + message_; }
+
+}  // namespace tolvane

@@ -1,0 +1,45 @@
+#pragma once
+// The content of the live transcript panel as a display list: the transcript
+// (or the dimmed waiting text) with a breathing caret at its end, a soft glow,
+// the correction pulse over the corrected tail, a fade at the top when old
+// words were cut, a footer with the word counts and the slow note, and a
+// hairline border. The glass behind it is the panel's. Text is drawn as plain
+// text, never interpreted. A pure function of the model, the time, the
+// reduce-motion preference and the appearance. Main thread only.
+
+#include "app/Overlays/TranscriptPanelModel.h"
+#include "platform/graphics/DisplayList.h"
+#include "platform/text/TextMeasurer.h"
+
+namespace tolvane {
+
+class TranscriptPanelView {
+public:
+  static constexpr const char* slowNote = "taking longer than usual";
+  static constexpr const char* wordsLabel = "words";
+  static constexpr double frameInterval = 1.0 / 30;
+
+  TranscriptPanelView(const TranscriptPanelModel& model, platform::TextMeasurer& text);
+
+  // The content filling a panel of `canvas` points at `now` (seconds on the
+  // loop's clock, which also sets the caret's phase).
+  platform::DisplayList draw(platform::Size canvas, double now, bool reduceMotion, bool dark) const;
+
+  // True while the drawing changes by itself (the caret breathing before
+  // capture ends, a running pulse): only then does it need redrawing every
+  // frameInterval.
+  bool isMoving(bool reduceMotion) const;
+
+  // The caret's opacity and the pulse's strength drawn at `now`.
+  double caretOpacity(double now, bool reduceMotion) const;
+  double pulseStrength(double now, bool reduceMotion) const;
+
+private:
+  platform::DisplayList textBlock(const platform::Rect& block, double caretOpacity, double pulse, bool dark) const;
+  platform::DisplayList footer(const platform::Rect& row, bool dark) const;
+
+  const TranscriptPanelModel& model_;
+  platform::TextMeasurer& text_;
+};
+
+}  // namespace tolvane
