@@ -3,6 +3,7 @@
 #include "platform/text/QtFonts.h"
 
 #include <QFontMetricsF>
+#include <QImage>
 #include <QTextLayout>
 
 #include <cmath>
@@ -11,12 +12,26 @@ namespace platform {
 namespace {
 
 // Measurements are made at 72 dots per inch, where a Qt point is one of ours.
+// Fonts and layouts are measured against a device of that resolution: without
+// one Qt measures at the screen's resolution, and text measured at 96 dots per
+// inch came out a third wider than the renderer draws it.
 constexpr double measuringDpi = 72;
+
+const QPaintDevice* measuringDevice() {
+  static const QImage device = [] {
+    QImage image(1, 1, QImage::Format_ARGB32_Premultiplied);
+    const int dotsPerMeter = static_cast<int>(std::lround(measuringDpi / 0.0254));
+    image.setDotsPerMeterX(dotsPerMeter);
+    image.setDotsPerMeterY(dotsPerMeter);
+    return image;
+  }();
+  return &device;
+}
 
 }  // namespace
 
 FontMetrics QtTextMeasurer::metrics(const Font& font) {
-  const QFontMetricsF m(qtFont(font, measuringDpi));
+  const QFontMetricsF m(qtFont(font, measuringDpi), measuringDevice());
   return {m.ascent(), m.descent(), m.leading()};
 }
 
@@ -28,7 +43,7 @@ TextLayout QtTextMeasurer::layout(const std::string& text, const Font& font, dou
   bool firstLine = true;
   // Line feeds end paragraphs; QTextLayout lays out one paragraph at a time.
   for (const QString& paragraph : whole.split(QLatin1Char('\n'))) {
-    QTextLayout layout(paragraph, qfont);
+    QTextLayout layout(paragraph, qfont, measuringDevice());
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);

@@ -4,12 +4,14 @@
 
 #include "platform/text/QtTextMeasurer.h"
 
+#include "platform/graphics/QPainterRenderer.h"
 #include "platform/text/QtFonts.h"
 #include "tests/support/QtOffscreen.h"
 
 #include <QFontInfo>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace platform {
@@ -55,6 +57,22 @@ TEST_F(QtTextMeasurerTest, WrapsWithinTheWidthAndKeepsEveryWord) {
   }
   EXPECT_NEAR(wrapped.size.height, wrapped.lines.back().frame.maxY(), 1e-6);
   EXPECT_EQ(measurer.layout("one\ntwo", Font{16}, 1e9, 0).lines.size(), 2u);
+}
+
+// What is measured is what the renderer draws, whatever the screen's resolution.
+TEST_F(QtTextMeasurerTest, MeasuredWidthIsTheDrawnWidth) {
+  const std::string text = "hello world";
+  const double width = measurer.layout(text, Font{16}, 1e9, 0).size.width;
+  DisplayList list;
+  list.text(text, {0, 20}, Font{16}, Color::black());
+  const QImage image = QPainterRenderer().renderImage(list, {200, 30});
+  int right = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      if (qAlpha(image.pixel(x, y)) > 60) right = std::max(right, x + 1);
+    }
+  }
+  EXPECT_NEAR(right, width, 2.5);
 }
 
 }  // namespace
