@@ -2,6 +2,7 @@
 
 #include "app/Overlays/TranscriptText.h"
 
+#include <unicode/normalizer2.h>
 #include <unicode/unistr.h>
 
 #include <algorithm>
@@ -10,13 +11,30 @@
 namespace tolvane::TranscriptDiff {
 namespace {
 
-std::vector<std::string> lowered(const std::vector<std::string_view>& characters) {
-  std::vector<std::string> result;
-  result.reserve(characters.size());
+// Each character in its composed form, as written and lower-cased: a
+// character equals another when it looks the same, however it was composed.
+struct Forms {
+  std::vector<std::string> exact;
+  std::vector<std::string> lower;
+};
+
+Forms forms(const std::vector<std::string_view>& characters) {
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
+  auto composed = [&](const icu::UnicodeString& c) {
+    std::string utf8;
+    UErrorCode error = U_ZERO_ERROR;
+    if (nfc != nullptr && U_SUCCESS(status)) {
+      const icu::UnicodeString normal = nfc->normalize(c, error);
+      if (U_SUCCESS(error)) return normal.toUTF8String(utf8);
+    }
+    return c.toUTF8String(utf8);
+  };
+  Forms result;
   for (const auto c : characters) {
-    std::string lower;
-    icu::UnicodeString::fromUTF8(icu::StringPiece(c.data(), static_cast<int32_t>(c.size()))).toLower().toUTF8String(lower);
-    result.push_back(std::move(lower));
+    icu::UnicodeString unicode = icu::UnicodeString::fromUTF8(icu::StringPiece(c.data(), static_cast<int32_t>(c.size())));
+    result.exact.push_back(composed(unicode));
+    result.lower.push_back(composed(unicode.toLower()));
   }
   return result;
 }
@@ -33,11 +51,14 @@ Retained retainedPrefix(std::string_view displayed, std::string_view target) {
   const auto d = TranscriptText::characters(displayed);
   const auto t = TranscriptText::characters(target);
   if (d.empty() || t.empty()) return {};
-  const auto dl = lowered(d);
-  const auto tl = lowered(t);
+  const Forms df = forms(d);
+  const Forms tf = forms(t);
   auto match = [&](std::size_t i) {
     std::size_t k = 0;
-    while (i + k < d.size() && k < t.size() && (d[i + k] == t[k] || dl[i + k] == tl[k])) ++k;
+    while (i + k < d.size() && k < t.size() &&
+           (df.exact[i + k] == tf.exact[k] || df.lower[i + k] == tf.lower[k])) {
+      ++k;
+    }
     return k;
   };
   std::size_t best = match(0);

@@ -16,7 +16,8 @@ constexpr platform::Color pulseBlue = platform::Color::rgb(0.30, 0.66, 1.00);
 platform::Font measuringFont(double size) { return platform::Font{size, platform::Font::Weight::regular}; }
 
 double lineHeight(platform::TextMeasurer& text, double size) {
-  return std::ceil(text.metrics(measuringFont(size)).lineHeight());
+  // A sum that is whole but for rounding noise counts as that whole number.
+  return std::ceil(text.metrics(measuringFont(size)).lineHeight() - 1e-9);
 }
 
 double lineSpacing(double size) { return std::max(std::round(0.21 * size), 3.0); }

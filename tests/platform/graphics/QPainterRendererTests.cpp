@@ -92,6 +92,22 @@ TEST_F(QPainterRendererTest, ShadowsGlowAroundTheShapeAndFollowTheirOffset) {
   EXPECT_GT(at(shifted, 40, 55).alpha(), at(shifted, 40, 25).alpha() + 40);
 }
 
+TEST_F(QPainterRendererTest, AMaskFadesTheGroupWithItsShadows) {
+  DisplayList inner;
+  inner.fill(Path::rect({10, 0, 20, 40}), Color::rgb(1, 1, 1));
+  Layer layer = inner.takeAsLayer();
+  layer.shadows.push_back({Color::rgb(0, 0, 1), 4, {}});
+  layer.mask = LinearGradient{{0, 0}, {0, 20}, {{0, Color::black(0)}, {1, Color::black(1)}}};
+  DisplayList list;
+  list.layer(layer);
+  const QImage image = renderer.renderImage(list, {40, 40}, 2);
+  EXPECT_LT(at(image, 40, 0).alpha(), 12) << "hidden at the top";
+  EXPECT_NEAR(at(image, 40, 20).alpha(), 128, 12) << "half way down the gradient";
+  EXPECT_EQ(at(image, 40, 60), QColor(255, 255, 255)) << "kept past the gradient's end";
+  EXPECT_GT(at(image, 16, 60).alpha(), 20) << "the shadow is kept below";
+  EXPECT_LT(at(image, 16, 1).alpha(), 3) << "and masked above";
+}
+
 TEST_F(QPainterRendererTest, CoordinatesThatAreNotFiniteDrawNothingAndHarmNothing) {
   const double nan = std::nan("");
   DisplayList inner;
