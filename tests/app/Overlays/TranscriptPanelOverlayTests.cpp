@@ -5,11 +5,11 @@
 #include "platform/core/VirtualMainLoop.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/desktop/DesktopEvents.h"
-#include "platform/overlay/RecordingOverlayPanel.h"
 #include "platform/permissions/SettablePermissions.h"
 #include "platform/screens/SettableDesktopWindows.h"
 #include "platform/screens/SettableScreens.h"
 #include "platform/text/FakeTextMeasurer.h"
+#include "tests/app/Overlays/TrackedOverlayPanel.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -20,25 +20,6 @@ namespace tolvane {
 namespace {
 
 namespace Style = TranscriptStyle;
-
-// A panel whose record outlives it.
-class TrackedPanel final : public platform::OverlayPanel {
-public:
-  explicit TrackedPanel(std::shared_ptr<platform::RecordingOverlayPanel> record) : record_(std::move(record)) {}
-  void setFrame(const platform::Rect& frame) override { record_->setFrame(frame); }
-  platform::Rect frame() const override { return record_->frame(); }
-  void setAlpha(double alpha) override { record_->setAlpha(alpha); }
-  double alpha() const override { return record_->alpha(); }
-  void orderFront() override { record_->orderFront(); }
-  void orderOut() override { record_->orderOut(); }
-  bool isVisible() const override { return record_->isVisible(); }
-  void display(platform::DisplayList drawing) override { record_->display(std::move(drawing)); }
-  void setBackdropBlur(std::optional<double> radius) override { record_->setBackdropBlur(radius); }
-  void setAccessibleName(const std::string& name) override { record_->setAccessibleName(name); }
-
-private:
-  std::shared_ptr<platform::RecordingOverlayPanel> record_;
-};
 
 // The fake font at 16 points: letters 8 wide, spaces 4, the caret 16, lines 16 high.
 class TranscriptPanelOverlayTest : public ::testing::Test {
@@ -55,7 +36,7 @@ protected:
           settings, OverlayServices{loop,
                                     [this] {
                                       tracks.push_back(std::make_shared<platform::RecordingOverlayPanel>());
-                                      return std::make_unique<TrackedPanel>(tracks.back());
+                                      return std::make_unique<test::TrackedOverlayPanel>(tracks.back());
                                     },
                                     screens, windows, permissions, appearance, events, text});
     }
