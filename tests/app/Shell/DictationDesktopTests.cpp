@@ -107,6 +107,7 @@ public:
   }
 
   bool started() const { return pid_ > 0; }
+  pid_t pid() const { return pid_; }
 
   std::vector<std::string> lines() const {
     std::lock_guard<std::mutex> guard(mutex_);
@@ -234,8 +235,15 @@ protected:
   static fs::path program() { return fs::read_symlink("/proc/self/exe").parent_path() / "tolvane-voice"; }
 
   // Holds the trigger while "hello world" plays into the microphone; the
-  // test's own line edit must receive `typed`.
-  void dictate(const std::string& typed);
+  // test's own line edit must receive `typed`. With `livePanel`, the live
+  // transcript panel must be on screen while listening and gone after.
+  void dictate(const std::string& typed, bool livePanel = false);
+
+  // Whether the application shows a window (xdotool finds the windows by
+  // the process id Qt stores on each).
+  bool showsAWindow(const RunningApplication& application) const {
+    return xvfb.run({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(application.pid())}) == 0;
+  }
 
   XvfbServer xvfb;
   std::unique_ptr<PrivatePulseServer> pulse;
@@ -248,12 +256,14 @@ TEST_F(DictationDesktopTest, HoldingTheTriggerTypesWhatWasSaidIntoTheFocusedAppl
 }
 
 // No Whisper model is installed: only Parakeet can have typed the phrase.
+// Fresh settings choose the live transcript: its panel follows the
+// dictation without ever taking the focus from the test's window.
 TEST_F(DictationDesktopTest, ANewUsersFirstDictationRunsOnParakeet) {
   installParakeetModel();
-  dictate("hello world");
+  dictate("hello world", true);
 }
 
-void DictationDesktopTest::dictate(const std::string& typed) {
+void DictationDesktopTest::dictate(const std::string& typed, bool livePanel) {
   const fs::path dataHome = std::getenv("XDG_DATA_HOME");
   setenv("DISPLAY", xvfb.display().c_str(), 1);
   setenv("QT_QPA_PLATFORM", "xcb", 1);
@@ -277,9 +287,17 @@ void DictationDesktopTest::dictate(const std::string& typed) {
   const auto [frames, seconds] = speech(scratch.path(), "hello world");
   ASSERT_FALSE(frames.empty()) << "espeak-ng made no speech";
 
+  if (livePanel) {
+    EXPECT_FALSE(showsAWindow(application)) << "nothing on screen before the dictation";
+  }
   ASSERT_EQ(xvfb.run({"xdotool", "keydown", "Control_R"}), 0);
   ASSERT_TRUE(runUntil([&] { return application.logged(std::string(displayPrefix) + "Tolvane Listening…"); }, timeLimit(20s)))
       << "the trigger did not start listening";
+  if (livePanel) {
+    EXPECT_TRUE(runUntil([&] { return showsAWindow(application); }, timeLimit(5s)))
+        << "the live transcript panel is mapped while listening";
+    EXPECT_TRUE(edit.hasFocus() && edit.isActiveWindow()) << "the panel took the focus";
+  }
   pulse->feedMicrophone(frames);
   // The trigger is held for the length of the speech, as a user would.
   const auto held = std::chrono::milliseconds(static_cast<long>(seconds * 1000) + 700);
@@ -289,6 +307,10 @@ void DictationDesktopTest::dictate(const std::string& typed) {
   EXPECT_TRUE(runUntil([&] { return edit.text().toStdString() == typed; }, timeLimit(120s)));
   EXPECT_EQ(edit.text().toStdString(), typed);
   ASSERT_TRUE(runUntil([&] { return application.logged(std::string(displayPrefix) + "Idle"); }, timeLimit(20s)));
+  if (livePanel) {
+    EXPECT_TRUE(runUntil([&] { return !showsAWindow(application); }, timeLimit(5s)))
+        << "the panel is gone after the dictation";
+  }
 
   std::vector<std::string> states;
   for (const auto& line : application.lines()) {
