@@ -36,6 +36,15 @@ struct ErrorToastOverlay::State : std::enable_shared_from_this<State> {
   std::optional<double> fadeInStartedAt, fadeOutStartedAt;
   std::optional<MainLoop::TimerId> dismissTimer, hideTimer, frameTimer;
 
+  // The preference as read at the last show or hide; fade frames redraw with
+  // it instead of asking the desktop 60 times a second.
+  bool motionReduced = false;
+
+  bool reduceMotion() {
+    motionReduced = s.appearance.reduceMotion();
+    return motionReduced;
+  }
+
   double now() const { return std::chrono::duration<double>(s.loop.now().time_since_epoch()).count(); }
   bool visible() const { return panel && panel->isVisible(); }
 
@@ -82,7 +91,7 @@ struct ErrorToastOverlay::State : std::enable_shared_from_this<State> {
     panel->setBackdropBlur(backdrop == platform::Backdrop::blur ? std::optional(Style::cornerRadius) : std::nullopt);
     panel->setAlpha(1);
     panel->orderFront();
-    if (!s.appearance.reduceMotion()) fadeInStartedAt = now();
+    if (!reduceMotion()) fadeInStartedAt = now();
     dismissTimer = after(Style::duration(message), [](State& self) {
       self.dismissTimer.reset();
       self.hide();
@@ -99,7 +108,7 @@ struct ErrorToastOverlay::State : std::enable_shared_from_this<State> {
     cancel(hideTimer);
     fadeInStartedAt.reset();
     double delay = 0;
-    if (!s.appearance.reduceMotion()) {
+    if (!reduceMotion()) {
       fadeOutStartedAt = now();
       delay = fadeOutSeconds;
     }
@@ -141,7 +150,7 @@ struct ErrorToastOverlay::State : std::enable_shared_from_this<State> {
 
   void redraw() {
     if (!panel || !view) return;
-    const bool still = s.appearance.reduceMotion();
+    const bool still = motionReduced;
     panel->setAlpha(still ? 1 : fadeAlpha(now()));
     const platform::Rect frame = panel->frame();
     const platform::Size size{frame.width, frame.height};

@@ -54,7 +54,16 @@ struct TranscriptPanelOverlay::State : std::enable_shared_from_this<State> {
   std::vector<platform::Subscription> desktopSubscriptions;
 
   double now() const { return std::chrono::duration<double>(s.loop.now().time_since_epoch()).count(); }
-  bool reduceMotion() const { return s.appearance.reduceMotion(); }
+  // The preference as read at the last step that decided on motion. Frames
+  // redraw with it instead of asking the desktop 30 times a second (asking
+  // can mean starting a program).
+  bool motionReduced = false;
+
+  // The desktop's current preference, read afresh.
+  bool reduceMotion() {
+    motionReduced = s.appearance.reduceMotion();
+    return motionReduced;
+  }
   bool live() const { return settings.hudDisplayMode.get() == HUDDisplayMode::liveTranscript; }
   bool visible() const { return panel && panel->isVisible(); }
 
@@ -116,8 +125,10 @@ struct TranscriptPanelOverlay::State : std::enable_shared_from_this<State> {
         settings.transcriptTextSize.subscribe([relayout](TranscriptTextSize) { relayout(); }));
   }
 
+  // Each step that decides on motion reads the preference once, at its start.
   void update(const EngineState& state) {
     if (!live()) return;
+    reduceMotion();
     switch (state.kind()) {
       case EngineState::Kind::listening:
         isActive = true;
@@ -154,6 +165,7 @@ struct TranscriptPanelOverlay::State : std::enable_shared_from_this<State> {
 
   void setSlow(bool slow) {
     if (slow == model.slow.get()) return;
+    reduceMotion();
     if (slow && !(isActive && model.finalizing.get())) return;
     model.slow = slow;
     refresh(true);
@@ -162,6 +174,7 @@ struct TranscriptPanelOverlay::State : std::enable_shared_from_this<State> {
 
   void refresh(bool animated) {
     if (!live() || !isActive) return;
+    reduceMotion();
     auto screen = kit::ScreenLookup::withFocusedWindow(s.screens, s.windows, s.permissions);
     if (!screen) screen = kit::ScreenLookup::withCursor(s.screens);
     if (!screen) screen = kit::ScreenLookup::primary(s.screens);
@@ -207,7 +220,7 @@ struct TranscriptPanelOverlay::State : std::enable_shared_from_this<State> {
       model.centered = fit->lineCount == 1;
       if (model.placeholder.get()) model.placeholder = false;
       typeTarget = fit->text;
-      if (!animated || reduceMotion()) {
+      if (!animated || motionReduced) {
         finishTyping();
       } else {
         retargetReveal(fit->text);
@@ -276,7 +289,7 @@ struct TranscriptPanelOverlay::State : std::enable_shared_from_this<State> {
   }
 
   void firePulse(std::int64_t offset) {
-    if (reduceMotion()) return;
+    if (motionReduced) return;
     cancel(pulseTimer);
     model.pulseFrom = static_cast<std::int64_t>(TranscriptDiff::wordStart(typeTarget, offset));
     model.pulseStart = now();
@@ -293,7 +306,7 @@ struct TranscriptPanelOverlay::State : std::enable_shared_from_this<State> {
     restateGlass();
     panel->setAlpha(1);
     panel->orderFront();
-    if (!reduceMotion()) fadeInStartedAt = now();
+    if (!motionReduced) fadeInStartedAt = now();
   }
 
   void hide() {
@@ -305,7 +318,7 @@ struct TranscriptPanelOverlay::State : std::enable_shared_from_this<State> {
     cancel(hideTimer);
     fadeInStartedAt.reset();
     double delay = 0;
-    if (!reduceMotion()) {
+    if (!motionReduced) {
       fadeOutStartedAt = now();
       delay = fadeOutSeconds;
     }
@@ -396,7 +409,7 @@ struct TranscriptPanelOverlay::State : std::enable_shared_from_this<State> {
   void redraw() {
     if (!panel) return;
     const double t = now();
-    const bool still = reduceMotion();
+    const bool still = motionReduced;
     panel->setAlpha(still ? 1 : fadeAlpha(t));
     const platform::Rect frame = panel->frame();
     const platform::Size size{frame.width, frame.height};

@@ -311,6 +311,9 @@ TEST_F(TranscriptPanelOverlayTest, FramesTickOnlyWhileSomethingMoves) {
   controller().setDraft("hello");
   revealAll();
   EXPECT_GT(loop.pendingCount(), 0u) << "the caret breathes";
+  const int reads = appearance.reduceMotionReads;
+  advance(1);
+  EXPECT_EQ(appearance.reduceMotionReads, reads) << "frames do not ask the desktop again";
   controller().update(EngineState::transcribing());
   advance(1);
   EXPECT_EQ(loop.pendingCount(), 0u) << "a finalized text is a still frame";
