@@ -89,14 +89,15 @@ struct ErrorToastOverlay::State : std::enable_shared_from_this<State> {
 
     backdrop = s.appearance.backdrop();
     panel->setBackdropBlur(backdrop == platform::Backdrop::blur ? std::optional(Style::cornerRadius) : std::nullopt);
-    panel->setAlpha(1);
-    panel->orderFront();
+    // Mapped already transparent when it fades in, so it never flashes.
     if (!reduceMotion()) fadeInStartedAt = now();
+    panel->setAlpha(fadeInStartedAt ? 0 : 1);
+    redraw();
+    panel->orderFront();
     dismissTimer = after(Style::duration(message), [](State& self) {
       self.dismissTimer.reset();
       self.hide();
     });
-    redraw();
   }
 
   void hide() {

@@ -303,10 +303,11 @@ struct TranscriptPanelOverlay::State : std::enable_shared_from_this<State> {
 
   void showIfNeeded() {
     if (!panel || panel->isVisible()) return;
-    restateGlass();
-    panel->setAlpha(1);
-    panel->orderFront();
+    // Mapped already transparent when it fades in, so it never flashes.
     if (!motionReduced) fadeInStartedAt = now();
+    panel->setAlpha(fadeInStartedAt ? 0 : 1);
+    restateGlass();
+    panel->orderFront();
   }
 
   void hide() {
