@@ -4,10 +4,12 @@
 // while the speech plays, and its own X client (a Qt line edit with the
 // keyboard focus) must receive exactly what the generated model says: the
 // Whisper model, or the Parakeet model with fresh settings (which choose
-// Parakeet). The application's log on standard error shows the dictation
-// states.
+// Parakeet and the live transcript panel; that dictation also checks the
+// panel and the failure notice on screen). The application's log on standard
+// error shows the dictation states.
 
 #include "app/Core/AppSettings.h"
+#include "app/Core/CaptureAudit.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/folders/Folders.h"
 #include "tests/support/PrivatePulseServer.h"
@@ -310,6 +312,16 @@ void DictationDesktopTest::dictate(const std::string& typed, bool livePanel) {
   if (livePanel) {
     EXPECT_TRUE(runUntil([&] { return !showsAWindow(application); }, timeLimit(5s)))
         << "the panel is gone after the dictation";
+    // A tap too short to transcribe fails: the failure notice shows its
+    // message for six seconds without taking the focus, then leaves.
+    ASSERT_EQ(xvfb.run({"xdotool", "keydown", "Control_R", "keyup", "Control_R"}), 0);
+    ASSERT_TRUE(runUntil([&] { return application.logged(std::string(displayPrefix) + "Error: That was too short"); },
+                         timeLimit(20s)));
+    runUntil([] { return false; }, 1s);
+    EXPECT_TRUE(showsAWindow(application)) << "the failure notice is on screen";
+    EXPECT_TRUE(edit.hasFocus() && edit.isActiveWindow()) << "the notice took the focus";
+    EXPECT_TRUE(runUntil([&] { return !showsAWindow(application); }, timeLimit(15s))) << "the notice hides by itself";
+    EXPECT_EQ(edit.text().toStdString(), typed);
   }
 
   std::vector<std::string> states;
@@ -317,8 +329,12 @@ void DictationDesktopTest::dictate(const std::string& typed, bool livePanel) {
     const auto at = line.find(displayPrefix);
     if (at != std::string::npos) states.push_back(line.substr(at + std::string(displayPrefix).size()));
   }
-  EXPECT_EQ(states, (std::vector<std::string>{"Tolvane Listening…", "Dizuruvi Transcribing…", "Materializing Text…",
-                                               "Idle"}));
+  std::vector<std::string> expected = {"Tolvane Listening…", "Dizuruvi Transcribing…", "Materializing Text…", "Idle"};
+  if (livePanel) {
+    expected.insert(expected.end(),
+                    {"Tolvane Listening…", "Dizuruvi Transcribing…", std::string("Error: ") + CaptureAudit::tooShortMessage});
+  }
+  EXPECT_EQ(states, expected);
 
   std::vector<fs::path> recordings;
   for (const auto& entry : fs::directory_iterator(dataHome / "Tolvane Voice" / "recordings")) {
