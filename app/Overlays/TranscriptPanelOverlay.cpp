@@ -142,6 +142,7 @@ struct TranscriptPanelOverlay::State : std::enable_shared_from_this<State> {
       case EngineState::Kind::injecting:
         isActive = true;
         finishTyping();
+        animateChange();
         model.finalizing = true;
         redraw();
         break;
@@ -167,6 +168,7 @@ struct TranscriptPanelOverlay::State : std::enable_shared_from_this<State> {
     if (slow == model.slow.get()) return;
     reduceMotion();
     if (slow && !(isActive && model.finalizing.get())) return;
+    animateChange();
     model.slow = slow;
     refresh(true);
     redraw();
@@ -201,6 +203,7 @@ struct TranscriptPanelOverlay::State : std::enable_shared_from_this<State> {
     if (fit && fit->text != typeTarget) {
       const auto change = TranscriptDiff::countDiff(typeTarget, fit->text);
       if (!change.isEmpty()) {
+        animateChange();
         model.wordsAdded = model.wordsAdded.get() + change.added;
         model.wordsChanged = model.wordsChanged.get() + change.changed;
       }
@@ -218,7 +221,10 @@ struct TranscriptPanelOverlay::State : std::enable_shared_from_this<State> {
     if (fit) {
       model.isTrimmed = fit->isTrimmed;
       model.centered = fit->lineCount == 1;
-      if (model.placeholder.get()) model.placeholder = false;
+      if (model.placeholder.get()) {
+        animateChange();
+        model.placeholder = false;
+      }
       typeTarget = fit->text;
       if (!animated || motionReduced) {
         finishTyping();
@@ -254,6 +260,7 @@ struct TranscriptPanelOverlay::State : std::enable_shared_from_this<State> {
         const auto kept = static_cast<double>(TranscriptText::characters(retained.text).size());
         const auto shown = static_cast<double>(TranscriptText::characters(displayed).size());
         if (kept / shown < revealAbandonment) {
+          animateChange();
           finishTyping();
           return;
         }
@@ -280,6 +287,11 @@ struct TranscriptPanelOverlay::State : std::enable_shared_from_this<State> {
       cancel(typeTimer);
     }
     redraw();
+  }
+
+  // What the next model assignments change shows gradually, unless motion is reduced.
+  void animateChange() {
+    if (!motionReduced) view.animateChange(now());
   }
 
   void finishTyping() {
@@ -419,7 +431,7 @@ struct TranscriptPanelOverlay::State : std::enable_shared_from_this<State> {
     panel->display(std::move(drawing));
 
     // Frames only while something moves.
-    const bool moving = !still && (view.isMoving(false) || fadeInStartedAt || fadeOutStartedAt);
+    const bool moving = !still && (view.isMoving(false, t) || fadeInStartedAt || fadeOutStartedAt);
     if (moving && !frameTimer) {
       frameTimer = every(TranscriptPanelView::frameInterval, [](State& self) { self.redraw(); });
     } else if (!moving) {

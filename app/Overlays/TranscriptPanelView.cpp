@@ -1,5 +1,6 @@
 #include "app/Overlays/TranscriptPanelView.h"
 
+#include "TolvaneKit/Dizuruvi/Animation.h"
 #include "TolvaneKit/Dizuruvi/Dizuruvi.h"
 #include "app/Overlays/TranscriptStyle.h"
 #include "app/Overlays/TranscriptText.h"
@@ -32,8 +33,15 @@ std::size_t beforeSpaces(const std::string& text, std::size_t from, std::size_t 
 TranscriptPanelView::TranscriptPanelView(const TranscriptPanelModel& model, platform::TextMeasurer& text)
     : model_(model), text_(text) {}
 
-bool TranscriptPanelView::isMoving(bool reduceMotion) const {
-  return !reduceMotion && (!model_.finalizing.get() || model_.pulseStart.get().has_value());
+bool TranscriptPanelView::isMoving(bool reduceMotion, double now) const {
+  if (reduceMotion) return false;
+  const bool changing = changeStart_ && now - *changeStart_ < changeAnimation;
+  return changing || !model_.finalizing.get() || model_.pulseStart.get().has_value();
+}
+
+void TranscriptPanelView::animateChange(double now) {
+  changeFrom_ = lastDrawn_;
+  changeStart_ = now;
 }
 
 double TranscriptPanelView::caretOpacity(double now, bool reduceMotion) const {
@@ -47,7 +55,7 @@ double TranscriptPanelView::pulseStrength(double now, bool reduceMotion) const {
   return Style::pulse(now, model_.pulseStart.get());
 }
 
-platform::DisplayList TranscriptPanelView::draw(platform::Size canvas, double now, bool reduceMotion, bool dark) const {
+platform::DisplayList TranscriptPanelView::draw(platform::Size canvas, double now, bool reduceMotion, bool dark) {
   const double size = model_.fontSize.get();
   const platform::Rect content{Style::hPadding, Style::vPadding, std::max(0.0, canvas.width - 2 * Style::hPadding),
                                std::max(0.0, canvas.height - 2 * Style::vPadding)};
@@ -64,7 +72,22 @@ platform::DisplayList TranscriptPanelView::draw(platform::Size canvas, double no
   const platform::Rect edge = platform::Rect{0, 0, canvas.width, canvas.height}.insetBy(border / 2, border / 2);
   list.stroke(platform::Path::roundedRect(edge, Style::cornerRadius - border / 2), Color::white(0.16),
               platform::StrokeStyle{border});
-  return list;
+  lastDrawn_ = list;
+
+  if (!changeStart_ || reduceMotion || !(now - *changeStart_ < changeAnimation)) {
+    changeStart_.reset();
+    changeFrom_ = {};
+    return list;
+  }
+  const double p = kit::eased(kit::Animation::Curve::easeInOut, (now - *changeStart_) / changeAnimation);
+  platform::Layer before = platform::DisplayList(changeFrom_).takeAsLayer();
+  before.opacity = 1 - p;
+  platform::Layer after = list.takeAsLayer();
+  after.opacity = p;
+  platform::DisplayList blended;
+  blended.layer(std::move(before));
+  blended.layer(std::move(after));
+  return blended;
 }
 
 platform::DisplayList TranscriptPanelView::textBlock(const platform::Rect& block, double caret, double pulse,

@@ -4,12 +4,15 @@
 // the correction pulse over the corrected tail, a fade at the top when old
 // words were cut, a footer with the word counts and the slow note, and a
 // hairline border. The glass behind it is the panel's. Text is drawn as plain
-// text, never interpreted. A pure function of the model, the time, the
-// reduce-motion preference and the appearance. Main thread only.
+// text, never interpreted. A function of the model, the time, the
+// reduce-motion preference and the appearance, except while a change the
+// controller animates cross-fades from the drawing before it. Main thread only.
 
 #include "app/Overlays/TranscriptPanelModel.h"
 #include "platform/graphics/DisplayList.h"
 #include "platform/text/TextMeasurer.h"
+
+#include <optional>
 
 namespace tolvane {
 
@@ -18,17 +21,22 @@ public:
   static constexpr const char* slowNote = "taking longer than usual";
   static constexpr const char* wordsLabel = "words";
   static constexpr double frameInterval = 1.0 / 30;
+  static constexpr double changeAnimation = 0.18;  // seconds, ease-in-out
 
   TranscriptPanelView(const TranscriptPanelModel& model, platform::TextMeasurer& text);
 
   // The content filling a panel of `canvas` points at `now` (seconds on the
   // loop's clock, which also sets the caret's phase).
-  platform::DisplayList draw(platform::Size canvas, double now, bool reduceMotion, bool dark) const;
+  platform::DisplayList draw(platform::Size canvas, double now, bool reduceMotion, bool dark);
+
+  // The model is about to change in a way that shows gradually: the drawing
+  // made last cross-fades into the new one over changeAnimation from `now`.
+  void animateChange(double now);
 
   // True while the drawing changes by itself (the caret breathing before
-  // capture ends, a running pulse): only then does it need redrawing every
-  // frameInterval.
-  bool isMoving(bool reduceMotion) const;
+  // capture ends, a running pulse, a change cross-fading at `now`): only then
+  // does it need redrawing every frameInterval.
+  bool isMoving(bool reduceMotion, double now) const;
 
   // The caret's opacity and the pulse's strength drawn at `now`.
   double caretOpacity(double now, bool reduceMotion) const;
@@ -40,6 +48,9 @@ private:
 
   const TranscriptPanelModel& model_;
   platform::TextMeasurer& text_;
+  platform::DisplayList lastDrawn_;
+  platform::DisplayList changeFrom_;
+  std::optional<double> changeStart_;
 };
 
 }  // namespace tolvane

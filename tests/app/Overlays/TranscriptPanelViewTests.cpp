@@ -113,19 +113,43 @@ TEST_F(TranscriptPanelViewTest, CaretBreathesUntilCaptureEnds) {
   const double s = 100;
   EXPECT_NEAR(view.caretOpacity(s, false), 0.26 + 0.44 * (0.5 + 0.5 * std::sin(2.2 * s)), 1e-12);
   EXPECT_EQ(view.caretOpacity(s, true), 0.5);
-  EXPECT_TRUE(view.isMoving(false));
-  EXPECT_FALSE(view.isMoving(true));
+  EXPECT_TRUE(view.isMoving(false, 100));
+  EXPECT_FALSE(view.isMoving(true, 100));
   model.finalizing = true;
   EXPECT_EQ(view.caretOpacity(s, false), 0);
   EXPECT_EQ(view.caretOpacity(s, true), 0);
-  EXPECT_FALSE(view.isMoving(false)) << "finalized text without a pulse is a still frame";
+  EXPECT_FALSE(view.isMoving(false, 100)) << "finalized text without a pulse is a still frame";
   model.pulseStart = 100.0;
-  EXPECT_TRUE(view.isMoving(false));
+  EXPECT_TRUE(view.isMoving(false, 100));
   EXPECT_EQ(view.pulseStrength(100, true), 0) << "no pulse with reduced motion";
   model.pulseStart = std::nullopt;
   const auto list = draw();
   EXPECT_EQ(run(list, "hello")->color.alpha, kit::Dizuruvi::ink.withOpacity(0.72).alpha);
   EXPECT_EQ(run(list, Style::caret)->color.alpha, 0);
+}
+
+TEST_F(TranscriptPanelViewTest, AnAnimatedChangeCrossFadesFromTheLastDrawing) {
+  model.text = std::string("hello");
+  const auto before = draw(100);
+  view.animateChange(100);
+  model.finalizing = true;
+  const auto middle = draw(100.09);
+  ASSERT_EQ(middle.items().size(), 2u);
+  const auto& from = std::get<Layer>(middle.items()[0].value);
+  const auto& to = std::get<Layer>(middle.items()[1].value);
+  EXPECT_EQ(from.items, before.items());
+  EXPECT_NEAR(from.opacity, 0.5, 1e-9);
+  EXPECT_NEAR(to.opacity, 0.5, 1e-9);
+  EXPECT_EQ(run(middle, "hello")->color, kit::Dizuruvi::ink.withOpacity(0.92)) << "the old drawing first";
+  EXPECT_TRUE(view.isMoving(false, 100.09)) << "finalized, but still cross-fading";
+  const auto after = draw(100.2);
+  EXPECT_EQ(run(after, "hello")->color, kit::Dizuruvi::ink.withOpacity(0.72));
+  EXPECT_EQ(texts(after).size(), 2u) << "the text and the caret, once";
+  EXPECT_FALSE(view.isMoving(false, 100.2));
+
+  view.animateChange(200);
+  model.finalizing = false;
+  EXPECT_EQ(texts(draw(200.05, true)).size(), 2u) << "no cross-fade with reduced motion";
 }
 
 TEST_F(TranscriptPanelViewTest, FooterShowsTheBadgeAndTheSlowNote) {
