@@ -19,8 +19,9 @@ std::string trimmed(std::string_view text);
 // The number of maximal runs of characters that are not white space.
 std::size_t wordCount(std::string_view text);
 
-// The clusters of `text` and the UTF-8 of the first `count` of them.
+// The clusters of `text`, as views into it.
 std::vector<std::string_view> characters(std::string_view text);
+// The UTF-8 of clusters `from` up to (not including) `to`, which is clamped to their number.
 std::string joined(const std::vector<std::string_view>& characters, std::size_t from, std::size_t to);
 
 }  // namespace tolvane::TranscriptText
