@@ -64,13 +64,6 @@ std::int64_t VocabularyRescorer::spaceSeparatedWordCount(std::string_view text) 
   return count;
 }
 
-VocabularyRescorer::VocabularyRescorer(CustomVocabularyContext vocabulary, bool useBKTree, std::optional<BKTree> bkTree,
-                                       std::int64_t bkTreeMaxDistance)
-    : vocabulary_(std::move(vocabulary)),
-      useBKTree_(useBKTree),
-      bkTree_(std::move(bkTree)),
-      bkTreeMaxDistance_(bkTreeMaxDistance) {}
-
 float VocabularyRescorer::stringSimilarity(std::string_view a, std::string_view b) {
   const std::string lowerA = UnicodeText::lowercased(a);
   const std::string lowerB = UnicodeText::lowercased(b);
