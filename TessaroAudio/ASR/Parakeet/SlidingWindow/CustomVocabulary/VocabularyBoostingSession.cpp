@@ -3,6 +3,7 @@
 #include "TessaroAudio/ASR/Parakeet/SlidingWindow/TDT/AsrModelsError.h"
 #include "TessaroAudio/Shared/Download/DomainError.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace tessaro {
@@ -31,6 +32,12 @@ VocabularyBoostingSession::VocabularyBoostingSession(CustomVocabularyContext voc
       rescorer_(VocabularyRescorer::create(spotter_, vocabulary_,
                                            config.value_or(VocabularyRescorer::Config::defaultConfig()),
                                            CtcModels::defaultCacheDirectory(ctcModels.variant, folders), folders)) {}
+
+float VocabularyBoostingSession::minimumSimilarity() const {
+  const float vocabularyFloor = vocabulary_.minSimilarity();
+  if (std::isnan(vocabularyFloor)) return vocabSizeConfig_.minSimilarity;
+  return std::max(vocabularyFloor, vocabSizeConfig_.minSimilarity);
+}
 
 const AppLogger& VocabularyBoostingSession::logger() {
   static const AppLogger instance("VocabBoosting");
@@ -65,11 +72,8 @@ std::optional<VocabularyRescorer::RescoreOutput> VocabularyBoostingSession::resc
       logger().debug("Vocabulary rescoring skipped: no log probs from CTC");
       return std::nullopt;
     }
-    const float vocabularyFloor = vocabulary_.minSimilarity();
-    const float minSimilarity =
-        std::isnan(vocabularyFloor) ? vocabSizeConfig_.minSimilarity : std::max(vocabularyFloor, vocabSizeConfig_.minSimilarity);
     auto output = rescorer_.ctcTokenRescore(text, tokenTimings, spotted.logProbs, spotted.frameDuration,
-                                            vocabSizeConfig_.cbw, marginSeconds, minSimilarity);
+                                            vocabSizeConfig_.cbw, marginSeconds, minimumSimilarity());
     if (!output.wasModified) return std::nullopt;
     logger().info("Vocabulary rescoring applied " + std::to_string(output.replacements.size()) + " replacement(s)");
     for (const auto& replacement : output.replacements)

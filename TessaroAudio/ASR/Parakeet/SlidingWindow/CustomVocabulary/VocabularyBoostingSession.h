@@ -52,6 +52,9 @@ public:
   const CustomVocabularyContext& vocabulary() const { return vocabulary_; }
   const VocabularyRescorer& rescorer() const { return rescorer_; }
   const ContextBiasingConstants::VocabSizeConfig& vocabSizeConfig() const { return vocabSizeConfig_; }
+  // The similarity every rescoring asks: the larger of the vocabulary's own
+  // floor (ignored when not a number) and the size tier's.
+  float minimumSimilarity() const;
 
   // The preset the streaming recognizers pass when their caller gives none:
   // the rescorer's default with the rescue floors fixed at 0.3 (one word)
