@@ -43,7 +43,7 @@ struct ExpandedSequence {
 // Runs the alignment over every frame, two rows of states at a time, and
 // hands each row t = 0…T to `sink(t, scores, starts, lastEmissions)`.
 template <typename Sink>
-void runAlignment(const CtcDPAlgorithm::LogProbs& logProbs, std::span<const std::int64_t> tokens,
+void runAlignment(std::span<const std::vector<float>> logProbs, std::span<const std::int64_t> tokens,
                   std::int64_t blankId, Sink&& sink) {
   const ExpandedSequence sequence(tokens);
   const std::size_t states = sequence.kind.size();
@@ -141,7 +141,7 @@ CtcDPAlgorithm::Tables CtcDPAlgorithm::fillDPTable(const LogProbs& logProbs,
   return tables;
 }
 
-CtcDPAlgorithm::LastColumn CtcDPAlgorithm::fillLastColumn(const LogProbs& logProbs,
+CtcDPAlgorithm::LastColumn CtcDPAlgorithm::fillLastColumn(std::span<const std::vector<float>> logProbs,
                                                           std::span<const std::int64_t> keywordTokens,
                                                           std::int64_t blankId) {
   const std::size_t rows = logProbs.size() + 1;

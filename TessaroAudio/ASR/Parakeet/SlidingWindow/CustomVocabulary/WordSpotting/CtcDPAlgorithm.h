@@ -63,8 +63,9 @@ struct CtcDPAlgorithm {
     std::vector<std::int64_t> backtrack;
     std::vector<std::int64_t> lastMatch;
   };
-  static LastColumn fillLastColumn(const LogProbs& logProbs, std::span<const std::int64_t> keywordTokens,
-                                   std::int64_t blankId);
+  // `logProbs` may be a stretch of a larger matrix's rows.
+  static LastColumn fillLastColumn(std::span<const std::vector<float>> logProbs,
+                                   std::span<const std::int64_t> keywordTokens, std::int64_t blankId);
 };
 
 }  // namespace tessaro

@@ -74,7 +74,7 @@ CtcDPAlgorithm::Detection CtcKeywordSpotter::ctcWordSpotConstrained(const LogPro
   const auto n = static_cast<std::int64_t>(keywordTokens.size());
   if (n == 0 || end <= start || end - start < n) return {minusInfinity, start, start};
 
-  const LogProbs window(logProbs.begin() + start, logProbs.begin() + end);
+  const std::span<const std::vector<float>> window(logProbs.data() + start, static_cast<std::size_t>(end - start));
   const auto column = CtcDPAlgorithm::fillLastColumn(window, keywordTokens, blankId_);
   // The first row holding the best score; row 0 stands when nothing beats
   // the unreachable value.
