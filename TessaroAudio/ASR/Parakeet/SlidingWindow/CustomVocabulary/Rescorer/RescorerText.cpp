@@ -34,6 +34,13 @@ std::string joinedWithSpaces(const std::vector<std::string>& words) {
   return text;
 }
 
-std::size_t characterCount(std::string_view text) { return UnicodeText::characterBoundaries(text).size() - 1; }
+std::size_t characterCount(std::string_view text) {
+  // In plain ASCII every byte is a character of its own, except CR LF.
+  bool plain = true;
+  for (std::size_t i = 0; plain && i < text.size(); ++i)
+    plain = static_cast<unsigned char>(text[i]) < 0x80 && !(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n');
+  if (plain) return text.size();
+  return UnicodeText::characterBoundaries(text).size() - 1;
+}
 
 }  // namespace tessaro

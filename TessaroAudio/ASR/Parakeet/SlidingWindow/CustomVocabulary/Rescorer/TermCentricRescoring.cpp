@@ -5,10 +5,12 @@
 
 #include "TessaroAudio/ASR/Parakeet/SlidingWindow/CustomVocabulary/Rescorer/VocabularyRescorer.h"
 
+#include "TessaroAudio/ASR/Parakeet/SlidingWindow/CustomVocabulary/Rescorer/NormalizedSimilarity.h"
 #include "TessaroAudio/ASR/Parakeet/SlidingWindow/CustomVocabulary/Rescorer/RescorerText.h"
 #include "TessaroAudio/Shared/DoubleText.h"
 
 #include <algorithm>
+#include <limits>
 #include <numeric>
 
 namespace tessaro {
@@ -56,6 +58,9 @@ VocabularyRescorer::RescoreOutput VocabularyRescorer::rescoreWithConstrainedCTCT
   std::vector<std::string> normalizedWords;
   normalizedWords.reserve(context.words.size());
   for (const auto& word : context.words) normalizedWords.push_back(normalizeForSimilarity(word.word));
+  std::vector<CharacterCounts> wordCounts;
+  wordCounts.reserve(normalizedWords.size());
+  for (const auto& word : normalizedWords) wordCounts.push_back(CharacterCounts::of(word));
 
   for (const CustomVocabularyTerm& term : vocabulary_.terms()) {
     const auto length = static_cast<std::int64_t>(characterCount(term.text()));
@@ -66,7 +71,7 @@ VocabularyRescorer::RescoreOutput VocabularyRescorer::rescoreWithConstrainedCTCT
     }
     const auto& tokens = term.ctcTokenIds() ? term.ctcTokenIds() : term.tokenIds();
     if (!tokens || tokens->empty()) continue;
-    searchTermCentric(term, *tokens, normalizedWords, vocabularySet, context, pending);
+    searchTermCentric(term, *tokens, normalizedWords, wordCounts, vocabularySet, context, pending);
   }
   if (config_.spotterRescueEnabled &&
       static_cast<std::int64_t>(vocabulary_.terms().size()) <= ContextBiasingConstants::largeVocabThreshold)
@@ -76,6 +81,7 @@ VocabularyRescorer::RescoreOutput VocabularyRescorer::rescoreWithConstrainedCTCT
 
 void VocabularyRescorer::searchTermCentric(const CustomVocabularyTerm& term, const std::vector<std::int64_t>& tokens,
                                            const std::vector<std::string>& normalizedWords,
+                                           const std::vector<CharacterCounts>& wordCounts,
                                            const std::set<std::string>& vocabularySet, const PassContext& context,
                                            std::vector<PendingReplacement>& pending) const {
   const std::vector<NormalizedForm> forms = buildNormalizedForms(term);
@@ -91,6 +97,26 @@ void VocabularyRescorer::searchTermCentric(const CustomVocabularyTerm& term, con
   const float spanThreshold = ownThreshold <= multiWordFloor ? multiWordFloor : ownThreshold;
   const auto& words = context.words;
   const std::size_t wordCount = words.size();
+  // A form that cannot beat the best so far, or cannot reach what a
+  // proposal needs, is not measured. Every proposal needs at least the
+  // term's own threshold; debugging measures everything, so that its lines
+  // show the same spans as without the shortcut.
+  const float neededFloor = debugMode_ ? -std::numeric_limits<float>::infinity() : ownThreshold;
+  const float neededSpanFloor = debugMode_ ? -std::numeric_limits<float>::infinity() : spanThreshold;
+  std::vector<CharacterCounts> formCounts;
+  for (const auto& form : forms) formCounts.push_back(CharacterCounts::of(form.normalized));
+  auto countsOf = [&](const NormalizedForm& form) -> const CharacterCounts& {
+    return formCounts[static_cast<std::size_t>(&form - forms.data())];
+  };
+  auto improve = [&](std::string_view text, const CharacterCounts& counts, const NormalizedForm& form, float floor,
+                     float& best, std::optional<std::string>& alias) {
+    if (!similarityMayReach(counts, countsOf(form), best, floor)) return false;
+    const float similarity = normalizedSimilarity(text, form.normalized);
+    if (similarity <= best) return false;
+    best = similarity;
+    alias = form.matchedAlias;
+    return true;
+  };
   auto spellsAnotherTerm = [&](const std::string& normalized) {
     return vocabularySet.contains(normalized) && !formTexts.contains(normalized);
   };
@@ -126,11 +152,8 @@ void VocabularyRescorer::searchTermCentric(const CustomVocabularyTerm& term, con
         }
         float best = 0;
         std::optional<std::string> alias;
-        for (const auto* form : multiWordForms)
-          if (const float similarity = stringSimilarity(normalized, form->normalized); similarity > best) {
-            best = similarity;
-            alias = form->matchedAlias;
-          }
+        const CharacterCounts counts = CharacterCounts::of(normalized);
+        for (const auto* form : multiWordForms) improve(normalized, counts, *form, neededSpanFloor, best, alias);
         if (best < spanThreshold) continue;
         propose(candidateOf(CandidateOrigin::termCentricMultiWord, phrase, alias, best, start, length), best, context,
                 pending);
@@ -139,20 +162,24 @@ void VocabularyRescorer::searchTermCentric(const CustomVocabularyTerm& term, con
 
   if (singleWordForms.empty()) return;
   const std::size_t termLength = characterCount(term.text());
-  auto bestSingle = [&](const std::string& text, float& best, std::optional<std::string>& alias) {
+  auto bestSingle = [&](const std::string& text, const CharacterCounts& counts, float& best,
+                        std::optional<std::string>& alias) {
     bool improved = false;
     for (const auto* form : singleWordForms)
-      if (const float similarity = stringSimilarity(text, form->normalized); similarity > best) {
-        best = similarity;
-        alias = form->matchedAlias;
-        improved = true;
-      }
+      improved = improve(text, counts, *form, neededFloor, best, alias) || improved;
     return improved;
   };
-  auto isStandaloneForm = [&](const std::string& text) {
-    return std::any_of(singleWordForms.begin(), singleWordForms.end(), [&](const NormalizedForm* form) {
-      return stringSimilarity(text, form->normalized) >= standaloneFormSimilarity;
-    });
+  // Whether word i is close to a form on its own; asked of most words twice, measured once.
+  std::vector<signed char> standalone(wordCount, -1);
+  auto isStandaloneForm = [&](std::size_t index) {
+    if (standalone[index] < 0) {
+      const std::string& text = normalizedWords[index];
+      standalone[index] = std::any_of(singleWordForms.begin(), singleWordForms.end(), [&](const NormalizedForm* form) {
+        return similarityMayReach(wordCounts[index], countsOf(*form), -1.0f, standaloneFormSimilarity) &&
+               normalizedSimilarity(text, form->normalized) >= standaloneFormSimilarity;
+      });
+    }
+    return standalone[index] == 1;
   };
   for (std::size_t position = 0; position < wordCount; ++position) {
     const std::string& normalized = normalizedWords[position];
@@ -163,16 +190,18 @@ void VocabularyRescorer::searchTermCentric(const CustomVocabularyTerm& term, con
     }
     float best = 0;
     std::optional<std::string> alias;
-    bestSingle(normalized, best, alias);
+    bestSingle(normalized, wordCounts[position], best, alias);
     std::size_t span = 1;
     if (position + 1 < wordCount && !normalizedWords[position + 1].empty() && termLength >= minimumGluedTwoTermLength) {
       const std::string& next = normalizedWords[position + 1];
-      const bool nextStandsAlone = isStandaloneForm(next);
-      if (!nextStandsAlone && bestSingle(normalized + next, best, alias)) span = 2;
+      const bool nextStandsAlone = isStandaloneForm(position + 1);
+      if (!nextStandsAlone && bestSingle(normalized + next, wordCounts[position] + wordCounts[position + 1], best, alias))
+        span = 2;
       if (position + 2 < wordCount && !normalizedWords[position + 2].empty() &&
           termLength >= minimumGluedThreeTermLength && !nextStandsAlone &&
-          !isStandaloneForm(normalizedWords[position + 2]) &&
-          bestSingle(normalized + next + normalizedWords[position + 2], best, alias))
+          !isStandaloneForm(position + 2) &&
+          bestSingle(normalized + next + normalizedWords[position + 2],
+                     wordCounts[position] + wordCounts[position + 1] + wordCounts[position + 2], best, alias))
         span = 3;
     }
     std::string phrase;

@@ -37,6 +37,8 @@
 
 namespace tessaro {
 
+struct CharacterCounts;
+
 class VocabularyRescorer {
 public:
   using Config = VocabularyRescorerConfig;
@@ -265,7 +267,8 @@ private:
   RescoreOutput rescoreWithConstrainedCTCTermCentric(std::string_view transcript, const PassContext& context) const;
   RescoreOutput rescoreWithConstrainedCTCWordCentric(std::string_view transcript, const PassContext& context) const;
   void searchTermCentric(const CustomVocabularyTerm& term, const std::vector<std::int64_t>& tokens,
-                         const std::vector<std::string>& normalizedWords, const std::set<std::string>& vocabularySet,
+                         const std::vector<std::string>& normalizedWords,
+                         const std::vector<CharacterCounts>& wordCounts, const std::set<std::string>& vocabularySet,
                          const PassContext& context, std::vector<PendingReplacement>& pending) const;
   void collectSpotterAnchoredCandidates(const PassContext& context, const std::set<std::string>& vocabularyNormalizedSet,
                                         std::vector<PendingReplacement>& pendingReplacements) const;

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <sstream>
 
 using namespace tessaro;
@@ -110,4 +111,41 @@ TEST(TermCentricRescoringTests, WordsThatAlreadySpellATermAreLeftAlone) {
                                                          std::vector<std::int64_t>{})}),
                       "aurore"),
             Found{});
+}
+
+TEST(TermCentricRescoringTests, ShortcutsProposeWhatMeasuringEverythingProposes) {
+  // A debugging rescorer measures every form; the plain one skips forms that
+  // cannot reach a threshold. Both must propose the same candidates.
+  std::mt19937 random(30);
+  const std::vector<std::string> syllables{"ka", "ro", "ve", "mo", "ra", "the", "of", "an", "lu", "vi", "nex", "te"};
+  auto word = [&](std::size_t parts) {
+    std::string text;
+    for (std::size_t i = 0; i < parts; ++i) text += syllables[random() % syllables.size()];
+    return text;
+  };
+  VocabularyRescorer::Config config;
+  config.spotterRescueEnabled = false;
+  const auto matrix = spelled(std::vector<std::int64_t>(40, kitBlank));
+  for (int round = 0; round < 40; ++round) {
+    std::vector<CustomVocabularyTerm> terms;
+    for (int t = 0; t < 6; ++t) {
+      std::string text = word(2 + random() % 3);
+      if (random() % 4 == 0) text += " " + word(1 + random() % 2);
+      terms.push_back(termOf(text, {word(2 + random() % 2)}, random() % 3 == 0 ? std::optional(0.3f) : std::nullopt));
+    }
+    std::vector<std::string> words;
+    std::string transcript;
+    for (int w = 0; w < 12; ++w) {
+      words.push_back(word(1 + random() % 2));
+      transcript += (w ? " " : "") + words.back();
+    }
+    const auto timings = timingsOf(evenlyTimed(words, 0.1));
+    const auto vocabulary = vocabularyOf(terms);
+    CapturedLog quiet;
+    const auto measured =
+        rescorerOf(vocabulary, config, true).ctcTokenEvaluateCandidates(transcript, timings, matrix, kitFrame, 4.5f, 0.5, 0.5f);
+    const auto skipped =
+        rescorerOf(vocabulary, config).ctcTokenEvaluateCandidates(transcript, timings, matrix, kitFrame, 4.5f, 0.5, 0.5f);
+    EXPECT_EQ(skipped, measured) << transcript;
+  }
 }
