@@ -98,9 +98,9 @@ void VocabularyRescorer::searchTermCentric(const CustomVocabularyTerm& term, con
   const auto& words = context.words;
   const std::size_t wordCount = words.size();
   // A form that cannot beat the best so far, or cannot reach what a
-  // proposal needs, is not measured. Every proposal needs at least the
-  // term's own threshold; debugging measures everything, so that its lines
-  // show the same spans as without the shortcut.
+  // proposal needs (every proposal needs at least the term's own
+  // threshold), is not measured. Debugging also measures forms below the
+  // threshold, so that its lines name the spans a full measurement finds.
   const float neededFloor = debugMode_ ? -std::numeric_limits<float>::infinity() : ownThreshold;
   const float neededSpanFloor = debugMode_ ? -std::numeric_limits<float>::infinity() : spanThreshold;
   std::vector<CharacterCounts> formCounts;
