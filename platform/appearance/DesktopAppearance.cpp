@@ -99,7 +99,13 @@ bool DesktopAppearance::isDark() {
 
 Color DesktopAppearance::labelColor() { return platform::labelColor(isDark()); }
 
-bool DesktopAppearance::reduceMotion() { return desktopReducesMotion(); }
+bool DesktopAppearance::reduceMotion() {
+  const auto now = std::chrono::steady_clock::now();
+  if (reduceMotion_ && now - reduceMotionReadAt_ < std::chrono::seconds(1)) return *reduceMotion_;
+  reduceMotion_ = desktopReducesMotion();
+  reduceMotionReadAt_ = now;
+  return *reduceMotion_;
+}
 
 Backdrop DesktopAppearance::backdrop() {
   Display* display = connection();

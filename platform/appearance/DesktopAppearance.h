@@ -6,7 +6,8 @@
 //   application palette's window colour is dark (Qt 6.4 offers no
 //   colour-scheme call of its own); asked at most once a second, since
 //   label colours are resolved at every paint;
-// - reduce motion from desktopReducesMotion();
+// - reduce motion from desktopReducesMotion(), asked at most once a second:
+//   an animation reads it at every frame, and each answer starts a process;
 // - the backdrop from the X server: no owner of the _NET_WM_CM_S<screen>
 //   selection means no compositor (opaque); a compositor that announces
 //   _KDE_NET_WM_BLUR_BEHIND_REGION (a root property or an entry of
@@ -45,6 +46,8 @@ private:
   bool connectionTried_ = false;
   std::optional<bool> dark_;
   std::chrono::steady_clock::time_point darkReadAt_;
+  std::optional<bool> reduceMotion_;
+  std::chrono::steady_clock::time_point reduceMotionReadAt_;
 };
 
 }  // namespace platform
