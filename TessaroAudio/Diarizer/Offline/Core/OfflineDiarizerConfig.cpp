@@ -118,9 +118,18 @@ void OfflineDiarizerConfig::validate() const {
   // The window length in samples must exist as a 64-bit count: an infinite
   // window passes every rule above and would leave the sample counts undefined.
   const double samples = s.windowDurationSeconds * static_cast<double>(s.sampleRate);
-  require(std::isfinite(samples) && samples < kInt64Limit,
-          "segmentation.windowDurationSeconds (" + doubleText(s.windowDurationSeconds) + ") times sampleRate (" +
-              std::to_string(s.sampleRate) + ") must give a sample count that fits 64 bits");
+  require(std::isfinite(samples) && samples < kInt64Limit, windowSampleCountText());
+}
+
+void OfflineDiarizerConfig::requireRepresentableWindow() const {
+  const double samples = segmentation.windowDurationSeconds * static_cast<double>(segmentation.sampleRate);
+  require(std::isfinite(samples) && samples < kInt64Limit && samples >= 1, windowSampleCountText());
+}
+
+std::string OfflineDiarizerConfig::windowSampleCountText() const {
+  return "segmentation.windowDurationSeconds (" + doubleText(segmentation.windowDurationSeconds) +
+         ") times sampleRate (" + std::to_string(segmentation.sampleRate) +
+         ") must give a sample count that fits 64 bits";
 }
 
 }  // namespace tessaro

@@ -181,6 +181,15 @@ struct OfflineDiarizerConfig {
   // Throws OfflineDiarizationError (invalidConfiguration or invalidBatchSize)
   // for the first rule the record breaks; a NaN never passes a rule.
   void validate() const;
+
+  // Throws OfflineDiarizationError::invalidConfiguration with validate()'s
+  // sample-count text unless the window is at least one sample and its
+  // count fits 64 bits. The stages that size buffers by the window check
+  // this themselves, since they may be handed a record that skipped validate().
+  void requireRepresentableWindow() const;
+
+private:
+  std::string windowSampleCountText() const;
 };
 
 }  // namespace tessaro

@@ -1,8 +1,9 @@
 #pragma once
 // One analysis window on its way from segmentation to embedding extraction.
 
+#include "TessaroAudio/Diarizer/Offline/Core/FrameRows.h"
+
 #include <cstdint>
-#include <vector>
 
 namespace tessaro {
 
@@ -13,9 +14,9 @@ struct SegmentationChunk {
   // Seconds per model output frame.
   double frameDuration = 0;
   // [frame][class]: the model's per-frame log-probabilities.
-  std::vector<std::vector<float>> logProbs;
+  FrameRows logProbs;
   // [frame][local speaker]: activity weight of each local speaker slot.
-  std::vector<std::vector<float>> speakerWeights;
+  FrameRows speakerWeights;
 
   bool operator==(const SegmentationChunk&) const = default;
 };

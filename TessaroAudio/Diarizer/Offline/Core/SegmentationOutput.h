@@ -1,6 +1,8 @@
 #pragma once
 // Every analysis window of one recording.
 
+#include "TessaroAudio/Diarizer/Offline/Core/FrameRows.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -8,9 +10,9 @@ namespace tessaro {
 
 struct SegmentationOutput {
   // [chunk][frame][class]
-  std::vector<std::vector<std::vector<float>>> logProbs;
+  std::vector<FrameRows> logProbs;
   // [chunk][frame][local speaker]
-  std::vector<std::vector<std::vector<float>>> speakerWeights;
+  std::vector<FrameRows> speakerWeights;
   int64_t numChunks = 0;
   // Frames per window.
   int64_t numFrames = 0;

@@ -1,0 +1,31 @@
+#include "TessaroAudio/Diarizer/Offline/Utils/ProfilingLog.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace tessaro {
+
+void emitProfileLog(std::string_view message, const AppLogger& profilingLogger) {
+  const std::string line = "[Profiling] " + std::string(message) + "\n";
+  std::size_t written = 0;
+  while (written < line.size()) {
+    const ssize_t n = ::write(STDERR_FILENO, line.data() + written, line.size() - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      profilingLogger.warning(std::string("Failed to write profiling log: ") + std::strerror(errno));
+      return;
+    }
+    written += static_cast<std::size_t>(n);
+  }
+}
+
+std::string fixedText(double value, int decimals) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.*f", decimals, value);
+  return text;
+}
+
+}  // namespace tessaro

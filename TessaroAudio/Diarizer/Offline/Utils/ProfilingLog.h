@@ -1,0 +1,20 @@
+#pragma once
+// The offline stages' timing lines: "[Profiling] " + message on standard
+// error, plus fixed-decimal number text for log lines.
+
+#include "TessaroAudio/Shared/AppLogger.h"
+
+#include <string>
+#include <string_view>
+
+namespace tessaro {
+
+// Writes "[Profiling] " + message + "\n" to standard error in one write. A
+// failed write is logged as a warning on `profilingLogger` ("Failed to write
+// profiling log: " + reason); never throws.
+void emitProfileLog(std::string_view message, const AppLogger& profilingLogger);
+
+// `value` with `decimals` digits after the point, as printf's "%.Nf".
+std::string fixedText(double value, int decimals);
+
+}  // namespace tessaro
