@@ -109,7 +109,9 @@ int64_t OfflineEmbeddingExtractor::resolveElementCount(const ml::MultiArrayConst
   if (constraint == nullptr || constraint->shape.empty()) return fallback;
   const auto& shape = constraint->shape;
   if (shape.back() >= 1) return shape.back();
-  if (shape.size() >= 2 && shape[shape.size() - 2] >= 1) return shape[shape.size() - 2];
+  // Only behind a leading batch dimension can the dimension before the last
+  // hold the count; in [1, 0] the 1 is the batch.
+  if (shape.size() >= 3 && shape[shape.size() - 2] >= 1) return shape[shape.size() - 2];
   return fallback;
 }
 
@@ -216,7 +218,7 @@ std::vector<float> OfflineEmbeddingExtractor::embedSpan(const AudioSampleSource&
   const double start = std::max(0.0, std::round(startSeconds * rate));
   const double end = std::min(total, std::round(endSeconds * rate));
   const double span = std::min(end - start, static_cast<double>(window));
-  if (!(span >= 1)) {
+  if (!std::isfinite(startSeconds) || !std::isfinite(endSeconds) || !(span >= 1)) {
     throw OfflineDiarizationError::processingFailed("embedSpan: empty span [" + doubleText(startSeconds) + "s, " +
                                                     doubleText(endSeconds) + "s)");
   }
