@@ -9,14 +9,20 @@ namespace tessaro {
 FrameRows::FrameRows(int64_t rows, int64_t width)
     : rows_(std::max<int64_t>(rows, 0)),
       width_(std::max<int64_t>(width, 0)),
-      values_(static_cast<std::size_t>(rows_ * width_), 0.0f) {}
+      values_(std::make_shared<std::vector<float>>(static_cast<std::size_t>(rows_ * width_), 0.0f)) {}
 
 FrameRows::FrameRows(int64_t rows, int64_t width, std::vector<float> values)
-    : rows_(std::max<int64_t>(rows, 0)), width_(std::max<int64_t>(width, 0)), values_(std::move(values)) {
-  if (static_cast<int64_t>(values_.size()) != rows_ * width_) {
+    : rows_(std::max<int64_t>(rows, 0)),
+      width_(std::max<int64_t>(width, 0)),
+      values_(std::make_shared<std::vector<float>>(std::move(values))) {
+  if (static_cast<int64_t>(values_->size()) != rows_ * width_) {
     throw std::invalid_argument("frame rows of " + std::to_string(rows_) + " × " + std::to_string(width_) +
-                                " need as many values, got " + std::to_string(values_.size()));
+                                " need as many values, got " + std::to_string(values_->size()));
   }
+}
+
+void FrameRows::detach() {
+  if (values_.use_count() > 1) values_ = std::make_shared<std::vector<float>>(*values_);
 }
 
 FrameRows FrameRows::fromRows(const std::vector<std::vector<float>>& rows) {

@@ -3,8 +3,14 @@
 // rows of equal width in one flat row-major block, read as [frame][value].
 // One block per window keeps a window's thousands of short rows in a single
 // allocation instead of one list per frame.
+//
+// A value: copies share the block until one of them writes (the writer then
+// takes its own), so handing a window to the next stage and keeping it in
+// the output costs no copy. Distinct copies may be used from different
+// threads; one copy is not for concurrent writing.
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -31,20 +37,28 @@ public:
 
   // Row `row`, 0 ≤ row < size().
   std::span<const float> operator[](int64_t row) const {
-    return {values_.data() + row * width_, static_cast<std::size_t>(width_)};
+    return {values_->data() + row * width_, static_cast<std::size_t>(width_)};
   }
-  std::span<float> operator[](int64_t row) { return {values_.data() + row * width_, static_cast<std::size_t>(width_)}; }
+  std::span<float> operator[](int64_t row) {
+    detach();
+    return {values_->data() + row * width_, static_cast<std::size_t>(width_)};
+  }
 
   // Every value, row after row.
-  const std::vector<float>& values() const { return values_; }
+  const std::vector<float>& values() const { return *values_; }
   std::vector<std::vector<float>> nested() const;
 
-  bool operator==(const FrameRows&) const = default;
+  bool operator==(const FrameRows& other) const {
+    return rows_ == other.rows_ && width_ == other.width_ && *values_ == *other.values_;
+  }
 
 private:
+  // Takes a block of its own before a write when the block is shared.
+  void detach();
+
   int64_t rows_ = 0;
   int64_t width_ = 0;
-  std::vector<float> values_;
+  std::shared_ptr<std::vector<float>> values_ = std::make_shared<std::vector<float>>();
 };
 
 }  // namespace tessaro

@@ -77,8 +77,7 @@ public:
         fbankBatch_(std::min(x_.modelBatchLimit_, fbankBatchCap)),
         windowSamples_(x_.windowSamples()),
         totalSamples_(source.sampleCount()),
-        skipThreshold_(x_.config_.embedding.skipStrategy.maskSimilarityThreshold),
-        audio_(static_cast<std::size_t>(windowSamples_), 0.0f) {
+        skipThreshold_(x_.config_.embedding.skipStrategy.maskSimilarityThreshold) {
     fbankInputs_.reserve(static_cast<std::size_t>(fbankBatch_));
     fbankInfos_.reserve(static_cast<std::size_t>(fbankBatch_));
     embeddings_.reserve(static_cast<std::size_t>(embeddingBatch_));
@@ -131,13 +130,34 @@ private:
     if (length <= 0) return;
 
     const auto prepareStart = Clock::now();
-    std::fill(audio_.begin(), audio_.end(), 0.0f);
-    source_.copySamples(audio_.data(), start, windowSamples_);
-    fbankInputs_.push_back(x_.prepareFbankInput(audio_.data(), length));
+    fbankInputs_.push_back(pooledFbankInput(static_cast<int64_t>(fbankInputs_.size()), start, length));
     fbankMilliseconds_ += millisecondsSince(prepareStart);
     ++fbankWindows_;
     fbankInfos_.push_back({chunk.chunkIndex, windowStart, frameDuration, std::move(chunk.speakerWeights)});
     if (static_cast<int64_t>(fbankInputs_.size()) == fbankBatch_) processFbankBatch();
+  }
+
+  // The FBANK input of batch slot `slot`, filled with `length` samples from
+  // `start` and zeros after them. Each slot keeps one pooled array for the
+  // run: its previous window's features were computed and used before the
+  // slot is filled again. The samples go straight from the source into the
+  // array when its rows are dense, else through the window buffer.
+  ml::MultiArray pooledFbankInput(int64_t slot, int64_t start, int64_t length) {
+    const ml::MultiArray input = x_.memoryOptimizer_->getPooledBuffer(
+        "offline_embedding_fbank_input_" + std::to_string(slot), x_.fbankInputShape_, ml::DataType::float32);
+    const int64_t count = std::min({input.count(), x_.audioSampleCount_, length});
+    if (input.isContiguous()) {
+      float* data = input.data<float>();
+      source_.copySamples(data, start, count);
+      std::fill(data + count, data + input.count(), 0.0f);
+      return input;
+    }
+    if (audio_.empty()) audio_.resize(static_cast<std::size_t>(windowSamples_));
+    std::fill(audio_.begin(), audio_.end(), 0.0f);
+    source_.copySamples(audio_.data(), start, count);
+    input.fill(0.0);
+    x_.copyIntoInput(input, audio_.data(), count);
+    return input;
   }
 
   void processFbankBatch() {
@@ -223,10 +243,13 @@ private:
       maskMilliseconds_ += millisecondsSince(maskStart);
 
       const auto resampleStart = Clock::now();
-      std::vector<float> resampled =
-          frames == x_.weightFrameCount_
-              ? chosen
-              : WeightInterpolation::InterpolationCoefficients(frames, x_.weightFrameCount_).interpolate(chosen);
+      // A mask already on the weight grid is used as it is.
+      std::vector<float> interpolated;
+      if (frames != x_.weightFrameCount_) {
+        interpolated = WeightInterpolation::InterpolationCoefficients(frames, x_.weightFrameCount_).interpolate(chosen);
+      }
+      const std::span<const float> resampled = frames == x_.weightFrameCount_ ? std::span<const float>(chosen)
+                                                                              : std::span<const float>(interpolated);
       const float resampledSum = sum(resampled);
       resampleMilliseconds_ += millisecondsSince(resampleStart);
       if (resampledSum <= 0) {
@@ -363,7 +386,7 @@ private:
   const int64_t totalSamples_;
   const std::optional<float> skipThreshold_;
 
-  std::vector<float> audio_;
+  std::vector<float> audio_;  // the window buffer, for FBANK inputs with padded rows
   std::vector<ml::MultiArray> fbankInputs_;
   std::vector<OfflineChunkBatchInfo> fbankInfos_;
   std::vector<std::vector<float>> embeddings_;

@@ -20,10 +20,12 @@ std::string joinedShape(const std::vector<int64_t>& shape) {
   return text;
 }
 
+}  // namespace
+
 // Writes the first `count` values of `source` into `array` in logical
 // row-major order, innermost row by innermost row, so padded rows of an
 // aligned array are honoured.
-void copyLogical(const ml::MultiArray& array, const float* source, int64_t count) {
+void OfflineEmbeddingExtractor::copyIntoInput(const ml::MultiArray& array, const float* source, int64_t count) {
   float* data = array.data<float>();
   if (array.isContiguous()) {
     std::copy_n(source, count, data);
@@ -35,6 +37,8 @@ void copyLogical(const ml::MultiArray& array, const float* source, int64_t count
     std::copy_n(source + first, n, data + array.storageOffset(first));
   }
 }
+
+namespace {
 
 int64_t fallbackValue(const std::vector<int64_t>& fallback, std::size_t i) {
   if (fallback.empty()) return 1;
@@ -151,13 +155,13 @@ std::vector<int64_t> OfflineEmbeddingExtractor::sanitizedShape(const std::vector
 
 ml::MultiArray OfflineEmbeddingExtractor::prepareFbankInput(const float* chunk, int64_t length) const {
   const ml::MultiArray array = memoryOptimizer_->createAlignedArray(fbankInputShape_, ml::DataType::float32);
-  copyLogical(array, chunk, std::max<int64_t>(0, std::min({array.count(), audioSampleCount_, length})));
+  copyIntoInput(array, chunk, std::max<int64_t>(0, std::min({array.count(), audioSampleCount_, length})));
   return array;
 }
 
 ml::MultiArray OfflineEmbeddingExtractor::prepareWeightsInput(std::span<const float> weights) const {
   const ml::MultiArray array = memoryOptimizer_->createAlignedArray(weightInputShape_, ml::DataType::float32);
-  copyLogical(array, weights.data(),
+  copyIntoInput(array, weights.data(),
               std::min({array.count(), weightFrameCount_, static_cast<int64_t>(weights.size())}));
   return array;
 }

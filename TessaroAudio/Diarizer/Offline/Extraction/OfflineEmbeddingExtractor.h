@@ -97,6 +97,7 @@ private:
   std::vector<float> runEmbeddingModel(const platform::ml::MultiArray& fbankFeatures,
                                        const platform::ml::MultiArray& weightsArray) const;
   int64_t windowSamples() const;
+  static void copyIntoInput(const platform::ml::MultiArray& array, const float* source, int64_t count);
 
   std::shared_ptr<platform::ml::Model> fbankModel_;
   std::shared_ptr<platform::ml::Model> embeddingModel_;

@@ -3,9 +3,10 @@
 #include "TessaroAudio/Diarizer/Offline/Core/OfflineDiarizationError.h"
 #include "TessaroAudio/Diarizer/Offline/Segmentation/SegmentationStatistics.h"
 #include "TessaroAudio/Diarizer/Offline/Utils/ProfilingLog.h"
-#include "TessaroAudio/Diarizer/Offline/Utils/VDSPOperations.h"
 #include "TessaroAudio/Shared/ArrayElementReader.h"
 #include "TessaroAudio/Shared/ZeroCopyDiarizerFeatureProvider.h"
+
+#include <Eigen/Core>
 
 #include <algorithm>
 #include <chrono>
@@ -31,39 +32,54 @@ const AppLogger& profilingLogger() {
   return logger;
 }
 
-// Fills the window buffer for consecutive window starts. With overlapping
-// windows the buffer slides: only the step of new samples at its end is read,
-// so every sample of the recording is read from the source once.
+// Fills batch rows for consecutive window starts. With overlapping windows
+// only the step of new samples at the window's end is read, so every sample
+// of the recording is read from the source once. The window is kept in a
+// ring, so sliding it moves no samples: the new ones overwrite the oldest.
 class WindowReader {
 public:
   WindowReader(const AudioSampleSource& source, int64_t window, int64_t step)
       : source_(source), total_(source.sampleCount()), window_(window), step_(step),
-        buffer_(static_cast<std::size_t>(window), 0.0f) {}
+        ring_(static_cast<std::size_t>(window), 0.0f) {}
 
-  const std::vector<float>& populate(int64_t start) {
-    float* data = buffer_.data();
+  // Writes the window starting at `start` (zero past the end of the audio)
+  // into `row`, which holds `window` samples.
+  void populate(int64_t start, float* row) {
     if (step_ < window_ && previousStart_ && start - step_ == *previousStart_) {
-      const int64_t kept = window_ - step_;
-      std::copy(data + step_, data + window_, data);
-      const int64_t readAt = start + kept;
+      // The oldest `step` samples sit at head_; the new ones take their place.
+      const int64_t readAt = start + (window_ - step_);
       const int64_t count = std::clamp<int64_t>(total_ - readAt, 0, step_);
-      if (count > 0) source_.copySamples(data + kept, readAt, count);
-      std::fill(data + kept + count, data + window_, 0.0f);
+      fillRing(head_, readAt, count, step_);
+      head_ = (head_ + step_) % window_;
     } else {
-      const int64_t count = std::clamp<int64_t>(total_ - start, 0, window_);
-      if (count > 0) source_.copySamples(data, start, count);
-      std::fill(data + count, data + window_, 0.0f);
+      head_ = 0;
+      fillRing(0, start, std::clamp<int64_t>(total_ - start, 0, window_), window_);
     }
     previousStart_ = start;
-    return buffer_;
+    std::copy(ring_.begin() + head_, ring_.end(), row);
+    std::copy(ring_.begin(), ring_.begin() + head_, row + (window_ - head_));
   }
 
 private:
+  // Reads `count` samples from `offset` into `span` ring positions from
+  // `position` on (wrapping), zeroing the positions not read.
+  void fillRing(int64_t position, int64_t offset, int64_t count, int64_t span) {
+    const int64_t firstPart = std::min(span, window_ - position);
+    const int64_t firstRead = std::min(count, firstPart);
+    if (firstRead > 0) source_.copySamples(ring_.data() + position, offset, firstRead);
+    std::fill(ring_.data() + position + firstRead, ring_.data() + position + firstPart, 0.0f);
+    const int64_t secondPart = span - firstPart;
+    const int64_t secondRead = count - firstRead;
+    if (secondRead > 0) source_.copySamples(ring_.data(), offset + firstRead, secondRead);
+    std::fill(ring_.data() + std::max<int64_t>(secondRead, 0), ring_.data() + secondPart, 0.0f);
+  }
+
   const AudioSampleSource& source_;
   int64_t total_;
   int64_t window_;
   int64_t step_;
-  std::vector<float> buffer_;
+  std::vector<float> ring_;
+  int64_t head_ = 0;
   std::optional<int64_t> previousStart_;
 };
 
@@ -83,6 +99,44 @@ ml::MultiArray chooseOutput(const ml::DictionaryFeatureProvider& output) {
   }
   throw OfflineDiarizationError::processingFailed("Segmentation model missing expected multiarray output. Available: " +
                                                   names + "]");
+}
+
+// Reads one window's class scores (frame f, class c at base + f × frameStride
+// + c × classStride, in the output's own element type) and writes their
+// log-softmax into `logProbs`, the class probabilities row by row into
+// `probabilities`, and each frame's winning class (the first maximum) into
+// `winners`.
+void logSoftmax(const ArrayElementReader& read, int64_t base, int64_t frameStride, int64_t classStride, int64_t frames,
+                int64_t classes, FrameRows& logProbs, std::vector<float>& probabilities, std::vector<int64_t>& winners) {
+  using RowArray = Eigen::Array<float, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor>;
+  winners.assign(static_cast<std::size_t>(frames), 0);
+  probabilities.resize(static_cast<std::size_t>(frames * classes));
+  std::vector<float> block;
+  block.reserve(static_cast<std::size_t>(frames * classes));
+  Eigen::VectorXf maxima(frames);
+  for (int64_t f = 0; f < frames; ++f) {
+    float best = std::numeric_limits<float>::lowest();
+    for (int64_t c = 0; c < classes; ++c) {
+      const float score = read.at(base + f * frameStride + c * classStride);
+      block.push_back(score);
+      if (score > best) {
+        best = score;
+        winners[f] = c;
+      }
+    }
+    maxima[f] = best;
+  }
+  logProbs = FrameRows(frames, classes, std::move(block));
+  if (frames == 0 || classes == 0) return;
+  float* scores = logProbs[0].data();
+  // The exponentials around each row's maximum serve both the log-sum-exp
+  // and the probabilities.
+  Eigen::Map<RowArray> logRows(scores, frames, classes);
+  Eigen::Map<RowArray> probabilityRows(probabilities.data(), frames, classes);
+  probabilityRows = (logRows.colwise() - maxima.array()).exp();
+  const Eigen::ArrayXf sums = probabilityRows.rowwise().sum();
+  probabilityRows.colwise() /= sums;
+  logRows.colwise() -= maxima.array() + sums.log();
 }
 
 }  // namespace
@@ -139,8 +193,8 @@ SegmentationOutput OfflineSegmentationProcessor::process(const AudioSampleSource
   bool startsLeft = true;
   std::vector<int64_t> starts;
   starts.reserve(maxWindowsPerBatch);
-  std::vector<float> row;
   std::vector<float> probabilities;
+  std::vector<int64_t> winners;
 
   while (startsLeft) {
     starts.clear();
@@ -162,10 +216,7 @@ SegmentationOutput OfflineSegmentationProcessor::process(const AudioSampleSource
         ml::DataType::float32);
     float* batchData = batch.data<float>();
     const int64_t rowStride = batch.strides()[0];
-    for (int64_t i = 0; i < count; ++i) {
-      const auto& samples = reader.populate(starts[i]);
-      std::copy(samples.begin(), samples.end(), batchData + i * rowStride);
-    }
+    for (int64_t i = 0; i < count; ++i) reader.populate(starts[i], batchData + i * rowStride);
     const double preparation = millisecondsSince(preparationStart);
 
     const ZeroCopyDiarizerFeatureProvider features({{"audio", ml::FeatureValue(batch)}});
@@ -197,33 +248,17 @@ SegmentationOutput OfflineSegmentationProcessor::process(const AudioSampleSource
     result.numFrames = frames;
     result.frameDuration = frameDuration;
     const ArrayElementReader read(scores);
-    row.resize(static_cast<std::size_t>(classes));
-    probabilities.resize(static_cast<std::size_t>(classes));
 
     for (int64_t w = 0; w < std::min(count, outputBatch); ++w) {
       SegmentationChunk chunk;
       chunk.chunkIndex = result.numChunks;
       chunk.chunkOffsetSeconds = static_cast<double>(starts[w]) / sampleRate;
       chunk.frameDuration = frameDuration;
-      chunk.logProbs = FrameRows(frames, classes);
       chunk.speakerWeights = FrameRows(frames, numSpeakers);
+      logSoftmax(read, w * windowStride, frameStride, classStride, frames, classes, chunk.logProbs, probabilities,
+                 winners);
       for (int64_t f = 0; f < frames; ++f) {
-        const int64_t base = w * windowStride + f * frameStride;
-        int64_t winner = 0;
-        float best = std::numeric_limits<float>::lowest();
-        for (int64_t c = 0; c < classes; ++c) {
-          row[c] = read.at(base + c * classStride);
-          if (row[c] > best) {
-            best = row[c];
-            winner = c;
-          }
-        }
-        const float normalizer = VDSPOperations::logSumExp(std::span<const float>(row));
-        auto logRow = chunk.logProbs[f];
-        for (int64_t c = 0; c < classes; ++c) {
-          logRow[c] = row[c] - normalizer;
-          probabilities[c] = std::exp(logRow[c]);
-        }
+        const int64_t winner = winners[f];
         const int64_t decoded = std::min(winner, lastClass);
         bool speech = false;
         auto weights = chunk.speakerWeights[f];
@@ -233,7 +268,9 @@ SegmentationOutput OfflineSegmentationProcessor::process(const AudioSampleSource
             speech = true;
           }
         }
-        statistics.addFrame(probabilities, winner, decoded, speech, onset);
+        statistics.addFrame(std::span<const float>(probabilities).subspan(static_cast<std::size_t>(f * classes),
+                                                                          static_cast<std::size_t>(classes)),
+                            winner, decoded, speech, onset);
       }
 
       if (chunk.chunkIndex == 0) {
