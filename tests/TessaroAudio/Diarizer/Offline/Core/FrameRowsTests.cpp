@@ -28,3 +28,16 @@ TEST(FrameRowsTests, NestedRowsTakeTheFirstRowsWidth) {
   EXPECT_EQ(widthless.size(), 2);
   EXPECT_EQ(widthless.width(), 0);
 }
+
+TEST(FrameRowsTests, CopiesShareTheBlockUntilOneWrites) {
+  FrameRows original(2, 2, {1, 2, 3, 4});
+  FrameRows copy = original;
+  EXPECT_EQ(copy.values().data(), original.values().data());
+  copy[0][1] = 7;
+  EXPECT_NE(copy.values().data(), original.values().data());
+  EXPECT_EQ(original.nested(), (std::vector<std::vector<float>>{{1, 2}, {3, 4}}));
+  EXPECT_EQ(copy.nested(), (std::vector<std::vector<float>>{{1, 7}, {3, 4}}));
+  const float* own = copy.values().data();
+  copy[1][0] = 8;  // the only owner writes in place
+  EXPECT_EQ(copy.values().data(), own);
+}

@@ -153,6 +153,23 @@ TEST_F(OfflineSegmentationProcessorTests, WindowStartsCoverTheRecordingAndEachBa
   }
 }
 
+TEST_F(OfflineSegmentationProcessorTests, WindowsThatSlidePartWayRoundKeepTheirSamplesInOrder) {
+  // A step of 5600 samples does not divide the window: the new samples of
+  // most windows wrap around the end of the sliding buffer.
+  auto recording = std::make_shared<test::LabelledRecording>(test::makeLabelledRecording(5.0, {}, 17));
+  test::ScriptedDiarizer kit(recording, smallKit());
+  OfflineSegmentationProcessor().process(ArrayAudioSampleSource(recording->samples), *kit.segmentationModel(),
+                                         smallWindows(0.35));
+  int64_t window = 0;
+  for (const auto& batch : recordedBatches(kit)) {
+    for (const auto& row : batch) {
+      ASSERT_EQ(row, expectedWindow(recording->samples, window * 5600)) << "window " << window;
+      ++window;
+    }
+  }
+  EXPECT_EQ(window, 15);  // starts 0, 5600, … 78400 below 80000
+}
+
 TEST_F(OfflineSegmentationProcessorTests, FullAndShortBatchesUseTheirOwnPooledArrays) {
   auto recording = std::make_shared<test::LabelledRecording>(test::makeLabelledRecording((32.0 * kStep + 1) / 16000.0, {}));
   test::ScriptedDiarizer kit(recording, smallKit());
