@@ -25,16 +25,13 @@ std::vector<float> VDSPOperations::l2Normalize(const std::vector<float>& vector)
   return result;
 }
 
-float VDSPOperations::logSumExp(const std::vector<float>& vector) { return logSumExp(std::span<const float>(vector)); }
-
-float VDSPOperations::logSumExp(std::span<const float> vector) {
+float VDSPOperations::logSumExp(const std::vector<float>& vector) {
   if (vector.empty()) return -std::numeric_limits<float>::infinity();
   float maximum = vector[0];
   for (float value : vector) {
     if (value > maximum) maximum = value;
   }
-  const Eigen::Map<const Eigen::VectorXf> values(vector.data(), static_cast<Eigen::Index>(vector.size()));
-  const float sum = (values.array() - maximum).exp().sum();
+  const float sum = (view(vector).array() - maximum).exp().sum();
   return maximum + std::log(sum);
 }
 

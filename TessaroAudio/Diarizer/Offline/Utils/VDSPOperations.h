@@ -1,7 +1,6 @@
 #pragma once
 // The vector operations the diarizers share.
 
-#include <span>
 #include <vector>
 
 namespace tessaro {
@@ -12,7 +11,6 @@ struct VDSPOperations {
   static std::vector<float> l2Normalize(const std::vector<float>& vector);
   // log(sum(exp(v))), computed around the maximum; -inf for an empty vector.
   static float logSumExp(const std::vector<float>& vector);
-  static float logSumExp(std::span<const float> vector);
 };
 
 }  // namespace tessaro
