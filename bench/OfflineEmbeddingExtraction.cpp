@@ -152,6 +152,10 @@ void HourOfSegmentationAndExtraction(benchmark::State& state) {
   copyEveryWindowTwice(samples);
   const double firstCopies = seconds(Clock::now() - start);
   for (auto _ : state) {
+    // The scripted backend's own bookkeeping of calls is no part of the front end.
+    for (const char* name : {"bench-segmentation", "bench-fbank", "bench-embedding", "bench-plda"}) {
+      ml::ScriptedModels::find(name)->clearRecords();
+    }
     if (std::getenv("BENCH_SHOW_PROFILE") == nullptr) ::dup2(nullFd, STDERR_FILENO);
     start = Clock::now();
     embeddings = frontEnd.run(source);

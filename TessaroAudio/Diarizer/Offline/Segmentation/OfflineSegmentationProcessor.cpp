@@ -6,8 +6,6 @@
 #include "TessaroAudio/Shared/ArrayElementReader.h"
 #include "TessaroAudio/Shared/ZeroCopyDiarizerFeatureProvider.h"
 
-#include <Eigen/Core>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -106,37 +104,48 @@ ml::MultiArray chooseOutput(const ml::DictionaryFeatureProvider& output) {
 // log-softmax into `logProbs`, the class probabilities row by row into
 // `probabilities`, and each frame's winning class (the first maximum) into
 // `winners`.
-void logSoftmax(const ArrayElementReader& read, int64_t base, int64_t frameStride, int64_t classStride, int64_t frames,
-                int64_t classes, FrameRows& logProbs, std::vector<float>& probabilities, std::vector<int64_t>& winners) {
-  using RowArray = Eigen::Array<float, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor>;
+void logSoftmax(const platform::ml::MultiArray& output, int64_t base, int64_t frameStride, int64_t classStride,
+                int64_t frames, int64_t classes, FrameRows& logProbs, std::vector<float>& probabilities,
+                std::vector<int64_t>& winners) {
+  const auto count = static_cast<std::size_t>(frames * classes);
+  std::vector<float> scores(count);
+  if (output.dataType() == ml::DataType::float32 && classStride == 1) {
+    // Rows of single-precision scores copy as they are, padding left out.
+    const float* first = output.data<float>() + base;
+    for (int64_t f = 0; f < frames; ++f) std::copy_n(first + f * frameStride, classes, scores.data() + f * classes);
+  } else {
+    const ArrayElementReader read(output);
+    for (int64_t f = 0; f < frames; ++f) {
+      for (int64_t c = 0; c < classes; ++c) scores[f * classes + c] = read.at(base + f * frameStride + c * classStride);
+    }
+  }
   winners.assign(static_cast<std::size_t>(frames), 0);
-  probabilities.resize(static_cast<std::size_t>(frames * classes));
-  std::vector<float> block;
-  block.reserve(static_cast<std::size_t>(frames * classes));
-  Eigen::VectorXf maxima(frames);
+  probabilities.resize(count);
   for (int64_t f = 0; f < frames; ++f) {
+    float* row = scores.data() + f * classes;
+    float* shares = probabilities.data() + f * classes;
     float best = std::numeric_limits<float>::lowest();
     for (int64_t c = 0; c < classes; ++c) {
-      const float score = read.at(base + f * frameStride + c * classStride);
-      block.push_back(score);
-      if (score > best) {
-        best = score;
+      if (row[c] > best) {
+        best = row[c];
         winners[f] = c;
       }
     }
-    maxima[f] = best;
+    // The exponentials around the row's maximum serve both the log-sum-exp
+    // and the probabilities.
+    float sum = 0;
+    for (int64_t c = 0; c < classes; ++c) {
+      shares[c] = std::exp(row[c] - best);
+      sum += shares[c];
+    }
+    const float normalizer = best + std::log(sum);
+    const float inverse = 1.0f / sum;
+    for (int64_t c = 0; c < classes; ++c) {
+      row[c] -= normalizer;
+      shares[c] *= inverse;
+    }
   }
-  logProbs = FrameRows(frames, classes, std::move(block));
-  if (frames == 0 || classes == 0) return;
-  float* scores = logProbs[0].data();
-  // The exponentials around each row's maximum serve both the log-sum-exp
-  // and the probabilities.
-  Eigen::Map<RowArray> logRows(scores, frames, classes);
-  Eigen::Map<RowArray> probabilityRows(probabilities.data(), frames, classes);
-  probabilityRows = (logRows.colwise() - maxima.array()).exp();
-  const Eigen::ArrayXf sums = probabilityRows.rowwise().sum();
-  probabilityRows.colwise() /= sums;
-  logRows.colwise() -= maxima.array() + sums.log();
+  logProbs = FrameRows(frames, classes, std::move(scores));
 }
 
 }  // namespace
@@ -247,7 +256,6 @@ SegmentationOutput OfflineSegmentationProcessor::process(const AudioSampleSource
     const double frameDuration = windowSeconds / static_cast<double>(frames);
     result.numFrames = frames;
     result.frameDuration = frameDuration;
-    const ArrayElementReader read(scores);
 
     for (int64_t w = 0; w < std::min(count, outputBatch); ++w) {
       SegmentationChunk chunk;
@@ -255,7 +263,7 @@ SegmentationOutput OfflineSegmentationProcessor::process(const AudioSampleSource
       chunk.chunkOffsetSeconds = static_cast<double>(starts[w]) / sampleRate;
       chunk.frameDuration = frameDuration;
       chunk.speakerWeights = FrameRows(frames, numSpeakers);
-      logSoftmax(read, w * windowStride, frameStride, classStride, frames, classes, chunk.logProbs, probabilities,
+      logSoftmax(scores, w * windowStride, frameStride, classStride, frames, classes, chunk.logProbs, probabilities,
                  winners);
       for (int64_t f = 0; f < frames; ++f) {
         const int64_t winner = winners[f];
