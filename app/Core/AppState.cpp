@@ -2,7 +2,7 @@
 
 #include "app/Core/AppRelocation.h"
 #include "app/Core/PendingTask.h"
-#include "app/Core/TolvaneUpdater.h"
+#include "TolvaneKit/Updater/TolvaneUpdater.h"
 
 namespace tolvane {
 namespace {
@@ -25,7 +25,7 @@ AppState::AppState(Services services)
       injector_(std::make_unique<TextInjector>(services_.textInput)) {
   settings_ = AppSettings::load(services_.settings);
   lastRecordingURL = services_.recordings.latest();
-  TolvaneUpdater::shared().start();
+  kit::TolvaneUpdater::shared().start();
 }
 
 std::shared_ptr<AppState> AppState::create(Services services) {

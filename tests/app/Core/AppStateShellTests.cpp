@@ -3,7 +3,7 @@
 
 #include "tests/app/Core/AppStateFixture.h"
 
-#include "app/Core/TolvaneUpdater.h"
+#include "TolvaneKit/Updater/TolvaneUpdater.h"
 
 namespace tolvane::test {
 namespace {
@@ -35,7 +35,7 @@ TEST_F(AppStateTest, ConstructionDefersTheStartupFlowToTheMainLoop) {
   std::ofstream(recordings.directory() / "dictation-20260101-000000-000.wav") << "x";
   app = AppState::create(services());
   EXPECT_EQ(AppState::current(), app);
-  EXPECT_TRUE(TolvaneUpdater::shared().isStarted());
+  EXPECT_TRUE(kit::TolvaneUpdater::shared().isStarted());
   EXPECT_EQ(*app->lastRecordingURL, recordings.latest());
   EXPECT_TRUE(app->isHotkeyListening());
   EXPECT_EQ(ui.hud, nullptr) << "the overlays come with the start-up flow";
