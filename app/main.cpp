@@ -3,6 +3,7 @@
 // XDG folders) and runs until Quit, SIGINT or SIGTERM, all of which leave
 // through the same path, so the output muted for a dictation is restored.
 
+#include "TolvaneKit/Catalog/TolvaneCatalog.h"
 #include "app/Core/AppState.h"
 #include "app/Core/StoreModelInstaller.h"
 #include "app/Core/TranscriberRecognition.h"
@@ -12,6 +13,7 @@
 #include "app/Shell/ConsoleLogSink.h"
 #include "app/Shell/QtUserInterface.h"
 #include "app/Shell/TrayIcon.h"
+#include "app/Windows/FnKeyName.h"
 #include "platform/audio/PulseAudioInput.h"
 #include "platform/audio/PulseOutputMute.h"
 #include "platform/core/Environment.h"
@@ -20,6 +22,7 @@
 #include "platform/core/TerminationSignals.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/folders/Folders.h"
+#include "platform/http/HttpClient.h"
 #include "platform/keys/X11KeyEventTaps.h"
 #include "platform/log/SystemLog.h"
 #include "platform/permissions/DesktopPermissions.h"
@@ -78,7 +81,8 @@ int main(int argc, char** argv) {
   StoreModelInstaller models(store, loop);
   TranscriberRecognition recognition(std::make_shared<Transcriber>(), loop);
   auto cleanup = std::make_shared<CleanupEngine>([store] { return store->cleanupModelURL(); });
-  QtUserInterface userInterface(loop, permissions);
+  kit::TolvaneCatalog catalog(loop, platform::createHttpClient(), kit::TolvaneCatalog::addressFrom(defaults));
+  QtUserInterface userInterface(loop, permissions, workspace, catalog, desktopFnKeyName(environment));
 
   std::shared_ptr<AppState> appState = AppState::create(AppState::Services{
       loop,
@@ -100,7 +104,9 @@ int main(int argc, char** argv) {
 
   std::unique_ptr<TrayIcon> tray;
   if (TrayIcon::available()) {
-    tray = std::make_unique<TrayIcon>(*appState);
+    tray = std::make_unique<TrayIcon>(
+        *appState, MenuBarShell{[&userInterface] { userInterface.showTolvaneLine(); }, [] { QApplication::quit(); },
+                                userInterface.appearance(), userInterface.fnKeyName()});
   } else {
     std::cerr << "Tolvane Voice: this desktop has no system tray, so there is no menu; dictation works all the "
                  "same. Quit with Ctrl+C."

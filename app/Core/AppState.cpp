@@ -147,7 +147,7 @@ void AppState::runStartupFlow() {
   configureHotkey();
   permissions_->requestMicrophoneIfUndetermined();
   if (!permissions_->allGranted()) {
-    onboarding_ = ui.makeOnboarding(*permissions_);
+    onboarding_ = ui.makeOnboarding(*permissions_, *settings_);
     onboarding_->show();
   }
   permissionTimer_ = loop_.scheduleRepeating(permissionPollInterval, [weak = weak_from_this()] {
@@ -182,7 +182,7 @@ void AppState::showPreferences() {
 
 void AppState::showPermissionsWindow() {
   permissions_->refresh();
-  if (!onboarding_) onboarding_ = services_.userInterface.makeOnboarding(*permissions_);
+  if (!onboarding_) onboarding_ = services_.userInterface.makeOnboarding(*permissions_, *settings_);
   onboarding_->show();
 }
 

@@ -46,8 +46,9 @@ public:
   virtual std::unique_ptr<ThrowController> makeThrow(AppSettings& settings) = 0;
 
   virtual std::unique_ptr<LaunchWindowController> makeLaunchWindow() = 0;
-  // `permissions` outlives the window.
-  virtual std::unique_ptr<OnboardingController> makeOnboarding(PermissionsManager& permissions) = 0;
+  // `permissions` and `settings` (the hold binding the window names) outlive the window.
+  virtual std::unique_ptr<OnboardingController> makeOnboarding(PermissionsManager& permissions,
+                                                               AppSettings& settings) = 0;
   virtual std::unique_ptr<PreferencesController> makePreferences(std::weak_ptr<AppState> appState) = 0;
 
   // Brings the application to the front, runs `alert` modally and returns the

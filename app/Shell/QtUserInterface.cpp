@@ -1,10 +1,15 @@
 #include "app/Shell/QtUserInterface.h"
 
+#include "TolvaneKit/Catalog/TolvaneLineView.h"
+#include "TolvaneKit/Updater/TolvaneUpdater.h"
+#include "TolvaneKit/Windows/TolvaneWindowHost.h"
 #include "app/Overlays/CustomIndicatorStore.h"
 #include "app/Overlays/ErrorToastOverlay.h"
 #include "app/Overlays/FrameCache.h"
 #include "app/Overlays/HUDPanelController.h"
 #include "app/Overlays/TranscriptPanelOverlay.h"
+#include "app/Windows/GlassLaunchWindowController.h"
+#include "app/Windows/GlassOnboardingController.h"
 #include "platform/appearance/DesktopAppearance.h"
 #include "platform/desktop/QtDesktopEvents.h"
 #include "platform/overlay/QtOverlayPanel.h"
@@ -55,12 +60,40 @@ struct QtUserInterface::Desktop {
   platform::DesktopAppearance appearance;
   platform::QtDesktopEvents events;
   platform::QtTextMeasurer text;
+  // The catalog window, built on first use and kept for the process.
+  kit::TolvaneWindowHost tolvaneLineWindow{appearance};
 };
 
-QtUserInterface::QtUserInterface(platform::MainLoop& loop, platform::Permissions& permissions)
-    : loop_(loop), permissions_(permissions), desktop_(std::make_unique<Desktop>()) {}
+QtUserInterface::QtUserInterface(platform::MainLoop& loop, platform::Permissions& permissions,
+                                 platform::Workspace& workspace, kit::TolvaneCatalog& catalog, std::string fnKeyName)
+    : loop_(loop),
+      permissions_(permissions),
+      workspace_(workspace),
+      catalog_(catalog),
+      fnKeyName_(std::move(fnKeyName)),
+      desktop_(std::make_unique<Desktop>()) {
+  kit::TolvaneUpdater::shared().setPresenter([this](const kit::UpdateNotice& notice) {
+    runAlert({Alert::Style::informational, notice.messageText, notice.informativeText, {updateNoticeButton}});
+  });
+}
 
-QtUserInterface::~QtUserInterface() = default;
+QtUserInterface::~QtUserInterface() { kit::TolvaneUpdater::shared().setPresenter(nullptr); }
+
+std::unique_ptr<LaunchWindowController> QtUserInterface::makeLaunchWindow() {
+  return std::make_unique<GlassLaunchWindowController>(loop_, desktop_->appearance);
+}
+
+std::unique_ptr<OnboardingController> QtUserInterface::makeOnboarding(PermissionsManager& permissions,
+                                                                      AppSettings& settings) {
+  return std::make_unique<GlassOnboardingController>(permissions, settings, fnKeyName_);
+}
+
+void QtUserInterface::showTolvaneLine() {
+  desktop_->tolvaneLineWindow.show(kit::TolvaneLineView::title, {420, 360},
+                                   [this] { return new kit::TolvaneLineView(catalog_, workspace_); });
+}
+
+platform::Appearance& QtUserInterface::appearance() { return desktop_->appearance; }
 
 std::unique_ptr<HUDController> QtUserInterface::makeHUD(AppSettings& settings) {
   Desktop& desktop = *desktop_;

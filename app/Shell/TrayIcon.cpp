@@ -6,21 +6,14 @@
 
 #include <QAction>
 #include <QActionGroup>
-#include <QApplication>
-#include <QCoreApplication>
-#include <QDir>
+#include <QCursor>
 #include <QIcon>
 #include <QMenu>
-#include <QPixmap>
 #include <QSystemTrayIcon>
 #include <QTimer>
 
-#include <cmath>
-
 namespace tolvane {
 namespace {
-
-constexpr int transcriptMenuWidth = 60;  // characters of the last transcript shown
 
 // A menu entry's text is plain: "&" would otherwise mark a shortcut letter.
 QString plain(const std::string& text) {
@@ -30,54 +23,25 @@ QString plain(const std::string& text) {
   return result;
 }
 
-QString elided(const std::string& text) {
-  QString result = QString::fromStdString(text);
-  if (result.size() > transcriptMenuWidth) result = result.left(transcriptMenuWidth - 1) + QChar(0x2026);
-  result.replace('&', "&&");
-  return result;
-}
-
 }  // namespace
 
 struct TrayIcon::Parts {
   AppState& app;
+  MenuBarShell shell;
+  MenuBarView panel;
   QSystemTrayIcon tray;
   QMenu menu;
-  QAction* status = nullptr;
-  QAction* cleanupNote = nullptr;
-  QAction* warming = nullptr;
-  QAction* permissionsBanner = nullptr;
-  QAction* transcript = nullptr;
-  QAction* count = nullptr;
-  QAction* recording = nullptr;
-  QMenu* models = nullptr;
   std::vector<std::pair<QAction*, TranscriptionModel>> modelActions;
   QTimer refreshSoon;
   platform::Subscription appChanges;
-  platform::Subscription permissionChanges;
   platform::Subscription settingsChanges;
 
-  explicit Parts(AppState& appState) : app(appState) {
-    status = menu.addAction("");
-    status->setEnabled(false);
-    cleanupNote = menu.addAction("");
-    cleanupNote->setEnabled(false);
-    warming = menu.addAction("");
-    warming->setEnabled(false);
-    permissionsBanner = menu.addAction("Permissions needed — show…");
-    QObject::connect(permissionsBanner, &QAction::triggered, [this] { app.showPermissionsWindow(); });
+  Parts(AppState& appState, MenuBarShell menuBarShell)
+      : app(appState), shell(menuBarShell), panel(appState, std::move(menuBarShell)) {
+    QAction* open = menu.addAction(openTitle);
+    QObject::connect(open, &QAction::triggered, [this] { openPanel(); });
     menu.addSeparator();
-    transcript = menu.addAction("");
-    transcript->setEnabled(false);
-    count = menu.addAction("");
-    count->setEnabled(false);
-    recording = menu.addAction("Open Recordings Folder");
-    QObject::connect(recording, &QAction::triggered, [this] { app.openRecordingsFolder(); });
-    QAction* retry = menu.addAction("Redictate Last Recording");
-    QObject::connect(retry, &QAction::triggered, [this] { app.retryLastDictation(); });
-    menu.addSeparator();
-
-    models = menu.addMenu("Speech Model");
+    QMenu* models = menu.addMenu(modelsTitle);
     auto* group = new QActionGroup(models);
     for (const TranscriptionModel model : TranscriptionModel::selectableTiers()) {
       QAction* action = models->addAction(plain(std::string(model.displayName())));
@@ -86,16 +50,18 @@ struct TrayIcon::Parts {
       modelActions.emplace_back(action, model);
       QObject::connect(action, &QAction::triggered, [this, model] { choose(model); });
     }
-    QAction* preferences = menu.addAction("Preferences…");
+    QAction* preferences = menu.addAction(preferencesTitle);
     QObject::connect(preferences, &QAction::triggered, [this] { app.showPreferences(); });
     menu.addSeparator();
-    QAction* quit = menu.addAction("Quit Tolvane Voice");
-    QObject::connect(quit, &QAction::triggered, [] { QApplication::quit(); });
+    QAction* quit = menu.addAction(quitTitle);
+    QObject::connect(quit, &QAction::triggered, [this] {
+      if (shell.quit) shell.quit();
+    });
 
     tray.setIcon(menuBarIcon(platform::XdgFolders::shared().resources()));
     tray.setContextMenu(&menu);
     QObject::connect(&tray, &QSystemTrayIcon::activated, [this](QSystemTrayIcon::ActivationReason reason) {
-      if (reason == QSystemTrayIcon::Trigger) menu.popup(QCursor::pos());
+      if (reason == QSystemTrayIcon::Trigger) openPanel();
     });
 
     // Observers hear a change before it is stored: read the values on the
@@ -104,10 +70,18 @@ struct TrayIcon::Parts {
     refreshSoon.setInterval(0);
     QObject::connect(&refreshSoon, &QTimer::timeout, [this] { refresh(); });
     appChanges = app.objectWillChange.subscribe([this] { refreshSoon.start(); });
-    permissionChanges = app.permissions().objectWillChange.subscribe([this] { refreshSoon.start(); });
     settingsChanges = app.settings().objectWillChange.subscribe([this] { refreshSoon.start(); });
     refresh();
     tray.show();
+  }
+
+  void openPanel() {
+    if (panel.isVisible()) {
+      panel.dismissMenuPanel();
+      return;
+    }
+    const QRect icon = tray.geometry();
+    panel.popUp(icon.isValid() && !icon.isEmpty() ? icon : QRect(QCursor::pos(), QSize(1, 1)));
   }
 
   void choose(TranscriptionModel model) {
@@ -118,35 +92,22 @@ struct TrayIcon::Parts {
   }
 
   void refresh() {
-    const EngineState& state = *app.state();
-    status->setText(plain(state.statusLine()));
-    tray.setToolTip("Tolvane Voice — " + plain(state.statusLine()));
-
-    cleanupNote->setVisible(app.cleanupNotice->has_value());
-    if (*app.cleanupNotice) cleanupNote->setText(plain(**app.cleanupNotice));
-
-    const auto progress = app.setupProgress();
-    const bool busySetup = *app.isPrewarming || progress.has_value();
-    warming->setVisible(busySetup);
-    if (busySetup) {
-      QString line = plain(*app.setupTitle);
-      if (progress) line += QString(" — %1%").arg(static_cast<int>(std::floor(*progress * 100)));
-      warming->setText(line);
-    }
-    permissionsBanner->setVisible(!app.permissions().allGranted());
-
-    transcript->setText(app.lastTranscript->empty() ? QString("No dictation yet") : elided(*app.lastTranscript));
-    count->setText(QString("Dictations since launch: %1").arg(*app.transcriptionCount));
-    recording->setEnabled(app.lastRecordingURL->has_value());
-
+    QString tip = "Tolvane Voice — " + plain(app.state()->statusLine());
+    if (*app.cleanupNotice) tip += "\n" + plain(**app.cleanupNotice);
+    tray.setToolTip(tip);
     for (auto& [action, model] : modelActions) action->setChecked(model == *app.settings().model);
   }
 };
 
-TrayIcon::TrayIcon(AppState& appState) : parts_(std::make_unique<Parts>(appState)) {}
+TrayIcon::TrayIcon(AppState& appState, MenuBarShell shell)
+    : parts_(std::make_unique<Parts>(appState, std::move(shell))) {}
 
 TrayIcon::~TrayIcon() = default;
 
 bool TrayIcon::available() { return QSystemTrayIcon::isSystemTrayAvailable(); }
+
+void TrayIcon::openPanel() { parts_->openPanel(); }
+
+MenuBarView& TrayIcon::panel() { return parts_->panel; }
 
 }  // namespace tolvane

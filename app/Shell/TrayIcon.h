@@ -1,12 +1,15 @@
 #pragma once
-// The application's icon in the desktop's system tray, with a menu that
-// stands in for the menu-bar panel: the dictation status, the warm-up and
-// permissions notes, the last transcript, the recording row, the model
-// choice, the preferences and quit. Everything from outside (a transcript,
-// an error message) is shown as plain text.
+// The application's icon in the desktop's system tray. Clicking it opens the
+// menu-bar panel (MenuBarView) beside the icon, or at the pointer where the
+// tray does not tell where the icon is. Its context menu, for trays that
+// only show menus, carries "Open…" (the panel), the speech model choice,
+// "Preferences…" and "Quit". The tooltip names the dictation status, and
+// the note of dictation without clean-up while there is one.
 //
 // Without a system tray the application still runs; available() tells.
 // Main thread only; the coordinator outlives the icon.
+
+#include "app/Windows/MenuBarView.h"
 
 #include <memory>
 
@@ -16,13 +19,22 @@ class AppState;
 
 class TrayIcon {
 public:
-  explicit TrayIcon(AppState& appState);
+  static constexpr const char* openTitle = "Open…";
+  static constexpr const char* modelsTitle = "Speech Model";
+  static constexpr const char* preferencesTitle = "Preferences…";
+  static constexpr const char* quitTitle = "Quit";
+
+  TrayIcon(AppState& appState, MenuBarShell shell);
   ~TrayIcon();
   TrayIcon(const TrayIcon&) = delete;
   TrayIcon& operator=(const TrayIcon&) = delete;
 
   // Whether the desktop has a system tray to show the icon in.
   static bool available();
+
+  // What a click on the icon does: opens the panel.
+  void openPanel();
+  MenuBarView& panel();
 
 private:
   struct Parts;

@@ -26,7 +26,7 @@ std::unique_ptr<LaunchWindowController> LoggingUserInterface::makeLaunchWindow()
   return std::make_unique<LoggingLaunchWindowController>();
 }
 
-std::unique_ptr<OnboardingController> LoggingUserInterface::makeOnboarding(PermissionsManager&) {
+std::unique_ptr<OnboardingController> LoggingUserInterface::makeOnboarding(PermissionsManager&, AppSettings&) {
   return std::make_unique<LoggingOnboardingController>();
 }
 

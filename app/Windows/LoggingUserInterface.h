@@ -14,7 +14,7 @@ public:
   std::unique_ptr<ErrorToastController> makeErrorToast(AppSettings& settings) override;
   std::unique_ptr<ThrowController> makeThrow(AppSettings& settings) override;
   std::unique_ptr<LaunchWindowController> makeLaunchWindow() override;
-  std::unique_ptr<OnboardingController> makeOnboarding(PermissionsManager& permissions) override;
+  std::unique_ptr<OnboardingController> makeOnboarding(PermissionsManager& permissions, AppSettings& settings) override;
   std::unique_ptr<PreferencesController> makePreferences(std::weak_ptr<AppState> appState) override;
   std::size_t runAlert(const Alert& alert) override;
 };

@@ -24,9 +24,15 @@ void LoggingLaunchWindowController::dismiss() {
   note("warm-up window dismissed");
 }
 
-void LoggingOnboardingController::show() { note("permissions window shown"); }
+void LoggingOnboardingController::show() {
+  shown_ = true;
+  note("permissions window shown");
+}
 
-void LoggingOnboardingController::close() { note("permissions window closed"); }
+void LoggingOnboardingController::close() {
+  shown_ = false;
+  note("permissions window closed");
+}
 
 void LoggingPreferencesController::show() { note("preferences window shown"); }
 

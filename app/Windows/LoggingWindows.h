@@ -22,6 +22,10 @@ class LoggingOnboardingController final : public OnboardingController {
 public:
   void show() override;
   void close() override;
+  bool isVisible() const override { return shown_; }
+
+private:
+  bool shown_ = false;
 };
 
 class LoggingPreferencesController final : public PreferencesController {

@@ -12,6 +12,8 @@ public:
   virtual void show() = 0;
   // Closes the window when one is shown; a later show() reopens it.
   virtual void close() = 0;
+  // Whether the window is on screen; false before the first show().
+  virtual bool isVisible() const = 0;
 };
 
 }  // namespace tolvane

@@ -102,10 +102,18 @@ private:
 class RecordingOnboarding final : public OnboardingController {
 public:
   explicit RecordingOnboarding(Log& log) : log_(log) {}
-  void show() override { log_.push_back("onboarding show"); }
-  void close() override { log_.push_back("onboarding close"); }
+  void show() override {
+    visible_ = true;
+    log_.push_back("onboarding show");
+  }
+  void close() override {
+    visible_ = false;
+    log_.push_back("onboarding close");
+  }
+  bool isVisible() const override { return visible_; }
 
 private:
+  bool visible_ = false;
   Log& log_;
 };
 
@@ -141,7 +149,7 @@ public:
   std::unique_ptr<LaunchWindowController> makeLaunchWindow() override {
     return std::make_unique<RecordingLaunchWindow>(log_);
   }
-  std::unique_ptr<OnboardingController> makeOnboarding(PermissionsManager&) override {
+  std::unique_ptr<OnboardingController> makeOnboarding(PermissionsManager&, AppSettings&) override {
     return std::make_unique<RecordingOnboarding>(log_);
   }
   std::unique_ptr<PreferencesController> makePreferences(std::weak_ptr<AppState>) override {
