@@ -52,7 +52,7 @@ bool openDownload(const TolvaneCatalogEntry& entry, platform::Workspace& workspa
 
 TolvaneLineView::TolvaneLineView(TolvaneCatalog& catalog, platform::Workspace& workspace, QWidget* parent)
     : QWidget(parent), catalog_(catalog), workspace_(workspace) {
-  setFixedWidth(width);
+  setFixedWidth(viewWidth);
   layout_ = new QVBoxLayout(this);
   layout_->setContentsMargins(20, 20, 20, 20);
   layout_->setSpacing(12);
@@ -75,7 +75,7 @@ void TolvaneLineView::showEvent(QShowEvent* event) {
 void TolvaneLineView::rebuild() {
   if (body_ != nullptr) {
     layout_->removeWidget(body_);
-    body_->deleteLater();
+    delete body_;
   }
   body_ = new QWidget;
   auto* column = new QVBoxLayout(body_);
@@ -109,6 +109,7 @@ void TolvaneLineView::rebuild() {
     }
   }
   layout_->insertWidget(1, body_);
+  body_->show();  // a layout shows a new child only on a later turn of the loop
 }
 
 }  // namespace tolvane::kit

@@ -38,7 +38,7 @@ class TolvaneLineView final : public QWidget {
 public:
   static constexpr const char* title = "The Tolvane Line";
   static constexpr const char* loadErrorPrefix = "Couldn't load the catalog: ";
-  static constexpr int width = 420;
+  static constexpr int viewWidth = 420;
 
   // `catalog` and `workspace` must outlive the view.
   TolvaneLineView(TolvaneCatalog& catalog, platform::Workspace& workspace, QWidget* parent = nullptr);

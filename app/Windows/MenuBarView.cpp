@@ -73,7 +73,7 @@ QWidget* symbolView(const std::string& name, double size, const Color& colour) {
 MenuBarView::MenuBarView(AppState& app, MenuBarShell shell)
     : QWidget(nullptr, Qt::Popup | Qt::FramelessWindowHint), app_(app), shell_(std::move(shell)) {
   setAttribute(Qt::WA_TranslucentBackground);
-  setFixedWidth(width);
+  setFixedWidth(panelWidth);
   body_ = new QWidget;
   blocks_ = new QVBoxLayout(body_);
   blocks_->setContentsMargins(16, 16, 16, 16);
@@ -120,11 +120,11 @@ void MenuBarView::popUp(const QRect& anchor) {
   QScreen* screen = QGuiApplication::screenAt(anchor.center());
   if (screen == nullptr) screen = QGuiApplication::primaryScreen();
   const QSize size = sizeHint();
-  QPoint origin(anchor.center().x() - width / 2, anchor.bottom() + 4);
+  QPoint origin(anchor.center().x() - panelWidth / 2, anchor.bottom() + 4);
   if (screen != nullptr) {
     const QRect area = screen->availableGeometry();
     if (anchor.center().y() > area.center().y()) origin.setY(anchor.top() - size.height() - 4);
-    origin.setX(std::clamp(origin.x(), area.left(), std::max(area.left(), area.right() - width + 1)));
+    origin.setX(std::clamp(origin.x(), area.left(), std::max(area.left(), area.right() - panelWidth + 1)));
     origin.setY(std::clamp(origin.y(), area.top(), std::max(area.top(), area.bottom() - size.height() + 1)));
   }
   move(origin);
@@ -148,7 +148,7 @@ void MenuBarView::relayout() {
   content_ = MenuBarContent::make(MenuBarInputs::from(app_, shell_.fnKeyName));
   animated_.clear();
   while (QLayoutItem* item = blocks_->takeAt(0)) {
-    if (QWidget* widget = item->widget()) widget->deleteLater();
+    delete item->widget();  // laid out again from a timer, never from inside one of its own widgets
     delete item;
   }
   for (const MenuBarBlock block : content_.blocks) addBlock(block);
@@ -176,6 +176,7 @@ void MenuBarView::addBlock(MenuBarBlock block) {
     case MenuBarBlock::footer: made = footer(); break;
   }
   blocks_->addWidget(made);
+  made->show();  // a layout shows a new child only on a later turn of the loop
 }
 
 QWidget* MenuBarView::header() {
@@ -194,7 +195,7 @@ QWidget* MenuBarView::header() {
 }
 
 QWidget* MenuBarView::divider() {
-  auto* line = new DrawnView({width - 32.0, 1}, [](platform::Size size) {
+  auto* line = new DrawnView({panelWidth - 32.0, 1}, [](platform::Size size) {
     platform::DisplayList list;
     list.fill(platform::Path::rect({0, 0, size.width, size.height}), ink.withOpacity(0.08));
     return list;
@@ -232,7 +233,7 @@ QWidget* MenuBarView::warmingBanner() {
   heading->addStretch(1);
   layout->addLayout(heading);
   const std::optional<double> progress = content_.warmingProgress;
-  auto* bar = new DrawnView({width - 52.0, 4}, [this, progress](platform::Size size) {
+  auto* bar = new DrawnView({panelWidth - 52.0, 4}, [this, progress](platform::Size size) {
     platform::DisplayList list;
     const double radius = size.height / 2;
     list.fill(platform::Path::roundedRect({0, 0, size.width, size.height}, radius), ink.withOpacity(0.12));

@@ -40,7 +40,7 @@ struct MenuBarShell {
 
 class MenuBarView final : public QWidget {
 public:
-  static constexpr int width = 300;
+  static constexpr int panelWidth = 300;
 
   MenuBarView(AppState& app, MenuBarShell shell);
   ~MenuBarView() override;

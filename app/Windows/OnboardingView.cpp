@@ -57,10 +57,11 @@ void OnboardingView::relayout() {
                                      *permissions_.inputMonitoring,
                                      withDesktopFnKey(settings_.holdHotkey->displayName, fnKeyName_));
   while (QLayoutItem* item = layout_->takeAt(0)) {
-    if (QWidget* widget = item->widget()) widget->deleteLater();
+    delete item->widget();  // laid out again from a timer, never from inside one of its own widgets
     delete item;
   }
-  layout_->addWidget(header());
+  QWidget* top = header();
+  layout_->addWidget(top);
   auto* rows = new QWidget;
   rows->setObjectName("rows");
   auto* column = new QVBoxLayout(rows);
@@ -80,7 +81,9 @@ void OnboardingView::relayout() {
     column->addWidget(new PermissionRow(row, std::move(request)));
   }
   layout_->addWidget(rows);
-  layout_->addWidget(footer());
+  QWidget* bottom = footer();
+  layout_->addWidget(bottom);
+  for (QWidget* block : {top, rows, bottom}) block->show();  // a layout shows new children only later
   layout_->activate();
   setFixedHeight(heightForWidth(width()) > 0 ? heightForWidth(width()) : sizeHint().height());
 }
