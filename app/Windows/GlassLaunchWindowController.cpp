@@ -83,8 +83,11 @@ struct Fade : std::enable_shared_from_this<Fade> {
       if (then) then(*card);
       return;
     }
+    // Frames of a sixtieth of a second, the last one landing on the end.
     constexpr auto frame = std::chrono::nanoseconds(1'000'000'000 / 60);
-    loop.scheduleOnce(frame, [self = shared_from_this()] { self->step(); });
+    const auto end = start + std::chrono::ceil<platform::Duration>(std::chrono::duration<double>(seconds));
+    loop.scheduleOnce(std::min<platform::Duration>(frame, end - loop.now()),
+                      [self = shared_from_this()] { self->step(); });
   }
 };
 

@@ -160,7 +160,7 @@ void MenuBarView::relayout() {
     animation_.stop();
   }
   blocks_->activate();
-  setFixedHeight(body_->sizeHint().height());
+  setFixedHeight(body_->hasHeightForWidth() ? body_->heightForWidth(panelWidth) : body_->sizeHint().height());
 }
 
 void MenuBarView::addBlock(MenuBarBlock block) {
@@ -282,8 +282,11 @@ QWidget* MenuBarView::statusBlock() {
   if (status.pulses) animated_.push_back(badge);
   layout->addWidget(badge);
   auto* texts = column(2);
-  texts->addWidget(plainLabel(status.statusLine, {13, Weight::semibold}, ink));
-  texts->addWidget(plainLabel(status.hint, {10}, ink.withOpacity(0.45)));
+  for (QLabel* text : {plainLabel(status.statusLine, {13, Weight::semibold}, ink),
+                       plainLabel(status.hint, {10}, ink.withOpacity(0.45))}) {
+    text->setWordWrap(true);  // a long error message takes more lines, never more width
+    texts->addWidget(text);
+  }
   layout->addLayout(texts, 1);
   return block;
 }

@@ -12,7 +12,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPushButton>
-#include <QShortcut>
+#include <QKeyEvent>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -33,10 +33,6 @@ OnboardingView::OnboardingView(PermissionsManager& permissions, AppSettings& set
   layout_ = new QVBoxLayout(this);
   layout_->setContentsMargins(24, 24, 24, 24);
   layout_->setSpacing(18);
-  auto* done = new QShortcut(QKeySequence(Qt::Key_Return), this);
-  connect(done, &QShortcut::activated, this, [this] {
-    if (content_.allSet && onFinish_) onFinish_();
-  });
   relayoutSoon_.setSingleShot(true);
   relayoutSoon_.setInterval(0);
   connect(&relayoutSoon_, &QTimer::timeout, this, [this] { relayout(); });
@@ -44,6 +40,15 @@ OnboardingView::OnboardingView(PermissionsManager& permissions, AppSettings& set
   subscriptions_.push_back(permissions_.objectWillChange.subscribe(soon));
   subscriptions_.push_back(settings_.objectWillChange.subscribe(soon));
   relayout();
+}
+
+void OnboardingView::keyPressEvent(QKeyEvent* event) {
+  const bool returnKey = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  if (returnKey && content_.allSet && onFinish_) {
+    onFinish_();
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 void OnboardingView::paintEvent(QPaintEvent*) {
@@ -119,8 +124,9 @@ QWidget* OnboardingView::footer() {
     layout->addWidget(new DrawnView({16, 16}, [](platform::Size size) {
       return windowSymbol("checkmark.seal.fill", {0, 0, size.width, size.height}, SystemColors::green);
     }));
-    layout->addWidget(runsLabel(content_.footer.front(), {13}, Color::white()));
-    layout->addStretch(1);
+    QLabel* line = runsLabel(content_.footer.front(), {13}, Color::white());
+    line->setWordWrap(true);
+    layout->addWidget(line, 1);
     auto* done = new QPushButton(OnboardingContent::doneTitle);
     done->setObjectName("done");
     done->setDefault(true);

@@ -34,6 +34,8 @@ public:
 
 protected:
   void paintEvent(QPaintEvent* event) override;
+  // Return (or Enter) is "Done" while everything is granted.
+  void keyPressEvent(QKeyEvent* event) override;
 
 private:
   QWidget* header();

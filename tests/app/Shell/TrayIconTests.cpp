@@ -1,10 +1,10 @@
-// The tray menu over the coordinator's published state, on Qt's offscreen
-// platform: it follows the state, shows outside text literally and its
-// entries reach the coordinator.
+// The tray icon on Qt's offscreen platform: a click opens the menu-bar
+// panel, the context menu keeps the commands for trays that only show menus,
+// and the icon is the waveform drawn in the palette's text colour.
 
 #include "app/Shell/TrayIcon.h"
 #include "app/Shell/MenuBarIcon.h"
-#include "app/Core/CaptureAudit.h"
+#include "platform/appearance/SettableAppearance.h"
 #include "platform/folders/Folders.h"
 #include "tests/app/Core/AppStateFixture.h"
 
@@ -40,14 +40,10 @@ protected:
     return nullptr;
   }
 
-  // The visible entries' texts, after the menu has caught up with the changes.
   static std::vector<std::string> entries() {
-    QApplication::processEvents();
     std::vector<std::string> texts;
-    if (QMenu* menu = trayMenu()) {
-      for (QAction* action : menu->actions()) {
-        if (action->isVisible() && !action->isSeparator()) texts.push_back(action->text().toStdString());
-      }
+    for (QAction* action : trayMenu()->actions()) {
+      if (!action->isSeparator()) texts.push_back(action->text().toStdString());
     }
     return texts;
   }
@@ -59,33 +55,36 @@ protected:
     return nullptr;
   }
 
+  MenuBarShell shell() { return {[] {}, [this] { log.push_back("quit"); }, appearance, "Right Ctrl"}; }
+
+  platform::SettableAppearance appearance;
   static inline QApplication* qt_ = nullptr;
 };
 
-TEST_F(TrayIconTest, MenuFollowsTheCoordinatorAndShowsTextLiterally) {
+TEST_F(TrayIconTest, AClickOpensThePanelAndTheContextMenuKeepsTheCommands) {
   startWarm();
-  TrayIcon tray(*app);
+  TrayIcon tray(*app, shell());
   ASSERT_NE(trayMenu(), nullptr);
-  EXPECT_EQ(entries().front(), "Idle");
-  EXPECT_NE(std::find(entries().begin(), entries().end(), "No dictation yet"), entries().end());
+  EXPECT_EQ(entries(), (std::vector<std::string>{"Open…", "Speech Model", "Preferences…", "Quit"}));
 
-  recognition.answer = {"Tom & Jerry", ""};
-  dictate(tone(1.0));
-  const auto after = entries();
-  EXPECT_EQ(after.front(), "Idle");
-  EXPECT_NE(std::find(after.begin(), after.end(), "Tom && Jerry"), after.end()) << "an ampersand marks no shortcut";
-  EXPECT_NE(std::find(after.begin(), after.end(), "Dictations since launch: 1"), after.end());
+  EXPECT_FALSE(tray.panel().isVisible());
+  tray.openPanel();
+  EXPECT_TRUE(tray.panel().isVisible());
+  EXPECT_EQ(tray.panel().width(), 300);
+  tray.openPanel();
+  EXPECT_FALSE(tray.panel().isVisible()) << "a second click closes it";
 
-  app->previewFailureNotice();
-  EXPECT_EQ(entries().front(), std::string("Error: ") + CaptureAudit::tooShortMessage);
-
-  entry("Open Recordings Folder")->trigger();
-  EXPECT_EQ(workspace.openedURLs.size(), 1u);
+  entry("Open…")->trigger();
+  EXPECT_TRUE(tray.panel().isVisible());
+  entry("Preferences…")->trigger();
+  EXPECT_EQ(log.back(), "preferences show");
+  entry("Quit")->trigger();
+  EXPECT_EQ(log.back(), "quit");
 }
 
 TEST_F(TrayIconTest, ChoosingAModelSavesItAndFetchesItWhenMissing) {
   startWarm();
-  TrayIcon tray(*app);
+  TrayIcon tray(*app, shell());
   QAction* small = nullptr;
   for (QAction* action : trayMenu()->actions()) {
     if (QMenu* models = action->menu()) {
