@@ -5,6 +5,7 @@
 #include "TolvaneKit/Windows/WindowBackdrop.h"
 #include "app/Windows/LaunchWindowView.h"
 #include "platform/core/MainLoop.h"
+#include "platform/log/SystemLog.h"
 
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <string>
 
 namespace tolvane {
 
@@ -51,6 +53,11 @@ private:
 namespace {
 
 using Card = GlassLaunchWindowController::Card;
+
+// For anyone following start-up in the log.
+void note(const std::string& message) {
+  platform::systemLog()->write(platform::LogLevel::info, "Tolvane Voice", "Windows", message);
+}
 
 // Steps a card's opacity from `from` to `to` over `seconds` of the loop's
 // clock, then runs `then`. Each scheduled step keeps the card alive.
@@ -110,6 +117,7 @@ void GlassLaunchWindowController::show(AppState& appState) {
   }
   card_->setWindowOpacity(0);
   card_->show();
+  note("warm-up window shown");
   card_->raise();
   std::make_shared<Fade>(loop_, card_, 0, 1, kit::TolvaneGlass::fadeDuration(fadeInSeconds, appearance_), nullptr)
       ->begin();
@@ -120,6 +128,7 @@ void GlassLaunchWindowController::dismiss() {
   std::shared_ptr<Card> card = std::move(card_);
   card_.reset();
   card->view->stopObserving();
+  note("warm-up window dismissed");
   std::make_shared<Fade>(loop_, card, card->windowOpacity(), 0,
                          kit::TolvaneGlass::fadeDuration(fadeOutSeconds, appearance_), [](Card& fading) {
                            fading.hide();

@@ -6,7 +6,8 @@
 // background, and it has no controls. The fading card outlives its
 // controller: the coordinator drops the controller right after dismiss().
 // Fades step on the main loop's clock; without a compositor, or when the
-// user asked for less motion, they take no time.
+// user asked for less motion, they take no time. Showing and dismissing are
+// noted in the system log (category "Windows").
 // Main thread only; needs the QApplication.
 
 #include "app/Windows/LaunchWindowController.h"
