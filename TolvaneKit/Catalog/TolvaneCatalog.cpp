@@ -27,6 +27,8 @@ const char* const timedOutMessage = "The catalog did not arrive within 15 second
 // secure address.
 class CatalogDelegate final : public platform::HttpTransferDelegate {
 public:
+  explicit CatalogDelegate(bool startedOnLoopback) : startedOnLoopback_(startedOnLoopback) {}
+
   std::string body;
   std::optional<int> refusedStatus;
   bool tooLarge = false;
@@ -53,13 +55,20 @@ public:
     return true;
   }
 
+  // A secure catalog stays secure: only a catalog that started on this
+  // computer's loopback address may be sent on over plain http, and only
+  // to the loopback address.
   bool willRedirect(const platform::HttpResponse&, platform::HttpRequest& next) override {
-    if (auto problem = catalogAddressProblem(next.url)) {
-      refusedRedirect = "The catalog server redirected to an address that is not secure.";
-      return false;
-    }
-    return true;
+    const auto url = platform::Url::parse(next.url);
+    const bool secure = url && url->scheme == "https";
+    const bool loopback = url && url->scheme == "http" && url->isLoopback() && startedOnLoopback_;
+    if (secure || loopback) return true;
+    refusedRedirect = "The catalog server redirected to an address that is not secure.";
+    return false;
   }
+
+private:
+  bool startedOnLoopback_;
 };
 
 Outcome fetch(platform::HttpClient& http, const std::string& address, const platform::CancellationToken& cancel,
@@ -67,7 +76,8 @@ Outcome fetch(platform::HttpClient& http, const std::string& address, const plat
   platform::HttpRequest request;
   request.url = address;
   request.idleTimeout = std::chrono::duration<double>(TolvaneCatalog::fetchTimeout);
-  CatalogDelegate delegate;
+  const auto url = platform::Url::parse(address);
+  CatalogDelegate delegate(url && url->scheme == "http" && url->isLoopback());
   try {
     const platform::HttpResponse response = http.perform(request, delegate, cancel);
     if (delegate.refusedRedirect) return *delegate.refusedRedirect;

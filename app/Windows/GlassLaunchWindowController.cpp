@@ -103,7 +103,11 @@ struct Fade : std::enable_shared_from_this<Fade> {
 GlassLaunchWindowController::GlassLaunchWindowController(platform::MainLoop& loop, platform::Appearance& appearance)
     : loop_(loop), appearance_(appearance) {}
 
-GlassLaunchWindowController::~GlassLaunchWindowController() = default;
+GlassLaunchWindowController::~GlassLaunchWindowController() {
+  // A card still up (the application quits during the warm-up) may outlive
+  // the coordinator in a fade; it reads the coordinator no more.
+  if (card_) card_->view->stopObserving();
+}
 
 std::shared_ptr<QWidget> GlassLaunchWindowController::window() const { return card_; }
 

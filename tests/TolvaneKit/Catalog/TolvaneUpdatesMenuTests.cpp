@@ -11,6 +11,7 @@
 #include "platform/http/HttpClient.h"
 #include "platform/workspace/SettableWorkspace.h"
 #include "tests/support/QtOffscreen.h"
+#include "tests/support/RunLoopUntil.h"
 
 #include <QAction>
 #include <QApplication>
@@ -23,11 +24,13 @@ namespace {
 
 TEST(TolvaneUpdatesMenuTest, TwoCallsAddFourWorkingItemsSharingOneCatalogWindow) {
   test::ensureOffscreenApplication();
-  platform::VirtualMainLoop loop;
+  // What the menus stand on lives as long as the process's catalog window.
+  static platform::VirtualMainLoop& loop = *new platform::VirtualMainLoop;
   // Nothing listens there: the refresh the window starts fails quickly.
-  TolvaneCatalog catalog(loop, platform::createHttpClient(), "http://127.0.0.1:9/tolvane/catalog.json");
-  platform::SettableWorkspace workspace;
-  platform::SettableAppearance appearance;
+  static TolvaneCatalog& catalog =
+      *new TolvaneCatalog(loop, platform::createHttpClient(), "http://127.0.0.1:9/tolvane/catalog.json");
+  static platform::SettableWorkspace& workspace = *new platform::SettableWorkspace;
+  static platform::SettableAppearance& appearance = *new platform::SettableAppearance;
 
   QMenu menu;
   menu.addAction("Existing");
@@ -66,6 +69,7 @@ TEST(TolvaneUpdatesMenuTest, TwoCallsAddFourWorkingItemsSharingOneCatalogWindow)
       widget->close();
     }
   }
+  EXPECT_TRUE(test::runLoopUntil(loop, [] { return !*catalog.isLoading; })) << "the window's refresh ends";
 }
 
 }  // namespace
