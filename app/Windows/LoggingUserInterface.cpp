@@ -22,14 +22,6 @@ std::unique_ptr<ThrowController> LoggingUserInterface::makeThrow(AppSettings&) {
   return std::make_unique<LoggingThrowController>();
 }
 
-std::unique_ptr<LaunchWindowController> LoggingUserInterface::makeLaunchWindow() {
-  return std::make_unique<LoggingLaunchWindowController>();
-}
-
-std::unique_ptr<OnboardingController> LoggingUserInterface::makeOnboarding(PermissionsManager&, AppSettings&) {
-  return std::make_unique<LoggingOnboardingController>();
-}
-
 std::unique_ptr<PreferencesController> LoggingUserInterface::makePreferences(std::weak_ptr<AppState>) {
   return std::make_unique<LoggingPreferencesController>();
 }

@@ -1,7 +1,8 @@
 #pragma once
-// A user interface of logging overlays and windows (see LoggingOverlays.h and
-// LoggingWindows.h) whose alerts are logged and answered with their default
-// button. Stands in until the drawn overlays and the windows exist.
+// The part of a user interface still made of logging stand-ins (see
+// LoggingOverlays.h and LoggingWindows.h): the overlays and the preferences
+// window, and alerts that are logged and answered with their default button.
+// The warm-up and permissions windows are left to the interface built on it.
 
 #include "app/Core/UserInterface.h"
 
@@ -13,8 +14,6 @@ public:
   std::unique_ptr<TranscriptPanelController> makeTranscriptPanel(AppSettings& settings) override;
   std::unique_ptr<ErrorToastController> makeErrorToast(AppSettings& settings) override;
   std::unique_ptr<ThrowController> makeThrow(AppSettings& settings) override;
-  std::unique_ptr<LaunchWindowController> makeLaunchWindow() override;
-  std::unique_ptr<OnboardingController> makeOnboarding(PermissionsManager& permissions, AppSettings& settings) override;
   std::unique_ptr<PreferencesController> makePreferences(std::weak_ptr<AppState> appState) override;
   std::size_t runAlert(const Alert& alert) override;
 };

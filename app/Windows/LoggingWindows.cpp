@@ -13,27 +13,6 @@ void note(const std::string& message) {
 
 }  // namespace
 
-void LoggingLaunchWindowController::show(AppState&) {
-  shown_ = true;
-  note("warm-up window shown");
-}
-
-void LoggingLaunchWindowController::dismiss() {
-  if (!shown_) return;
-  shown_ = false;
-  note("warm-up window dismissed");
-}
-
-void LoggingOnboardingController::show() {
-  shown_ = true;
-  note("permissions window shown");
-}
-
-void LoggingOnboardingController::close() {
-  shown_ = false;
-  note("permissions window closed");
-}
-
 void LoggingPreferencesController::show() { note("preferences window shown"); }
 
 }  // namespace tolvane
