@@ -99,7 +99,10 @@ MenuBarView::MenuBarView(AppState& app, MenuBarShell shell)
   // of the loop, once per burst of changes.
   relayoutSoon_.setSingleShot(true);
   relayoutSoon_.setInterval(0);
-  connect(&relayoutSoon_, &QTimer::timeout, this, [this] { relayout(); });
+  // A hidden panel is laid out when it opens.
+  connect(&relayoutSoon_, &QTimer::timeout, this, [this] {
+    if (isVisible()) relayout();
+  });
   auto soon = [this] { relayoutSoon_.start(); };
   subscriptions_.push_back(app_.objectWillChange.subscribe(soon));
   subscriptions_.push_back(app_.permissions().objectWillChange.subscribe(soon));
@@ -131,6 +134,21 @@ void MenuBarView::popUp(const QRect& anchor) {
   show();
   raise();
   activateWindow();
+  updateAnimation();
+}
+
+void MenuBarView::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  animation_.stop();
+}
+
+void MenuBarView::updateAnimation() {
+  // The badge pulses while busy; a busy bar sweeps while no fraction is known.
+  if (isVisible() && !animated_.empty()) {
+    animation_.start();
+  } else {
+    animation_.stop();
+  }
 }
 
 void MenuBarView::dismissMenuPanel() { hide(); }
@@ -152,13 +170,7 @@ void MenuBarView::relayout() {
     delete item;
   }
   for (const MenuBarBlock block : content_.blocks) addBlock(block);
-  if (content_.status.pulses || (content_.warmingProgress == std::nullopt &&
-                                 std::find(content_.blocks.begin(), content_.blocks.end(),
-                                           MenuBarBlock::warmingBanner) != content_.blocks.end())) {
-    animation_.start();
-  } else {
-    animation_.stop();
-  }
+  updateAnimation();
   blocks_->activate();
   setFixedHeight(body_->hasHeightForWidth() ? body_->heightForWidth(panelWidth) : body_->sizeHint().height());
 }

@@ -56,7 +56,11 @@ public:
   // Lays the panel out from the coordinator's current values at once.
   void relayout();
 
+protected:
+  void hideEvent(QHideEvent* event) override;
+
 private:
+  void updateAnimation();
   void addBlock(MenuBarBlock block);
   QWidget* header();
   QWidget* divider();
