@@ -139,7 +139,9 @@ void LSEENDMetadata::validate() const {
   };
   for (const auto& [field, factors] : shapes)
     if (!multiplies(factors)) throw refuse(field, "makes a state or chunk size beyond 64 bits");
-  if (!multiplies({chunkSize + 2 * contextSize + 1, subsampling, nMels, 2}))
+  int64_t chunkFrames = 0;
+  if (__builtin_add_overflow(chunkSize, 2 * contextSize + 1, &chunkFrames) ||
+      !multiplies({chunkFrames, subsampling, nMels, 2}))
     throw refuse("contextSize", "makes a chunk size beyond 64 bits");
 }
 
