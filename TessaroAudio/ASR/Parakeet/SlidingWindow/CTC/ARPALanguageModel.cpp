@@ -32,7 +32,11 @@ public:
     for (;;) {
       const char* begin = buffer_.data() + start_;
       const char* end = buffer_.data() + buffer_.size();
-      if (const void* found = std::memchr(buffer_.data() + searchFrom, '\n', buffer_.size() - searchFrom)) {
+      // An empty buffer has no data pointer, which memchr must not be given.
+      const void* found = searchFrom < buffer_.size()
+                              ? std::memchr(buffer_.data() + searchFrom, '\n', buffer_.size() - searchFrom)
+                              : nullptr;
+      if (found != nullptr) {
         const auto* feed = static_cast<const char*>(found);
         start_ = static_cast<std::size_t>(feed - buffer_.data()) + 1;
         return std::string_view(begin, static_cast<std::size_t>(feed - begin));
@@ -176,6 +180,7 @@ ARPALanguageModel ARPALanguageModel::read(const ChunkReader& readChunk) {
 ARPALanguageModel ARPALanguageModel::parse(std::string_view bytes) {
   return read([&bytes](char* buffer, std::size_t capacity) {
     const std::size_t count = std::min(capacity, bytes.size());
+    if (count == 0) return count;  // an empty view may have no data pointer
     std::memcpy(buffer, bytes.data(), count);
     bytes.remove_prefix(count);
     return count;

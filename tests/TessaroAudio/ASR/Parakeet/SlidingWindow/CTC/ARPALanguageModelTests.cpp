@@ -98,6 +98,8 @@ TEST(ARPALanguageModel, LineEndingsSectionsAndTheEnd) {
   EXPECT_EQ(model.unigrams.size(), 1u);
   EXPECT_EQ(model.unigrams.at("word").logProb, -2.0f * ln10);
   EXPECT_EQ(ARPALanguageModel::parse("\\1-grams:\n-1\tlast").unigrams.size(), 1u);
+  // An empty view without a data pointer is an empty file.
+  EXPECT_TRUE(ARPALanguageModel::parse(std::string_view()).unigrams.empty());
   // Too few fields are ignored without a warning.
   CapturedLog log;
   const auto sparse = ARPALanguageModel::parse("\\1-grams:\n-1\n\\2-grams:\n-1\tonly\n");
