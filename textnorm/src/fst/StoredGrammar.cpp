@@ -20,7 +20,7 @@ void StoredGrammar::load() {
     grammar_ = std::move(result.grammar);
   } else {
     error_ = std::move(result.error);
-    std::fprintf(stderr, "textnorm: %s: %s\n", memberFileName_, error_.c_str());
+    std::fprintf(stderr, "textnorm: %s: %s\n", memberFileName_, error_->c_str());
   }
   loaded_.store(true, std::memory_order_release);
 }
@@ -29,7 +29,7 @@ void StoredGrammar::force() { std::call_once(once_, &StoredGrammar::load, this);
 
 const Grammar& StoredGrammar::get() {
   force();
-  if (!grammar_) throw GrammarUnavailable(error_);
+  if (!grammar_) throw GrammarUnavailable(*error_);
   return *grammar_;
 }
 

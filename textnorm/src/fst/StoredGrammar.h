@@ -48,7 +48,9 @@ class StoredGrammar {
   const char* memberFileName_;
   std::once_flag once_;
   std::optional<Grammar> grammar_;
-  std::string error_;
+  // Optional rather than empty: clang cannot constant-initialize a
+  // std::string member of libstdc++, and the grammars are constinit.
+  std::optional<std::string> error_;
   std::atomic<bool> loaded_{false};
 };
 
