@@ -45,7 +45,8 @@ public:
   static std::shared_ptr<const BpeTokenizer> load(const std::filesystem::path& folder);
 
   // The tokenizer described by the bytes of a tokenizer.json file. Throws
-  // Error, or nlohmann::json::parse_error for bytes that are not JSON.
+  // Error, or the JSON reader's own failure unchanged: parse_error for bytes
+  // that are not JSON, out_of_range for a number beyond a double.
   static std::shared_ptr<const BpeTokenizer> fromJson(std::string_view json);
 
   BpeTokenizer(std::map<std::string, std::int64_t> vocab, std::vector<Merge> merges,

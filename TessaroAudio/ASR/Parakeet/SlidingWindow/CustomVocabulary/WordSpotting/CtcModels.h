@@ -78,7 +78,8 @@ struct CtcModels {
   // The vocabulary in the bytes of a "vocab.json": an object whose values are
   // all strings, keyed by decimal integers (an optional sign and digits);
   // other keys are skipped, and any other shape gives an empty vocabulary.
-  // Throws nlohmann::json::parse_error for bytes that are not JSON.
+  // Throws the JSON reader's own failure: nlohmann::json::parse_error for
+  // bytes that are not JSON, out_of_range for a number beyond a double.
   static Vocabulary parseVocabulary(std::string_view json);
 
   // Category "CtcModels".
