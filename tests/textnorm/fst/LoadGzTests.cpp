@@ -133,6 +133,14 @@ TEST(LoadGz, TransducersOfAnotherKindAreBinaryErrors) {
   EXPECT_EQ(errorOf(tools::gzipMember("not a transducer", "text.fst")).rfind(binary + "bad magic number", 0), 0u);
 }
 
+TEST(LoadGz, GrammarsThatLoopSilentlyAtANegativeCostAreRefused) {
+  // Applying one would never finish: the least cost of the loop has no bound.
+  StdVectorFst grammar = smallGrammar();
+  grammar.AddArc(0, StdArc(0, 0, -0.25f, 0));
+  EXPECT_EQ(errorOf(testing::memberOf(grammar)),
+            "bundled grammar is valid OpenFST binary: a cycle of arcs that read and write nothing has a negative cost");
+}
+
 TEST(LoadGz, MalformedBodiesAreBinaryErrors) {
   const std::string binary = "bundled grammar is valid OpenFST binary: ";
   const StdVectorFst grammar = smallGrammar();

@@ -1,5 +1,7 @@
 #include "textnorm/src/fst/LoadGz.h"
 
+#include "textnorm/src/fst/SilentCycles.h"
+
 #include <zlib.h>
 
 #include <cstring>
@@ -226,6 +228,10 @@ std::optional<Grammar> parseVectorFst(std::string_view data, ParseError& error) 
       previousInputLabel = arc.ilabel;
       grammar.arcs.push_back(arc);
     }
+  }
+  if (hasNegativeSilentCycle(grammar)) {
+    error.message = "a cycle of arcs that read and write nothing has a negative cost";
+    return std::nullopt;
   }
   return grammar;
 }
