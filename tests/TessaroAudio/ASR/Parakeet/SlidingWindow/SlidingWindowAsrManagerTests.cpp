@@ -6,6 +6,8 @@
 #include "TessaroAudio/ASR/Parakeet/SlidingWindow/SlidingWindowAsrManager.h"
 #include "TessaroAudio/Shared/DoubleText.h"
 #include "platform/log/SystemLog.h"
+#include "tests/TessaroAudio/ASR/Parakeet/SlidingWindow/CustomVocabulary/WordSpotting/ScriptedCtcModels.h"
+#include "tests/support/TestEnvironment.h"
 #include "tests/TessaroAudio/ASR/Parakeet/SlidingWindow/SlidingWindowTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -302,6 +304,73 @@ TEST_F(SlidingWindowAsrManagerTests, AWindowCancelledMidRecognitionCountsNothing
   EXPECT_EQ(manager->finish(), "");
   EXPECT_FALSE(loggedPrefix(platform::LogLevel::error, "Model processing error"));
   EXPECT_TRUE(logged(platform::LogLevel::info, "SlidingWindowAsrManager cancelled"));
+}
+
+// CTC models whose encoder hears nothing (no frames), so rescoring changes no
+// window: what boosting alters here is only which windows are rescored and
+// how finish() assembles the transcript. Counts the rescorings.
+struct SilentCtcModels {
+  std::shared_ptr<platform::ml::ScriptHandle> encoder;
+  CtcModels models;
+};
+
+SilentCtcModels silentCtcModels() {
+  namespace ml = platform::ml;
+  static std::atomic<int> counter{0};
+  const std::string id = std::to_string(counter++);
+  ml::ScriptedModel mel;
+  mel.recordInputs = false;
+  mel.predict = [](const ml::ScriptedCall&) {
+    ml::DictionaryFeatureProvider out;
+    out.set("melspectrogram_features", ml::MultiArray::fromFloats({1, 1, 188}, std::vector<float>(188, 0.0f)));
+    out.set("mel_length", ml::MultiArray::fromValues({1}, ml::DataType::int32, {188.0}));
+    return out;
+  };
+  ml::ScriptedModel encoder;
+  encoder.recordInputs = false;
+  encoder.predict = [](const ml::ScriptedCall&) {
+    ml::DictionaryFeatureProvider out;
+    out.set("ctc_head_output", ml::MultiArray({1, 0, 33}, ml::DataType::float32));
+    return out;
+  };
+  SilentCtcModels silent;
+  ml::ScriptedModels::registerScript("sliding-window-ctc-mel-" + id, mel);
+  silent.encoder = ml::ScriptedModels::registerScript("sliding-window-ctc-encoder-" + id, encoder);
+  silent.models.melSpectrogram = ml::ScriptedModels::makeModel("sliding-window-ctc-mel-" + id);
+  silent.models.encoder = ml::ScriptedModels::makeModel(silent.encoder->name());
+  for (int64_t i = 0; i < 32; ++i) silent.models.vocabulary[i] = "t" + std::to_string(i);
+  return silent;
+}
+
+CustomVocabularyContext vocabularyOf(std::size_t terms) {
+  std::vector<CustomVocabularyTerm> list;
+  for (std::size_t i = 0; i < terms; ++i) list.push_back(CustomVocabularyTerm("Term" + std::to_string(i)));
+  return CustomVocabularyContext(std::move(list), 0.5f, -12.0f, 0.5f, 0.54f, 3);
+}
+
+TEST_F(SlidingWindowAsrManagerTests, WithBoostingFinishKeepsEveryWindowsWordsAndOnlyConfirmedWindowsAreRescored) {
+  tolvane::test::TemporaryFolder root;
+  platform::RootedFolders folders(root.path());
+  test::writeFile(CtcModels::defaultCacheDirectory(CtcModelVariant::ctc110m, folders) / "tokenizer.json",
+                  test::ctcTokenizerJson().dump());
+  auto ctc = silentCtcModels();
+
+  auto set = test::scriptedSlidingWindowModels("boosting");
+  SlidingWindowAsrManager manager(test::frameAlignedConfig());
+  manager.loadModels(set.models);
+  manager.configureVocabularyBoosting(vocabularyOf(11), ctc.models, std::nullopt, folders);
+  EXPECT_TRUE(logged(platform::LogLevel::info, "Vocabulary boosting configured with 11 terms (isLargeVocab: true)"));
+  manager.configureVocabularyBoosting(vocabularyOf(10), ctc.models, std::nullopt, folders);
+  EXPECT_TRUE(logged(platform::LogLevel::info, "Vocabulary boosting configured with 10 terms (isLargeVocab: false)"));
+  manager.startStreaming(AudioSource::microphone);
+
+  // "c" is confirmed, then "d" (confidence 0.6) replaces it as the volatile
+  // text, then the empty flush window replaces "d": both transcripts end empty.
+  manager.streamAudio(test::pcmBuffer(test::lettersAt(24, {{10, 'c'}, {200, 'd'}})));
+  EXPECT_EQ(manager.finish(), "c d");
+  EXPECT_EQ(manager.confirmedTranscript(), "");
+  EXPECT_EQ(manager.volatileTranscript(), "");
+  EXPECT_EQ(ctc.encoder->predictionCount(), 1);  // only the confirmed window was rescored
 }
 
 TEST_F(SlidingWindowAsrManagerTests, StartingNeedsAValidConfigurationAndARecognizer) {
