@@ -6,6 +6,8 @@
 #include "tests/TessaroAudio/ASR/Parakeet/Streaming/EOU/EouRecognizerFixture.h"
 
 #include "TessaroAudio/ASR/Parakeet/Streaming/Tokenizer.h"
+#include "TessaroAudio/ASR/Shared/PunctuationCommitLayer.h"
+#include "platform/core/VirtualMainLoop.h"
 #include "tests/support/ErrorText.h"
 
 #include <nlohmann/json.hpp>
@@ -404,6 +406,31 @@ TEST_F(EouRecognizerTest, AudioAppendedFromAnotherThreadWhileProcessingIsKept) {
   StreamResult result{"", eou.getTokenTimestampsMs(), eou.getRawTokenStrings(), eou.getEouTimestampsMs()};
   result.transcript = eou.finish();
   expectHelloStream(result);
+}
+
+TEST_F(EouRecognizerTest, ACommitLayerDrivenByTheRecognizerCommitsEachSentenceOnce) {
+  auto& eou = load();
+  auto loop = std::make_shared<platform::VirtualMainLoop>();
+  auto layer = PunctuationCommitLayer::create(0.5, {".", "?"}, true, loop);
+  // The driver passes the recognizer's text after what the layer committed.
+  std::size_t consumed = 0;
+  std::vector<std::string> hypotheses;
+  eou.setPartialCallback([&](const std::string& text) {
+    std::string hypothesis = text.substr(std::min(consumed, text.size()));
+    hypothesis.erase(0, hypothesis.find_first_not_of(' ') == std::string::npos ? hypothesis.size()
+                                                                                : hypothesis.find_first_not_of(' '));
+    hypotheses.push_back(hypothesis);
+    const auto update = layer->processPartialText(hypothesis);
+    consumed = text.size() - update.ghostText.size();
+  });
+  eou.setEouCallback([&](const std::string& text) {
+    layer->processEOU();
+    consumed = text.size();
+  });
+  runStream(eou, eouStreamAudio(StreamingChunkSize::ms160, helloStreamFrames()));
+  EXPECT_EQ(hypotheses, (std::vector<std::string>{"hello", "hello world.", "how", "how are you", "how are you?"}));
+  EXPECT_EQ(layer->committedText(), "hello world. how are you? ");
+  EXPECT_EQ(layer->ghostText(), "");
 }
 
 }  // namespace
