@@ -189,7 +189,7 @@ void StreamingEouAsrManager::loadModels() { loadModels(std::nullopt, std::nullop
 void StreamingEouAsrManager::appendAudio(const AudioPCMBuffer& buffer) {
   std::vector<float> samples = audioConverter_.resampleBuffer(buffer);
   std::lock_guard lock(stateMutex_);
-  audioBuffer_.insert(audioBuffer_.end(), samples.begin(), samples.end());
+  audioBuffer_.append(samples);
 }
 
 std::string StreamingEouAsrManager::process(const AudioPCMBuffer& buffer) {
@@ -212,7 +212,7 @@ void StreamingEouAsrManager::processWholeChunks() {
     {
       std::lock_guard lock(stateMutex_);
       if (audioBuffer_.size() < chunk) return;
-      samples.assign(audioBuffer_.begin(), audioBuffer_.begin() + static_cast<std::ptrdiff_t>(chunk));
+      samples = audioBuffer_.front(chunk);
     }
     notify(commitChunk(processChunkAndDecode(samples), shift));
   }
@@ -224,7 +224,7 @@ std::string StreamingEouAsrManager::finish() {
   std::vector<float> rest;
   {
     std::lock_guard lock(stateMutex_);
-    rest = audioBuffer_;
+    rest = audioBuffer_.front(audioBuffer_.size());
   }
   if (!rest.empty()) {
     const std::size_t consumed = rest.size();
@@ -286,7 +286,7 @@ void StreamingEouAsrManager::injectSilence(double seconds) {
   if (count > static_cast<double>(std::numeric_limits<std::ptrdiff_t>::max() / 8))
     throw std::length_error("injectSilence: " + std::to_string(seconds) + " s of silence cannot be buffered");
   std::lock_guard lock(stateMutex_);
-  audioBuffer_.insert(audioBuffer_.end(), static_cast<std::size_t>(count), 0.0f);
+  audioBuffer_.appendZeros(static_cast<std::size_t>(count));
 }
 
 void StreamingEouAsrManager::saveDebugFeatures(const fs::path& file) const {

@@ -21,6 +21,7 @@
 #include "TessaroAudio/ASR/Parakeet/Streaming/EOU/StreamingChunkSize.h"
 #include "TessaroAudio/ASR/Parakeet/Streaming/RnntDecoder.h"
 #include "TessaroAudio/ASR/Parakeet/Streaming/StreamingAsrManager.h"
+#include "TessaroAudio/ASR/Parakeet/Streaming/StreamingSampleBuffer.h"
 #include "TessaroAudio/ASR/Parakeet/Streaming/Tokenizer.h"
 #include "TessaroAudio/Shared/AppLogger.h"
 #include "TessaroAudio/Shared/AudioConverter.h"
@@ -182,7 +183,7 @@ private:
   std::shared_ptr<RnntDecoder> rnntDecoder_;
   std::shared_ptr<const Tokenizer> tokenizer_;
   std::optional<EncoderCaches> caches_;
-  std::vector<float> audioBuffer_;
+  StreamingSampleBuffer audioBuffer_;
   std::vector<std::int64_t> accumulatedTokenIds_;
   std::vector<std::int64_t> accumulatedTokenTimestampsMs_;
   std::vector<std::string> accumulatedRawTokenStrings_;

@@ -88,8 +88,7 @@ StreamingEouAsrManager::Notifications StreamingEouAsrManager::commitChunk(ChunkO
   {
     std::lock_guard lock(stateMutex_);
     caches_ = std::move(outcome.caches);
-    audioBuffer_.erase(audioBuffer_.begin(),
-                       audioBuffer_.begin() + static_cast<std::ptrdiff_t>(std::min(consumedSamples, audioBuffer_.size())));
+    audioBuffer_.consume(consumedSamples);
     debugFeatureBuffer_.insert(debugFeatureBuffer_.end(), outcome.features.begin(), outcome.features.end());
 
     const auto& tokens = outcome.decoded.tokenIds;
