@@ -24,9 +24,12 @@ std::int32_t tokenOf(const ml::FeatureProvider& output) {
   return std::isfinite(value) ? static_cast<std::int32_t>(value) : RnntDecoder::blankId;
 }
 
-// A dense float32 copy: the state fed back as the next "h_in" / "c_in",
-// whatever element type and layout the model returned it in.
-ml::MultiArray denseFloatCopy(const ml::MultiArray& source) {
+// The state fed back as the next "h_in" / "c_in": a dense float32 array,
+// whatever element type and layout the model returned it in. A prediction's
+// outputs are its own new arrays (or its inputs), never written again, so a
+// dense float32 one is kept as it is.
+ml::MultiArray denseFloatState(const ml::MultiArray& source) {
+  if (source.dataType() == ml::DataType::float32 && source.isContiguous()) return source;
   ml::MultiArray copy(source.shape(), ml::DataType::float32);
   copy.copyFrom(source);
   return copy;
@@ -38,15 +41,33 @@ RnntDecoderError RnntDecoderError::missingOutput(const std::string& name) {
   return RnntDecoderError("RNNT decoder missing expected output: " + name, name);
 }
 
+// The input providers of every step, kept from call to call. The arrays that
+// stay the same (the fed token, the length, the encoder frame) are entered
+// once and rewritten in place; the state is entered again only when it changes.
 struct RnntDecoder::StepInputs {
   ml::MultiArray targets{{1, 1}, ml::DataType::int32};
-  ml::MultiArray targetLength = ml::MultiArray::fromValues({1}, ml::DataType::int32, {1.0});
   ml::MultiArray encoderStep;
   ml::DictionaryFeatureProvider decoder;
   ml::DictionaryFeatureProvider joint;
   ml::DictionaryFeatureProvider fused;
 
-  explicit StepInputs(std::int64_t hidden) : encoderStep({1, hidden, 1}, ml::DataType::float32) {}
+  explicit StepInputs(std::int64_t hidden) : encoderStep({1, hidden, 1}, ml::DataType::float32), hidden(hidden) {
+    decoder.set("targets", targets);
+    decoder.set("target_length", ml::MultiArray::fromValues({1}, ml::DataType::int32, {1.0}));
+    joint.set("encoder_step", encoderStep);
+    fused.set("targets", targets);
+    fused.set("encoder_step", encoderStep);
+  }
+
+  void setState(const StepState& state) {
+    targets.data<std::int32_t>()[0] = state.lastToken;
+    decoder.set("h_in", state.h);
+    decoder.set("c_in", state.c);
+    fused.set("h_in", state.h);
+    fused.set("c_in", state.c);
+  }
+
+  std::int64_t hidden;
 };
 
 RnntDecoder::RnntDecoder(std::shared_ptr<const ml::Model> decoderModel, std::shared_ptr<const ml::Model> jointModel,
@@ -56,6 +77,8 @@ RnntDecoder::RnntDecoder(std::shared_ptr<const ml::Model> decoderModel, std::sha
       fusedModel_(std::move(fusedModel)),
       hState_(makeZeroState(layers, hiddenSize)),
       cState_(makeZeroState(layers, hiddenSize)) {}
+
+RnntDecoder::~RnntDecoder() = default;
 
 void RnntDecoder::resetState() {
   hState_ = makeZeroState(layers, hiddenSize);
@@ -81,11 +104,13 @@ DecodeResult RnntDecoder::decodeWithEOU(const ml::MultiArray& encoderOutput, std
   if (std::max<std::int64_t>(skipFrames, 0) >= limit) return result;
 
   StepState state{lastToken_, hState_, cState_};
-  StepInputs inputs(hidden);
+  if (!inputs_ || inputs_->hidden != hidden) inputs_ = std::make_unique<StepInputs>(hidden);
+  StepInputs& inputs = *inputs_;
+  inputs.setState(state);
   for (std::int64_t t = std::max<std::int64_t>(skipFrames, 0); t < limit; ++t) {
     extractEncoderStep(encoderOutput, t, hidden, inputs.encoderStep);
     for (int symbol = 0; symbol < maxSymbolsPerStep; ++symbol) {
-      StepResult step = fusedModel_ ? runFusedStep(inputs, state) : runReferenceStep(inputs, state);
+      StepResult step = fusedModel_ ? runFusedStep(inputs) : runReferenceStep(inputs);
       if (step.token == eouId) {
         result.eouDetected = true;
         lastToken_ = state.lastToken;
@@ -96,7 +121,8 @@ DecodeResult RnntDecoder::decodeWithEOU(const ml::MultiArray& encoderOutput, std
       if (step.token == blankId) break;
       result.tokenIds.push_back(step.token);
       result.tokenFrames.push_back(t);
-      state = {step.token, denseFloatCopy(step.h), denseFloatCopy(step.c)};
+      state = {step.token, denseFloatState(step.h), denseFloatState(step.c)};
+      inputs.setState(state);
     }
   }
   lastToken_ = state.lastToken;
@@ -107,10 +133,15 @@ DecodeResult RnntDecoder::decodeWithEOU(const ml::MultiArray& encoderOutput, std
 
 void RnntDecoder::extractEncoderStep(const ml::MultiArray& source, std::int64_t timeIndex, std::int64_t hiddenDim,
                                      const ml::MultiArray& destination) {
-  const ArrayElementReader reader(source);
   const auto& strides = source.strides();
   float* out = destination.data<float>();
   const std::int64_t base = timeIndex * strides[2];
+  if (source.dataType() == ml::DataType::float32) {
+    const float* in = source.data<float>() + base;
+    for (std::int64_t i = 0; i < hiddenDim; ++i) out[i] = in[i * strides[1]];
+    return;
+  }
+  const ArrayElementReader reader(source);
   for (std::int64_t i = 0; i < hiddenDim; ++i) out[i] = reader.at(base + i * strides[1]);
 }
 
@@ -127,28 +158,17 @@ ml::MultiArray RnntDecoder::sliceDecoderStep(const ml::MultiArray& decoderOutput
   return step;
 }
 
-RnntDecoder::StepResult RnntDecoder::runReferenceStep(StepInputs& inputs, const StepState& state) const {
-  inputs.targets.data<std::int32_t>()[0] = state.lastToken;
-  inputs.decoder.set("targets", inputs.targets);
-  inputs.decoder.set("target_length", inputs.targetLength);
-  inputs.decoder.set("h_in", state.h);
-  inputs.decoder.set("c_in", state.c);
+RnntDecoder::StepResult RnntDecoder::runReferenceStep(StepInputs& inputs) const {
   const auto decoded = decoderModel_->prediction(inputs.decoder);
   const ml::MultiArray decoderStep = sliceDecoderStep(requireOutput(decoded, "decoder"));
 
-  inputs.joint.set("encoder_step", inputs.encoderStep);
   inputs.joint.set("decoder_step", decoderStep);
   const auto joined = jointModel_->prediction(inputs.joint);
   const std::int32_t token = tokenOf(joined);
   return {token, requireOutput(decoded, "h_out"), requireOutput(decoded, "c_out")};
 }
 
-RnntDecoder::StepResult RnntDecoder::runFusedStep(StepInputs& inputs, const StepState& state) const {
-  inputs.targets.data<std::int32_t>()[0] = state.lastToken;
-  inputs.fused.set("targets", inputs.targets);
-  inputs.fused.set("h_in", state.h);
-  inputs.fused.set("c_in", state.c);
-  inputs.fused.set("encoder_step", inputs.encoderStep);
+RnntDecoder::StepResult RnntDecoder::runFusedStep(StepInputs& inputs) const {
   const auto output = fusedModel_->prediction(inputs.fused);
   const std::int32_t token = tokenOf(output);
   return {token, requireOutput(output, "h_out"), requireOutput(output, "c_out")};

@@ -56,6 +56,9 @@ public:
   RnntDecoder(std::shared_ptr<const platform::ml::Model> decoderModel,
               std::shared_ptr<const platform::ml::Model> jointModel,
               std::shared_ptr<const platform::ml::Model> fusedModel);
+  ~RnntDecoder();
+  RnntDecoder(const RnntDecoder&) = delete;
+  RnntDecoder& operator=(const RnntDecoder&) = delete;
 
   // Zero states of shape [1, 1, 640] and the blank as last token.
   void resetState();
@@ -86,15 +89,15 @@ private:
     platform::ml::MultiArray h;
     platform::ml::MultiArray c;
   };
-  // Inputs reused by every step of one call.
+  // Inputs reused by every step.
   struct StepInputs;
 
   static platform::ml::MultiArray makeZeroState(std::int64_t layers, std::int64_t hiddenSize);
   static void extractEncoderStep(const platform::ml::MultiArray& source, std::int64_t timeIndex, std::int64_t hiddenDim,
                                  const platform::ml::MultiArray& destination);
   static platform::ml::MultiArray sliceDecoderStep(const platform::ml::MultiArray& decoderOutput);
-  StepResult runReferenceStep(StepInputs& inputs, const StepState& state) const;
-  StepResult runFusedStep(StepInputs& inputs, const StepState& state) const;
+  StepResult runReferenceStep(StepInputs& inputs) const;
+  StepResult runFusedStep(StepInputs& inputs) const;
 
   std::shared_ptr<const platform::ml::Model> decoderModel_;
   std::shared_ptr<const platform::ml::Model> jointModel_;
@@ -102,6 +105,7 @@ private:
   platform::ml::MultiArray hState_;
   platform::ml::MultiArray cState_;
   std::int32_t lastToken_ = blankId;
+  std::unique_ptr<StepInputs> inputs_;
 };
 
 }  // namespace tessaro
