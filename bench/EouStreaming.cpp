@@ -148,9 +148,18 @@ std::vector<float> pieceAudio() {
   return piece;
 }
 
-// A model folder whose encoder hands its caches back and asks for a word in
-// the first frame of every chunk that starts a new half second.
-std::filesystem::path writeZeroCostFolder(StreamingChunkSize size, const std::string& prefix) {
+// A model folder whose encoder hands its caches back and asks for a word
+// every half second.
+struct ZeroCostFolder {
+  std::filesystem::path folder;
+  std::vector<std::shared_ptr<ml::ScriptHandle>> scripts;
+  // The scripted backend keeps a record of every call; a recognizer does not.
+  void clearRecords() const {
+    for (const auto& script : scripts) script->clearRecords();
+  }
+};
+
+ZeroCostFolder writeZeroCostFolder(StreamingChunkSize size, const std::string& prefix) {
   const std::int64_t valid = validOutputLen(size);
   NullDecoderModels models(prefix, 16);
   ml::ScriptedModel encoder;
@@ -163,16 +172,23 @@ std::filesystem::path writeZeroCostFolder(StreamingChunkSize size, const std::st
        ModelDescription::arrayFeature("cache_last_time", DataType::float32, {17, 1, 512, 8}),
        ModelDescription::arrayFeature("cache_last_channel_len", DataType::int32, {1})},
       {"encoded_output", "new_pre_cache", "new_cache_last_channel", "new_cache_last_time", "new_cache_last_channel_len"});
-  auto word = std::make_shared<ml::MultiArray>(std::vector<std::int64_t>{1, 16, valid}, DataType::float32);
-  word->setValue({0, 1, 0}, 1.0);
-  auto quiet = std::make_shared<ml::MultiArray>(std::vector<std::int64_t>{1, 16, valid}, DataType::float32);
+  // Every 25 chunks (2 s or 32 s) the pattern repeats: a word in each frame
+  // whose start passes a half second.
+  constexpr std::int64_t period = 25;
+  auto outputs = std::make_shared<std::vector<ml::MultiArray>>();
+  const std::int64_t frameMs = frameDurationMs(size);
+  for (std::int64_t k = 0; k < period; ++k) {
+    ml::MultiArray output({1, 16, valid}, DataType::float32);
+    for (std::int64_t j = 0; j < valid; ++j) {
+      const std::int64_t ms = (k * valid + j) * frameMs;
+      if (ms / 500 != (ms - frameMs) / 500 || ms == 0) output.setValue({0, 1, j}, 1.0);
+    }
+    outputs->push_back(output);
+  }
   auto chunks = std::make_shared<std::atomic<std::int64_t>>(0);
-  const double chunkSeconds = static_cast<double>(shiftSamples(size)) / 16000.0;
-  encoder.predict = [word, quiet, chunks, chunkSeconds](const ml::ScriptedCall& call) {
-    const std::int64_t k = chunks->fetch_add(1);
-    const bool startsHalfSecond =
-        std::floor(static_cast<double>(k) * chunkSeconds / 0.5) != std::floor(static_cast<double>(k - 1) * chunkSeconds / 0.5);
-    return ml::DictionaryFeatureProvider{{"encoded_output", startsHalfSecond ? *word : *quiet},
+  encoder.predict = [outputs, chunks](const ml::ScriptedCall& call) {
+    const std::int64_t k = chunks->fetch_add(1) % period;
+    return ml::DictionaryFeatureProvider{{"encoded_output", (*outputs)[static_cast<std::size_t>(k)]},
                                          {"new_pre_cache", call.input("pre_cache")},
                                          {"new_cache_last_channel", call.input("cache_last_channel")},
                                          {"new_cache_last_time", call.input("cache_last_time")},
@@ -184,23 +200,26 @@ std::filesystem::path writeZeroCostFolder(StreamingChunkSize size, const std::st
   ml::writeScriptedModel(folder / "decoder.mlmodelc", models.decoderHandle->name(), models.decoderHandle->model().description);
   ml::writeScriptedModel(folder / "joint_decision.mlmodelc", models.jointHandle->name(), models.jointHandle->model().description);
   std::ofstream(folder / "vocab.json") << R"({"7": "\u2581word", "8": "s"})";
-  return folder;
+  return {folder, {encoderHandle, models.decoderHandle, models.jointHandle}};
 }
 
 void HourOfAudio(benchmark::State& state) {
   const auto size = static_cast<StreamingChunkSize>(state.range(0));
-  const auto folder = writeZeroCostFolder(size, "bench-eou-hour-" + std::to_string(state.range(0)));
+  const auto zeroCost = writeZeroCostFolder(size, "bench-eou-hour-" + std::to_string(state.range(0)));
   const auto piece = test::pcmBuffer(pieceAudio());
   const auto pieces = static_cast<std::int64_t>(kHourSeconds * 16000.0 / kPieceSamples);
   std::size_t characters = 0;
   for (auto _ : state) {
     StreamingEouAsrManager recognizer(StreamingEouAsrManager::defaultConfiguration(), size);
-    recognizer.loadModels(folder);
+    recognizer.loadModels(zeroCost.folder);
     recognizer.setPartialCallback([&](const std::string& text) { characters = text.size(); });
-    for (std::int64_t i = 0; i < pieces; ++i) recognizer.process(piece);
+    for (std::int64_t i = 0; i < pieces; ++i) {
+      recognizer.process(piece);
+      if (i % 600 == 599) zeroCost.clearRecords();
+    }
     benchmark::DoNotOptimize(recognizer.finish());
   }
-  std::filesystem::remove_all(folder);
+  std::filesystem::remove_all(zeroCost.folder);
   state.counters["words"] = static_cast<double>(characters) / 6.0;
   state.counters["rtf"] = benchmark::Counter(kHourSeconds * static_cast<double>(state.iterations()),
                                              benchmark::Counter::kIsRate | benchmark::Counter::kInvert);

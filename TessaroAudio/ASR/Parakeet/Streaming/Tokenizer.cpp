@@ -86,23 +86,28 @@ Tokenizer Tokenizer::fromJson(std::string_view document, const std::filesystem::
 }
 
 std::string Tokenizer::decode(std::span<const std::int64_t> ids) const {
-  std::string joined;
-  for (std::int64_t id : ids) {
-    auto found = idToToken_.find(id);
-    if (found != idToToken_.end()) joined += found->second;
-  }
   std::string spaced;
-  spaced.reserve(joined.size());
-  for (std::size_t at = 0; at < joined.size();) {
-    if (joined.compare(at, wordMarker.size(), wordMarker) == 0) {
+  for (std::int64_t id : ids) appendSpacedPiece(spaced, id);
+  return finishText(spaced);
+}
+
+// Pieces are whole UTF-8 text, so no marker spans two of them and replacing
+// piece by piece equals replacing in the joined text.
+void Tokenizer::appendSpacedPiece(std::string& spaced, std::int64_t id) const {
+  auto found = idToToken_.find(id);
+  if (found == idToToken_.end()) return;
+  const std::string& piece = found->second;
+  for (std::size_t at = 0; at < piece.size();) {
+    if (piece.compare(at, wordMarker.size(), wordMarker) == 0) {
       spaced += ' ';
       at += wordMarker.size();
     } else {
-      spaced += joined[at++];
+      spaced += piece[at++];
     }
   }
-  return std::string(trimHorizontalSpace(spaced));
 }
+
+std::string Tokenizer::finishText(std::string_view spaced) { return std::string(trimHorizontalSpace(spaced)); }
 
 std::optional<std::string> Tokenizer::piece(std::int64_t id) const {
   auto found = idToToken_.find(id);

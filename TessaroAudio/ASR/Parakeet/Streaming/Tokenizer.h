@@ -39,6 +39,11 @@ public:
   // skipped), every "▁" replaced by a space, and horizontal white space
   // trimmed from both ends (line breaks stay).
   std::string decode(std::span<const std::int64_t> ids) const;
+  // decode() in two steps, for callers that extend a transcript token by
+  // token: append the piece of `id` with its markers as spaces (nothing for
+  // an unknown id) to `spaced`; the transcript is then finishText(spaced).
+  void appendSpacedPiece(std::string& spaced, std::int64_t id) const;
+  static std::string finishText(std::string_view spaced);
   // The piece of one id, or nullopt for an unknown id.
   std::optional<std::string> piece(std::int64_t id) const;
   // The same lookup, under the name recognizers use for raw per-token strings.

@@ -101,7 +101,11 @@ std::vector<std::int64_t> StreamingEouAsrManager::getEouTimestampsMs() const {
 
 std::string StreamingEouAsrManager::getPartialTranscript() const {
   std::lock_guard lock(stateMutex_);
-  return tokenizer_ ? tokenizer_->decode(accumulatedTokenIds_) : std::string();
+  return transcriptLocked();
+}
+
+std::string StreamingEouAsrManager::transcriptLocked() const {
+  return tokenizer_ ? Tokenizer::finishText(spacedTranscript_) : std::string();
 }
 
 std::string StreamingEouAsrManager::displayName() const {
@@ -158,6 +162,8 @@ void StreamingEouAsrManager::install(ModelSet set) {
     joint_ = std::move(set.joint);
     rnntDecoder_ = std::move(set.rnntDecoder);
     tokenizer_ = std::move(set.tokenizer);
+    spacedTranscript_.clear();
+    for (std::int64_t id : accumulatedTokenIds_) tokenizer_->appendSpacedPiece(spacedTranscript_, id);
     caches_ = std::move(set.caches);
     audioBuffer_.clear();
   }
@@ -233,8 +239,9 @@ std::string StreamingEouAsrManager::finish() {
   }
   std::lock_guard lock(stateMutex_);
   if (!tokenizer_) return {};
-  std::string text = tokenizer_->decode(accumulatedTokenIds_);
+  std::string text = transcriptLocked();
   accumulatedTokenIds_.clear();
+  spacedTranscript_.clear();
   accumulatedTokenTimestampsMs_.clear();
   accumulatedRawTokenStrings_.clear();
   accumulatedEouTimestampsMs_.clear();
@@ -251,6 +258,7 @@ void StreamingEouAsrManager::resetLocked() {
     std::lock_guard lock(stateMutex_);
     audioBuffer_.clear();
     accumulatedTokenIds_.clear();
+    spacedTranscript_.clear();
     accumulatedTokenTimestampsMs_.clear();
     accumulatedRawTokenStrings_.clear();
     accumulatedEouTimestampsMs_.clear();

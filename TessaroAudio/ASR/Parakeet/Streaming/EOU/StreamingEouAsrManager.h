@@ -163,6 +163,8 @@ private:
   ChunkOutcome processChunkAndDecode(const std::vector<float>& samples);
   Notifications commitChunk(ChunkOutcome outcome, std::size_t consumedSamples);
   static void notify(const Notifications& notifications);
+  // The transcript of the stream so far (empty without a tokenizer). State lock held.
+  std::string transcriptLocked() const;
 
   const AppLogger logger_{"StreamingEOU"};
   const StreamingChunkSize chunkSize_;
@@ -185,6 +187,9 @@ private:
   std::optional<EncoderCaches> caches_;
   StreamingSampleBuffer audioBuffer_;
   std::vector<std::int64_t> accumulatedTokenIds_;
+  // The pieces of accumulatedTokenIds_ with markers as spaces, kept token by
+  // token so a transcript costs one trim, not a lookup per token of the stream.
+  std::string spacedTranscript_;
   std::vector<std::int64_t> accumulatedTokenTimestampsMs_;
   std::vector<std::string> accumulatedRawTokenStrings_;
   std::vector<std::int64_t> accumulatedEouTimestampsMs_;

@@ -94,6 +94,8 @@ StreamingEouAsrManager::Notifications StreamingEouAsrManager::commitChunk(ChunkO
     const auto& tokens = outcome.decoded.tokenIds;
     const bool emitted = !tokens.empty();
     accumulatedTokenIds_.insert(accumulatedTokenIds_.end(), tokens.begin(), tokens.end());
+    if (tokenizer_)
+      for (std::int64_t id : tokens) tokenizer_->appendSpacedPiece(spacedTranscript_, id);
     if (emitted && tokenizer_) {
       for (std::int64_t id : tokens) {
         auto piece = tokenizer_->piece(id);
@@ -105,7 +107,7 @@ StreamingEouAsrManager::Notifications StreamingEouAsrManager::commitChunk(ChunkO
       accumulatedTokenTimestampsMs_.push_back((base + frame) * frameDurationMs(chunkSize_));
     if (emitted && partialCallback_ && tokenizer_) {
       notes.partialCallback = partialCallback_;
-      notes.partialText = tokenizer_->decode(accumulatedTokenIds_);
+      notes.partialText = transcriptLocked();
     }
 
     totalSamplesProcessed_ += shiftSamples(chunkSize_);
@@ -124,7 +126,7 @@ StreamingEouAsrManager::Notifications StreamingEouAsrManager::commitChunk(ChunkO
         accumulatedEouTimestampsMs_.push_back(streamMilliseconds(now));
         if (eouCallback_ && tokenizer_) {
           notes.eouCallback = eouCallback_;
-          notes.eouText = tokenizer_->decode(accumulatedTokenIds_);
+          notes.eouText = transcriptLocked();
         }
       }
     }
