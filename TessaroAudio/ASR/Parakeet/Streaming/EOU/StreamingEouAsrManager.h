@@ -113,7 +113,8 @@ public:
   std::string getPartialTranscript() const override;
 
   // Appends `seconds` × 16000 zeros (rounded toward zero); a negative or
-  // non-finite duration appends nothing.
+  // non-finite duration appends nothing. Throws std::length_error for a
+  // duration whose samples could not be held in memory at all.
   void injectSilence(double seconds);
   // Writes {"mel_features": [...], "count": n} (pretty-printed) to `file`,
   // replacing it atomically. Throws the file system's error.
