@@ -1,0 +1,35 @@
+#include "textnorm/src/tn/de/Taggers.h"
+#include "tests/textnorm/tn/en/TaggerCase.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace de = textnorm::tn::de;
+
+TEST(GermanCardinalTagger, ReadsIntegersWithFullStopsAndSpaces) {
+  const std::vector<TaggerCase> cases{
+      {"0", "null"},
+      {"-0", "minus null"},
+      {"-5", "minus fuenf"},
+      {"1.234", "eintausend zweihundertvierunddreissig"},
+      {"1 000", "eintausend"},
+      {"1\xC2\xA0" "000", "eintausend"},
+      {" 1.0.0.0 ", "eintausend"},
+      {"9223372036854775807",
+       "neun trillionen zweihundertdreiundzwanzig billiarden dreihundertzweiundsiebzig billionen sechsunddreissig "
+       "milliarden achthundertvierundfuenfzig millionen siebenhundertfuenfundsiebzigtausend achthundertsieben"},
+      {"9223372036854775808", std::nullopt},
+      // The comma is the decimal mark.
+      {"1,000", std::nullopt},
+      {"+5", std::nullopt},
+      {"5-", std::nullopt},
+      {"--5", std::nullopt},
+      {"5a", std::nullopt},
+      {"-", std::nullopt},
+      {". .", std::nullopt},
+      {"", std::nullopt},
+      {"\xE0\xA5\xA7\xE0\xA5\xA8", std::nullopt},
+  };
+  for (const TaggerCase& c : cases) EXPECT_EQ(de::cardinal::parse(c.input), c.spoken) << c.input;
+}

@@ -1,0 +1,26 @@
+#include "textnorm/src/tn/es/Taggers.h"
+#include "tests/textnorm/tn/en/TaggerCase.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace es = textnorm::tn::es;
+
+TEST(SpanishCardinalTagger, ReadsIntegersWithAnySeparator) {
+  const std::vector<TaggerCase> cases{
+      {"0", "cero"},
+      {"-0", "menos cero"},
+      {"2.500", "dos mil quinientos"},
+      {"1 000", "mil"},
+      {"1,000", "mil"},
+      {"1,5", "quince"},
+      {"-21", "menos veintiuno"},
+      {"9223372036854775808", std::nullopt},
+      {"+5", std::nullopt},
+      {"5-", std::nullopt},
+      {"5a", std::nullopt},
+      {",.", std::nullopt},
+  };
+  for (const TaggerCase& c : cases) EXPECT_EQ(es::cardinal::parse(c.input), c.spoken) << c.input;
+}

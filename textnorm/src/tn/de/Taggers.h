@@ -1,0 +1,20 @@
+#pragma once
+
+// The German written-to-spoken taggers: each reads one text and answers its
+// spoken form, or nothing when the text is not of its class.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace textnorm::tn::de {
+
+namespace cardinal { std::optional<std::string> parse(std::string_view text); }
+namespace ordinal {
+std::optional<std::string> parse(std::string_view text);
+// The ordinal word ending in "ter" that dates use ("erster", "zwanzigster").
+std::string ordinal_word_ter(std::uint32_t n);
+}  // namespace ordinal
+
+}  // namespace textnorm::tn::de
