@@ -1,0 +1,26 @@
+#include "textnorm/src/tn/ja/Taggers.h"
+#include "tests/textnorm/tn/en/TaggerCase.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace ja = textnorm::tn::ja;
+
+TEST(JapaneseCardinalTagger, ReadsIntegersWithAnySeparator) {
+  const std::vector<TaggerCase> cases{
+      {"0", "zero"},
+      {"-0", "mainasu zero"},
+      {"12345", "ichi man ni sen sanbyaku yon juu go"},
+      {"1,000", "sen"},
+      {"1 000", "sen"},
+      {"1.000", "sen"},
+      {"9223372036854775807",
+       "kyuu hyaku ni juu ni kei sanzen sanbyaku nana juu ni man sanbyaku roku juu hachi oku "
+       "go sen yon hyaku nana juu nana man go sen happyaku nana"},
+      {"\xEF\xBC\x91", std::nullopt},
+      {"5a", std::nullopt},
+      {"--5", std::nullopt},
+  };
+  for (const TaggerCase& c : cases) EXPECT_EQ(ja::cardinal::parse(c.input), c.spoken) << c.input;
+}

@@ -1,0 +1,14 @@
+#include "textnorm/src/tn/NumberText.h"
+#include "textnorm/src/tn/hi/NumberWords.h"
+#include "textnorm/src/tn/hi/Taggers.h"
+
+namespace textnorm::tn::hi::cardinal {
+
+std::optional<std::string> parse(std::string_view text) {
+  const std::optional<WrittenInteger> n = read_separated_integer(text, ",.");
+  if (!n) return std::nullopt;
+  const std::string words = number_to_words(n->value);
+  return n->negative ? "rhin " + words : words;
+}
+
+}  // namespace textnorm::tn::hi::cardinal

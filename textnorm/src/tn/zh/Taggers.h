@@ -1,0 +1,15 @@
+#pragma once
+
+// The Chinese written-to-spoken taggers: each reads one text and answers its
+// spoken form, or nothing when the text is not of its class.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace textnorm::tn::zh {
+
+namespace cardinal { std::optional<std::string> parse(std::string_view text); }
+namespace ordinal { std::optional<std::string> parse(std::string_view text); }
+
+}  // namespace textnorm::tn::zh
