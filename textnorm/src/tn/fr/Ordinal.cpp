@@ -45,7 +45,9 @@ std::optional<std::string> parse(std::string_view text) {
     if (t.size() < s.min_length || !ends_with(t, s.text)) continue;
     const std::optional<std::int64_t> value = read_plain_digits(t.substr(0, t.size() - s.text.size()));
     if (!value || *value == 0) return std::nullopt;
-    if (*value == 1) return std::string(s.form == Form::Feminine || s.form == Form::SecondFeminine ? "premiere" : "premier");
+    if (*value == 1) {
+      return std::string(s.form == Form::Feminine || s.form == Form::SecondFeminine ? "premiere" : "premier");
+    }
     if (*value == 2 && s.form == Form::Second) return std::string("second");
     if (*value == 2 && s.form == Form::SecondFeminine) return std::string("seconde");
     return ordinal_from_cardinal(number_to_words(*value));
