@@ -12,6 +12,7 @@ namespace textnorm::tn::de {
 
 namespace cardinal { std::optional<std::string> parse(std::string_view text); }
 namespace decimal { std::optional<std::string> parse(std::string_view text); }
+namespace whitelist { std::optional<std::string> parse(std::string_view text); }
 namespace ordinal {
 std::optional<std::string> parse(std::string_view text);
 // The ordinal word ending in "ter" that dates use ("erster", "zwanzigster").

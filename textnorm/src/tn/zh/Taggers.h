@@ -12,5 +12,6 @@ namespace textnorm::tn::zh {
 namespace cardinal { std::optional<std::string> parse(std::string_view text); }
 namespace ordinal { std::optional<std::string> parse(std::string_view text); }
 namespace decimal { std::optional<std::string> parse(std::string_view text); }
+namespace whitelist { std::optional<std::string> parse(std::string_view text); }
 
 }  // namespace textnorm::tn::zh
