@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace textnorm::tn::de {
 
@@ -18,5 +19,15 @@ std::optional<std::string> parse(std::string_view text);
 // The ordinal word ending in "ter" that dates use ("erster", "zwanzigster").
 std::string ordinal_word_ter(std::uint32_t n);
 }  // namespace ordinal
+namespace telephone {
+std::optional<std::string> parse(std::string_view text);
+std::vector<std::string> split_phone_groups(std::string_view text);
+std::string spell_digit_group(std::string_view group);
+}  // namespace telephone
+namespace electronic {
+std::optional<std::string> parse(std::string_view text);
+std::string spell_domain(std::string_view text);
+std::string spell_electronic(std::string_view label);
+}  // namespace electronic
 
 }  // namespace textnorm::tn::de

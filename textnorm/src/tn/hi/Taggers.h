@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace textnorm::tn::hi {
 
@@ -13,5 +14,15 @@ namespace cardinal { std::optional<std::string> parse(std::string_view text); }
 namespace ordinal { std::optional<std::string> parse(std::string_view text); }
 namespace decimal { std::optional<std::string> parse(std::string_view text); }
 namespace whitelist { std::optional<std::string> parse(std::string_view text); }
+namespace telephone {
+std::optional<std::string> parse(std::string_view text);
+std::vector<std::string> split_phone_groups(std::string_view text);
+std::string spell_digit_group_hi(std::string_view group);
+}  // namespace telephone
+namespace electronic {
+std::optional<std::string> parse(std::string_view text);
+std::string spell_domain(std::string_view text);
+std::string spell_electronic(std::string_view label);
+}  // namespace electronic
 
 }  // namespace textnorm::tn::hi

@@ -1,0 +1,17 @@
+#include "textnorm/src/tn/es/Taggers.h"
+#include "tests/textnorm/tn/en/TaggerCase.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace es = textnorm::tn::es;
+
+TEST(SpanishTelephoneTagger, SpeaksTheWritersDigitGroups) {
+  const std::vector<TaggerCase> cases{
+      {"(91) 123-4567", "nueve uno, uno dos tres, cuatro cinco seis siete"},
+      {"+34 (91) 123-4567", "mas tres cuatro, nueve uno, uno dos tres, cuatro cinco seis siete"},
+      {"1234567", std::nullopt},
+  };
+  for (const TaggerCase& c : cases) EXPECT_EQ(es::telephone::parse(c.input), c.spoken) << c.input;
+}

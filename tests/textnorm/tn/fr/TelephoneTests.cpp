@@ -1,0 +1,25 @@
+#include "textnorm/src/tn/fr/Taggers.h"
+#include "tests/textnorm/tn/en/TaggerCase.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace fr = textnorm::tn::fr;
+
+TEST(FrenchTelephoneTagger, SpeaksTheWritersDigitGroups) {
+  const std::vector<TaggerCase> cases{
+      {"01 23 45 67 89", "zero un, deux trois, quatre cinq, six sept, huit neuf"},
+      {"+33 1 23 45 67 89", "plus trois trois, un, deux trois, quatre cinq, six sept, huit neuf"},
+      {"+ 33 1 23 45 67 89", "plus trois trois, un, deux trois, quatre cinq, six sept, huit neuf"},
+      {"(01) 23 45 67", "zero un, deux trois, quatre cinq, six sept"},
+      {"123 4567", "un deux trois, quatre cinq six sept"},
+      {"01+23 45 67 89", "zero un deux trois, quatre cinq, six sept, huit neuf"},
+      {"123 456", std::nullopt},
+      {"01 23 45 67 89 x", std::nullopt},
+      {"01/23/45/67/89", std::nullopt},
+      {"0123456789", std::nullopt},
+      {"+33123456789", std::nullopt},
+  };
+  for (const TaggerCase& c : cases) EXPECT_EQ(fr::telephone::parse(c.input), c.spoken) << c.input;
+}
