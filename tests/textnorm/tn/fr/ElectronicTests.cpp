@@ -11,7 +11,8 @@ TEST(FrenchElectronicTagger, SpellsEmailAndWebAddresses) {
   const std::vector<TaggerCase> cases{
       {"jean.dupont@example.com", "j e a n point d u p o n t arobase e x a m p l e point c o m"},
       {"https://www.example.com/a-b",
-       "h t t p s deux-points barre oblique barre oblique w w w point e x a m p l e point c o m barre oblique a tiret b"},
+       "h t t p s deux-points barre oblique barre oblique w w w point e x a m p l e point c o m "
+       "barre oblique a tiret b"},
       {"WWW.EXAMPLE.COM", "w w w point e x a m p l e point c o m"},
       {"HTTP://EXAMPLE.COM", "h t t p deux-points barre oblique barre oblique e x a m p l e point c o m"},
       {"http://", "h t t p deux-points barre oblique barre oblique"},
