@@ -7,6 +7,7 @@
 #include "app/Overlays/ErrorToastOverlay.h"
 #include "app/Overlays/FrameCache.h"
 #include "app/Overlays/HUDPanelController.h"
+#include "app/Overlays/ThrowOverlay.h"
 #include "app/Overlays/TranscriptPanelOverlay.h"
 #include "app/Windows/GlassLaunchWindowController.h"
 #include "app/Windows/GlassOnboardingController.h"
@@ -124,6 +125,10 @@ std::unique_ptr<TranscriptPanelController> QtUserInterface::makeTranscriptPanel(
 
 std::unique_ptr<ErrorToastController> QtUserInterface::makeErrorToast(AppSettings& settings) {
   return std::make_unique<ErrorToastOverlay>(settings, overlayServices());
+}
+
+std::unique_ptr<ThrowController> QtUserInterface::makeThrow(AppSettings& settings) {
+  return std::make_unique<ThrowOverlay>(settings, overlayServices());
 }
 
 std::size_t QtUserInterface::runAlert(const Alert& alert) {

@@ -1,8 +1,8 @@
 #pragma once
 // The user interface of the Linux application: the HUD, the live transcript
-// panel and the failure notice drawn on overlay panels; the warm-up card and
-// the permissions window drawn in glass; the throw and the preferences still
-// log (LoggingUserInterface); alerts are Qt message boxes, and the kit's
+// panel, the failure notice and the throw drawn on overlay panels; the
+// warm-up card and the permissions window drawn in glass; the preferences
+// still log (LoggingUserInterface); alerts are Qt message boxes, and the kit's
 // updater presents its notice through them. It also keeps the process's one
 // catalog window, and is the relocation guard's host. Main thread only; needs
 // the QApplication.
@@ -40,6 +40,7 @@ public:
   std::unique_ptr<HUDController> makeHUD(AppSettings& settings) override;
   std::unique_ptr<TranscriptPanelController> makeTranscriptPanel(AppSettings& settings) override;
   std::unique_ptr<ErrorToastController> makeErrorToast(AppSettings& settings) override;
+  std::unique_ptr<ThrowController> makeThrow(AppSettings& settings) override;
   std::unique_ptr<LaunchWindowController> makeLaunchWindow() override;
   std::unique_ptr<OnboardingController> makeOnboarding(PermissionsManager& permissions,
                                                        AppSettings& settings) override;
