@@ -10,4 +10,6 @@ Rect clampedPanelFrame(const Rect& frame) {
   return {origin(frame.x), origin(frame.y), length(frame.width), length(frame.height)};
 }
 
+void OverlayPanel::displayChanging(DisplayList drawing, const Rect&) { display(std::move(drawing)); }
+
 }  // namespace platform

@@ -34,6 +34,10 @@ public:
 
   // What the panel shows from its next paint on.
   virtual void display(DisplayList drawing) = 0;
+  // As display(), where the new drawing differs from the one shown only
+  // inside `changed` (the panel's own points): a back end may repaint just
+  // that part. By default the whole panel is repainted.
+  virtual void displayChanging(DisplayList drawing, const Rect& changed);
 
   // Asks the compositor to blur behind the panel's rounded rectangle of
   // `cornerRadius`, or stops asking (nothing). Setting the same again sets

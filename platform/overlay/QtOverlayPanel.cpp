@@ -129,6 +129,14 @@ void QtOverlayPanel::display(DisplayList drawing) {
   surface_->update();
 }
 
+void QtOverlayPanel::displayChanging(DisplayList drawing, const Rect& changed) {
+  surface_->drawing = std::move(drawing);
+  if (changed.isEmpty()) return;
+  const int left = static_cast<int>(std::floor(changed.minX())), top = static_cast<int>(std::floor(changed.minY()));
+  surface_->update(QRect(left, top, static_cast<int>(std::ceil(changed.maxX())) - left,
+                         static_cast<int>(std::ceil(changed.maxY())) - top));
+}
+
 void QtOverlayPanel::setBackdropBlur(std::optional<double> cornerRadius) {
   blurRadius_ = cornerRadius;
   applyBlurHint();

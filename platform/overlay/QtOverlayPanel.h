@@ -37,6 +37,7 @@ public:
   void orderOut() override;
   bool isVisible() const override;
   void display(DisplayList drawing) override;
+  void displayChanging(DisplayList drawing, const Rect& changed) override;
   void setBackdropBlur(std::optional<double> cornerRadius) override;
   void setAccessibleName(const std::string& name) override;
 
