@@ -28,6 +28,8 @@ struct ThrowOverlay::State : std::enable_shared_from_this<State> {
   std::unique_ptr<platform::OverlayPanel> panel;
   std::optional<double> launchedAt;
   std::optional<platform::ScreenInfo> stage;
+  // What the last frame on the current panel covered.
+  std::optional<platform::Rect> lastDrawn;
   std::optional<MainLoop::TimerId> hoverCapTimer, dismissTimer, frameTimer;
   platform::Subscription screensChange;
 
@@ -102,6 +104,7 @@ struct ThrowOverlay::State : std::enable_shared_from_this<State> {
     made->setFrame(screen.frame);
     made->setAlpha(1);
     panel = std::move(made);
+    lastDrawn.reset();
     redraw();
     panel->orderFront();
     if (!frameTimer) {
@@ -113,9 +116,18 @@ struct ThrowOverlay::State : std::enable_shared_from_this<State> {
     }
   }
 
+  // Only the part that changes is repainted: the stage is a whole screen,
+  // the projectile a small patch of it.
   void redraw() {
     if (!panel) return;
-    panel->display(ThrowOverlayView(model).draw(panel->frame().height, now()));
+    platform::DisplayList frame = ThrowOverlayView(model).draw(panel->frame().height, now());
+    const platform::Rect drawn = ThrowOverlayView::extent(frame);
+    if (lastDrawn) {
+      panel->displayChanging(std::move(frame), lastDrawn->united(drawn));
+    } else {
+      panel->display(std::move(frame));
+    }
+    lastDrawn = drawn;
   }
 
   double armImpact() {

@@ -68,7 +68,33 @@ Point arcOnCanvas(Point from, Point to, double t, double H) {
   return {p.x, H - p.y};
 }
 
+platform::Rect extentOf(const std::vector<platform::DisplayItem>& items) {
+  platform::Rect area;
+  for (const auto& item : items) {
+    platform::Rect part;
+    if (const auto* fill = std::get_if<platform::FillItem>(&item.value)) {
+      part = fill->path.bounds();
+    } else if (const auto* stroke = std::get_if<platform::StrokeItem>(&item.value)) {
+      const double half = stroke->style.width / 2;
+      part = stroke->path.bounds().insetBy(-half, -half);
+    } else if (const auto* layer = std::get_if<platform::Layer>(&item.value)) {
+      // A blur spreads about one and a half radii; two keeps a margin.
+      const double spread = 2 * layer->blurRadius;
+      part = extentOf(layer->items);
+      if (!part.isEmpty()) part = part.insetBy(-spread, -spread);
+    }
+    area = area.united(part);
+  }
+  return area;
+}
+
 }  // namespace
+
+platform::Rect ThrowOverlayView::extent(const DisplayList& frame) {
+  const platform::Rect area = extentOf(frame.items());
+  // Antialiasing reaches a pixel beyond the geometry.
+  return area.isEmpty() ? platform::Rect{} : area.insetBy(-2, -2);
+}
 
 void ThrowOverlayView::drawProjectile(DisplayList& list, Point c, double r, double angle, double glow) const {
   const ThrowProjectile& projectile = model_.projectile;

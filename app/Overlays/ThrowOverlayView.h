@@ -21,6 +21,10 @@ public:
   // `canvasHeight` points (stage y-up points turn into canvas y = H − y).
   platform::DisplayList draw(double canvasHeight, double now) const;
 
+  // Where a frame drawn by this view can touch pixels: its shapes with their
+  // line widths, blurs and antialiasing. Empty for an empty frame.
+  static platform::Rect extent(const platform::DisplayList& frame);
+
   // The projectile at canvas point `centre` with scale `r`, heading `angle`
   // (radians, clockwise on screen) and glow strength `glow`.
   void drawProjectile(platform::DisplayList& list, platform::Point centre, double r, double angle, double glow) const;

@@ -256,5 +256,34 @@ TEST_F(ThrowOverlayViewTest, PixelsShowTheHeadOnTheArcAndTheShockRing) {
   EXPECT_EQ(landing.pixelColor(cx, cy).alpha(), 0) << "the remains are gone";
 }
 
+// The stage repaints only the extent of the last and the new frame, so no
+// pixel may fall outside a frame's extent.
+TEST_F(ThrowOverlayViewTest, EveryDrawnPixelLiesInsideTheFramesExtent) {
+  test::ensureOffscreenApplication();
+  const platform::QPainterRenderer renderer(platform::labelColor(false));
+  model.projectile = ThrowProjectile::forIndicator(IndicatorKind::retroFox, false);
+  const std::vector<DisplayList> frames{at(0.03), at(travelTime(0.7)), at(0.5), landedAt(0.04), landedAt(0.3)};
+  for (std::size_t index = 0; index < frames.size(); ++index) {
+    SCOPED_TRACE(index);
+    const platform::Rect area = ThrowOverlayView::extent(frames[index]);
+    ASSERT_FALSE(area.isEmpty());
+    const QImage image = renderer.renderImage(frames[index], {600, H});
+    int outside = 0, inside = 0;
+    for (int y = 0; y < image.height(); ++y) {
+      for (int x = 0; x < image.width(); ++x) {
+        if (image.pixelColor(x, y).alpha() == 0) continue;
+        const bool within = x >= area.minX() && x + 1 <= area.maxX() && y >= area.minY() && y + 1 <= area.maxY();
+        (within ? inside : outside) += 1;
+      }
+    }
+    EXPECT_GT(inside, 0);
+    EXPECT_EQ(outside, 0);
+  }
+  const platform::Rect hover = ThrowOverlayView::extent(frames[2]);
+  EXPECT_LT(hover.width, 100) << "a hovering projectile repaints a patch, not the screen";
+  EXPECT_LT(hover.height, 100);
+  EXPECT_TRUE(ThrowOverlayView::extent(DisplayList()).isEmpty());
+}
+
 }  // namespace
 }  // namespace tolvane
