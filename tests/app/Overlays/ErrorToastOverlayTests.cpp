@@ -1,25 +1,14 @@
 #include "app/Overlays/ErrorToastOverlay.h"
 
 #include "app/Overlays/ErrorToastView.h"
-#include "platform/appearance/SettableAppearance.h"
-#include "platform/core/VirtualMainLoop.h"
-#include "platform/defaults/UserDefaults.h"
-#include "platform/desktop/DesktopEvents.h"
-#include "platform/permissions/SettablePermissions.h"
-#include "platform/screens/SettableDesktopWindows.h"
-#include "platform/screens/SettableScreens.h"
-#include "platform/text/FakeTextMeasurer.h"
-#include "tests/app/Overlays/TrackedOverlayPanel.h"
-#include "tests/support/TestEnvironment.h"
+#include "tests/app/Overlays/OverlayTestDesktop.h"
 
 #include <gtest/gtest.h>
-
-#include <chrono>
 
 namespace tolvane {
 namespace {
 
-class ErrorToastOverlayTest : public ::testing::Test {
+class ErrorToastOverlayTest : public ::testing::Test, protected test::OverlayTestDesktop {
 protected:
   ErrorToastOverlayTest() {
     screens.list.push_back({{0, 0, 1440, 900}, {0, 30, 1440, 870}, 0, std::nullopt, "main"});
@@ -28,33 +17,12 @@ protected:
 
   ErrorToastOverlay& controller() {
     if (!overlay) {
-      overlay = std::make_unique<ErrorToastOverlay>(
-          settings, OverlayServices{loop,
-                                    [this] {
-                                      tracks.push_back(std::make_shared<platform::RecordingOverlayPanel>());
-                                      return std::make_unique<test::TrackedOverlayPanel>(tracks.back());
-                                    },
-                                    screens, windows, permissions, appearance, events, text});
+      overlay = std::make_unique<ErrorToastOverlay>(settings, services());
     }
     return *overlay;
   }
   platform::RecordingOverlayPanel* panel() { return controller().panel() ? tracks.back().get() : nullptr; }
-  void advance(double seconds) {
-    loop.advance(std::chrono::duration_cast<platform::Duration>(std::chrono::duration<double>(seconds)));
-  }
 
-  platform::VirtualMainLoop loop;
-  platform::InMemoryUserDefaults defaults;
-  test::TemporaryFolder folder;
-  AppSettings settings{AppSettings::Services{defaults, nullptr, [] { return std::vector<std::string>{"en"}; },
-                                             folder.path()}};
-  platform::SettableScreens screens;
-  platform::SettableDesktopWindows windows;
-  platform::SettablePermissions permissions;
-  platform::SettableAppearance appearance;
-  platform::ScriptedDesktopEvents events;
-  platform::FakeTextMeasurer text;
-  std::vector<std::shared_ptr<platform::RecordingOverlayPanel>> tracks;
   std::unique_ptr<ErrorToastOverlay> overlay;
 };
 

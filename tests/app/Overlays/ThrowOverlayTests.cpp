@@ -1,16 +1,7 @@
 #include "app/Overlays/ThrowOverlay.h"
 
-#include "platform/appearance/SettableAppearance.h"
 #include "platform/core/UUID.h"
-#include "platform/core/VirtualMainLoop.h"
-#include "platform/defaults/UserDefaults.h"
-#include "platform/desktop/DesktopEvents.h"
-#include "platform/permissions/SettablePermissions.h"
-#include "platform/screens/SettableDesktopWindows.h"
-#include "platform/screens/SettableScreens.h"
-#include "platform/text/FakeTextMeasurer.h"
-#include "tests/app/Overlays/TrackedOverlayPanel.h"
-#include "tests/support/TestEnvironment.h"
+#include "tests/app/Overlays/OverlayTestDesktop.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +13,7 @@ namespace {
 using Phase = ThrowFlight::Flight::Phase;
 using platform::Rect;
 
-class ThrowOverlayTest : public testing::Test {
+class ThrowOverlayTest : public testing::Test, protected test::OverlayTestDesktop {
 protected:
   ThrowOverlayTest() {
     screens.list.push_back({{0, 0, 1920, 1080}, {0, 0, 1920, 1050}, 0, std::nullopt, "main"});
@@ -38,34 +29,13 @@ protected:
 
   ThrowOverlay& controller() {
     if (!overlay) {
-      overlay = std::make_unique<ThrowOverlay>(
-          settings, OverlayServices{loop,
-                                    [this] {
-                                      tracks.push_back(std::make_shared<platform::RecordingOverlayPanel>());
-                                      return std::make_unique<test::TrackedOverlayPanel>(tracks.back());
-                                    },
-                                    screens, windows, permissions, appearance, events, text});
+      overlay = std::make_unique<ThrowOverlay>(settings, services());
     }
     return *overlay;
-  }
-  void advance(double seconds) {
-    loop.advance(std::chrono::duration_cast<platform::Duration>(std::chrono::duration<double>(seconds)));
   }
   double now() const { return std::chrono::duration<double>(loop.now().time_since_epoch()).count(); }
   bool stageShown() const { return !tracks.empty() && tracks.back()->visible; }
 
-  platform::VirtualMainLoop loop;
-  platform::InMemoryUserDefaults defaults;
-  test::TemporaryFolder folder;
-  AppSettings settings{AppSettings::Services{defaults, nullptr, [] { return std::vector<std::string>{"en"}; },
-                                             folder.path()}};
-  platform::SettableScreens screens;
-  platform::SettableDesktopWindows windows;
-  platform::SettablePermissions permissions;
-  platform::SettableAppearance appearance;
-  platform::ScriptedDesktopEvents events;
-  platform::FakeTextMeasurer text;
-  std::vector<std::shared_ptr<platform::RecordingOverlayPanel>> tracks;
   std::unique_ptr<ThrowOverlay> overlay;
 };
 

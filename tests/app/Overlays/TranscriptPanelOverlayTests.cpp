@@ -1,20 +1,9 @@
 #include "app/Overlays/TranscriptPanelOverlay.h"
 
 #include "app/Overlays/TranscriptStyle.h"
-#include "platform/appearance/SettableAppearance.h"
-#include "platform/core/VirtualMainLoop.h"
-#include "platform/defaults/UserDefaults.h"
-#include "platform/desktop/DesktopEvents.h"
-#include "platform/permissions/SettablePermissions.h"
-#include "platform/screens/SettableDesktopWindows.h"
-#include "platform/screens/SettableScreens.h"
-#include "platform/text/FakeTextMeasurer.h"
-#include "tests/app/Overlays/TrackedOverlayPanel.h"
-#include "tests/support/TestEnvironment.h"
+#include "tests/app/Overlays/OverlayTestDesktop.h"
 
 #include <gtest/gtest.h>
-
-#include <chrono>
 
 namespace tolvane {
 namespace {
@@ -22,7 +11,7 @@ namespace {
 namespace Style = TranscriptStyle;
 
 // The fake font at 16 points: letters 8 wide, spaces 4, the caret 16, lines 16 high.
-class TranscriptPanelOverlayTest : public ::testing::Test {
+class TranscriptPanelOverlayTest : public ::testing::Test, protected test::OverlayTestDesktop {
 protected:
   TranscriptPanelOverlayTest() {
     // One 1440 × 900 screen whose desktop panel takes 30 points at the bottom.
@@ -32,13 +21,7 @@ protected:
 
   TranscriptPanelOverlay& controller() {
     if (!overlay) {
-      overlay = std::make_unique<TranscriptPanelOverlay>(
-          settings, OverlayServices{loop,
-                                    [this] {
-                                      tracks.push_back(std::make_shared<platform::RecordingOverlayPanel>());
-                                      return std::make_unique<test::TrackedOverlayPanel>(tracks.back());
-                                    },
-                                    screens, windows, permissions, appearance, events, text});
+      overlay = std::make_unique<TranscriptPanelOverlay>(settings, services());
     }
     return *overlay;
   }
@@ -47,25 +30,9 @@ protected:
     return controller().panel() ? tracks.back().get() : nullptr;
   }
   const TranscriptPanelModel& model() { return controller().model(); }
-  void advance(double seconds) {
-    loop.advance(std::chrono::duration_cast<platform::Duration>(std::chrono::duration<double>(seconds)));
-  }
   // Lets the typewriter finish.
   void revealAll() { advance(2); }
 
-  platform::VirtualMainLoop loop;
-  platform::InMemoryUserDefaults defaults;
-  test::TemporaryFolder folder;
-  AppSettings settings{AppSettings::Services{defaults, nullptr, [] { return std::vector<std::string>{"en"}; },
-                                             folder.path()}};
-  platform::SettableScreens screens;
-  platform::SettableDesktopWindows windows;
-  platform::SettablePermissions permissions;
-  platform::SettableAppearance appearance;
-  platform::ScriptedDesktopEvents events;
-  platform::FakeTextMeasurer text;
-  // Every panel's record, kept after the controller has dropped the panel.
-  std::vector<std::shared_ptr<platform::RecordingOverlayPanel>> tracks;
   std::unique_ptr<TranscriptPanelOverlay> overlay;
 };
 
