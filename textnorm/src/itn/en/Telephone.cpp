@@ -37,6 +37,17 @@ std::optional<Value> readPair(std::string_view first, std::string_view second) {
   return cardinal::words_to_number(std::string(first) + " " + std::string(second));
 }
 
+// "double" and the word after it: a digit written twice ("double five"
+// "55"), or a number's digits written twice ("double ten" "1010").
+std::optional<std::string> doubled(std::string_view word) {
+  if (const std::optional<char> d = word_to_digit(word)) return std::string(2, *d);
+  if (const std::optional<Value> v = cardinal::words_to_number(word)) {
+    const std::string number = int128::toDecimal(*v);
+    return number + number;
+  }
+  return std::nullopt;
+}
+
 // The digits of one piece of a dotted number ("one six eight" "168").
 std::optional<std::string> dottedPiece(std::string_view piece) {
   const std::vector<std::string_view> words = unicode::splitWhiteSpace(piece);
@@ -45,14 +56,8 @@ std::optional<std::string> dottedPiece(std::string_view piece) {
   for (std::size_t i = 0; i < words.size();) {
     const bool hasNext = i + 1 < words.size();
     if (words[i] == "double" && hasNext) {
-      if (const std::optional<char> d = word_to_digit(words[i + 1])) {
-        digits.append(2, *d);
-        i += 2;
-        continue;
-      }
-      if (const std::optional<Value> v = cardinal::words_to_number(words[i + 1])) {
-        const std::string text = int128::toDecimal(*v);
-        digits += text + text;
+      if (const std::optional<std::string> twice = doubled(words[i + 1])) {
+        digits += *twice;
         i += 2;
         continue;
       }
@@ -211,14 +216,8 @@ std::optional<std::string> parse_digit_sequence_with_double(std::string_view tex
   for (std::size_t i = 0; i < words.size();) {
     const bool hasNext = i + 1 < words.size();
     if (words[i] == "double" && hasNext) {
-      if (const std::optional<char> d = word_to_digit(words[i + 1])) {
-        digits.append(2, *d);
-        i += 2;
-        continue;
-      }
-      if (const std::optional<Value> v = cardinal::words_to_number(words[i + 1])) {
-        const std::string number = int128::toDecimal(*v);
-        digits += number + number;
+      if (const std::optional<std::string> twice = doubled(words[i + 1])) {
+        digits += *twice;
         i += 2;
         continue;
       }
