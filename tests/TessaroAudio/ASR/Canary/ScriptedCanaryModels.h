@@ -45,9 +45,11 @@ constexpr std::int64_t firstWord = 20, lastWord = 299;
 inline float sampleFor(std::int64_t token) { return static_cast<float>(token) / 1000.0f; }
 inline std::int64_t tokenOf(double sample) { return std::lround(sample * 1000.0); }
 
-// Audio of frameTokens.size() frames, frame f naming frameTokens[f] (0: silence).
-inline std::vector<float> tokenAudio(const std::vector<std::int64_t>& frameTokens, std::size_t samples = 0) {
-  std::vector<float> audio(samples ? samples : frameTokens.size() * frameSamples, 0.0f);
+// `samples` samples (default: frameTokens.size() whole frames), frame f
+// naming frameTokens[f] (0: silence).
+inline std::vector<float> tokenAudio(const std::vector<std::int64_t>& frameTokens,
+                                     std::optional<std::size_t> samples = std::nullopt) {
+  std::vector<float> audio(samples.value_or(frameTokens.size() * frameSamples), 0.0f);
   for (std::size_t i = 0; i < audio.size(); ++i) {
     const std::size_t frame = i / frameSamples;
     if (frame < frameTokens.size()) audio[i] = sampleFor(frameTokens[frame]);
