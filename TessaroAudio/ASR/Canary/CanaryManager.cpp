@@ -38,6 +38,8 @@ const AppLogger& CanaryManager::logger() {
 CanaryManager::CanaryManager(CanaryModels models, std::vector<std::int32_t> prompt)
     : models_(std::move(models)), prompt_(std::move(prompt)) {
   if (prompt_.empty()) throw std::invalid_argument("A Canary prompt must hold at least one token");
+  if (!models_.preprocessor || !models_.encoder || !models_.decoder || !models_.projection || !models_.tokenizer)
+    throw std::invalid_argument("A Canary model set must hold all four models and the vocabulary");
 }
 
 std::unique_ptr<CanaryManager> CanaryManager::load(CanaryPrecision precision,

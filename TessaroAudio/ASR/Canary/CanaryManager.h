@@ -30,8 +30,9 @@ namespace tessaro {
 class CanaryManager {
 public:
   // Stores the model set and the prompt placed before the generated tokens
-  // of every window. Throws std::invalid_argument for an empty prompt: the
-  // first decoding step reads the state at the last prompt position.
+  // of every window. Throws std::invalid_argument for an empty prompt (the
+  // first decoding step reads the state at the last prompt position) and for
+  // a set without one of its models or its vocabulary.
   CanaryManager(CanaryModels models, std::vector<std::int32_t> prompt);
 
   // Downloads the precision's files when missing, loads them and makes a

@@ -14,7 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <thread>
 #include <fstream>
 #include <limits>
 
@@ -209,9 +212,52 @@ TEST(CanaryManager, AFailingWindowFailsTheWholeTranscription) {
   EXPECT_EQ(manager.transcribe(audio), textOf(wordsOf(spacedTokens(300, 5), audio.size())));
 }
 
-TEST(CanaryManager, AnEmptyPromptIsRefused) {
+TEST(CanaryManager, AnEmptyPromptOrAMissingModelIsRefused) {
   Rig rig;
   EXPECT_THROW(CanaryManager(rig.models(), {}), std::invalid_argument);
+  auto models = rig.models();
+  models.projection = nullptr;
+  EXPECT_THROW(CanaryManager(models, rig.prompt), std::invalid_argument);
+}
+
+TEST(CanaryManager, TranscriptionsRunOneAtATime) {
+  namespace ml = platform::ml;
+  Rig rig;
+  auto models = rig.models();
+  // Every model of the set counts the predictions running at once; the
+  // preprocessor lingers so that a second transcription would overlap.
+  auto active = std::make_shared<std::atomic<int>>(0);
+  auto most = std::make_shared<std::atomic<int>>(0);
+  auto counted = [&](ml::ScriptedModel model, const std::string& name, int delayMs) {
+    model.recordInputs = false;
+    model.delay = std::chrono::milliseconds(delayMs);
+    model.predict = [inner = model.predict, active, most](const ml::ScriptedCall& call) {
+      const int now = ++*active;
+      int seen = most->load();
+      while (now > seen && !most->compare_exchange_weak(seen, now)) {
+      }
+      auto out = inner(call);
+      --*active;
+      return out;
+    };
+    const auto script = ml::ScriptedModels::registerScript(name + "-counted", model);
+    return ml::ScriptedModels::makeModel(script->name());
+  };
+  models.preprocessor = counted(rig.preprocessorModel(), rig.preprocessor->name(), 20);
+  models.encoder = counted(rig.encoderModel(), rig.encoder->name(), 0);
+  models.decoder = counted(rig.decoderModel(), rig.decoder->name(), 0);
+  models.projection = counted(rig.projectionModel(), rig.projection->name(), 0);
+  CanaryManager manager(models, rig.prompt);
+
+  const auto frameTokens = spacedTokens(200, 10);
+  const auto audio = tokenAudio(frameTokens);
+  const std::string expected = textOf(wordsOf(frameTokens, audio.size()));
+  std::vector<std::string> texts(3);
+  std::vector<std::thread> threads;
+  for (auto& text : texts) threads.emplace_back([&] { text = manager.transcribe(audio); });
+  for (auto& thread : threads) thread.join();
+  for (const auto& text : texts) EXPECT_EQ(text, expected);
+  EXPECT_EQ(most->load(), 1);
 }
 
 TEST(CanaryManager, AFileIsReadConvertedAndTranscribed) {
