@@ -103,7 +103,7 @@ public:
   static std::optional<uint8_t> parseByteFallback(std::string_view piece);
   // Pieces joined, byte pieces decoded as UTF-8 (ill-formed bytes become
   // U+FFFD), ids 0…4, unknown ids, empty and "<|" pieces skipped, "▁" read as
-  // a space, spaces and tabs trimmed at both ends.
+  // a space, space separators and tabs trimmed at both ends.
   static std::string convertTokensToText(const std::vector<int64_t>& tokens, const Vocabulary& vocabulary);
   // The suffix joined to the prefix after the longest run they share within
   // `windowTokens` of the seam, when that run has at least `minMatch` tokens;

@@ -4,7 +4,7 @@
 #include "TessaroAudio/ASR/Cohere/CoherePipeline.h"
 
 #include "TessaroAudio/ASR/Parakeet/SlidingWindow/CustomVocabulary/UnicodeText.h"
-#include "TessaroAudio/Shared/ASRConstants.h"
+#include "TessaroAudio/ASR/Shared/WordBoundaryText.h"
 
 #include <algorithm>
 
@@ -26,21 +26,6 @@ std::optional<int> hexDigit(char c) {
 void flush(std::string& text, std::string& bytes) {
   for (char32_t c : UnicodeText::codePoints(bytes)) UnicodeText::appendUtf8(text, c);
   bytes.clear();
-}
-
-std::string withBoundariesAsSpaces(std::string_view text) {
-  const std::string_view boundary = ASRConstants::sentencePieceWordBoundary;
-  std::string result;
-  result.reserve(text.size());
-  for (std::size_t at = 0; at < text.size();) {
-    if (text.substr(at, boundary.size()) == boundary) {
-      result.push_back(' ');
-      at += boundary.size();
-    } else {
-      result.push_back(text[at++]);
-    }
-  }
-  return result;
 }
 
 }  // namespace
@@ -70,10 +55,7 @@ std::string CoherePipeline::convertTokensToText(const std::vector<int64_t>& toke
     text += piece;
   }
   flush(text, pending);
-  text = withBoundariesAsSpaces(text);
-  const auto first = text.find_first_not_of(" \t");
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+  return std::string(UnicodeText::trimmedSpacesAndTabs(boundariesAsSpaces(text)));
 }
 
 std::vector<int64_t> CoherePipeline::mergeTokenStreams(const std::vector<int64_t>& prefix,

@@ -20,7 +20,7 @@ TEST(CohereTextTests, ByteFallbackPiecesNameOneByte) {
 TEST(CohereTextTests, PiecesBecomeText) {
   const CoherePipeline::Vocabulary vocabulary{
       {1, "▁nospeech"}, {4, "▁start"}, {10, "<0xC3>"}, {11, "<0xA9>"}, {12, "▁Hello"}, {13, "▁world"},
-      {14, "<|pnc|>"},  {15, ""},       {16, "caf"},    {17, "\t▁x\t"}, {18, "<0xE2>"}, {19, "<0x82>"}};
+      {14, "<|pnc|>"},  {15, ""},       {16, "caf"},    {17, "\t▁x\t"}, {18, "<0xE2>"}, {19, "<0x82>"}, {20, "\u3000y\u00A0"}, {21, "z\n"}};
   const struct {
     std::vector<int64_t> tokens;
     std::string text;
@@ -33,6 +33,8 @@ TEST(CohereTextTests, PiecesBecomeText) {
       {{17}, "x"},
       {{18, 19, 16}, "\xEF\xBF\xBD" "caf"},  // a cut three-byte sequence is one replacement
       {{10}, "\xEF\xBF\xBD"},
+      {{20}, "y"},  // every space separator is trimmed
+      {{21}, "z\n"},  // line breaks are not
   };
   for (const auto& c : cases) EXPECT_EQ(CoherePipeline::convertTokensToText(c.tokens, vocabulary), c.text);
 }

@@ -87,7 +87,7 @@ inline ScriptedParaformer registerScriptedParaformer(const ParaformerScriptOptio
     const int64_t frames = waveform.shape()[1] / samplesPerFrame;
     ml::MultiArray features({1, frames, 560 - o.shortenFeatureWidth}, o.featuresType);
     for (int64_t t = 0; t < frames; ++t) {
-      features.setValue({0, t, 0}, waveform.value(t * samplesPerFrame));
+      features.setValue({0, t, 0}, std::round(waveform.value(t * samplesPerFrame)));  // survives 16-bit files
       features.setValue({0, t, 1}, 0.5);
     }
     ml::DictionaryFeatureProvider out;

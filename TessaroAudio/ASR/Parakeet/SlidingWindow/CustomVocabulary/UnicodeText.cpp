@@ -203,6 +203,32 @@ void appendUtf8(std::string& out, char32_t codePoint) {
 
 namespace {
 uint32_t categoryMask(char32_t c) { return U_GET_GC_MASK(static_cast<UChar32>(c)); }
+bool isSpaceOrTab(UChar32 c) { return c == '\t' || (c >= 0 && (categoryMask(static_cast<char32_t>(c)) & U_GC_ZS_MASK) != 0); }
+}  // namespace
+
+std::string_view trimmedSpacesAndTabs(std::string_view text) {
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+  const auto length = static_cast<int32_t>(text.size());
+  int32_t start = 0;
+  while (start < length) {
+    int32_t next = start;
+    UChar32 c;
+    U8_NEXT(bytes, next, length, c);
+    if (!isSpaceOrTab(c)) break;
+    start = next;
+  }
+  int32_t end = length;
+  while (end > start) {
+    int32_t previous = end;
+    UChar32 c;
+    U8_PREV(bytes, start, previous, c);
+    if (!isSpaceOrTab(c)) break;
+    end = previous;
+  }
+  return text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
+}
+
+namespace {
 }  // namespace
 
 bool isLetter(char32_t c) { return (categoryMask(c) & U_GC_L_MASK) != 0; }

@@ -42,6 +42,10 @@ char32_t firstCodePoint(std::string_view text);
 
 void appendUtf8(std::string& out, char32_t codePoint);
 
+// `text` without the space separators (Zs) and tabs at either end; line
+// breaks stay. Ill-formed bytes are never trimmed.
+std::string_view trimmedSpacesAndTabs(std::string_view text);
+
 // General categories and properties of one code point.
 bool isLetter(char32_t c);        // L*
 bool isMark(char32_t c);          // M*
