@@ -61,6 +61,13 @@ private:
   std::vector<kiss_fft_cpx> bins_;
 };
 
+// |X|^power from |X|²: the usual powers 2 and 1 without the general pow().
+float magnitudePower(float squared, float power) {
+  if (power == 2.0f) return squared;
+  if (power == 1.0f) return std::sqrt(squared);
+  return std::pow(std::sqrt(squared), power);
+}
+
 int64_t fftSize(int64_t winLength) {
   if (winLength < 2) return 1;
   int64_t n = 2;
@@ -168,7 +175,7 @@ CohereMelSpectrogram::Output CohereMelSpectrogram::compute(const std::vector<flo
     for (int64_t k = 0; k <= half; ++k) {
       const float re = bins[k].r;
       const float im = bins[k].i;
-      spectrum[static_cast<std::size_t>(k)] = std::pow(std::sqrt(re * re + im * im), config_.magPower);
+      spectrum[static_cast<std::size_t>(k)] = magnitudePower(re * re + im * im, config_.magPower);
     }
     for (int64_t m = 0; m < nMels; ++m) {
       const auto& filter = melFilter_[static_cast<std::size_t>(m)];

@@ -2,6 +2,7 @@
 
 #include "TessaroAudio/ASR/Paraformer/ParaformerConfig.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
@@ -10,7 +11,7 @@ namespace tessaro::ParaformerCif {
 namespace {
 
 // v[j] += weight × row[j]: product rounded, then sum rounded.
-void accumulate(std::vector<float>& v, float weight, const std::vector<float>& row) {
+void accumulate(std::vector<float>& v, float weight, std::span<const float> row) {
   const std::size_t width = v.size();
   float* out = v.data();
   const float* in = row.data();
@@ -22,17 +23,15 @@ void accumulate(std::vector<float>& v, float weight, const std::vector<float>& r
 
 }  // namespace
 
-Firing integrateAndFireWithFireFrames(const std::vector<std::vector<float>>& encRows, const std::vector<float>& alphas) {
-  const std::size_t frames = encRows.size();
+Firing integrateAndFireWithFireFrames(const Rows& encRows, const std::vector<float>& alphas) {
+  const auto frames = static_cast<std::size_t>(std::max<int64_t>(encRows.count, 0));
   if (alphas.size() < frames)
     throw std::invalid_argument("integrate-and-fire needs one weight per row: " + std::to_string(alphas.size()) +
                                 " weights for " + std::to_string(frames) + " rows");
-  const std::size_t width = frames == 0 ? static_cast<std::size_t>(ParaformerConfig::encoderDim) : encRows.front().size();
-  for (std::size_t i = 0; i < frames; ++i)
-    if (encRows[i].size() < width)
-      throw std::invalid_argument("integrate-and-fire row " + std::to_string(i) + " holds " +
-                                  std::to_string(encRows[i].size()) + " values, fewer than the first row's " +
-                                  std::to_string(width));
+  const auto width = static_cast<std::size_t>(frames == 0 ? ParaformerConfig::encoderDim : std::max<int64_t>(encRows.width, 0));
+  if (frames > 0 && encRows.values.size() < frames * width)
+    throw std::invalid_argument("integrate-and-fire rows hold " + std::to_string(encRows.values.size()) +
+                                " values, fewer than " + std::to_string(frames) + " rows of " + std::to_string(width));
 
   const float threshold = ParaformerConfig::cifThreshold;
   Firing firing;
@@ -40,7 +39,7 @@ Firing integrateAndFireWithFireFrames(const std::vector<std::vector<float>>& enc
   std::vector<float> integrated(width, 0.0f);
   for (std::size_t i = 0; i < frames; ++i) {
     const float alpha = alphas[i];
-    const std::vector<float>& row = encRows[i];
+    const std::span<const float> row = encRows.row(static_cast<int64_t>(i));
     sum = sum + alpha;
     if (sum < threshold) {
       accumulate(integrated, alpha, row);
@@ -52,10 +51,10 @@ Firing integrateAndFireWithFireFrames(const std::vector<std::vector<float>>& enc
     accumulate(integrated, current, row);
     firing.embeds.push_back(std::move(integrated));
     firing.fireFrames.push_back(static_cast<int64_t>(i));
-    // The next token starts with the rest of this frame's weight, over the whole row.
+    // The next token starts with the rest of this frame's weight.
     const float carried = alpha - current;
-    integrated.resize(row.size());
-    for (std::size_t j = 0; j < row.size(); ++j) integrated[j] = carried * row[j];
+    integrated.resize(width);
+    for (std::size_t j = 0; j < width; ++j) integrated[j] = carried * row[j];
     sum = remainder;
   }
   sum = sum + ParaformerConfig::cifTailThreshold;

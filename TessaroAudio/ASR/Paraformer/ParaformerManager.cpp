@@ -143,30 +143,29 @@ std::vector<float> ParaformerManager::runCifAlphas(const ml::MultiArray& encOut,
   return weights;
 }
 
-std::vector<std::vector<float>> ParaformerManager::rows(const ml::MultiArray& array, int64_t count, int64_t dim) {
-  std::vector<std::vector<float>> result(static_cast<std::size_t>(count), std::vector<float>(static_cast<std::size_t>(dim)));
+ParaformerCif::Rows ParaformerManager::rows(const ml::MultiArray& array, int64_t count, int64_t dim) {
+  ParaformerCif::Rows result{count, dim, std::vector<float>(static_cast<std::size_t>(count * dim))};
   const int64_t frameStride = array.strides()[1];
   const int64_t valueStride = array.strides()[2];
-  for (int64_t i = 0; i < count; ++i) {
-    float* row = result[static_cast<std::size_t>(i)].data();
-    if (valueStride == 1 && array.dataType() == ml::DataType::float32) {
-      std::memcpy(row, array.data<float>() + i * frameStride, sizeof(float) * static_cast<std::size_t>(dim));
-    } else if (valueStride == 1 && array.dataType() == ml::DataType::float16) {
-      ml::convertHalfToFloat(array.data<uint16_t>() + i * frameStride, row, static_cast<std::size_t>(dim));
-    } else {
-      const ArrayElementReader reader(array);
-      for (int64_t j = 0; j < dim; ++j) row[j] = reader.at(i * frameStride + j * valueStride);
-    }
+  const bool dense = valueStride == 1 && frameStride == dim;
+  float* out = result.values.data();
+  if (dense && array.dataType() == ml::DataType::float32) {
+    std::memcpy(out, array.data<float>(), sizeof(float) * result.values.size());
+  } else if (dense && array.dataType() == ml::DataType::float16) {
+    ml::convertHalfToFloat(array.data<uint16_t>(), out, result.values.size());
+  } else {
+    const ArrayElementReader reader(array);
+    for (int64_t i = 0; i < count; ++i)
+      for (int64_t j = 0; j < dim; ++j) out[i * dim + j] = reader.at(i * frameStride + j * valueStride);
   }
   return result;
 }
 
-ml::MultiArray ParaformerManager::runDecoder(const std::vector<std::vector<float>>& encRows, int64_t validLen,
+ml::MultiArray ParaformerManager::runDecoder(const ParaformerCif::Rows& encRows, int64_t validLen,
                                              const std::vector<std::vector<float>>& embeds, int64_t tokenCount) const {
   const int64_t width = ParaformerConfig::encoderDim;
   ml::MultiArray enc({1, ParaformerConfig::decoderEncFrames, width}, ml::DataType::float32);
-  for (int64_t i = 0; i < validLen; ++i)
-    std::memcpy(enc.data<float>() + i * width, encRows[static_cast<std::size_t>(i)].data(), sizeof(float) * width);
+  std::memcpy(enc.data<float>(), encRows.values.data(), sizeof(float) * static_cast<std::size_t>(validLen * width));
   ml::MultiArray ac({1, ParaformerConfig::decoderMaxTokens, width}, ml::DataType::float32);
   for (int64_t i = 0; i < tokenCount; ++i)
     std::memcpy(ac.data<float>() + i * width, embeds[static_cast<std::size_t>(i)].data(), sizeof(float) * width);

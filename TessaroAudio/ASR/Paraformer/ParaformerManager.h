@@ -8,6 +8,7 @@
 // Calls are serialised: one recognition runs at a time and others wait. A
 // failed call leaves the recognizer usable.
 
+#include "TessaroAudio/ASR/Paraformer/ParaformerCif.h"
 #include "TessaroAudio/ASR/Paraformer/ParaformerModels.h"
 #include "TessaroAudio/ASR/Paraformer/TimestampedSegment.h"
 #include "platform/ml/MultiArray.h"
@@ -59,6 +60,10 @@ public:
   static std::vector<float> smooth(const std::vector<float>& values, int64_t window);
   // The sorted value at index ⌊q × (count − 1)⌋, no interpolation; 0 for none.
   static float percentile(std::vector<float> values, float q);
+  // `count` rows of `dim` values of a [1, frames, width] array, read through
+  // its strides and widened from its element type (float16 in bulk). The
+  // caller has checked the extents.
+  static ParaformerCif::Rows rows(const platform::ml::MultiArray& array, int64_t count, int64_t dim);
   // Joins each piece ending in "@@" with the next, drops one leading "▁" and
   // empty texts.
   static std::vector<TimestampedSegment> mergeWordPieces(const std::vector<TimestampedSegment>& raw);
@@ -75,10 +80,9 @@ private:
   platform::ml::MultiArray runPreprocessor(const std::vector<float>& audio) const;
   platform::ml::MultiArray runEncoder(const platform::ml::MultiArray& features, int64_t validLen, int64_t bucket) const;
   std::vector<float> runCifAlphas(const platform::ml::MultiArray& encOut, int64_t validLen) const;
-  platform::ml::MultiArray runDecoder(const std::vector<std::vector<float>>& encRows, int64_t validLen,
+  platform::ml::MultiArray runDecoder(const ParaformerCif::Rows& encRows, int64_t validLen,
                                       const std::vector<std::vector<float>>& embeds, int64_t tokenCount) const;
   std::string decode(const platform::ml::MultiArray& logits, int64_t tokenCount) const;
-  static std::vector<std::vector<float>> rows(const platform::ml::MultiArray& array, int64_t count, int64_t dim);
 
   std::mutex operationMutex_;
   ParaformerModels models_;

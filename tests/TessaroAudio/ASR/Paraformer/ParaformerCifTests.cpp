@@ -14,6 +14,12 @@ namespace {
 
 using Rows = std::vector<std::vector<float>>;
 
+ParaformerCif::Rows matrix(const Rows& rows, int64_t width) {
+  ParaformerCif::Rows result{static_cast<int64_t>(rows.size()), width, {}};
+  for (const auto& row : rows) result.values.insert(result.values.end(), row.begin(), row.end());
+  return result;
+}
+
 // Bit patterns, so that -0 differs from 0 and NaN equals NaN.
 std::vector<std::vector<uint32_t>> bits(const Rows& rows) {
   std::vector<std::vector<uint32_t>> result;
@@ -24,7 +30,7 @@ std::vector<std::vector<uint32_t>> bits(const Rows& rows) {
   return result;
 }
 
-const Rows twoRows{{1.0f, 2.0f, -4.0f}, {4.0f, 8.0f, 0.5f}};
+const auto twoRows = matrix({{1.0f, 2.0f, -4.0f}, {4.0f, 8.0f, 0.5f}}, 3);
 
 TEST(ParaformerCifTests, HandCheckedFirings) {
   // Expected values: each share times its row, in single precision.
@@ -56,8 +62,7 @@ TEST(ParaformerCifTests, HandCheckedFirings) {
 }
 
 TEST(ParaformerCifTests, ThreeFramesOfPointNineFireTwiceAndAtTheTail) {
-  const Rows rows{{1.0f}, {2.0f}, {4.0f}};
-  const auto firing = ParaformerCif::integrateAndFireWithFireFrames(rows, {0.9f, 0.9f, 0.9f});
+  const auto firing = ParaformerCif::integrateAndFireWithFireFrames(matrix({{1.0f}, {2.0f}, {4.0f}}, 1), {0.9f, 0.9f, 0.9f});
   EXPECT_EQ(firing.fireFrames, (std::vector<int64_t>{1, 2, 3}));
   const float s1 = 0.9f + 0.9f;
   const float cur1 = 0.9f - (s1 - 1.0f);
@@ -78,12 +83,12 @@ TEST(ParaformerCifTests, EdgeInputs) {
   const auto poisoned = ParaformerCif::integrateAndFireWithFireFrames(twoRows, {nan, 0.1f});
   EXPECT_EQ(poisoned.fireFrames, (std::vector<int64_t>{0, 1, 2}));
 
-  const auto empty = ParaformerCif::integrateAndFireWithFireFrames(Rows{{}, {}}, {0.7f, 0.7f});
+  const auto empty = ParaformerCif::integrateAndFireWithFireFrames(matrix({{}, {}}, 0), {0.7f, 0.7f});
   EXPECT_EQ(empty.fireFrames, (std::vector<int64_t>{1}));
   EXPECT_EQ(empty.embeds, (Rows{{}}));
 
   EXPECT_THROW(ParaformerCif::integrateAndFireWithFireFrames(twoRows, {0.5f}), std::invalid_argument);
-  EXPECT_THROW(ParaformerCif::integrateAndFireWithFireFrames(Rows{{1.0f, 2.0f}, {1.0f}}, {0.5f, 0.5f}),
+  EXPECT_THROW(ParaformerCif::integrateAndFireWithFireFrames(matrix({{1.0f, 2.0f}, {1.0f}}, 2), {0.5f, 0.5f}),
                std::invalid_argument);
 }
 
