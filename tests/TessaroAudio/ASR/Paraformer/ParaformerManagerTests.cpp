@@ -15,6 +15,7 @@
 
 #include <fcntl.h>
 #include <fstream>
+#include <thread>
 #include <unistd.h>
 
 using namespace tessaro;
@@ -136,6 +137,18 @@ TEST_F(ParaformerManagerTests, TimedSegmentsFollowTheTokens) {
   EXPECT_LE(segments[0].startTime, segments[0].endTime);
   EXPECT_LE(segments[0].endTime, segments[1].startTime);
   EXPECT_LE(segments[1].endTime, 30 * 0.06);
+}
+
+TEST_F(ParaformerManagerTests, CallsFromSeveralThreadsEachGetTheirOwnText) {
+  auto manager = make();
+  const auto first = test::codedAudio(codes(40, {{2, 3}, {30, 4}}));
+  const auto second = test::codedAudio(codes(200, {{5, 5}, {150, 6}}));
+  std::vector<std::string> texts(8);
+  std::vector<std::thread> threads;
+  for (std::size_t i = 0; i < texts.size(); ++i)
+    threads.emplace_back([&, i] { texts[i] = manager.transcribe(i % 2 ? second : first); });
+  for (auto& thread : threads) thread.join();
+  for (std::size_t i = 0; i < texts.size(); ++i) EXPECT_EQ(texts[i], i % 2 ? "hello world" : "你好") << i;
 }
 
 TEST_F(ParaformerManagerTests, ReadsAudioFiles) {
