@@ -36,6 +36,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <memory>
@@ -98,6 +99,8 @@ struct DiarizerKitOptions {
   bool paddedOutputs = false;
   int64_t labelShiftSamples = 0;
   uint32_t vectorSeed = 7;
+  // Whether the scripts keep copies of their inputs (off for long recordings).
+  bool recordInputs = true;
 };
 
 class ScriptedDiarizer {
@@ -161,8 +164,18 @@ public:
   std::shared_ptr<platform::ml::Model> embeddingModel() const { return make("embedding"); }
   std::shared_ptr<platform::ml::Model> pldaModel() const { return make("plda"); }
   OfflineDiarizerModels models() const {
-    std::vector<double> psiValues(psi().begin(), psi().end());
+    const std::vector<float> values = psi();
+    std::vector<double> psiValues(values.begin(), values.end());
     return {segmentationModel(), fbankModel(), embeddingModel(), pldaModel(), psiValues, 0.0};
+  }
+
+  // Replaces one of the four scripts (its handle too) by a changed copy, for
+  // failures and other departures from the kit's behaviour.
+  void modify(std::shared_ptr<platform::ml::ScriptHandle>& handle,
+              const std::function<void(platform::ml::ScriptedModel&)>& change) {
+    platform::ml::ScriptedModel model = handle->model();
+    change(model);
+    handle = platform::ml::ScriptedModels::registerScript(handle->name(), std::move(model));
   }
 
   // The four model folders and "plda-parameters.json" into `folder`.
@@ -322,6 +335,7 @@ private:
       }
       return ml::DictionaryFeatureProvider{{"segments", scores}};
     };
+    seg.recordInputs = o.recordInputs;
     segmentation = ml::ScriptedModels::registerScript(prefix_ + "segmentation", std::move(seg));
 
     ml::ScriptedModel fb;
@@ -337,6 +351,7 @@ private:
       }
       return ml::DictionaryFeatureProvider{{"fbank_features", labels}};
     };
+    fb.recordInputs = o.recordInputs;
     fbank = ml::ScriptedModels::registerScript(prefix_ + "fbank", std::move(fb));
 
     ml::ScriptedModel emb;
@@ -360,6 +375,7 @@ private:
       for (int64_t d = 0; d < embeddingDimension; ++d) result.setValue({0, d}, total > 0 ? mix[d] / total : 0.0);
       return ml::DictionaryFeatureProvider{{"embedding", result}};
     };
+    emb.recordInputs = o.recordInputs;
     embedding = ml::ScriptedModels::registerScript(prefix_ + "embedding", std::move(emb));
 
     ml::ShapeConstraint batchOfEmbeddings{ml::ShapeConstraint::Kind::range, {}, {{1, 32}, {embeddingDimension, embeddingDimension}}};
@@ -379,6 +395,7 @@ private:
       }
       return ml::DictionaryFeatureProvider{{"rho", rho}};
     };
+    pl.recordInputs = o.recordInputs;
     plda = ml::ScriptedModels::registerScript(prefix_ + "plda", std::move(pl));
   }
 
