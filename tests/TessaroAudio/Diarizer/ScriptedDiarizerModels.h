@@ -18,7 +18,7 @@
 //     [1, 256]: the weight-averaged mix of each frame's speaker's own seeded
 //     unit vector (nobody adds nothing).
 //   PldaRho "embeddings" [n, 256] → "rho" [n, 128] = embeddings × a fixed
-//     seeded 256 × 128 matrix.
+//     seeded 256 × 128 matrix (entries of deviation `pldaScale`).
 // With `labelShiftSamples` the models answer for a timeline shifted by that
 // many samples, which a test that checks against the true timeline must
 // notice. The scripts call into the kit: keep it alive while its models run.
@@ -101,6 +101,10 @@ struct DiarizerKitOptions {
   uint32_t vectorSeed = 7;
   // Whether the scripts keep copies of their inputs (off for long recordings).
   bool recordInputs = true;
+  // Standard deviation of the PLDA matrix's entries. Near 1 the projections of
+  // two speakers lie as far apart as the PLDA model's across-class spread, so
+  // VBx can tell them apart; the small default keeps rho values small.
+  float pldaScale = 0.1f;
 };
 
 class ScriptedDiarizer {
@@ -122,7 +126,7 @@ public:
       for (auto& value : vector) value /= std::sqrt(norm);
     }
     plda_.resize(embeddingDimension * rhoDimension);
-    for (auto& value : plda_) value = normal(generator) * 0.1f;
+    for (auto& value : plda_) value = normal(generator) * options_.pldaScale;
     registerScripts();
   }
 
