@@ -96,6 +96,19 @@ TEST(Dive, EnglishCodeRouteExports) {
   EXPECT_EQ(Result(dive_tn_normalize_sentence_with_max_span(nullptr, 4)), nullptr);
 }
 
+TEST(Dive, LanguageCodeRouteExports) {
+  EXPECT_STREQ(Result(dive_tn_normalize_lang(" 42 ", "de")).get(), "zweiundvierzig");
+  EXPECT_STREQ(Result(dive_tn_normalize_lang("$5.50", "pt")).get(), "five dollars fifty cents");
+  EXPECT_STREQ(Result(dive_tn_normalize_sentence_lang("Ich habe 42 Hunde.", "de")).get(),
+               "Ich habe zweiundvierzig Hunde.");
+  EXPECT_STREQ(Result(dive_tn_normalize_sentence_with_max_span_lang("tengo 21 perros", "es", 0)).get(),
+               "tengo veintiuno perros");
+  EXPECT_EQ(Result(dive_tn_normalize_lang("42", nullptr)), nullptr);
+  EXPECT_EQ(Result(dive_tn_normalize_lang("42", "d\xC3")), nullptr);
+  EXPECT_EQ(Result(dive_tn_normalize_sentence_lang(nullptr, "fr")), nullptr);
+  EXPECT_EQ(Result(dive_tn_normalize_sentence_with_max_span_lang("1", nullptr, 3)), nullptr);
+}
+
 TEST(Dive, EnglishInverseNormalizationExports) {
   EXPECT_STREQ(Result(dive_normalize("  twenty one ")).get(), "21");
   EXPECT_STREQ(Result(dive_normalize("second")).get(), "2nd");

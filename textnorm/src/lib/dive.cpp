@@ -5,6 +5,7 @@
 #include "textnorm/src/lib/EnglishItn.h"
 #include "textnorm/src/lib/EnglishTn.h"
 #include "textnorm/src/lib/ExportWrapper.h"
+#include "textnorm/src/lib/LanguageTn.h"
 
 #include <array>
 #include <cstdlib>
@@ -63,6 +64,23 @@ extern "C" char* dive_tn_normalize_sentence_with_max_span(const char* text, unsi
         return textnorm::lib::tn_normalize_sentence_with_max_span(accepted, max_span);
       },
       text);
+}
+
+extern "C" char* dive_tn_normalize_lang(const char* text, const char* lang) {
+  return textnorm::lib::exportString(textnorm::lib::tn_normalize_lang, text, lang);
+}
+
+extern "C" char* dive_tn_normalize_sentence_lang(const char* text, const char* lang) {
+  return textnorm::lib::exportString(textnorm::lib::tn_normalize_sentence_lang, text, lang);
+}
+
+extern "C" char* dive_tn_normalize_sentence_with_max_span_lang(const char* text, const char* lang,
+                                                               unsigned int max_span) {
+  return textnorm::lib::exportString(
+      [max_span](std::string_view accepted, std::string_view code) {
+        return textnorm::lib::tn_normalize_sentence_with_max_span_lang(accepted, code, max_span);
+      },
+      text, lang);
 }
 
 extern "C" char* dive_normalize(const char* text) {

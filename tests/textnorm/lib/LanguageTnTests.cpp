@@ -1,0 +1,120 @@
+#include "textnorm/src/lib/EnglishTn.h"
+#include "textnorm/src/lib/LanguageTn.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+using textnorm::lib::tn_normalize;
+using textnorm::lib::tn_normalize_lang;
+using textnorm::lib::tn_normalize_lang_hi;
+using textnorm::lib::tn_normalize_lang_ja;
+using textnorm::lib::tn_normalize_sentence_lang;
+using textnorm::lib::tn_normalize_sentence_with_max_span;
+using textnorm::lib::tn_normalize_sentence_with_max_span_lang;
+
+namespace {
+
+constexpr std::array<const char*, 7> kCodes{"en", "de", "es", "fr", "hi", "ja", "zh"};
+
+struct LanguageCase {
+  const char* code;
+  std::string written;
+  std::string spoken;
+};
+
+}  // namespace
+
+TEST(LanguageTn, OtherCodesAreServedInEnglish) {
+  const std::vector<std::string> texts{"$5.50", " 3:30 pm ", "Dr.", "123 Main St", "21st", "plain words"};
+  for (const char* code : {"en", "EN", "En", "eng", "", "pt", "fr ", "FR", "zh-CN"}) {
+    for (const std::string& text : texts) {
+      EXPECT_EQ(tn_normalize_lang(text, code), tn_normalize(text)) << code << " / " << text;
+      EXPECT_EQ(tn_normalize_sentence_with_max_span_lang("at " + text + " now", code, 16),
+                tn_normalize_sentence_with_max_span("at " + text + " now", 16))
+          << code << " / " << text;
+    }
+  }
+}
+
+TEST(LanguageTn, OnlyTheLanguagesOwnTaggersAreAsked) {
+  // English reads the street address, the serial and the word; French has
+  // none of those classes and reads the number alone.
+  EXPECT_EQ(tn_normalize_sentence_lang("at 123 Main St", "pt"), "at one twenty three Main Street");
+  EXPECT_EQ(tn_normalize_sentence_lang("at 123 Main St", "fr"), "at cent vingt-trois Main saint");
+  EXPECT_EQ(tn_normalize_sentence_lang("flight B747 mp3", "pt"), "flight B seven four seven mp three");
+  EXPECT_EQ(tn_normalize_sentence_lang("flight B747 mp3", "fr"), "flight B747 mp3");
+  // An English fraction stays as it was written in French.
+  EXPECT_EQ(tn_normalize_lang("  3/4 ", "fr"), "3/4");
+  EXPECT_EQ(tn_normalize_lang("3/4", "pt"), "three quarters");
+}
+
+TEST(LanguageTn, BlankTextGivesTheEmptyTextInEveryLanguage) {
+  for (const char* code : kCodes) {
+    for (const char* text : {"", " ", "\t\n \u3000"}) {
+      EXPECT_EQ(tn_normalize_lang(text, code), "") << code;
+      EXPECT_EQ(tn_normalize_sentence_lang(text, code), "") << code;
+    }
+  }
+}
+
+TEST(LanguageTn, OneExpressionPerClass) {
+  const std::vector<LanguageCase> cases{
+      {"de", "42", "zweiundvierzig"},
+      {"de", "3.", "dritte"},
+      {"de", "3,14", "drei komma eins vier"},
+      {"es", "21", "veintiuno"},
+      {"fr", "1er", "premier"},
+      {"fr", "3.5", "trois virgule cinq"},
+      {"hi", "25", "pachchees"},
+      {"ja", "1234", "sen ni hyaku san juu yon"},
+      {"zh", "15", "shi wu"},
+      {"zh", "3.14", "san dian yi si"},
+      {"de", "  nichts hier ", "nichts hier"},
+  };
+  for (const LanguageCase& c : cases) EXPECT_EQ(tn_normalize_lang(c.written, c.code), c.spoken) << c.code << " / " << c.written;
+}
+
+TEST(LanguageTn, HindiAndJapaneseEntriesAreTheirChains) {
+  for (const char* text : {"25", "3.5", "plain", "5th"}) {
+    EXPECT_EQ(tn_normalize_lang_hi(text), tn_normalize_lang(text, "hi")) << text;
+    EXPECT_EQ(tn_normalize_lang_ja(text), tn_normalize_lang(text, "ja")) << text;
+  }
+}
+
+TEST(LanguageTn, SentencesKeepEveryWordTheTaggersLeave) {
+  const std::vector<LanguageCase> cases{
+      {"de", "Ich habe 42 Hunde.", "Ich habe zweiundvierzig Hunde."},
+      {"es", "Tengo 21 perros y 3 gatos.", "Tengo veintiuno perros y tres gatos."},
+      {"fr", "J'ai 80 chats.", "J'ai quatre-vingts chats."},
+  };
+  for (const LanguageCase& c : cases) {
+    EXPECT_EQ(tn_normalize_sentence_lang(c.written, c.code), c.spoken) << c.code << " / " << c.written;
+  }
+}
+
+TEST(LanguageTn, ManyThreadsGetTheSameAnswers) {
+  const std::vector<std::pair<const char*, std::string>> inputs{
+      {"de", "Ich habe 42 Hunde."}, {"es", "Tengo 21 perros."}, {"fr", "J'ai 80 chats."},
+      {"hi", "25 log"},           {"ja", "1234"},             {"zh", "3.14"},
+  };
+  std::vector<std::string> expected;
+  for (const auto& [code, text] : inputs) expected.push_back(tn_normalize_sentence_lang(text, code));
+  std::vector<std::vector<std::string>> answers(8);
+  std::vector<std::thread> threads;
+  for (std::size_t t = 0; t < answers.size(); ++t) {
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < 20; ++round) {
+        for (const auto& [code, text] : inputs) answers[t].push_back(tn_normalize_sentence_lang(text, code));
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (const std::vector<std::string>& got : answers) {
+    for (std::size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i], expected[i % inputs.size()]);
+  }
+}
