@@ -74,6 +74,12 @@ TEST(LanguageTn, OneExpressionPerClass) {
       {"ja", "1234", "sen ni hyaku san juu yon"},
       {"zh", "15", "shi wu"},
       {"zh", "3.14", "san dian yi si"},
+      {"de", "5,50 €", "fuenf euro und fuenfzig cent"},
+      {"es", "$1.000.000", "un millon dolares"},
+      {"fr", "£1", "une livre"},
+      {"hi", "₹5", "paanch rupaye"},
+      {"ja", "5円", "go en"},
+      {"zh", "¥3.5", "san yuan wu jiao"},
       {"de", "  nichts hier ", "nichts hier"},
   };
   for (const LanguageCase& c : cases) EXPECT_EQ(tn_normalize_lang(c.written, c.code), c.spoken) << c.code << " / " << c.written;
@@ -91,6 +97,9 @@ TEST(LanguageTn, SentencesKeepEveryWordTheTaggersLeave) {
       {"de", "Ich habe 42 Hunde.", "Ich habe zweiundvierzig Hunde."},
       {"es", "Tengo 21 perros y 3 gatos.", "Tengo veintiuno perros y tres gatos."},
       {"fr", "J'ai 80 chats.", "J'ai quatre-vingts chats."},
+      {"es", "Cuesta 5,50 € hoy.", "Cuesta cinco euros con cincuenta centimos hoy."},
+      {"fr", "Il paie 1.000 €!", "Il paie mille euros!"},
+      {"hi", "Daam ₹2.5 lakh hai.", "Daam do dashmlav paanch lakh rupaye hai."},
   };
   for (const LanguageCase& c : cases) {
     EXPECT_EQ(tn_normalize_sentence_lang(c.written, c.code), c.spoken) << c.code << " / " << c.written;

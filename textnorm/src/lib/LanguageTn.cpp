@@ -25,8 +25,9 @@ namespace zh = tn::zh;
 // measure, date, time, electronic, telephone, ordinal, decimal, cardinal.
 // The scores would only break ties between equally long spans, which the
 // longest-first search never has.
-constexpr std::array<ChainRow, 6> kFrenchChain{{
+constexpr std::array<ChainRow, 7> kFrenchChain{{
     {fr::whitelist::parse, 100, true},
+    {fr::money::parse, 95, true},
     {fr::electronic::parse, 82, true},
     {fr::telephone::parse, 78, true},
     {fr::ordinal::parse, 75, true},
@@ -34,8 +35,9 @@ constexpr std::array<ChainRow, 6> kFrenchChain{{
     {fr::cardinal::parse, 70, true},
 }};
 
-constexpr std::array<ChainRow, 6> kSpanishChain{{
+constexpr std::array<ChainRow, 7> kSpanishChain{{
     {es::whitelist::parse, 100, true},
+    {es::money::parse, 95, true},
     {es::electronic::parse, 82, true},
     {es::telephone::parse, 78, true},
     {es::ordinal::parse, 75, true},
@@ -43,8 +45,9 @@ constexpr std::array<ChainRow, 6> kSpanishChain{{
     {es::cardinal::parse, 70, true},
 }};
 
-constexpr std::array<ChainRow, 6> kGermanChain{{
+constexpr std::array<ChainRow, 7> kGermanChain{{
     {de::whitelist::parse, 100, true},
+    {de::money::parse, 95, true},
     {de::electronic::parse, 82, true},
     {de::telephone::parse, 78, true},
     {de::ordinal::parse, 75, true},
@@ -52,8 +55,9 @@ constexpr std::array<ChainRow, 6> kGermanChain{{
     {de::cardinal::parse, 70, true},
 }};
 
-constexpr std::array<ChainRow, 6> kChineseChain{{
+constexpr std::array<ChainRow, 7> kChineseChain{{
     {zh::whitelist::parse, 100, true},
+    {zh::money::parse, 95, true},
     {zh::electronic::parse, 82, true},
     {zh::telephone::parse, 78, true},
     {zh::ordinal::parse, 75, true},
@@ -61,8 +65,9 @@ constexpr std::array<ChainRow, 6> kChineseChain{{
     {zh::cardinal::parse, 70, true},
 }};
 
-constexpr std::array<ChainRow, 6> kHindiChain{{
+constexpr std::array<ChainRow, 7> kHindiChain{{
     {hi::whitelist::parse, 100, true},
+    {hi::money::parse, 95, true},
     {hi::electronic::parse, 82, true},
     {hi::telephone::parse, 78, true},
     {hi::ordinal::parse, 75, true},
@@ -70,8 +75,9 @@ constexpr std::array<ChainRow, 6> kHindiChain{{
     {hi::cardinal::parse, 70, true},
 }};
 
-constexpr std::array<ChainRow, 6> kJapaneseChain{{
+constexpr std::array<ChainRow, 7> kJapaneseChain{{
     {ja::whitelist::parse, 100, true},
+    {ja::money::parse, 95, true},
     {ja::electronic::parse, 82, true},
     {ja::telephone::parse, 78, true},
     {ja::ordinal::parse, 75, true},

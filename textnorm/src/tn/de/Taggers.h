@@ -30,4 +30,18 @@ std::string spell_domain(std::string_view text);
 std::string spell_electronic(std::string_view label);
 }  // namespace electronic
 
+namespace money {
+// The spoken names of one currency.
+struct CurrencyWords {
+  std::string_view major_singular;
+  std::string_view major_plural;
+  std::string_view minor_singular;
+  std::string_view minor_plural;
+};
+std::optional<std::string> parse(std::string_view text);
+// The amount after its sign or before its code, spoken with `currency`.
+std::optional<std::string> parse_amount(std::string_view text, const CurrencyWords& currency);
+std::string format_currency(std::int64_t major, std::int64_t minor, const CurrencyWords& currency);
+}  // namespace money
+
 }  // namespace textnorm::tn::de

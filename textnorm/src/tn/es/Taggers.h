@@ -3,6 +3,7 @@
 // The Spanish written-to-spoken taggers: each reads one text and answers its
 // spoken form, or nothing when the text is not of its class.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,5 +25,22 @@ std::optional<std::string> parse(std::string_view text);
 std::string spell_domain(std::string_view text);
 std::string spell_electronic(std::string_view label);
 }  // namespace electronic
+
+namespace money {
+// The spoken names of one currency.
+struct CurrencyWords {
+  std::string_view major_singular;
+  std::string_view major_plural;
+  std::string_view minor_singular;
+  std::string_view minor_plural;
+  bool feminine;  // "una libra"
+};
+std::optional<std::string> parse(std::string_view text);
+// The amount after its sign or before its code, spoken with `currency`.
+std::optional<std::string> parse_amount(std::string_view text, const CurrencyWords& currency);
+std::string format_currency(std::int64_t major, std::int64_t minor, const CurrencyWords& currency);
+// A final "uno" shortened before a masculine noun ("veintiun euros").
+std::string apocope_uno(std::string_view words);
+}  // namespace money
 
 }  // namespace textnorm::tn::es

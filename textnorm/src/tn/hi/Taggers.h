@@ -3,6 +3,7 @@
 // The Hindi written-to-spoken taggers: each reads one text and answers its
 // spoken form, or nothing when the text is not of its class.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,5 +25,17 @@ std::optional<std::string> parse(std::string_view text);
 std::string spell_domain(std::string_view text);
 std::string spell_electronic(std::string_view label);
 }  // namespace electronic
+
+namespace money {
+struct CurrencyInfo {
+  std::string_view singular;
+  std::string_view plural;
+  std::string_view minor_singular;
+  std::string_view minor_plural;
+};
+std::optional<std::string> parse(std::string_view text);
+std::optional<std::string> parse_amount(std::string_view text, const CurrencyInfo& currency);
+std::string format_currency(std::int64_t major, std::int64_t minor, const CurrencyInfo& currency);
+}  // namespace money
 
 }  // namespace textnorm::tn::hi

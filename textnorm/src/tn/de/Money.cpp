@@ -1,0 +1,67 @@
+#include "textnorm/src/tn/MoneyForms.h"
+#include "textnorm/src/tn/de/NumberWords.h"
+#include "textnorm/src/tn/de/Taggers.h"
+
+#include <array>
+
+namespace textnorm::tn::de::money {
+
+namespace {
+
+constexpr CurrencyWords kDollar{"dollar", "dollar", "cent", "cent"};
+constexpr CurrencyWords kEuro{"euro", "euro", "cent", "cent"};
+constexpr CurrencyWords kPound{"pfund", "pfund", "penny", "pence"};
+constexpr CurrencyWords kYen{"yen", "yen", "sen", "sen"};
+
+constexpr std::array<MoneySign<CurrencyWords>, 2> kSuffixes{{{"\u20AC", &kEuro}, {"EUR", &kEuro}}};
+constexpr std::array<MoneySign<CurrencyWords>, 4> kPrefixes{
+    {{"$", &kDollar}, {"\u20AC", &kEuro}, {"\u00A3", &kPound}, {"\u00A5", &kYen}}};
+constexpr std::array<std::string_view, 9> kScaleWords{"billiarden", "billiarde",  "billionen",
+                                                      "billion",    "milliarden", "milliarde",
+                                                      "millionen",  "million",    "tausend"};
+
+std::string_view plural(const CurrencyWords& currency) { return currency.major_plural; }
+
+const MoneyStyle<CurrencyWords>& style() {
+  static const MoneyStyle<CurrencyWords> s{
+      .suffixes = kSuffixes,
+      .prefixes = kPrefixes,
+      .prefix_first = false,
+      .scale_words = kScaleWords,
+      .point = "komma",
+      .of = "",
+      .integer_words = number_to_words,
+      .digit_words = spell_digits,
+      .scale_name = plural,
+      .amount = {.group_marks = european_group_marks(), .decimal_marks = ",.", .indian_groups = false},
+      .parse_amount = parse_amount,
+  };
+  return s;
+}
+
+}  // namespace
+
+std::string format_currency(std::int64_t major, std::int64_t minor, const CurrencyWords& currency) {
+  const std::string minor_words = number_to_words(minor);
+  const std::string_view minor_unit = minor == 1 ? currency.minor_singular : currency.minor_plural;
+  if (major == 0) {
+    if (minor == 0) return "null " + std::string(currency.major_plural);
+    return minor_words + " " + std::string(minor_unit);
+  }
+  const std::string major_words = major == 1 ? "ein" : number_to_words(major);
+  const std::string_view major_unit = major == 1 ? currency.major_singular : currency.major_plural;
+  std::string out = major_words + " " + std::string(major_unit);
+  if (minor != 0) out += " und " + minor_words + " " + std::string(minor_unit);
+  return out;
+}
+
+std::optional<std::string> parse_amount(std::string_view text, const CurrencyWords& currency) {
+  if (text.empty()) return std::nullopt;
+  const std::optional<WrittenAmount> amount = read_amount(text, style().amount);
+  if (!amount) return std::nullopt;
+  return format_currency(amount->whole, minor_units(amount->fraction), currency);
+}
+
+std::optional<std::string> parse(std::string_view text) { return parse_money(text, style()); }
+
+}  // namespace textnorm::tn::de::money
