@@ -80,6 +80,12 @@ TEST(LanguageTn, OneExpressionPerClass) {
       {"hi", "₹5", "paanch rupaye"},
       {"ja", "5円", "go en"},
       {"zh", "¥3.5", "san yuan wu jiao"},
+      {"de", "5 km/h", "fuenf kilometer pro stunde"},
+      {"es", "21 km", "veintiun kilometros"},
+      {"fr", "-5 °C", "moins cinq degres celsius"},
+      {"hi", "2 h", "do ghante"},
+      {"ja", "1.5 kg", "ichi ten go kiroguramu"},
+      {"zh", "50%", "bai fen zhi wu shi"},
       {"de", "  nichts hier ", "nichts hier"},
   };
   for (const LanguageCase& c : cases) EXPECT_EQ(tn_normalize_lang(c.written, c.code), c.spoken) << c.code << " / " << c.written;
@@ -100,6 +106,8 @@ TEST(LanguageTn, SentencesKeepEveryWordTheTaggersLeave) {
       {"es", "Cuesta 5,50 € hoy.", "Cuesta cinco euros con cincuenta centimos hoy."},
       {"fr", "Il paie 1.000 €!", "Il paie mille euros!"},
       {"hi", "Daam ₹2.5 lakh hai.", "Daam do dashmlav paanch lakh rupaye hai."},
+      {"de", "Wir fuhren 60 km/h und 1.000 m weit.", "Wir fuhren sechzig kilometer pro stunde und eintausend meter weit."},
+      {"zh", "\u6DA8\u4E86 50%.", "\u6DA8\u4E86 bai fen zhi wu shi."},
   };
   for (const LanguageCase& c : cases) {
     EXPECT_EQ(tn_normalize_sentence_lang(c.written, c.code), c.spoken) << c.code << " / " << c.written;

@@ -25,9 +25,10 @@ namespace zh = tn::zh;
 // measure, date, time, electronic, telephone, ordinal, decimal, cardinal.
 // The scores would only break ties between equally long spans, which the
 // longest-first search never has.
-constexpr std::array<ChainRow, 7> kFrenchChain{{
+constexpr std::array<ChainRow, 8> kFrenchChain{{
     {fr::whitelist::parse, 100, true},
     {fr::money::parse, 95, true},
+    {fr::measure::parse, 90, true},
     {fr::electronic::parse, 82, true},
     {fr::telephone::parse, 78, true},
     {fr::ordinal::parse, 75, true},
@@ -35,9 +36,10 @@ constexpr std::array<ChainRow, 7> kFrenchChain{{
     {fr::cardinal::parse, 70, true},
 }};
 
-constexpr std::array<ChainRow, 7> kSpanishChain{{
+constexpr std::array<ChainRow, 8> kSpanishChain{{
     {es::whitelist::parse, 100, true},
     {es::money::parse, 95, true},
+    {es::measure::parse, 90, true},
     {es::electronic::parse, 82, true},
     {es::telephone::parse, 78, true},
     {es::ordinal::parse, 75, true},
@@ -45,9 +47,10 @@ constexpr std::array<ChainRow, 7> kSpanishChain{{
     {es::cardinal::parse, 70, true},
 }};
 
-constexpr std::array<ChainRow, 7> kGermanChain{{
+constexpr std::array<ChainRow, 8> kGermanChain{{
     {de::whitelist::parse, 100, true},
     {de::money::parse, 95, true},
+    {de::measure::parse, 90, true},
     {de::electronic::parse, 82, true},
     {de::telephone::parse, 78, true},
     {de::ordinal::parse, 75, true},
@@ -55,9 +58,10 @@ constexpr std::array<ChainRow, 7> kGermanChain{{
     {de::cardinal::parse, 70, true},
 }};
 
-constexpr std::array<ChainRow, 7> kChineseChain{{
+constexpr std::array<ChainRow, 8> kChineseChain{{
     {zh::whitelist::parse, 100, true},
     {zh::money::parse, 95, true},
+    {zh::measure::parse, 90, true},
     {zh::electronic::parse, 82, true},
     {zh::telephone::parse, 78, true},
     {zh::ordinal::parse, 75, true},
@@ -65,9 +69,10 @@ constexpr std::array<ChainRow, 7> kChineseChain{{
     {zh::cardinal::parse, 70, true},
 }};
 
-constexpr std::array<ChainRow, 7> kHindiChain{{
+constexpr std::array<ChainRow, 8> kHindiChain{{
     {hi::whitelist::parse, 100, true},
     {hi::money::parse, 95, true},
+    {hi::measure::parse, 90, true},
     {hi::electronic::parse, 82, true},
     {hi::telephone::parse, 78, true},
     {hi::ordinal::parse, 75, true},
@@ -75,9 +80,10 @@ constexpr std::array<ChainRow, 7> kHindiChain{{
     {hi::cardinal::parse, 70, true},
 }};
 
-constexpr std::array<ChainRow, 7> kJapaneseChain{{
+constexpr std::array<ChainRow, 8> kJapaneseChain{{
     {ja::whitelist::parse, 100, true},
     {ja::money::parse, 95, true},
+    {ja::measure::parse, 90, true},
     {ja::electronic::parse, 82, true},
     {ja::telephone::parse, 78, true},
     {ja::ordinal::parse, 75, true},

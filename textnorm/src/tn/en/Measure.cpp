@@ -1,4 +1,5 @@
 #include "textnorm/src/text/TextEdits.h"
+#include "textnorm/src/tn/UnitCandidates.h"
 #include "textnorm/src/tn/en/NumberWords.h"
 #include "textnorm/src/tn/en/Taggers.h"
 #include "textnorm/src/unicode/Utf8.h"
@@ -18,7 +19,7 @@ struct UnitInfo {
   std::string_view plural;
 };
 
-using UnitTable = std::unordered_map<std::string_view, UnitInfo>;
+using UnitTable = tn::UnitTable<UnitInfo>;
 
 // Built on first use; a function-local static is initialised exactly once
 // even when several threads arrive together.
@@ -190,21 +191,9 @@ std::optional<std::string> plainNumber(std::string_view number, const UnitInfo& 
   return sign + number_to_words_and(*value) + " " + std::string(*value == 1 ? unit.singular : unit.plural);
 }
 
-bool isSingleLetter(std::string_view symbol) { return symbol.size() == 1 && isLetter(symbol.front()); }
-
 // "5 kg", "20°C", "5 million m".
 std::optional<std::string> unitTable(std::string_view s) {
-  std::vector<std::pair<std::string_view, const UnitInfo*>> candidates;
-  for (const auto& [symbol, info] : UNITS()) {
-    if (!s.ends_with(symbol)) continue;
-    const std::size_t at = s.size() - symbol.size();
-    if (at == 0 || s[at - 1] == ' ' || (!isSingleLetter(symbol) && isDigit(s[at - 1]))) {
-      candidates.emplace_back(symbol, &info);
-    }
-  }
-  std::stable_sort(candidates.begin(), candidates.end(),
-                   [](const auto& a, const auto& b) { return a.first.size() > b.first.size(); });
-  for (const auto& [symbol, info] : candidates) {
+  for (const auto& [symbol, info] : unit_candidates(s, UNITS())) {
     const std::string_view number = unicode::trim(s.substr(0, s.size() - symbol.size()));
     if (number.empty()) continue;
     // "1990 s" is a decade, not seconds.

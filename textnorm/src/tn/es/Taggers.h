@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace textnorm::tn::es {
@@ -42,5 +43,16 @@ std::string format_currency(std::int64_t major, std::int64_t minor, const Curren
 // A final "uno" shortened before a masculine noun ("veintiun euros").
 std::string apocope_uno(std::string_view words);
 }  // namespace money
+
+namespace measure {
+// The spoken names of one unit.
+struct UnitInfo {
+  std::string_view singular;
+  std::string_view plural;
+};
+// Unit symbols (case-sensitive) to their names, built on first use.
+const std::unordered_map<std::string_view, UnitInfo>& UNITS();
+std::optional<std::string> parse(std::string_view text);
+}  // namespace measure
 
 }  // namespace textnorm::tn::es

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace textnorm::tn::zh {
@@ -35,5 +36,15 @@ struct CurrencyInfo {
 std::optional<std::string> parse(std::string_view text);
 std::optional<std::string> parse_amount(std::string_view text, const CurrencyInfo& currency);
 }  // namespace money
+
+namespace measure {
+// The spoken name of one unit.
+struct UnitInfo {
+  std::string_view name;
+};
+// Unit symbols (case-sensitive) to their names, built on first use.
+const std::unordered_map<std::string_view, UnitInfo>& UNITS();
+std::optional<std::string> parse(std::string_view text);
+}  // namespace measure
 
 }  // namespace textnorm::tn::zh
