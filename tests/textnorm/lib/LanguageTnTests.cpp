@@ -86,6 +86,12 @@ TEST(LanguageTn, OneExpressionPerClass) {
       {"hi", "2 h", "do ghante"},
       {"ja", "1.5 kg", "ichi ten go kiroguramu"},
       {"zh", "50%", "bai fen zhi wu shi"},
+      {"de", "1.2.2020", "erster februar zweitausendzwanzig"},
+      {"es", "5 de marzo", "cinco de marzo"},
+      {"fr", "1er janvier", "premier janvier"},
+      {"hi", "1990s", "ek hazaar nau sau nabbe ka dashak"},
+      {"ja", "2024年3月5日", "ni sen ni juu yon nen san gatsu itsuka"},
+      {"zh", "5月", "wu yue"},
       {"de", "  nichts hier ", "nichts hier"},
   };
   for (const LanguageCase& c : cases) EXPECT_EQ(tn_normalize_lang(c.written, c.code), c.spoken) << c.code << " / " << c.written;
@@ -108,6 +114,12 @@ TEST(LanguageTn, SentencesKeepEveryWordTheTaggersLeave) {
       {"hi", "Daam ₹2.5 lakh hai.", "Daam do dashmlav paanch lakh rupaye hai."},
       {"de", "Wir fuhren 60 km/h und 1.000 m weit.", "Wir fuhren sechzig kilometer pro stunde und eintausend meter weit."},
       {"zh", "\u6DA8\u4E86 50%.", "\u6DA8\u4E86 bai fen zhi wu shi."},
+      // A date reads only what it can speak whole: the words after it and
+      // the final stop stay.
+      {"de", "Am 3. maerz 2024 abends.", "Am dritter maerz zweitausendvierundzwanzig abends."},
+      {"de", "Seit march 3, soon.", "Seit dritter maerz, soon."},
+      {"es", "Fue el 5 de marzo de 2024.", "Fue el cinco de marzo de dos mil veinticuatro."},
+      {"hi", "5 march 2024 sunday", "paanch march do hazaar chaubees sunday"},
   };
   for (const LanguageCase& c : cases) {
     EXPECT_EQ(tn_normalize_sentence_lang(c.written, c.code), c.spoken) << c.code << " / " << c.written;

@@ -56,4 +56,12 @@ const std::unordered_map<std::string_view, UnitInfo>& UNITS();
 std::optional<std::string> parse(std::string_view text);
 }  // namespace measure
 
+namespace date {
+std::optional<std::string> parse(std::string_view text);
+// The words of a year: "null" for 0, else the number words.
+std::string verbalize_year(std::uint32_t year);
+// "3. maerz 2024": a day with its full stop, a German month, a year.
+std::optional<std::string> parse_german_date(std::string_view text);
+}  // namespace date
+
 }  // namespace textnorm::tn::de

@@ -55,4 +55,12 @@ const std::unordered_map<std::string_view, UnitInfo>& UNITS();
 std::optional<std::string> parse(std::string_view text);
 }  // namespace measure
 
+namespace date {
+std::optional<std::string> parse(std::string_view text);
+// The words of a year: "cero" for 0, else the number words.
+std::string verbalize_year(std::uint32_t year);
+// "5 de marzo de 2024".
+std::optional<std::string> parse_spanish_date(std::string_view text);
+}  // namespace date
+
 }  // namespace textnorm::tn::es

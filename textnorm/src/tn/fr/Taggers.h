@@ -51,4 +51,10 @@ const std::unordered_map<std::string_view, UnitInfo>& UNITS();
 std::optional<std::string> parse(std::string_view text);
 }  // namespace measure
 
+namespace date {
+std::optional<std::string> parse(std::string_view text);
+// The words of a year: "zero" for 0, else the number words.
+std::string verbalize_year(std::uint32_t year);
+}  // namespace date
+
 }  // namespace textnorm::tn::fr

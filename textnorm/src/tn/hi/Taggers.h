@@ -50,4 +50,12 @@ const std::unordered_map<std::string_view, UnitInfo>& UNITS();
 std::optional<std::string> parse(std::string_view text);
 }  // namespace measure
 
+namespace date {
+std::optional<std::string> parse(std::string_view text);
+// "5 march 2024", "5th March".
+std::optional<std::string> parse_day_month_year(std::string_view text);
+// "march 5, 2024", "march 5".
+std::optional<std::string> parse_month_day_year(std::string_view text);
+}  // namespace date
+
 }  // namespace textnorm::tn::hi

@@ -47,4 +47,12 @@ const std::unordered_map<std::string_view, UnitInfo>& UNITS();
 std::optional<std::string> parse(std::string_view text);
 }  // namespace measure
 
+namespace date {
+std::optional<std::string> parse(std::string_view text);
+// "tsuitachi", "futsuka", ...; "{} nichi" for the other days.
+std::string day_to_romaji(std::uint32_t day);
+// "{} gatsu" for every month.
+std::string month_to_romaji(std::uint32_t month);
+}  // namespace date
+
 }  // namespace textnorm::tn::ja

@@ -47,4 +47,10 @@ const std::unordered_map<std::string_view, UnitInfo>& UNITS();
 std::optional<std::string> parse(std::string_view text);
 }  // namespace measure
 
+namespace date {
+std::optional<std::string> parse(std::string_view text);
+// "may 3, 2024" in Chinese words.
+std::optional<std::string> parse_english_month_date(std::string_view text);
+}  // namespace date
+
 }  // namespace textnorm::tn::zh
