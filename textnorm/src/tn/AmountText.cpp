@@ -73,9 +73,9 @@ std::optional<WrittenAmount> read_amount(std::string_view text, const AmountStyl
     if (!isDecimalMark(text, pos, style)) return std::nullopt;
     amount.has_mark = true;
     amount.fraction = text.substr(pos + 1);
-    if (digitRun(amount.fraction, 0) != amount.fraction.size()) return std::nullopt;
+    // A final mark is the sentence's comma or full stop, not the amount's.
+    if (amount.fraction.empty() || digitRun(amount.fraction, 0) != amount.fraction.size()) return std::nullopt;
   }
-  if (whole.empty() && amount.fraction.empty()) return std::nullopt;
   if (whole.empty()) return amount;
   const std::optional<std::int64_t> value = read_plain_digits(whole);
   if (!value) return std::nullopt;

@@ -25,13 +25,14 @@ struct AmountStyle {
 struct WrittenAmount {
   std::int64_t whole = 0;
   bool has_mark = false;
-  // The ASCII digits after the decimal mark; empty after a final mark.
+  // The ASCII digits after the decimal mark (at least one when there is a
+  // mark).
   std::string_view fraction;
 };
 
 // The amount `text` writes, already trimmed; nothing for anything but
-// digits, groups and one decimal mark, for no digit at all, or for a whole
-// part past the signed 64-bit range.
+// digits, groups and one decimal mark followed by digits, for no digit at
+// all, or for a whole part past the signed 64-bit range.
 std::optional<WrittenAmount> read_amount(std::string_view text, const AmountStyle& style);
 
 // The minor units of a money amount's fraction: none gives 0, one digit d

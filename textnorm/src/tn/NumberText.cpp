@@ -37,6 +37,10 @@ std::optional<WrittenInteger> read_separated_integer(std::string_view text, std:
     result.negative = true;
     t.remove_prefix(1);
   }
+  // Separators stand between digits: a mark before the first digit or after
+  // the last belongs to the sentence, not to the number.
+  const auto isAsciiDigit = [](char c) { return c >= '0' && c <= '9'; };
+  if (t.empty() || !isAsciiDigit(t.front()) || !isAsciiDigit(t.back())) return std::nullopt;
   std::uint64_t value = 0;
   bool any_digit = false;
   for (std::size_t i = 0; i < t.size(); ++i) {

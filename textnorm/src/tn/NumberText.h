@@ -26,7 +26,7 @@ struct WrittenInteger {
 
 // A written integer after trimming white space: an optional leading "-",
 // then ASCII digits mixed freely with the ASCII separators in `separators`,
-// spaces and no-break spaces, holding at least one digit. Nothing for any
+// spaces and no-break spaces, beginning and ending with a digit. Nothing for any
 // other character or a value above the largest signed 64-bit value.
 std::optional<WrittenInteger> read_separated_integer(std::string_view text, std::string_view separators);
 

@@ -49,8 +49,7 @@ std::vector<UnitCandidate<Info>> unit_candidates(std::string_view text, const Un
   return candidates;
 }
 
-// The number before a unit: an optional leading "-", then an amount whose
-// decimal mark, if any, has digits after it.
+// The number before a unit: an optional leading "-", then an amount.
 struct MeasureNumber {
   bool negative = false;
   WrittenAmount amount;
@@ -64,7 +63,7 @@ inline std::optional<MeasureNumber> read_measure_number(std::string_view text, c
   }
   if (text.empty()) return std::nullopt;
   const std::optional<WrittenAmount> amount = read_amount(text, style);
-  if (!amount || (amount->has_mark && amount->fraction.empty())) return std::nullopt;
+  if (!amount) return std::nullopt;
   number.amount = *amount;
   return number;
 }

@@ -23,6 +23,9 @@ TEST(GermanCardinalTagger, ReadsIntegersWithFullStopsAndSpaces) {
       // The comma is the decimal mark.
       {"1,000", std::nullopt},
       {"+5", std::nullopt},
+      // A mark before the first digit or after the last is the sentence's.
+      {". 21", std::nullopt},
+      {"21.", std::nullopt},
       {"5-", std::nullopt},
       {"--5", std::nullopt},
       {"5a", std::nullopt},

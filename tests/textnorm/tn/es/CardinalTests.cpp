@@ -18,6 +18,9 @@ TEST(SpanishCardinalTagger, ReadsIntegersWithAnySeparator) {
       {"-21", "menos veintiuno"},
       {"9223372036854775808", std::nullopt},
       {"+5", std::nullopt},
+      // A mark before the first digit or after the last is the sentence's.
+      {", 21", std::nullopt},
+      {"21,", std::nullopt},
       {"5-", std::nullopt},
       {"5a", std::nullopt},
       {",.", std::nullopt},

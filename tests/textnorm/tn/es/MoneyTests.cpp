@@ -48,6 +48,9 @@ TEST(SpanishMoneyTagger, SpeaksAmountsWithSignsCodesAndScales) {
       {"$1.00.000", std::nullopt},
       {"$1 5", std::nullopt},
       {"\u20AC2, millones", std::nullopt},
+      // A final mark belongs to the sentence, not to the amount.
+      {"$5,", std::nullopt},
+      {"5. \u20AC", std::nullopt},
       {"\u20AC", std::nullopt},
       {"$", std::nullopt},
       {"EUR", std::nullopt},

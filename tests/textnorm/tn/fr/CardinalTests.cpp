@@ -21,6 +21,9 @@ TEST(FrenchCardinalTagger, ReadsIntegersWithAnySeparator) {
       {"-", std::nullopt},
       {",", std::nullopt},
       {"+5", std::nullopt},
+      // A mark before the first digit or after the last is the sentence's.
+      {", 21", std::nullopt},
+      {"21,", std::nullopt},
       {"--5", std::nullopt},
       {"1\xE2\x80\x89" "000", std::nullopt},
       {"99999999999999999999", std::nullopt},

@@ -17,6 +17,9 @@ TEST(HindiCardinalTagger, ReadsIntegersWithAnySeparator) {
       {"\xE0\xA5\xA7\xE0\xA5\xA8", std::nullopt},
       {"\xEF\xBC\x91\xEF\xBC\x92", std::nullopt},
       {"+5", std::nullopt},
+      // A mark before the first digit or after the last is the sentence's.
+      {", 21", std::nullopt},
+      {"21,", std::nullopt},
       {"9223372036854775808", std::nullopt},
       {"", std::nullopt},
   };

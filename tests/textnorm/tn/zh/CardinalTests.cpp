@@ -17,6 +17,9 @@ TEST(ChineseCardinalTagger, ReadsIntegersWithAnySeparator) {
       {"1,5", "shi wu"},
       {"-3", "fu san"},
       {"+5", std::nullopt},
+      // A mark before the first digit or after the last is the sentence's.
+      {", 21", std::nullopt},
+      {"21,", std::nullopt},
       {"5-", std::nullopt},
       {"\xEF\xBC\x91", std::nullopt},
   };
