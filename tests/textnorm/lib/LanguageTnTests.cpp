@@ -1,5 +1,11 @@
 #include "textnorm/src/lib/EnglishTn.h"
 #include "textnorm/src/lib/LanguageTn.h"
+#include "textnorm/src/tn/de/Taggers.h"
+#include "textnorm/src/tn/es/Taggers.h"
+#include "textnorm/src/tn/fr/Taggers.h"
+#include "textnorm/src/tn/hi/Taggers.h"
+#include "textnorm/src/tn/ja/Taggers.h"
+#include "textnorm/src/tn/zh/Taggers.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +22,13 @@ using textnorm::lib::tn_normalize_lang_ja;
 using textnorm::lib::tn_normalize_sentence_lang;
 using textnorm::lib::tn_normalize_sentence_with_max_span;
 using textnorm::lib::tn_normalize_sentence_with_max_span_lang;
+
+namespace de = textnorm::tn::de;
+namespace es = textnorm::tn::es;
+namespace fr = textnorm::tn::fr;
+namespace hi = textnorm::tn::hi;
+namespace ja = textnorm::tn::ja;
+namespace zh = textnorm::tn::zh;
 
 namespace {
 
@@ -92,6 +105,12 @@ TEST(LanguageTn, OneExpressionPerClass) {
       {"hi", "1990s", "ek hazaar nau sau nabbe ka dashak"},
       {"ja", "2024年3月5日", "ni sen ni juu yon nen san gatsu itsuka"},
       {"zh", "5月", "wu yue"},
+      {"de", "14:30", "vierzehn uhr dreissig"},
+      {"es", "8:00", "ocho en punto"},
+      {"fr", "20h05", "vingt heures cinq"},
+      {"hi", "5 baje", "paanch baje"},
+      {"ja", "9\u664230\u5206", "ku ji san juppun"},
+      {"zh", "8\u70B915\u5206", "ba dian shi wu fen"},
       {"de", "  nichts hier ", "nichts hier"},
   };
   for (const LanguageCase& c : cases) EXPECT_EQ(tn_normalize_lang(c.written, c.code), c.spoken) << c.code << " / " << c.written;
@@ -120,9 +139,54 @@ TEST(LanguageTn, SentencesKeepEveryWordTheTaggersLeave) {
       {"de", "Seit march 3, soon.", "Seit dritter maerz, soon."},
       {"es", "Fue el 5 de marzo de 2024.", "Fue el cinco de marzo de dos mil veinticuatro."},
       {"hi", "5 march 2024 sunday", "paanch march do hazaar chaubees sunday"},
+      {"fr", "Rendez-vous le 1er janvier 2024 a 20h05, pour 3,50 \u20AC.",
+       "Rendez-vous le premier janvier deux mille vingt-quatre a vingt heures cinq, pour trois euros et cinquante "
+       "centimes."},
+      {"es", "Llego a las 14:30 con 2 h de retraso.", "Llego a las catorce treinta con dos horas de retraso."},
   };
   for (const LanguageCase& c : cases) {
     EXPECT_EQ(tn_normalize_sentence_lang(c.written, c.code), c.spoken) << c.code << " / " << c.written;
+  }
+}
+
+TEST(LanguageTn, AWordOrMarkAddedToAnExpressionIsNeverLost) {
+  // Accepted expressions of money, measures, dates and times; with a word or
+  // a mark before or after, the whole is no expression of the class, and the
+  // sentence keeps what was added.
+  struct Expression {
+    const char* code;
+    textnorm::lib::Tagger parse;
+    std::string text;
+  };
+  const std::vector<Expression> expressions{
+      {"de", de::money::parse, "5,50 \u20AC"}, {"de", de::measure::parse, "5 km"},
+      {"de", de::date::parse, "3. maerz 2024"}, {"de", de::time::parse, "14 uhr"},
+      {"es", es::money::parse, "$5"},           {"es", es::measure::parse, "21 km"},
+      {"es", es::date::parse, "5 de marzo"},    {"es", es::time::parse, "8:00"},
+      {"fr", fr::money::parse, "3,50 \u20AC"}, {"fr", fr::measure::parse, "30 km/h"},
+      {"fr", fr::date::parse, "1er janvier"},   {"fr", fr::time::parse, "20h05"},
+      {"hi", hi::money::parse, "\u20B95"},     {"hi", hi::measure::parse, "2 h"},
+      {"hi", hi::date::parse, "5 march"},       {"hi", hi::time::parse, "5 baje"},
+      {"ja", ja::money::parse, "$3.05"},        {"ja", ja::measure::parse, "5 km"},
+      {"ja", ja::date::parse, "march 5"},       {"ja", ja::time::parse, "9:30"},
+      {"zh", zh::money::parse, "$3"},           {"zh", zh::measure::parse, "3.5 kg"},
+      {"zh", zh::date::parse, "may 3"},         {"zh", zh::time::parse, "14:30"},
+  };
+  const std::vector<std::string> additions{"abends", "x", "!", "?", ";", ",", "\u2026"};
+  const std::string marks = "!?;,";
+  for (const Expression& e : expressions) {
+    const std::optional<std::string> spoken = e.parse(e.text);
+    ASSERT_TRUE(spoken) << e.code << " / " << e.text;
+    for (const std::string& addition : additions) {
+      std::vector<std::string> texts{addition + " " + e.text, e.text + " " + addition};
+      if (marks.find(addition) != std::string::npos) texts.push_back(e.text + addition);
+      for (const std::string& text : texts) {
+        EXPECT_EQ(e.parse(text), std::nullopt) << e.code << " / " << text;
+        const std::string sentence = tn_normalize_sentence_lang(text, e.code);
+        EXPECT_NE(sentence.find(addition), std::string::npos) << e.code << " / " << text << " -> " << sentence;
+        EXPECT_NE(sentence.find(*spoken), std::string::npos) << e.code << " / " << text << " -> " << sentence;
+      }
+    }
   }
 }
 

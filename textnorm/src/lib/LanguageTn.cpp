@@ -25,11 +25,12 @@ namespace zh = tn::zh;
 // measure, date, time, electronic, telephone, ordinal, decimal, cardinal.
 // The scores would only break ties between equally long spans, which the
 // longest-first search never has.
-constexpr std::array<ChainRow, 9> kFrenchChain{{
+constexpr std::array<ChainRow, 10> kFrenchChain{{
     {fr::whitelist::parse, 100, true},
     {fr::money::parse, 95, true},
     {fr::measure::parse, 90, true},
     {fr::date::parse, 88, true},
+    {fr::time::parse, 85, true},
     {fr::electronic::parse, 82, true},
     {fr::telephone::parse, 78, true},
     {fr::ordinal::parse, 75, true},
@@ -37,11 +38,12 @@ constexpr std::array<ChainRow, 9> kFrenchChain{{
     {fr::cardinal::parse, 70, true},
 }};
 
-constexpr std::array<ChainRow, 9> kSpanishChain{{
+constexpr std::array<ChainRow, 10> kSpanishChain{{
     {es::whitelist::parse, 100, true},
     {es::money::parse, 95, true},
     {es::measure::parse, 90, true},
     {es::date::parse, 88, true},
+    {es::time::parse, 85, true},
     {es::electronic::parse, 82, true},
     {es::telephone::parse, 78, true},
     {es::ordinal::parse, 75, true},
@@ -49,11 +51,12 @@ constexpr std::array<ChainRow, 9> kSpanishChain{{
     {es::cardinal::parse, 70, true},
 }};
 
-constexpr std::array<ChainRow, 9> kGermanChain{{
+constexpr std::array<ChainRow, 10> kGermanChain{{
     {de::whitelist::parse, 100, true},
     {de::money::parse, 95, true},
     {de::measure::parse, 90, true},
     {de::date::parse, 88, true},
+    {de::time::parse, 85, true},
     {de::electronic::parse, 82, true},
     {de::telephone::parse, 78, true},
     {de::ordinal::parse, 75, true},
@@ -61,11 +64,12 @@ constexpr std::array<ChainRow, 9> kGermanChain{{
     {de::cardinal::parse, 70, true},
 }};
 
-constexpr std::array<ChainRow, 9> kChineseChain{{
+constexpr std::array<ChainRow, 10> kChineseChain{{
     {zh::whitelist::parse, 100, true},
     {zh::money::parse, 95, true},
     {zh::measure::parse, 90, true},
     {zh::date::parse, 88, true},
+    {zh::time::parse, 85, true},
     {zh::electronic::parse, 82, true},
     {zh::telephone::parse, 78, true},
     {zh::ordinal::parse, 75, true},
@@ -73,11 +77,12 @@ constexpr std::array<ChainRow, 9> kChineseChain{{
     {zh::cardinal::parse, 70, true},
 }};
 
-constexpr std::array<ChainRow, 9> kHindiChain{{
+constexpr std::array<ChainRow, 10> kHindiChain{{
     {hi::whitelist::parse, 100, true},
     {hi::money::parse, 95, true},
     {hi::measure::parse, 90, true},
     {hi::date::parse, 88, true},
+    {hi::time::parse, 85, true},
     {hi::electronic::parse, 82, true},
     {hi::telephone::parse, 78, true},
     {hi::ordinal::parse, 75, true},
@@ -85,11 +90,12 @@ constexpr std::array<ChainRow, 9> kHindiChain{{
     {hi::cardinal::parse, 70, true},
 }};
 
-constexpr std::array<ChainRow, 9> kJapaneseChain{{
+constexpr std::array<ChainRow, 10> kJapaneseChain{{
     {ja::whitelist::parse, 100, true},
     {ja::money::parse, 95, true},
     {ja::measure::parse, 90, true},
     {ja::date::parse, 88, true},
+    {ja::time::parse, 85, true},
     {ja::electronic::parse, 82, true},
     {ja::telephone::parse, 78, true},
     {ja::ordinal::parse, 75, true},

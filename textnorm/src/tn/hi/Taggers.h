@@ -58,4 +58,10 @@ std::optional<std::string> parse_day_month_year(std::string_view text);
 std::optional<std::string> parse_month_day_year(std::string_view text);
 }  // namespace date
 
+namespace time {
+std::optional<std::string> parse(std::string_view text);
+// The spoken time of hour (0 to 23) and minutes (0 to 59).
+std::string format_time(std::uint32_t hour, std::uint32_t minute);
+}  // namespace time
+
 }  // namespace textnorm::tn::hi

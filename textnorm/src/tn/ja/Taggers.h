@@ -55,4 +55,10 @@ std::string day_to_romaji(std::uint32_t day);
 std::string month_to_romaji(std::uint32_t month);
 }  // namespace date
 
+namespace time {
+std::optional<std::string> parse(std::string_view text);
+// The spoken time of hour (0 to 23) and minutes (0 to 59).
+std::string format_time(std::uint32_t hour, std::uint32_t minute);
+}  // namespace time
+
 }  // namespace textnorm::tn::ja

@@ -53,4 +53,12 @@ std::optional<std::string> parse(std::string_view text);
 std::optional<std::string> parse_english_month_date(std::string_view text);
 }  // namespace date
 
+namespace time {
+std::optional<std::string> parse(std::string_view text);
+// The spoken time of hour (0 to 23) and minutes (0 to 59).
+std::string format_time(std::uint32_t hour, std::uint32_t minute);
+// "8点15分", "8时": the hour before 点 or 时, the minutes after it.
+std::optional<std::string> parse_chinese_format(std::string_view text);
+}  // namespace time
+
 }  // namespace textnorm::tn::zh

@@ -1,0 +1,25 @@
+#include "textnorm/src/tn/TimeForms.h"
+
+#include "textnorm/src/tn/DateForms.h"
+#include "textnorm/src/unicode/WhiteSpace.h"
+
+namespace textnorm::tn {
+
+std::optional<ClockTime> read_hour_minute(std::string_view hour, std::string_view minute) {
+  const std::optional<std::uint32_t> h = read_u32(hour);
+  if (!h || *h > 23) return std::nullopt;
+  if (minute.empty()) return ClockTime{*h, 0};
+  const std::optional<std::uint32_t> m = read_u32(minute);
+  if (!m || *m > 59) return std::nullopt;
+  return ClockTime{*h, *m};
+}
+
+std::optional<ClockTime> read_colon_time(std::string_view text) {
+  const std::size_t colon = text.find(':');
+  if (colon == std::string_view::npos) return std::nullopt;
+  const std::string_view minute = unicode::trim(text.substr(colon + 1));
+  if (minute.empty()) return std::nullopt;
+  return read_hour_minute(unicode::trim(text.substr(0, colon)), minute);
+}
+
+}  // namespace textnorm::tn
