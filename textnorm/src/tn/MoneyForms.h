@@ -69,7 +69,6 @@ std::optional<std::string> scaled(std::string_view number, std::string_view word
 template <typename Currency>
 std::optional<std::string> after_amount(std::string_view text, const MoneyStyle<Currency>& style) {
   for (const MoneySign<Currency>& sign : style.suffixes) {
-    if (text.size() < 3) break;
     if (std::optional<std::string_view> amount = before_suffix(text, sign.symbol)) {
       return style.parse_amount(unicode::trim(*amount), *sign.currency);
     }
