@@ -1,0 +1,121 @@
+#include "TessaroAudio/ASR/Parakeet/Streaming/Nemotron/NemotronStreamingConfig.h"
+
+#include "TessaroAudio/ASR/Parakeet/ASRError.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <fstream>
+#include <limits>
+#include <optional>
+#include <sstream>
+
+namespace tessaro {
+
+namespace {
+
+using json = nlohmann::json;
+
+std::optional<std::int64_t> integral(const json& value) {
+  if (value.is_number_integer()) {
+    if (value.is_number_unsigned() && value.get<std::uint64_t>() > static_cast<std::uint64_t>(INT64_MAX))
+      return std::nullopt;
+    return value.get<std::int64_t>();
+  }
+  if (value.is_number_float()) {
+    const double number = value.get<double>();
+    // Within ±2^63, where every integral double converts exactly.
+    if (std::isfinite(number) && number == std::trunc(number) && number >= -9223372036854775808.0 &&
+        number < 9223372036854775808.0)
+      return static_cast<std::int64_t>(number);
+  }
+  return std::nullopt;
+}
+
+std::int64_t integerOr(const json& object, const char* key, std::int64_t fallback) {
+  const auto found = object.find(key);
+  if (found == object.end()) return fallback;
+  return integral(*found).value_or(fallback);
+}
+
+std::vector<std::int64_t> shapeOr(const json& object, const char* key, std::vector<std::int64_t> fallback) {
+  const auto found = object.find(key);
+  if (found == object.end() || !found->is_array()) return fallback;
+  std::vector<std::int64_t> shape;
+  for (const auto& entry : *found) {
+    const auto value = integral(entry);
+    if (!value) return fallback;
+    shape.push_back(*value);
+  }
+  return shape;
+}
+
+[[noreturn]] void refuse(const std::string& key, const std::string& problem) {
+  throw ASRError::processingFailed("Invalid metadata.json value for " + key + ": " + problem);
+}
+
+bool productFits(std::initializer_list<std::int64_t> factors) {
+  std::int64_t product = 1;
+  for (std::int64_t factor : factors)
+    if (__builtin_mul_overflow(product, factor, &product)) return false;
+  return true;
+}
+
+void checkShape(const std::vector<std::int64_t>& shape, const std::string& key) {
+  std::int64_t product = 1;
+  for (std::int64_t extent : shape) {
+    if (extent < 0) refuse(key, "extent " + std::to_string(extent) + " is negative");
+    if (__builtin_mul_overflow(product, extent, &product)) refuse(key, "element count overflows");
+  }
+}
+
+}  // namespace
+
+NemotronStreamingConfig NemotronStreamingConfig::fromFile(const std::filesystem::path& file) {
+  std::ifstream stream(file, std::ios::binary);
+  if (!stream)
+    throw std::filesystem::filesystem_error("Cannot read metadata", file,
+                                            std::make_error_code(std::errc::no_such_file_or_directory));
+  std::ostringstream text;
+  text << stream.rdbuf();
+  return fromJson(text.str());
+}
+
+NemotronStreamingConfig NemotronStreamingConfig::fromJson(std::string_view document) {
+  const json object = json::parse(document);
+  if (!object.is_object()) throw ASRError::processingFailed("Invalid metadata.json format");
+  NemotronStreamingConfig config;
+  config.sampleRate = integerOr(object, "sample_rate", 16000);
+  config.melFeatures = integerOr(object, "mel_features", 128);
+  config.chunkMelFrames = integerOr(object, "chunk_mel_frames", 112);
+  config.chunkMs = integerOr(object, "chunk_ms", 1120);
+  config.preEncodeCache = integerOr(object, "pre_encode_cache", 9);
+  config.totalMelFrames = integerOr(object, "total_mel_frames", 121);
+  config.vocabSize = integerOr(object, "vocab_size", 1024);
+  config.blankIdx = integerOr(object, "blank_idx", 1024);
+  config.encoderDim = integerOr(object, "encoder_dim", 1024);
+  config.decoderHidden = integerOr(object, "decoder_hidden", 640);
+  config.decoderLayers = integerOr(object, "decoder_layers", 2);
+  config.cacheChannelShape = shapeOr(object, "cache_channel_shape", {1, 24, 70, 1024});
+  config.cacheTimeShape = shapeOr(object, "cache_time_shape", {1, 24, 1024, 8});
+  return config;
+}
+
+void NemotronStreamingConfig::validate() const {
+  if (chunkMelFrames < 1) refuse("chunk_mel_frames", std::to_string(chunkMelFrames) + " is below 1");
+  if (!productFits({chunkMelFrames, melHopSamples})) refuse("chunk_mel_frames", "sample count overflows");
+  if (preEncodeCache < 0) refuse("pre_encode_cache", std::to_string(preEncodeCache) + " is negative");
+  if (totalMelFrames < preEncodeCache)
+    refuse("total_mel_frames", std::to_string(totalMelFrames) + " is below the pre-encode cache of " +
+                                   std::to_string(preEncodeCache));
+  if (melFeatures < 1) refuse("mel_features", std::to_string(melFeatures) + " is below 1");
+  if (!productFits({melFeatures, totalMelFrames})) refuse("total_mel_frames", "element count overflows");
+  if (!productFits({melFeatures, chunkMelFrames + 1})) refuse("chunk_mel_frames", "element count overflows");
+  if (decoderHidden < 1) refuse("decoder_hidden", std::to_string(decoderHidden) + " is below 1");
+  if (decoderLayers < 1) refuse("decoder_layers", std::to_string(decoderLayers) + " is below 1");
+  if (!productFits({decoderLayers, decoderHidden})) refuse("decoder_hidden", "element count overflows");
+  checkShape(cacheChannelShape, "cache_channel_shape");
+  checkShape(cacheTimeShape, "cache_time_shape");
+}
+
+}  // namespace tessaro
