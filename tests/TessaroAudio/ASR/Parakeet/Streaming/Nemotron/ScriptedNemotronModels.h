@@ -374,7 +374,11 @@ inline void writeScriptedNemotronFolder(const std::filesystem::path& folder, con
   write("encoder/encoder_int8.mlmodelc", set.encoder);
   write("decoder.mlmodelc", set.decoder);
   write("joint.mlmodelc", set.joint);
-  if (contents.fused) write("decoder_joint.mlmodelc", set.fused);
+  if (contents.fused) {
+    // The published folders hold the fused model beside a preprocessor model the recognizer never loads.
+    write("decoder_joint.mlmodelc", set.fused);
+    write("preprocessor.mlmodelc", set.fused);
+  }
   if (contents.metadata) std::ofstream(folder / "metadata.json", std::ios::binary) << *contents.metadata;
   if (contents.vocabulary) std::ofstream(folder / "tokenizer.json", std::ios::binary) << *contents.vocabulary;
 }
