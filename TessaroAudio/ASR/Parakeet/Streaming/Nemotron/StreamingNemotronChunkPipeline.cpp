@@ -10,6 +10,7 @@
 #include "TessaroAudio/ASR/Parakeet/Streaming/Nemotron/NemotronChunkArrays.h"
 #include "TessaroAudio/ASR/Parakeet/Streaming/Nemotron/StreamingNemotronAsrManager.h"
 #include "TessaroAudio/ASR/Shared/ArrayArgmax.h"
+#include "TessaroAudio/ASR/Shared/DenseFloatArray.h"
 
 namespace tessaro {
 
@@ -21,15 +22,6 @@ ml::MultiArray requireOutput(const ml::FeatureProvider& output, const char* name
   auto array = output.multiArray(name);
   if (!array) throw ASRError::processingFailed(failure);
   return *array;
-}
-
-// The state fed back as the next "h_in" / "c_in": a dense float32 array,
-// whatever element type and layout the model returned it in.
-ml::MultiArray denseFloatState(const ml::MultiArray& source) {
-  if (source.dataType() == ml::DataType::float32 && source.isContiguous()) return source;
-  ml::MultiArray copy(source.shape(), ml::DataType::float32);
-  copy.copyFrom(source);
-  return copy;
 }
 
 void requireRank3(const ml::MultiArray& array, const char* name, bool needsStep) {
@@ -165,8 +157,8 @@ StreamingNemotronAsrManager::Decoded StreamingNemotronAsrManager::decodeFrames(c
       if (k == blank) break;
       decoded.tokenIds.push_back(k);
       decoded.frames.push_back(t);
-      h = denseFloatState(hOut);
-      c = denseFloatState(cOut);
+      h = denseFloat32(hOut);
+      c = denseFloat32(cOut);
       current = static_cast<std::int32_t>(k);
       ++emitted;
     }
