@@ -23,6 +23,7 @@
 
 #include "TessaroAudio/ASR/Parakeet/AsrTypes.h"
 #include "TessaroAudio/ASR/Parakeet/Streaming/Nemotron/NemotronChunkSize.h"
+#include "TessaroAudio/ASR/Parakeet/Streaming/Nemotron/NemotronGreedyDecoding.h"
 #include "TessaroAudio/ASR/Parakeet/Streaming/Nemotron/NemotronMelExtractor.h"
 #include "TessaroAudio/ASR/Parakeet/Streaming/Nemotron/NemotronStreamingConfig.h"
 #include "TessaroAudio/ASR/Parakeet/Streaming/StreamingAsrManager.h"
@@ -56,7 +57,6 @@ public:
 
   static constexpr std::int64_t frameSamples = 1280;  // one encoder frame, 80 ms
   static constexpr double frameSeconds = 0.08;
-  static constexpr int maxSymbolsPerFrame = 10;
 
   // Without a configuration: CPU and neural engine, low-precision accumulation
   // allowed. Without a chunk size, loadModels() fetches the 2240 ms set.
@@ -135,13 +135,7 @@ private:
     platform::ml::MultiArray cacheTime;
     platform::ml::MultiArray cacheLen;
     std::optional<platform::ml::MultiArray> melCache;
-    platform::ml::MultiArray hState;
-    platform::ml::MultiArray cState;
-    std::int32_t lastToken;
-  };
-  struct Decoded {
-    std::vector<std::int64_t> tokenIds;
-    std::vector<std::int64_t> frames;  // within the chunk
+    NemotronGreedyDecoding::State decoder;
   };
   struct LoadedSet {
     std::shared_ptr<const ModelSet> models;
@@ -157,7 +151,6 @@ private:
   // Recognizes `samples` (one chunk) and stores the outcome, consuming
   // `consumedSamples` of the buffer; the chunk pipeline.
   void processChunk(const std::vector<float>& samples, std::size_t consumedSamples);
-  static Decoded decodeFrames(const ModelSet& models, const platform::ml::MultiArray& encoded, StreamState& stream);
   void resetLocked();
   // The transcript of the stream so far (empty without a tokenizer). State lock held.
   std::string transcriptLocked() const;
