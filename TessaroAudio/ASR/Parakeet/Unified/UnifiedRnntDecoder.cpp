@@ -48,11 +48,13 @@ ml::MultiArray UnifiedRnntDecoder::zeroState(const UnifiedConfig& config) {
   return ml::MultiArray({config.decoderLayers, 1, config.decoderHidden}, ml::DataType::float32);
 }
 
-UnifiedRnntDecoder::DecoderStep UnifiedRnntDecoder::runDecoder(std::int32_t token, const ml::MultiArray& h,
-                                                               const ml::MultiArray& c) const {
-  const auto output = decoderModel_->prediction(UnifiedFeatureProviders::decoder(
-      ml::MultiArray::fromValues({1, 1}, ml::DataType::int32, {static_cast<double>(token)}),
-      ml::MultiArray::fromValues({1}, ml::DataType::int32, {1.0}), h, c));
+UnifiedRnntDecoder::DecoderStep UnifiedRnntDecoder::runDecoder(ml::DictionaryFeatureProvider& inputs,
+                                                               const ml::MultiArray& targets, std::int32_t token,
+                                                               const ml::MultiArray& h, const ml::MultiArray& c) const {
+  targets.data<std::int32_t>()[0] = token;
+  inputs.set("h_in", h);
+  inputs.set("c_in", c);
+  const auto output = decoderModel_->prediction(inputs);
   return {requireDecoderOutput(output, "decoder"), requireDecoderOutput(output, "h_out"),
           requireDecoderOutput(output, "c_out")};
 }
@@ -69,17 +71,20 @@ std::vector<UnifiedRnntDecoder::Emission> UnifiedRnntDecoder::decode(const ml::M
                                      std::to_string(frameEnd) + ") lies outside " + std::to_string(shape[2]) +
                                      " encoder frames");
 
+  // The small inputs are made once per call; the fed token is rewritten in place.
+  const ml::MultiArray targets({1, 1}, ml::DataType::int32);
   std::int32_t token = lastToken_;
   ml::MultiArray h = hState_;
   ml::MultiArray c = cState_;
-  DecoderStep step = runDecoder(token, h, c);
+  auto decoderInputs = UnifiedFeatureProviders::decoder(
+      targets, ml::MultiArray::fromValues({1}, ml::DataType::int32, {1.0}), h, c);
+  DecoderStep step = runDecoder(decoderInputs, targets, token, h, c);
   std::vector<Emission> emissions;
-  const ml::MultiArray encoderStep({1, shape[1], 1}, ml::DataType::float32);
+  const NemotronChunkArrays::EncoderSteps steps(encoded, frameBegin, frameEnd);
   for (std::int64_t t = frameBegin; t < frameEnd; ++t) {
-    NemotronChunkArrays::extractEncoderStep(encoded, t, encoderStep);
+    auto jointInputs = UnifiedFeatureProviders::jointDecision(steps.step(t), step.output);
     for (std::int64_t symbol = 0; symbol < config_.maxSymbolsPerFrame; ++symbol) {
-      const auto joint =
-          jointDecisionModel_->prediction(UnifiedFeatureProviders::jointDecision(encoderStep, step.output));
+      const auto joint = jointDecisionModel_->prediction(jointInputs);
       const auto tokenId = joint.multiArray("token_id");
       if (!tokenId) throw ASRError::processingFailed("Unified joint decision missing token_id");
       // Read as a 32-bit integer; a value no such integer holds counts as the blank.
@@ -92,7 +97,8 @@ std::vector<UnifiedRnntDecoder::Emission> UnifiedRnntDecoder::decode(const ml::M
       h = denseFloat32(step.hOut);
       c = denseFloat32(step.cOut);
       token = static_cast<std::int32_t>(k);
-      step = runDecoder(token, h, c);
+      step = runDecoder(decoderInputs, targets, token, h, c);
+      jointInputs.set("decoder_step", step.output);
     }
   }
   lastToken_ = token;

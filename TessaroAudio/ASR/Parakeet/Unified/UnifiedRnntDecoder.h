@@ -14,6 +14,7 @@
 // one operation at a time.
 
 #include "TessaroAudio/ASR/Parakeet/Unified/UnifiedConfig.h"
+#include "platform/ml/FeatureProvider.h"
 #include "platform/ml/Model.h"
 #include "platform/ml/MultiArray.h"
 
@@ -62,8 +63,9 @@ private:
     platform::ml::MultiArray cOut;
   };
 
-  DecoderStep runDecoder(std::int32_t token, const platform::ml::MultiArray& h,
-                         const platform::ml::MultiArray& c) const;
+  // Runs the prediction network on `inputs` after entering the token and state.
+  DecoderStep runDecoder(platform::ml::DictionaryFeatureProvider& inputs, const platform::ml::MultiArray& targets,
+                         std::int32_t token, const platform::ml::MultiArray& h, const platform::ml::MultiArray& c) const;
   static platform::ml::MultiArray zeroState(const UnifiedConfig& config);
 
   std::shared_ptr<const platform::ml::Model> decoderModel_;

@@ -43,18 +43,35 @@ ml::MultiArray extractMelCache(const ml::MultiArray& chunkMel, std::int64_t preE
   return cache;
 }
 
-void extractEncoderStep(const ml::MultiArray& encoded, std::int64_t timeIndex, const ml::MultiArray& destination) {
+namespace {
+
+// Frames [begin, end) of `encoded` converted to a dense float32 [end − begin, D].
+ml::MultiArray convertedFrames(const ml::MultiArray& encoded, std::int64_t begin, std::int64_t end) {
   const std::int64_t width = encoded.shape()[1];
+  const std::int64_t frames = end - begin;
+  ml::MultiArray rows({frames, width}, ml::DataType::float32);
   const auto& strides = encoded.strides();
-  float* out = destination.data<float>();
-  const std::int64_t base = timeIndex * strides[2];
-  if (encoded.dataType() == ml::DataType::float32) {
-    const float* in = encoded.data<float>() + base;
-    for (std::int64_t i = 0; i < width; ++i) out[i] = in[i * strides[1]];
-    return;
-  }
   const ArrayElementReader reader(encoded);
-  for (std::int64_t i = 0; i < width; ++i) out[i] = reader.at(base + i * strides[1]);
+  float* out = rows.data<float>();
+  for (std::int64_t t = 0; t < frames; ++t)
+    for (std::int64_t i = 0; i < width; ++i) out[t * width + i] = reader.at((begin + t) * strides[2] + i * strides[1]);
+  return rows;
+}
+
+}  // namespace
+
+EncoderSteps::EncoderSteps(const ml::MultiArray& encoded, std::int64_t begin, std::int64_t end)
+    : source_(encoded.dataType() == ml::DataType::float32 ? encoded : convertedFrames(encoded, begin, end)),
+      begin_(begin),
+      converted_(encoded.dataType() != ml::DataType::float32) {}
+
+ml::MultiArray EncoderSteps::step(std::int64_t t) const {
+  if (converted_) {
+    const std::int64_t width = source_.shape()[1];
+    return ml::MultiArray::view(source_, (t - begin_) * width, {1, width, 1});
+  }
+  const auto& strides = source_.strides();
+  return ml::MultiArray::view(source_, t * strides[2], {1, source_.shape()[1], 1}, {strides[0], strides[1], strides[2]});
 }
 
 ml::MultiArray sliceDecoderOutput(const ml::MultiArray& decoderOut) {

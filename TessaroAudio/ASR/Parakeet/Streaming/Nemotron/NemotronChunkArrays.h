@@ -23,10 +23,22 @@ platform::ml::MultiArray prependMelCache(const platform::ml::MultiArray& chunkMe
 // The last min(F, preEncodeCache) frames of the chunk's F mel frames, [1, M, n].
 platform::ml::MultiArray extractMelCache(const platform::ml::MultiArray& chunkMel, std::int64_t preEncodeCache);
 
-// Writes element [0, i, timeIndex] of `encoded` ([1, D, T]) to element i of
-// `destination`, a dense float32 [1, D, 1]. Requires 0 ≤ timeIndex < T.
-void extractEncoderStep(const platform::ml::MultiArray& encoded, std::int64_t timeIndex,
-                        const platform::ml::MultiArray& destination);
+// The frames [begin, end) of an encoder output [1, D, T] (any element type
+// and layout) as the float32 [1, D, 1] steps a joint network takes. A float32
+// output is not copied: each step is a view of its storage through its own
+// strides. Another element type is converted once, frame by frame, into a
+// dense float32 array the steps are views of. Requires 0 ≤ begin ≤ end ≤ T.
+class EncoderSteps {
+public:
+  EncoderSteps(const platform::ml::MultiArray& encoded, std::int64_t begin, std::int64_t end);
+  // Frame t, begin ≤ t < end.
+  platform::ml::MultiArray step(std::int64_t t) const;
+
+private:
+  platform::ml::MultiArray source_;
+  std::int64_t begin_;
+  bool converted_;
+};
 
 // The first step [0, i, 0] of a prediction network's output [1, H, U ≥ 1], as [1, H, 1].
 platform::ml::MultiArray sliceDecoderOutput(const platform::ml::MultiArray& decoderOut);

@@ -23,34 +23,39 @@ struct Step {
   ml::MultiArray cOut;
 };
 
-// The inputs of every step, entered once; the fed token and the encoder frame are rewritten in place.
+// The inputs of every step, entered once: the fed token is rewritten in
+// place, the state entered again only when a token changed it, the frame
+// once per frame.
 struct StepInputs {
-  explicit StepInputs(std::int64_t encoderWidth) : encoderStep({1, encoderWidth, 1}, ml::DataType::float32) {
+  explicit StepInputs(bool fusedPath) : fusedPath(fusedPath) {
     const ml::MultiArray tokenLength = ml::MultiArray::fromValues({1}, ml::DataType::int32, {1.0});
-    decoder = {{"token", token}, {"token_length", tokenLength}};
-    joint = {{"encoder", encoderStep}};
-    fused = {{"token", token}, {"token_length", tokenLength}, {"encoder", encoderStep}};
+    stateInputs() = {{"token", token}, {"token_length", tokenLength}};
   }
 
+  ml::DictionaryFeatureProvider& stateInputs() { return fusedPath ? fused : decoder; }
+  ml::DictionaryFeatureProvider& frameInputs() { return fusedPath ? fused : joint; }
+
+  void setState(std::int32_t fed, const ml::MultiArray& h, const ml::MultiArray& c) {
+    token.data<std::int32_t>()[0] = fed;
+    stateInputs().set("h_in", h);
+    stateInputs().set("c_in", c);
+  }
+
+  const bool fusedPath;
   ml::MultiArray token{{1, 1}, ml::DataType::int32};
-  ml::MultiArray encoderStep;
   ml::DictionaryFeatureProvider decoder;
   ml::DictionaryFeatureProvider joint;
   ml::DictionaryFeatureProvider fused;
 };
 
-Step runFused(const ml::Model& model, StepInputs& inputs, const ml::MultiArray& h, const ml::MultiArray& c) {
-  inputs.fused.set("h_in", h);
-  inputs.fused.set("c_in", c);
+Step runFused(const ml::Model& model, StepInputs& inputs) {
   const auto output = model.prediction(inputs.fused);
   return {requireOutput(output, "logits", "Fused decoder_joint failed"),
           requireOutput(output, "h_out", "Fused decoder_joint failed"),
           requireOutput(output, "c_out", "Fused decoder_joint failed")};
 }
 
-Step runSeparate(const Models& models, StepInputs& inputs, const ml::MultiArray& h, const ml::MultiArray& c) {
-  inputs.decoder.set("h_in", h);
-  inputs.decoder.set("c_in", c);
+Step runSeparate(const Models& models, StepInputs& inputs) {
   const auto output = models.decoder->prediction(inputs.decoder);
   const ml::MultiArray decoderOut = requireOutput(output, "decoder_out", "Decoder failed");
   ml::MultiArray hOut = requireOutput(output, "h_out", "Decoder failed");
@@ -77,15 +82,16 @@ Decoded decode(const Models& models, const ml::MultiArray& encoded, State& state
   const std::int64_t frames = shape[2];
   if (frames == 0) return decoded;
 
-  StepInputs inputs(shape[1]);
+  StepInputs inputs(models.decoderJoint != nullptr);
+  const NemotronChunkArrays::EncoderSteps steps(encoded, 0, frames);
   std::int32_t current = state.lastToken;
   ml::MultiArray h = state.hState;
   ml::MultiArray c = state.cState;
+  inputs.setState(current, h, c);
   for (std::int64_t t = 0; t < frames; ++t) {
-    NemotronChunkArrays::extractEncoderStep(encoded, t, inputs.encoderStep);
+    inputs.frameInputs().set("encoder", steps.step(t));
     for (int emitted = 0; emitted < maxSymbolsPerFrame; ++emitted) {
-      inputs.token.data<std::int32_t>()[0] = current;
-      Step step = models.decoderJoint ? runFused(*models.decoderJoint, inputs, h, c) : runSeparate(models, inputs, h, c);
+      Step step = models.decoderJoint ? runFused(*models.decoderJoint, inputs) : runSeparate(models, inputs);
       const std::int64_t k = ArrayArgmax::argmax(step.logits);
       if (k < 0) throw ASRError::processingFailed("Joint returned no logits");
       if (k == models.blankIdx) break;
@@ -94,6 +100,7 @@ Decoded decode(const Models& models, const ml::MultiArray& encoded, State& state
       h = denseFloat32(step.hOut);
       c = denseFloat32(step.cOut);
       current = static_cast<std::int32_t>(k);
+      inputs.setState(current, h, c);
     }
   }
   state = {h, c, current};

@@ -67,14 +67,20 @@ TEST(NemotronChunkArraysTest, TheNextCacheIsTheChunksLastFrames) {
   }
 }
 
-TEST(NemotronChunkArraysTest, OneEncoderFrameAndTheFirstDecoderStepAreReadThroughStrides) {
+TEST(NemotronChunkArraysTest, EncoderFramesAndTheFirstDecoderStepAreReadThroughStrides) {
   for (bool padded : {false, true}) {
     for (bool half : {false, true}) {
       SCOPED_TRACE(std::string(padded ? "padded " : "dense ") + (half ? "float16" : "float32"));
       const auto encoded = numbered(5, 4, padded, half, 10);
-      ml::MultiArray step({1, 5, 1}, ml::DataType::float32);
-      NemotronChunkArrays::extractEncoderStep(encoded, 3, step);
-      for (std::int64_t i = 0; i < 5; ++i) EXPECT_EQ(step.value(i), 10 * i + 3);
+      const NemotronChunkArrays::EncoderSteps steps(encoded, 1, 4);
+      for (std::int64_t t = 1; t < 4; ++t) {
+        const auto step = steps.step(t);
+        ASSERT_EQ(step.shape(), (std::vector<std::int64_t>{1, 5, 1}));
+        EXPECT_EQ(step.dataType(), ml::DataType::float32);
+        for (std::int64_t i = 0; i < 5; ++i) EXPECT_EQ(step.value(i), 10 * i + t);
+      }
+      // A float32 output is read where it lies; others are converted once.
+      EXPECT_EQ(steps.step(2).sharesStorageWith(encoded), !half);
 
       const auto decoderOut = numbered(5, 3, padded, half, 10);
       const auto first = NemotronChunkArrays::sliceDecoderOutput(decoderOut);
