@@ -89,6 +89,8 @@ struct NemotronScriptOptions {
   std::optional<std::int32_t> neverBlankToken;
   // The encoder answers only zeros.
   bool zeroEncoder = false;
+  // "encoded" comes as [16, T], without its batch dimension.
+  bool flatEncoded = false;
   // Outputs each model leaves out (empty: none); the encoder from its prediction `encoderOmitsFrom` on.
   std::string omitEncoderOutput;
   std::int64_t encoderOmitsFrom = 1;
@@ -281,6 +283,7 @@ inline ScriptedNemotron registerScriptedNemotron(const std::string& prefix, Nemo
     ml::MultiArray time({1, 2, 4, 2}, DataType::float32);
     time.setValue(0, frames + static_cast<double>(frameCount));
     auto len = ml::MultiArray::fromValues({1}, DataType::int32, {chunks + 2});
+    if (options.flatEncoded) encoded = ml::MultiArray::view(encoded, 0, {kNemotronEncoderWidth, frameCount});
     ml::DictionaryFeatureProvider out{
         {"encoded", encoded}, {"cache_channel_out", channel}, {"cache_time_out", time}, {"cache_len_out", len}};
     if (!options.omitEncoderOutput.empty() && call.number >= options.encoderOmitsFrom)

@@ -97,8 +97,9 @@ TEST_F(NemotronRecognizerTest, FailuresReportTheirTextAndChangeNothing) {
   noLogits.omitJointOutput = "logits";
   fusedNoCOut.omitFusedOutput = "c_out";
   fusedNoLogits.omitFusedOutput = "logits";
-  NemotronScriptOptions flatDecoder;
+  NemotronScriptOptions flatDecoder, flatEncoder;
   flatDecoder.decoderSteps = 0;
+  flatEncoder.flatEncoded = true;
   const Row rows[] = {
       {"no encoded", noEncoded, false, "ASR processing failed: Encoder failed to produce output"},
       {"no decoder_out", noDecoderOut, false, "ASR processing failed: Decoder failed"},
@@ -106,6 +107,8 @@ TEST_F(NemotronRecognizerTest, FailuresReportTheirTextAndChangeNothing) {
       {"no logits", noLogits, false, "ASR processing failed: Joint failed"},
       {"fused without c_out", fusedNoCOut, true, "ASR processing failed: Fused decoder_joint failed"},
       {"fused without logits", fusedNoLogits, true, "ASR processing failed: Fused decoder_joint failed"},
+      {"encoded without its batch", flatEncoder, false,
+       "ASR processing failed: Encoder output has shape [16, 14], expected [1, D, frames]"},
       {"decoder_out without steps", flatDecoder, false,
        "ASR processing failed: Decoder output has shape [1, 8, 0], expected [1, H, steps]"},
   };
