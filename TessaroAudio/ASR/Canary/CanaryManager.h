@@ -65,8 +65,8 @@ public:
   // spaces, special pieces "<|…|>" removed, trimmed at both ends.
   static std::string detokenize(const Tokenizer& tokenizer, std::span<const std::int64_t> tokens);
 
-  // The index, in row-major logical order, of the first largest logit that
-  // exceeds the lowest finite float; NaN never wins, and 0 when none does.
+  // The index, in row-major logical order, of the first largest logit (the
+  // shared argmax); NaN never wins, and 0 when every logit is NaN or none exists.
   static std::int64_t argmax(const platform::ml::MultiArray& logits);
 
   // Category "CanaryManager".

@@ -5,11 +5,11 @@
 
 #include "TessaroAudio/ASR/Canary/CanaryConfig.h"
 #include "TessaroAudio/ASR/Parakeet/ASRError.h"
+#include "TessaroAudio/ASR/Shared/ArrayArgmax.h"
 #include "TessaroAudio/Shared/ArrayElementReader.h"
 #include "platform/ml/FeatureProvider.h"
 
 #include <algorithm>
-#include <limits>
 
 namespace tessaro {
 
@@ -105,18 +105,7 @@ std::vector<std::int64_t> CanaryManager::greedyDecode(const DecoderContext& cont
 }
 
 std::int64_t CanaryManager::argmax(const ml::MultiArray& logits) {
-  const ArrayElementReader read(logits);
-  const bool dense = logits.isContiguous();
-  float best = std::numeric_limits<float>::lowest();
-  std::int64_t bestIndex = 0;
-  for (std::int64_t i = 0, count = logits.count(); i < count; ++i) {
-    const float value = read.at(dense ? i : logits.storageOffset(i));
-    if (value > best) {
-      best = value;
-      bestIndex = i;
-    }
-  }
-  return bestIndex;
+  return std::max<std::int64_t>(ArrayArgmax::argmax(logits), 0);
 }
 
 }  // namespace tessaro
