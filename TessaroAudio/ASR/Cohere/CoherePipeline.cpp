@@ -1,13 +1,13 @@
 #include "TessaroAudio/ASR/Cohere/CoherePipeline.h"
 
 #include "TessaroAudio/ASR/Cohere/CohereAsrError.h"
+#include "TessaroAudio/ASR/Shared/ArrayArgmax.h"
 #include "platform/ml/FeatureProvider.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
-#include <limits>
 #include <string>
 
 namespace tessaro {
@@ -206,13 +206,7 @@ std::vector<int64_t> CoherePipeline::decodeCacheExternal(const ml::MultiArray& e
     std::vector<float> scores = copyLogitsFloat32(*logits);
     applyRepetitionPenalty(scores, history, repetitionPenalty);
     applyNoRepeatNgram(scores, history, noRepeatNgram);
-    int64_t choice = 0;
-    float best = -std::numeric_limits<float>::infinity();
-    for (std::size_t i = 0; i < scores.size(); ++i)
-      if (scores[i] > best) {
-        best = scores[i];
-        choice = static_cast<int64_t>(i);
-      }
+    const int64_t choice = std::max<int64_t>(ArrayArgmax::argmax(scores), 0);
 
     // The token fed at this step joins the history only after its own step.
     history.push_back(token);
