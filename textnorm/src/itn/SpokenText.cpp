@@ -1,0 +1,22 @@
+#include "textnorm/src/itn/SpokenText.h"
+
+#include "textnorm/src/unicode/CaseMapping.h"
+#include "textnorm/src/unicode/WhiteSpace.h"
+
+namespace textnorm::itn {
+
+std::string lowerTrimmed(std::string_view text) {
+  return std::string(unicode::trim(unicode::toLowerFull(unicode::trim(text))));
+}
+
+std::string_view trimmedBefore(std::string_view text, std::string_view suffix) {
+  return unicode::trim(text.substr(0, text.size() - suffix.size()));
+}
+
+std::string twoDigits(int128::Value value) {
+  std::string digits = int128::toDecimal(value);
+  if (value >= 0 && digits.size() < 2) digits.insert(0, "0");
+  return digits;
+}
+
+}  // namespace textnorm::itn
