@@ -1,0 +1,24 @@
+#pragma once
+
+// Inverse text normalization by language: one spoken expression in the
+// language of a two-letter code to its written form. German asks its chain
+// of taggers, custom rules first, and retries once with a trailing
+// punctuation mark set aside; every other code is English. No entry fails.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace textnorm::lib {
+
+std::string normalize_with_lang(std::string_view text, std::string_view code);
+
+// The chains on a text the caller has trimmed; the first answer wins.
+std::optional<std::string> try_de_taggers(std::string_view text);
+
+// (the trimmed text before its last mark, the mark) when the text ends with
+// one of "!", "?", ".", ",", ";", ":", "…" and something comes before it.
+std::optional<std::pair<std::string_view, std::string_view>> strip_trailing_punctuation(std::string_view text);
+
+}  // namespace textnorm::lib
