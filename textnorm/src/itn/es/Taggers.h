@@ -44,4 +44,15 @@ std::optional<std::string> parse_simple_fraction(std::string_view text);
 std::optional<int> parse_denom_unit(std::string_view word);
 }  // namespace fraction
 
+namespace money {
+std::optional<std::string> parse(std::string_view text);
+// The fallback readers, on lower-case, trimmed text.
+std::optional<std::string> parse_con_amount(std::string_view text);
+std::optional<std::string> parse_simple(std::string_view text);
+std::optional<std::string> parse_cents_only(std::string_view text);
+std::optional<std::string> parse_subunit_only(std::string_view text);
+}  // namespace money
+
+namespace measure { std::optional<std::string> parse(std::string_view text); }
+
 }  // namespace textnorm::itn::es
