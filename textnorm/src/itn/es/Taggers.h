@@ -7,6 +7,7 @@
 
 #include "textnorm/src/text/Int128Text.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -54,5 +55,18 @@ std::optional<std::string> parse_subunit_only(std::string_view text);
 }  // namespace money
 
 namespace measure { std::optional<std::string> parse(std::string_view text); }
+
+namespace time {
+std::optional<std::string> parse(std::string_view text);
+std::string format_time(std::string_view article, std::int64_t hour, std::int64_t minutes,
+                        const std::optional<std::string>& period, const std::optional<std::string>& zone);
+std::optional<std::int64_t> parse_hour_word(std::string_view text);
+std::optional<std::int64_t> parse_minutes_before(std::string_view text);
+}  // namespace time
+
+namespace date {
+std::optional<std::string> parse(std::string_view text);
+std::optional<Value> parse_day(std::string_view text);
+}  // namespace date
 
 }  // namespace textnorm::itn::es
