@@ -69,4 +69,16 @@ std::optional<std::string> parse(std::string_view text);
 std::optional<Value> parse_day(std::string_view text);
 }  // namespace date
 
+namespace whitelist { std::optional<std::string> parse(std::string_view text); }
+namespace punctuation { std::optional<std::string> parse(std::string_view text); }
+namespace electronic { std::optional<std::string> parse(std::string_view text); }
+
+namespace telephone {
+std::optional<std::string> parse(std::string_view text);
+std::optional<int> single_digit(std::string_view word);
+// Digits grouped as a telephone number: 7 as 3-4, 8 as 4-4, 9 as 3-3-3, 10
+// as 3-3-4, any other count as they are.
+std::string format_phone_number(std::string_view digits);
+}  // namespace telephone
+
 }  // namespace textnorm::itn::es
