@@ -48,7 +48,40 @@ const std::vector<Pair>& germanExpressions() {
   return expressions;
 }
 
+// One spoken Spanish expression per class and what the Spanish chain writes.
+const std::vector<Pair>& spanishExpressions() {
+  static const std::vector<Pair> expressions{
+      {"por ejemplo", "p.ej."},
+      {"punto y coma", ";"},
+      {"las tres y cuarto", "las 3:15"},
+      {"cinco de mayo de dos mil veinte", "5 de mayo de 2020"},
+      {"cinco euros con cincuenta céntimos", "€5,50"},
+      {"dos kilómetros", "2 km"},
+      {"ana arroba correo punto es", "ana@correo.es"},
+      {"vigésimo primero", "21.\u00BA"},
+      {"tres cuartos", "3/4"},
+      {"tres coma catorce", "3,14"},
+      {"dos millones", "2 millones"},
+      {"trescientos cuarenta y cinco", "345"},
+      {"cinco", "cinco"},
+      {"seis cinco cuatro tres dos uno cero", "654-3210"},
+      {"  Buenos días  ", "Buenos días"},
+      {"ciento cinco centavos", "ciento cinco centavos"},
+      {"las treinta y cuarto", "las treinta y cuarto"},
+  };
+  return expressions;
+}
+
 }  // namespace
+
+TEST_F(LanguageItn, SpanishChainWritesEachClass) {
+  for (const auto& [spoken, written] : spanishExpressions()) {
+    EXPECT_EQ(normalize_with_lang(spoken, "es"), written) << spoken;
+  }
+  EXPECT_EQ(normalize_with_lang("cinco euros.", "es"), "€5 .");
+  textnorm::custom_rules::add_rule("cinco euros", "cinco Euros");
+  EXPECT_EQ(try_es_taggers("cinco euros"), "cinco Euros");
+}
 
 TEST_F(LanguageItn, GermanChainWritesEachClass) {
   for (const auto& [spoken, written] : germanExpressions()) {
@@ -80,19 +113,31 @@ TEST_F(LanguageItn, OtherCodesAreEnglish) {
   }
 }
 
-// Eight threads race to the German tables' first build and read every
-// expression at once; each gets what one thread alone gets.
+// Eight threads race to the German and Spanish tables' first build (each
+// test runs in a process of its own) and read every expression at once;
+// each gets what one thread alone gets.
 TEST_F(LanguageItn, ThreadsFromAColdStartReadAlike) {
+  std::vector<std::pair<std::string, std::string_view>> inputs;
+  for (const auto& [spoken, _] : germanExpressions()) inputs.emplace_back(spoken, "de");
+  for (const auto& [spoken, _] : spanishExpressions()) inputs.emplace_back(spoken, "es");
   std::vector<std::vector<std::string>> results(8);
   std::vector<std::thread> threads;
   for (std::size_t t = 0; t < results.size(); ++t) {
     threads.emplace_back([&, t] {
-      for (const auto& [spoken, _] : germanExpressions()) results[t].push_back(normalize_with_lang(spoken, "de"));
+      // Half the threads start with Spanish, so both languages' first calls race.
+      for (std::size_t k = 0; k < inputs.size(); ++k) {
+        const auto& [spoken, code] = inputs[t % 2 == 0 ? k : inputs.size() - 1 - k];
+        results[t].push_back(normalize_with_lang(spoken, code));
+      }
     });
   }
   for (std::thread& thread : threads) thread.join();
-  for (const std::vector<std::string>& result : results) {
-    ASSERT_EQ(result.size(), germanExpressions().size());
-    for (std::size_t i = 0; i < result.size(); ++i) EXPECT_EQ(result[i], germanExpressions()[i].second);
+  std::vector<std::string> alone;
+  for (const auto& [spoken, code] : inputs) alone.push_back(normalize_with_lang(spoken, code));
+  for (std::size_t t = 0; t < results.size(); ++t) {
+    ASSERT_EQ(results[t].size(), inputs.size());
+    for (std::size_t k = 0; k < inputs.size(); ++k) {
+      EXPECT_EQ(results[t][k], alone[t % 2 == 0 ? k : inputs.size() - 1 - k]) << inputs[k].first;
+    }
   }
 }
