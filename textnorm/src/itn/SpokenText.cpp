@@ -14,9 +14,8 @@ std::string_view trimmedBefore(std::string_view text, std::string_view suffix) {
 }
 
 std::string twoDigits(int128::Value value) {
-  std::string digits = int128::toDecimal(value);
-  if (value >= 0 && digits.size() < 2) digits.insert(0, "0");
-  return digits;
+  if (value >= 0 && value < 10) return std::string(1, '0') + static_cast<char>('0' + static_cast<int>(value));
+  return int128::toDecimal(value);
 }
 
 }  // namespace textnorm::itn
