@@ -24,9 +24,20 @@ int64_t sampleCount(float seconds, int64_t sampleRate) {
 
 UniformSource systemSource() {
   return [] {
-    thread_local std::mt19937 generator{std::random_device{}()};
+    // xorshift64*, seeded per thread from the system's entropy: the noise
+    // needs two draws per latent value, and this costs a fraction of a
+    // Mersenne twister's draw while passing the usual statistical batteries
+    // in its top bits.
+    thread_local uint64_t state = [] {
+      std::random_device entropy;
+      const uint64_t seed = (static_cast<uint64_t>(entropy()) << 32) ^ entropy();
+      return seed == 0 ? 0x9E3779B97F4A7C15ull : seed;
+    }();
+    state ^= state >> 12;
+    state ^= state << 25;
+    state ^= state >> 27;
     // 24 random bits: every value is exact in a float and below 1.
-    return static_cast<float>(generator() >> 8) * 0x1p-24f;
+    return static_cast<float>((state * 0x2545F4914F6CDD1Dull) >> 40) * 0x1p-24f;
   };
 }
 

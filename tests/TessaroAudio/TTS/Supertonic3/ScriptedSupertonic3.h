@@ -95,6 +95,11 @@ public:
     scripts_[fileName] = platform::ml::ScriptedModels::registerScript(scripts_.at(fileName)->name(), model);
   }
 
+  // Forgets the calls recorded so far (long benchmark runs).
+  void clearRecords() {
+    for (const auto& [file, handle] : scripts_) handle->clearRecords();
+  }
+
   static std::string indexerJSON() {
     nlohmann::json table = nlohmann::json::array();
     for (int v = 0; v < 128; ++v) table.push_back(idOf(static_cast<char32_t>(v)));
