@@ -1,5 +1,6 @@
 #include "TessaroAudio/TTS/Supertonic3/Supertonic3Synthesizer.h"
 
+#include "TessaroAudio/Shared/AudioWAV.h"
 #include "TessaroAudio/TTS/Supertonic3/Supertonic3Error.h"
 #include "tests/TessaroAudio/Shared/Download/HubTestFixture.h"
 #include "tests/TessaroAudio/TTS/Supertonic3/ScriptedSupertonic3.h"
@@ -7,6 +8,7 @@
 
 #include <limits>
 #include <random>
+#include <thread>
 
 namespace tessaro::test {
 namespace {
@@ -82,6 +84,14 @@ TEST_F(Supertonic3SynthesizerTest, SpeaksThePreparedTextsIdsCutToThePredictedLen
     EXPECT_EQ(result.duration, 1.0f);
     ASSERT_EQ(result.samples.size(), 44100u);
     EXPECT_EQ(spokenCodes(result.samples), expectedCodes(U"<en>Hello world.</en>", 14));
+    // The same speech survives a 16-bit WAV file.
+    const auto wav = AudioWAV::data(result.samples, 44100, false);
+    const fs::path file = folder.path() / "hello.wav";
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(wav.data()),
+                                                static_cast<std::streamsize>(wav.size()));
+    std::vector<int> fromFile;
+    for (const auto& block : ScriptedSupertonic3::toneCodec().readFile(file)) fromFile.push_back(block.code.value_or(-1));
+    EXPECT_EQ(fromFile, expectedCodes(U"<en>Hello world.</en>", 14));
 
     const auto estimator = models->script(c.estimator);
     ASSERT_EQ(estimator->predictionCount(), 8);
@@ -170,6 +180,21 @@ TEST_F(Supertonic3SynthesizerTest, RefusalsBeforeAnyAudio) {
   EXPECT_EQ(shape.rfind("Supertonic3 tensor tensor shape mismatch: expected [1, 50, 256], got len=12544 (", 0), 0u)
       << shape;
   EXPECT_EQ(models->script("Vocoder.mlmodelc")->predictionCount(), 1) << "only the one fitting text was spoken";
+}
+
+TEST_F(Supertonic3SynthesizerTest, ConcurrentSynthesesShareTheModelsAndLoadTheirBucketOnce) {
+  const auto synthesizer = make(VE::defaultChoice(), ml::DataType::float32, Supertonic3LatentSampler::systemSource());
+  std::vector<std::vector<int>> spoken(4);
+  std::vector<std::thread> threads;
+  for (std::size_t i = 0; i < spoken.size(); ++i) {
+    threads.emplace_back([&, i] {
+      spoken[i] = spokenCodes(synthesizer.infer("Hello world", "en", ScriptedSupertonic3::style(1.0f), 8, 1.0f).samples);
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  for (const auto& codes : spoken) EXPECT_EQ(codes, expectedCodes(U"<en>Hello world.</en>", 14));
+  EXPECT_EQ(models->script(kL128)->loads().size(), 1u);
+  EXPECT_EQ(models->script(kL128)->predictionCount(), 32);
 }
 
 TEST_F(Supertonic3SynthesizerTest, ModelFailuresNameTheirStage) {
