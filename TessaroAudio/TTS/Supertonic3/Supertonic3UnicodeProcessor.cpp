@@ -65,6 +65,17 @@ const icu::RegexPattern& finalPunctuation() {
   return compiled;
 }
 
+// ICU's shared NFKD instance, looked up once per process; null when ICU
+// cannot load its data (the text then passes undecomposed).
+const icu::Normalizer2* compatibilityDecomposition() {
+  static const icu::Normalizer2* instance = [] {
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* found = icu::Normalizer2::getNFKDInstance(status);
+    return U_SUCCESS(status) ? found : nullptr;
+  }();
+  return instance;
+}
+
 bool isEmoji(UChar32 c) {
   return std::any_of(kEmojiRanges.begin(), kEmojiRanges.end(),
                      [c](const auto& range) { return c >= range.first && c <= range.second; });
@@ -110,9 +121,8 @@ Supertonic3UnicodeProcessor Supertonic3UnicodeProcessor::load(const std::filesys
 
 std::string Supertonic3UnicodeProcessor::preprocess(const std::string& text, const std::string& lang) {
   UErrorCode status = U_ZERO_ERROR;
-  const icu::Normalizer2* nfkd = icu::Normalizer2::getNFKDInstance(status);
   icu::UnicodeString decomposed = icu::UnicodeString::fromUTF8(text);
-  if (U_SUCCESS(status)) decomposed = nfkd->normalize(decomposed, status);
+  if (const icu::Normalizer2* nfkd = compatibilityDecomposition()) decomposed = nfkd->normalize(decomposed, status);
 
   icu::UnicodeString cleaned;
   for (int32_t i = 0; i < decomposed.length();) {
