@@ -1,0 +1,51 @@
+#include "app/Windows/TriggerSection.h"
+
+#include "app/Core/AppSettings.h"
+#include "app/Windows/FnKeyName.h"
+#include "app/Windows/PreferencesCoordinator.h"
+
+namespace tolvane {
+
+TriggerSection::TriggerSection(AppSettings& settings, PreferencesCoordinator& coordinator, platform::MainLoop& loop,
+                               std::string fnKeyName)
+    : settings_(settings),
+      coordinator_(coordinator),
+      fnKeyName_(std::move(fnKeyName)),
+      recorder_(settings, coordinator, loop) {}
+
+TriggerSection::Row TriggerSection::row(ShortcutRecorder::Target target) const {
+  const bool hold = target == ShortcutRecorder::Target::hold;
+  const HotkeyBinding& binding = hold ? settings_.holdHotkey.get() : settings_.toggleHotkey.get();
+  Row row;
+  row.label = std::string(hold ? holdLabel : toggleLabel) + ":";
+  row.shortcut = withDesktopFnKey(binding.displayName, fnKeyName_);
+  row.recording = recorder_.recordingTarget() == target;
+  row.button = row.recording ? recordingTitle : changeTitle;
+  row.caption = row.recording ? recordingHint : (hold ? holdHint : toggleHint);
+  return row;
+}
+
+void TriggerSection::press(ShortcutRecorder::Target target) {
+  if (recorder_.recordingTarget() == target) {
+    recorder_.stop();
+  } else {
+    recorder_.start(target);
+  }
+}
+
+std::optional<std::string> TriggerSection::bareModifierWarning() const {
+  const HotkeyBinding& toggle = settings_.toggleHotkey.get();
+  if (!toggle.conflictsWithToggleMode()) return std::nullopt;
+  // The key tap listens without taking keys, so the key also reaches the
+  // desktop and the focused application.
+  return withDesktopFnKey(toggle.displayName, fnKeyName_) +
+         " on its own is a system gesture, so pressing it also does what your desktop does with it — tapping "
+         "Super opens the activities overview on many desktops. Tolvane Voice can see that press but cannot take "
+         "it. Use a combination such as ⌥Space for the toggle key instead.";
+}
+
+bool TriggerSection::previewEnabled() const { return !coordinator_.state().isBusy(); }
+
+void TriggerSection::previewFailureNotice() { coordinator_.previewFailureNotice(); }
+
+}  // namespace tolvane
