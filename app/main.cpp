@@ -82,7 +82,8 @@ int main(int argc, char** argv) {
   TranscriberRecognition recognition(std::make_shared<Transcriber>(), loop);
   auto cleanup = std::make_shared<CleanupEngine>([store] { return store->cleanupModelURL(); });
   kit::TolvaneCatalog catalog(loop, platform::createHttpClient(), kit::TolvaneCatalog::addressFrom(defaults));
-  QtUserInterface userInterface(loop, permissions, workspace, catalog, desktopFnKeyName(environment));
+  QtUserInterface userInterface(loop, permissions, workspace, catalog, desktopFnKeyName(environment),
+                                platform::X11KeyEventTaps::Options::fromEnvironment(environment).fnKey);
 
   std::shared_ptr<AppState> appState = AppState::create(AppState::Services{
       loop,

@@ -10,7 +10,9 @@
 #include "app/Overlays/ThrowOverlay.h"
 #include "app/Overlays/TranscriptPanelOverlay.h"
 #include "app/Windows/GlassLaunchWindowController.h"
+#include "app/Windows/AppStatePreferences.h"
 #include "app/Windows/GlassOnboardingController.h"
+#include "app/Windows/QtPreferencesController.h"
 #include "platform/appearance/DesktopAppearance.h"
 #include "platform/desktop/QtDesktopEvents.h"
 #include "platform/overlay/QtOverlayPanel.h"
@@ -66,12 +68,14 @@ struct QtUserInterface::Desktop {
 };
 
 QtUserInterface::QtUserInterface(platform::MainLoop& loop, platform::Permissions& permissions,
-                                 platform::Workspace& workspace, kit::TolvaneCatalog& catalog, std::string fnKeyName)
+                                 platform::Workspace& workspace, kit::TolvaneCatalog& catalog, std::string fnKeyName,
+                                 std::string fnKeysymName)
     : loop_(loop),
       permissions_(permissions),
       workspace_(workspace),
       catalog_(catalog),
       fnKeyName_(std::move(fnKeyName)),
+      fnKeysymName_(std::move(fnKeysymName)),
       desktop_(std::make_unique<Desktop>()) {
   kit::TolvaneUpdater::shared().setPresenter([this](const kit::UpdateNotice& notice) {
     runAlert({Alert::Style::informational, notice.messageText, notice.informativeText, {updateNoticeButton}});
@@ -87,6 +91,16 @@ std::unique_ptr<LaunchWindowController> QtUserInterface::makeLaunchWindow() {
 std::unique_ptr<OnboardingController> QtUserInterface::makeOnboarding(PermissionsManager& permissions,
                                                                       AppSettings& settings) {
   return std::make_unique<GlassOnboardingController>(permissions, settings, fnKeyName_);
+}
+
+std::unique_ptr<PreferencesController> QtUserInterface::makePreferences(std::weak_ptr<AppState> appState) {
+  return std::make_unique<QtPreferencesController>(
+      [appState]() -> std::shared_ptr<PreferencesCoordinator> {
+        if (std::shared_ptr<AppState> app = appState.lock()) return std::make_shared<AppStatePreferences>(*app);
+        return nullptr;
+      },
+      QtPreferencesController::Services{loop_, desktop_->appearance, CustomIndicatorStore::shared(), fnKeyName_,
+                                        fnKeysymName_});
 }
 
 void QtUserInterface::showTolvaneLine() {

@@ -1,8 +1,8 @@
 #pragma once
 // The user interface of the Linux application: the HUD, the live transcript
 // panel, the failure notice and the throw drawn on overlay panels; the
-// warm-up card and the permissions window drawn in glass; the preferences
-// still log (LoggingUserInterface); alerts are Qt message boxes, and the kit's
+// warm-up card, the permissions window and the preferences drawn in glass;
+// alerts are Qt message boxes, and the kit's
 // updater presents its notice through them. It also keeps the process's one
 // catalog window, and is the relocation guard's host. Main thread only; needs
 // the QApplication.
@@ -33,8 +33,9 @@ public:
 
   // Every reference must outlive the interface and what it makes.
   // `fnKeyName`: the key that stands for fn on this desktop ("Right Ctrl").
+  // `fnKeysymName`: the X keysym name of that key ("Control_R").
   QtUserInterface(platform::MainLoop& loop, platform::Permissions& permissions, platform::Workspace& workspace,
-                  kit::TolvaneCatalog& catalog, std::string fnKeyName);
+                  kit::TolvaneCatalog& catalog, std::string fnKeyName, std::string fnKeysymName);
   ~QtUserInterface() override;
 
   std::unique_ptr<HUDController> makeHUD(AppSettings& settings) override;
@@ -44,6 +45,7 @@ public:
   std::unique_ptr<LaunchWindowController> makeLaunchWindow() override;
   std::unique_ptr<OnboardingController> makeOnboarding(PermissionsManager& permissions,
                                                        AppSettings& settings) override;
+  std::unique_ptr<PreferencesController> makePreferences(std::weak_ptr<AppState> appState) override;
   std::size_t runAlert(const Alert& alert) override;
   std::size_t runModal(const RelocationAlert& alert) override;
   void terminate() override;
@@ -61,6 +63,7 @@ private:
   platform::Workspace& workspace_;
   kit::TolvaneCatalog& catalog_;
   std::string fnKeyName_;
+  std::string fnKeysymName_;
   std::unique_ptr<Desktop> desktop_;
 };
 

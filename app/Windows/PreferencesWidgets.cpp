@@ -1,0 +1,125 @@
+#include "app/Windows/PreferencesWidgets.h"
+
+#include "app/Windows/SystemColors.h"
+#include "app/Windows/WindowWidgets.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+namespace tolvane {
+
+using platform::Color;
+
+namespace PreferencesColours {
+Color secondary() { return Color::white(0.55); }
+Color orange() { return SystemColors::orange; }
+Color red() { return SystemColors::red; }
+Color green() { return SystemColors::green; }
+}  // namespace PreferencesColours
+
+namespace {
+
+// The rounded group behind a section's rows.
+class GroupBox final : public QWidget {
+public:
+  GroupBox() { setAttribute(Qt::WA_StyledBackground, false); }
+
+protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(255, 255, 255, 20), 1));
+    painter.setBrush(QColor(255, 255, 255, 14));
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+  }
+};
+
+}  // namespace
+
+PreferencesSectionFrame::PreferencesSectionFrame(const std::string& header, QWidget* parent) : QWidget(parent) {
+  setObjectName(QString::fromStdString("section " + header));
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(6);
+  QLabel* title = plainLabel(header, {13, platform::Font::Weight::semibold}, Color::white(0.85));
+  title->setObjectName("header");
+  title->setContentsMargins(4, 0, 0, 0);
+  layout->addWidget(title);
+  auto* group = new GroupBox;
+  rows_ = new QVBoxLayout(group);
+  rows_->setContentsMargins(12, 10, 12, 10);
+  rows_->setSpacing(8);
+  layout->addWidget(group);
+}
+
+QLabel* captionLabel(const std::string& text, const Color& colour) {
+  QLabel* label = plainLabel(text, {11}, colour);
+  label->setWordWrap(true);
+  return label;
+}
+
+QLabel* bodyLabel(const std::string& text) { return plainLabel(text, {13}, Color::white()); }
+
+void setLabelColour(QLabel* label, const Color& colour) {
+  QPalette palette = label->palette();
+  palette.setColor(QPalette::WindowText, qtColour(colour));
+  label->setPalette(palette);
+}
+
+void setLabelText(QLabel* label, const std::string& text) {
+  const QString made = QString::fromStdString(text);
+  if (label->text() != made) label->setText(made);
+}
+
+QWidget* formRow(const std::string& label, QWidget* control) {
+  auto* row = new QWidget;
+  auto* layout = new QHBoxLayout(row);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(8);
+  if (!label.empty()) {
+    QLabel* text = bodyLabel(label);
+    text->setWordWrap(true);
+    layout->addWidget(text, 1);
+  } else {
+    layout->addStretch(1);
+  }
+  layout->addWidget(control);
+  return row;
+}
+
+void setPickerEntries(QComboBox* picker, const std::vector<std::string>& titles) {
+  bool same = picker->count() == static_cast<int>(titles.size());
+  for (int index = 0; same && index < picker->count(); ++index) {
+    same = picker->itemText(index).toStdString() == titles[static_cast<std::size_t>(index)];
+  }
+  if (same) return;
+  const QSignalBlocker quiet(picker);
+  picker->clear();
+  for (const std::string& title : titles) {
+    if (title.empty()) {
+      picker->insertSeparator(picker->count());
+    } else {
+      picker->addItem(QString::fromStdString(title));
+    }
+  }
+}
+
+void setPickerIndex(QComboBox* picker, int index) {
+  if (picker->currentIndex() == index) return;
+  const QSignalBlocker quiet(picker);
+  picker->setCurrentIndex(index);
+}
+
+void clearLayout(QVBoxLayout* layout) {
+  while (QLayoutItem* item = layout->takeAt(0)) {
+    if (QWidget* widget = item->widget()) {
+      widget->hide();
+      widget->deleteLater();
+    }
+    delete item;
+  }
+}
+
+}  // namespace tolvane
