@@ -5,7 +5,6 @@
 #include "platform/folders/Folders.h"
 
 #include <QAction>
-#include <QActionGroup>
 #include <QCursor>
 #include <QIcon>
 #include <QMenu>
@@ -31,7 +30,6 @@ struct TrayIcon::Parts {
   MenuBarView panel;
   QSystemTrayIcon tray;
   QMenu menu;
-  std::vector<std::pair<QAction*, TranscriptionModel>> modelActions;
   QTimer refreshSoon;
   platform::Subscription appChanges;
   platform::Subscription settingsChanges;
@@ -41,15 +39,6 @@ struct TrayIcon::Parts {
     QAction* open = menu.addAction(openTitle);
     QObject::connect(open, &QAction::triggered, [this] { openPanel(); });
     menu.addSeparator();
-    QMenu* models = menu.addMenu(modelsTitle);
-    auto* group = new QActionGroup(models);
-    for (const TranscriptionModel model : TranscriptionModel::selectableTiers()) {
-      QAction* action = models->addAction(plain(std::string(model.displayName())));
-      action->setCheckable(true);
-      group->addAction(action);
-      modelActions.emplace_back(action, model);
-      QObject::connect(action, &QAction::triggered, [this, model] { choose(model); });
-    }
     QAction* preferences = menu.addAction(preferencesTitle);
     QObject::connect(preferences, &QAction::triggered, [this] { app.showPreferences(); });
     menu.addSeparator();
@@ -84,18 +73,10 @@ struct TrayIcon::Parts {
     panel.popUp(icon.isValid() && !icon.isEmpty() ? icon : QRect(QCursor::pos(), QSize(1, 1)));
   }
 
-  void choose(TranscriptionModel model) {
-    AppSettings& settings = app.settings();
-    settings.model = model;
-    settings.save();
-    app.downloadModel(model);
-  }
-
   void refresh() {
     QString tip = "Tolvane Voice — " + plain(app.state()->statusLine());
     if (*app.cleanupNotice) tip += "\n" + plain(**app.cleanupNotice);
     tray.setToolTip(tip);
-    for (auto& [action, model] : modelActions) action->setChecked(model == *app.settings().model);
   }
 };
 

@@ -2,8 +2,7 @@
 // The application's icon in the desktop's system tray. Clicking it opens the
 // menu-bar panel (MenuBarView) beside the icon, or at the pointer where the
 // tray does not tell where the icon is. Its context menu, for trays that
-// only show menus, carries "Open…" (the panel), the speech model choice,
-// "Preferences…" and "Quit". The tooltip names the dictation status, and
+// only show menus, carries "Open…" (the panel), "Preferences…" and "Quit". The tooltip names the dictation status, and
 // the note of dictation without clean-up while there is one.
 //
 // Without a system tray the application still runs; available() tells.
@@ -20,7 +19,6 @@ class AppState;
 class TrayIcon {
 public:
   static constexpr const char* openTitle = "Open…";
-  static constexpr const char* modelsTitle = "Speech Model";
   static constexpr const char* preferencesTitle = "Preferences…";
   static constexpr const char* quitTitle = "Quit";
 

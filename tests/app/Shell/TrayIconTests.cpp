@@ -65,7 +65,7 @@ TEST_F(TrayIconTest, AClickOpensThePanelAndTheContextMenuKeepsTheCommands) {
   startWarm();
   TrayIcon tray(*app, shell());
   ASSERT_NE(trayMenu(), nullptr);
-  EXPECT_EQ(entries(), (std::vector<std::string>{"Open…", "Speech Model", "Preferences…", "Quit"}));
+  EXPECT_EQ(entries(), (std::vector<std::string>{"Open…", "Preferences…", "Quit"})) << "the model is chosen in the preferences";
 
   EXPECT_FALSE(tray.panel().isVisible());
   tray.openPanel();
@@ -80,26 +80,6 @@ TEST_F(TrayIconTest, AClickOpensThePanelAndTheContextMenuKeepsTheCommands) {
   EXPECT_EQ(log.back(), "preferences show");
   entry("Quit")->trigger();
   EXPECT_EQ(log.back(), "quit");
-}
-
-TEST_F(TrayIconTest, ChoosingAModelSavesItAndFetchesItWhenMissing) {
-  startWarm();
-  TrayIcon tray(*app, shell());
-  QAction* small = nullptr;
-  for (QAction* action : trayMenu()->actions()) {
-    if (QMenu* models = action->menu()) {
-      for (QAction* model : models->actions()) {
-        if (model->text().toStdString() == std::string(TranscriptionModel::smallEN.displayName())) small = model;
-      }
-    }
-  }
-  ASSERT_NE(small, nullptr);
-  small->trigger();
-  EXPECT_EQ(*app->settings().model, TranscriptionModel::smallEN);
-  ASSERT_EQ(models.downloads.size(), 1u);
-  EXPECT_EQ(models.downloads[0].model, TranscriptionModel::smallEN);
-  QApplication::processEvents();
-  EXPECT_TRUE(small->isChecked());
 }
 
 // Counts the pixels of `icon` at 16 × 16 that are fully transparent and those
