@@ -8,6 +8,7 @@
 #include "platform/defaults/UserDefaults.h"
 #include "tests/support/TestEnvironment.h"
 
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -41,8 +42,14 @@ public:
     log.push_back(std::string("cleanupSettingChanged ") + (record.cleanupEnabled.get() ? "on" : "off"));
   }
   void hudDisplayModeChanged() override { log.push_back("hudDisplayModeChanged"); }
-  void pauseHotkeyForRecording() override { log.push_back("pause"); }
-  void reloadHotkey() override { log.push_back("reload"); }
+  void pauseHotkeyForRecording() override {
+    log.push_back("pause");
+    if (onPause) onPause();
+  }
+  void reloadHotkey() override {
+    log.push_back("reload");
+    if (onReload) onReload();
+  }
   void previewFailureNotice() override { log.push_back("previewFailureNotice"); }
   void tryThrow() override { log.push_back("tryThrow"); }
 
@@ -65,6 +72,9 @@ public:
   std::vector<std::string> dropped;
   std::set<std::string> installed;
   std::vector<std::string> log;
+  // Run after the hotkey commands are logged (a test's real hotkey manager).
+  std::function<void()> onPause;
+  std::function<void()> onReload;
 };
 
 }  // namespace tolvane::test
