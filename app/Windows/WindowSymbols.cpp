@@ -75,6 +75,27 @@ DisplayList windowSymbol(const std::string& name, const Rect& bounds, const Colo
     folder.addRoundedRect(body, s.width * 0.08);
     folder.addRoundedRect({s.x + s.width * 0.08, s.y + s.height * 0.2, s.width * 0.36, s.height * 0.2}, s.width * 0.06);
     list.fill(folder, colour);
+  } else if (name == "bolt.fill") {
+    list.fill(Path::lines({{s.x + s.width * 0.58, s.y + s.height * 0.06},
+                           {s.x + s.width * 0.22, s.y + s.height * 0.56},
+                           {s.x + s.width * 0.48, s.y + s.height * 0.56},
+                           {s.x + s.width * 0.40, s.y + s.height * 0.94},
+                           {s.x + s.width * 0.78, s.y + s.height * 0.42},
+                           {s.x + s.width * 0.52, s.y + s.height * 0.42},
+                           {s.x + s.width * 0.58, s.y + s.height * 0.06}}),
+              colour);
+  } else if (name == "globe") {
+    const Rect ring = s.insetBy(s.width * 0.1, s.height * 0.1);
+    const StrokeStyle line = roundStroke(s.width * 0.07);
+    list.stroke(Path::ellipse(ring), colour, line);
+    list.stroke(Path::ellipse(ring.insetBy(ring.width * 0.3, 0)), colour, line);
+    list.stroke(Path::line({ring.x, ring.midY()}, {ring.x + ring.width, ring.midY()}), colour, line);
+  } else if (name == "character.book.closed") {
+    Path book;
+    book.addRoundedRect({s.x + s.width * 0.2, s.y + s.height * 0.08, s.width * 0.6, s.height * 0.84}, s.width * 0.08);
+    list.fill(book, colour);
+    list.stroke(Path::line({s.x + s.width * 0.34, s.y + s.height * 0.1}, {s.x + s.width * 0.34, s.y + s.height * 0.9}),
+                Color::rgb(0.07, 0.07, 0.10, 0.6), roundStroke(s.width * 0.05));
   } else if (name == "text.cursor") {
     const double x = s.midX();
     list.stroke(Path::line({x, s.y + s.height * 0.12}, {x, s.y + s.height * 0.88}), colour, roundStroke(s.width * 0.1));

@@ -4,7 +4,8 @@
 // draws the waveform, "exclamationmark.*" the warning triangle), and a few
 // simple shapes of our own ("checkmark.circle.fill", "checkmark.seal.fill",
 // "circle.dashed", "chevron.right", "folder", "text.cursor",
-// "waveform.circle.fill").
+// "waveform.circle.fill", and the model card's "bolt.fill", "globe",
+// "character.book.closed").
 // An unknown name draws nothing.
 
 #include "platform/graphics/Color.h"

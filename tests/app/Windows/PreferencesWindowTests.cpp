@@ -8,6 +8,7 @@
 #include "app/Overlays/CustomIndicatorStore.h"
 #include "app/Windows/PreferencesModel.h"
 #include "app/Windows/PreferencesView.h"
+#include "app/Windows/WindowSymbols.h"
 #include "platform/appearance/SettableAppearance.h"
 #include "platform/audio/ScriptedAudioInput.h"
 #include "platform/core/VirtualMainLoop.h"
@@ -164,6 +165,12 @@ TEST_F(PreferencesWindowTest, SectionsInTheFormsOrderFollowingTheSettings) {
   app->setProgress(0.42);
   settle();
   EXPECT_EQ(child<QLabel>("statusCaption")->text().toStdString(), "Downloading whisper.cpp Small English (42%)");
+}
+
+TEST_F(PreferencesWindowTest, TheModelCardsSymbolsAreDrawn) {
+  for (const char* name : {"bolt.fill", "globe", "character.book.closed", "exclamationmark.triangle.fill"}) {
+    EXPECT_FALSE(windowSymbol(name, {0, 0, 14, 14}, platform::Color::white()).isEmpty()) << name;
+  }
 }
 
 TEST_F(PreferencesWindowTest, DevicesAreReadWhenTheFormShowsAndOnRefresh) {
