@@ -23,6 +23,9 @@ void ModelSection::selectModel(TranscriptionModel model) {
   settings_.languageNoticeShown = true;
   settings_.save();
   if (coordinator_.isInstalled(model)) return;
+  // One speech-model download at a time: while one runs, the choice is only
+  // stored, and the model is fetched when its own download is asked for.
+  if (coordinator_.downloadProgress()) return;
   coordinator_.downloadModel(model);
 }
 

@@ -55,7 +55,8 @@ public:
   static const std::array<TranscriptionModel, 5>& models();
   TranscriptionModel model() const;
   // The only writer of the model choice: stores it (and the one-time notices
-  // as handled), saves, and starts its download when it is not on disk.
+  // as handled), saves, and starts its download when it is not on disk and
+  // no other speech-model download runs.
   void selectModel(TranscriptionModel model);
 
   Card card() const;

@@ -41,6 +41,18 @@ TEST_F(ModelSectionTest, SelectingAMissingModelStartsItsDownload) {
   EXPECT_EQ(app.reloaded()->model.get(), TranscriptionModel::mediumEN);
 }
 
+TEST_F(ModelSectionTest, ASecondMissingModelIsOnlyStoredWhileADownloadRuns) {
+  section.selectModel(TranscriptionModel::mediumEN);
+  app.setProgress(0.3);
+  section.selectModel(TranscriptionModel::largeV3Turbo);
+  EXPECT_EQ(app.log, (std::vector<std::string>{"download ggml-medium.en.bin"}));
+  EXPECT_EQ(app.reloaded()->model.get(), TranscriptionModel::largeV3Turbo);
+  EXPECT_EQ(section.status().caption, "Downloading whisper.cpp Large v3 Turbo (30%)")
+      << "the status row names the active model";
+  app.setProgress(std::nullopt);
+  EXPECT_EQ(section.status().button, "Download whisper.cpp Large v3 Turbo") << "fetched when asked";
+}
+
 TEST_F(ModelSectionTest, LanguageNotesAndThePickersEnabledState) {
   struct Case {
     TranscriptionModel model;
