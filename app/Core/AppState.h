@@ -152,7 +152,6 @@ public:
   AppSettings& settings() { return *settings_; }
   // The model store's install state and sizes, as the preferences show them.
   ModelInstaller& models() { return services_.models; }
-  platform::MainLoop& mainLoop() { return loop_; }
   PermissionsManager& permissions() { return *permissions_; }
   const std::optional<std::string>& captureTargetBundleID() const { return captureTargetBundleID_; }
   std::size_t lastDraftSampleCount() const { return lastDraftSampleCount_; }

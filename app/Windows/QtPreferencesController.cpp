@@ -5,6 +5,7 @@
 #include "app/Windows/PreferencesModel.h"
 #include "app/Windows/PreferencesView.h"
 #include "app/Windows/QtFileChooser.h"
+#include "platform/log/SystemLog.h"
 
 namespace tolvane {
 
@@ -32,6 +33,7 @@ void QtPreferencesController::show() {
     return view_;
   });
   chooser_->setParent(host_->window());
+  platform::systemLog()->write(platform::LogLevel::info, "Tolvane Voice", "Windows", "preferences window shown");
 }
 
 }  // namespace tolvane

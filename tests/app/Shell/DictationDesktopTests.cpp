@@ -369,6 +369,10 @@ TEST_F(DictationDesktopTest, StartingItAgainOpensThePreferencesOfTheRunningOne) 
     EXPECT_EQ(again.exitStatusWithin(timeLimit(20s)), std::optional<int>(0));
     EXPECT_TRUE(again.lines().empty()) << again.lines().front();
     EXPECT_TRUE(runUntil([&] { return running.count("preferences window shown") == reopen; }, timeLimit(20s)));
+    if (!XvfbServer::findProgram("xdotool").empty()) {
+      EXPECT_EQ(xvfb.run({"xdotool", "search", "--onlyvisible", "--name", "Tolvane Voice — Preferences"}), 0)
+          << "the preferences window is mapped";
+    }
   }
   EXPECT_EQ(running.terminate(), 0);
 }
