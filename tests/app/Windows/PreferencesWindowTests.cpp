@@ -119,8 +119,12 @@ TEST_F(PreferencesWindowTest, OneWindowIsBuiltAndKeptWithItsStateWhenClosed) {
   auto* field = view->findChild<QLineEdit*>("newTerm");
   field->setText("Half typ");
   emit field->textEdited(field->text());
+  view->findChild<QPushButton*>("holdChange")->click();
+  ASSERT_TRUE(controller.model()->trigger.recorder().isRecording());
   window->close();
   EXPECT_FALSE(window->isVisible());
+  EXPECT_FALSE(controller.model()->trigger.recorder().isRecording()) << "closing the window stops recording";
+  EXPECT_EQ(app->log.back(), "reload");
   controller.show();
   EXPECT_EQ(controller.view(), view) << "the same window";
   EXPECT_TRUE(window->isVisible());
