@@ -1,5 +1,6 @@
 #include "app/Windows/TriggerSectionView.h"
 
+#include "app/Windows/TolvaneTheme.h"
 #include "app/Windows/TriggerSection.h"
 #include "app/Windows/WindowWidgets.h"
 
@@ -68,10 +69,12 @@ void TriggerSectionView::refreshRow(const RowWidgets& widgets, ShortcutRecorder:
   setLabelText(widgets.label, row.label);
   setLabelText(widgets.shortcut, row.shortcut);
   widgets.button->setText(QString::fromStdString(row.button));
-  const QColor tint = row.recording ? qtColour(PreferencesColours::red()) : QColor(10, 132, 255);
-  widgets.button->setStyleSheet(QString("QPushButton { color: white; background: %1; border: none; border-radius: "
+  // Red while recording, else the application's accent (light on the dark glass).
+  const QColor tint = qtColour(row.recording ? PreferencesColours::red() : TolvaneTheme::accent);
+  const QColor text = row.recording ? QColor(Qt::white) : qtColour(TolvaneTheme::background);
+  widgets.button->setStyleSheet(QString("QPushButton { color: %1; background: %2; border: none; border-radius: "
                                         "5px; padding: 3px 10px; }")
-                                    .arg(tint.name()));
+                                    .arg(text.name(), tint.name()));
   setLabelText(widgets.caption, row.caption);
 }
 

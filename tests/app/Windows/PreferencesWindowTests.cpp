@@ -202,6 +202,8 @@ TEST_F(PreferencesWindowTest, RecordedKeysReachOnlyTheRecorder) {
   child<QPushButton>("toggleChange")->click();
   settle();
   EXPECT_EQ(child<QPushButton>("toggleChange")->text().toStdString(), "Press a key… (click to cancel)");
+  EXPECT_GT(pixelsOf(child<QPushButton>("toggleChange"), reddish), 100) << "the recording row's button is red";
+  EXPECT_EQ(pixelsOf(child<QPushButton>("holdChange"), reddish), 0);
   press(field, Qt::Key_Alt, 64, 0xFFE9);
   press(field, Qt::Key_Space, 65, ' ', " ");
   release(field, Qt::Key_Space, 65, ' ');
