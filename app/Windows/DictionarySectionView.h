@@ -1,8 +1,9 @@
 #pragma once
-// The "Dictionary" and "Macros" sections' widgets: the input fields and add
-// buttons, one row per term or macro with its remove button, the empty-list
-// texts, the dropped-terms notice and the footers. The fields keep what was
-// typed while the window is closed. Main thread only.
+// The "Dictionary" section's widgets: the add field and button, one row per
+// term ("not sent" in orange when the last dictation dropped it) with its
+// remove button, the empty-list text, the dropped-terms notice and the
+// footer. The field keeps what was typed while the window is closed.
+// Main thread only.
 
 #include "app/Windows/PreferencesWidgets.h"
 
@@ -17,7 +18,6 @@ class QVBoxLayout;
 namespace tolvane {
 
 class DictionarySection;
-class MacrosSection;
 
 class DictionarySectionView final : public PreferencesSectionFrame {
 public:
@@ -35,24 +35,6 @@ private:
   std::vector<std::string> shownRows_;
   QLabel* emptyText_;
   QLabel* droppedNotice_;
-};
-
-class MacrosSectionView final : public PreferencesSectionFrame {
-public:
-  MacrosSectionView(MacrosSection& model, std::function<void()> changed);
-  void refresh();
-
-private:
-  void commit();
-
-  MacrosSection& model_;
-  std::function<void()> changed_;
-  QLineEdit* trigger_;
-  QLineEdit* expansion_;
-  QPushButton* add_;
-  QVBoxLayout* macroRows_;
-  std::vector<std::string> shownRows_;
-  QLabel* emptyText_;
 };
 
 }  // namespace tolvane

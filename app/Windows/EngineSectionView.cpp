@@ -2,56 +2,15 @@
 
 #include "app/Windows/CleanupTargetsControls.h"
 #include "app/Windows/EngineSection.h"
-#include "app/Windows/WindowSymbols.h"
 #include "app/Windows/WindowWidgets.h"
-#include "platform/graphics/QPainterRenderer.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
-#include <QPainter>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace tolvane {
-
-namespace {
-
-void setChecked(QCheckBox* box, bool on) {
-  const QSignalBlocker quiet(box);
-  box->setChecked(on);
-}
-
-// A borderless button that draws one symbol.
-class SymbolButton final : public QPushButton {
-public:
-  SymbolButton(std::string symbol, platform::Color colour) : symbol_(std::move(symbol)), colour_(colour) {
-    setFlat(true);
-    setFixedSize(18, 18);
-    setCursor(Qt::PointingHandCursor);
-    setStyleSheet("QPushButton { border: none; background: transparent; }");
-  }
-
-protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    platform::QPainterRenderer(windowInk())
-        .render(windowSymbol(symbol_, {1, 1, width() - 2.0, height() - 2.0}, colour_), painter);
-  }
-
-private:
-  std::string symbol_;
-  platform::Color colour_;
-};
-
-}  // namespace
-
-QPushButton* removeButton(const std::string& help) {
-  auto* button = new SymbolButton("minus.circle.fill", PreferencesColours::secondary());
-  button->setToolTip(QString::fromStdString(help));
-  button->setAccessibleName(QString::fromStdString(help));
-  return button;
-}
 
 EngineSectionView::EngineSectionView(EngineSection& model, CleanupTargetsControls& targets,
                                      std::function<void()> changed)
@@ -121,9 +80,9 @@ EngineSectionView::EngineSectionView(EngineSection& model, CleanupTargetsControl
 }
 
 void EngineSectionView::refresh() {
-  setChecked(gpu_, model_.useGPU());
+  setBoxChecked(gpu_, model_.useGPU());
   setLabelText(activeModel_, model_.activeModelName());
-  setChecked(cleanup_, model_.cleanupEnabled());
+  setBoxChecked(cleanup_, model_.cleanupEnabled());
   targetsBlock_->setVisible(model_.showsCleanupTargets());
   const CleanupTargets::Scope scope = targets_.scope();
   setPickerIndex(scopePicker_, scope == CleanupTargets::Scope::allApps ? 0 : 1);
@@ -149,46 +108,6 @@ void EngineSectionView::refresh() {
   emptyCaption_->setVisible(targets_.showsEmptyCaption());
   pickerError_->setVisible(targets_.pickerError().has_value());
   setLabelText(pickerError_, targets_.pickerError().value_or(""));
-}
-
-MicrophoneSectionView::MicrophoneSectionView(EngineSection& model, std::function<void()> changed)
-    : PreferencesSectionFrame(EngineSection::microphoneHeader), model_(model), changed_(std::move(changed)) {
-  devicePicker_ = new QComboBox;
-  devicePicker_->setObjectName("devicePicker");
-  devicePicker_->setMaximumWidth(260);
-  connect(devicePicker_, &QComboBox::activated, this, [this](int index) {
-    const auto entries = model_.deviceEntries();
-    if (index >= 0 && static_cast<std::size_t>(index) < entries.size()) {
-      model_.selectDevice(entries[static_cast<std::size_t>(index)].tag);
-    }
-    changed_();
-  });
-  rows()->addWidget(formRow(EngineSection::deviceLabel, devicePicker_));
-  auto* refreshDevices = new QPushButton(EngineSection::refreshTitle);
-  refreshDevices->setObjectName("refreshDevices");
-  connect(refreshDevices, &QPushButton::clicked, this, [this] {
-    model_.refreshDevices();
-    changed_();
-  });
-  rows()->addWidget(refreshDevices, 0, Qt::AlignLeft);
-  mute_ = new QCheckBox(EngineSection::muteTitle);
-  mute_->setObjectName("mute");
-  connect(mute_, &QCheckBox::toggled, this, [this](bool on) {
-    model_.setAutoMuteSystemAudio(on);
-    changed_();
-  });
-  rows()->addWidget(mute_);
-  rows()->addWidget(captionLabel(EngineSection::muteCaption, PreferencesColours::secondary()));
-  refresh();
-}
-
-void MicrophoneSectionView::refresh() {
-  std::vector<std::string> titles;
-  for (const auto& entry : model_.deviceEntries()) titles.push_back(entry.title);
-  setPickerEntries(devicePicker_, titles);
-  const std::optional<std::size_t> selected = model_.selectedDevice();
-  setPickerIndex(devicePicker_, selected ? static_cast<int>(*selected) : -1);
-  setChecked(mute_, model_.autoMuteSystemAudio());
 }
 
 }  // namespace tolvane

@@ -1,8 +1,7 @@
 #pragma once
-// The "Engine" and "Microphone Input" sections' widgets: the acceleration
-// and clean-up toggles, the active model, the clean-up targets (scope, apps,
-// "Add App…", captions) while clean-up is on; the device picker, "Refresh
-// Devices" and the mute toggle. Main thread only.
+// The "Engine" section's widgets: the acceleration and clean-up toggles, the
+// active model, and the clean-up targets (scope, apps, "Add App…", captions)
+// while clean-up is on. Main thread only.
 
 #include "app/Windows/PreferencesWidgets.h"
 
@@ -37,20 +36,5 @@ private:
   QLabel* emptyCaption_;
   QLabel* pickerError_;
 };
-
-class MicrophoneSectionView final : public PreferencesSectionFrame {
-public:
-  MicrophoneSectionView(EngineSection& model, std::function<void()> changed);
-  void refresh();
-
-private:
-  EngineSection& model_;
-  std::function<void()> changed_;
-  QComboBox* devicePicker_;
-  QCheckBox* mute_;
-};
-
-// A borderless "minus.circle.fill" button with a tooltip.
-QPushButton* removeButton(const std::string& help);
 
 }  // namespace tolvane

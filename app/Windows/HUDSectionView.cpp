@@ -36,11 +36,6 @@ E caseAt(int index) {
   return allCases<E>()[static_cast<std::size_t>(index)];
 }
 
-void setChecked(QCheckBox* box, bool on) {
-  const QSignalBlocker quiet(box);
-  box->setChecked(on);
-}
-
 }  // namespace
 
 HUDSectionView::HUDSectionView(HUDSection& model, ThrowDemo& throwDemo, std::function<void()> changed)
@@ -145,12 +140,12 @@ void HUDSectionView::refresh() {
   cornerRow_->setVisible(model_.showsCornerRow());
   const HUDSection::Values values = model_.values();
   selectCase(textSizePicker_, values.textSize);
-  setChecked(glow_, values.glow);
+  setBoxChecked(glow_, values.glow);
   selectCase(sizePicker_, values.size);
   selectCase(placementPicker_, values.placement);
   selectCase(cornerPicker_, values.corner);
 
-  setChecked(throwToggle_, throwDemo_.throwAnimation());
+  setBoxChecked(throwToggle_, throwDemo_.throwAnimation());
   tryThrow_->setVisible(throwDemo_.showsButton());
   tryThrow_->setEnabled(throwDemo_.buttonEnabled());
   tryThrow_->setText(QString::fromStdString(throwDemo_.buttonTitle()));

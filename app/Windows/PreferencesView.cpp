@@ -4,6 +4,8 @@
 #include "app/Windows/DictionarySectionView.h"
 #include "app/Windows/EngineSectionView.h"
 #include "app/Windows/HUDSectionView.h"
+#include "app/Windows/MacrosSectionView.h"
+#include "app/Windows/MicrophoneSectionView.h"
 #include "app/Windows/ModelSectionView.h"
 #include "app/Windows/PreferencesCoordinator.h"
 #include "app/Windows/PreferencesModel.h"

@@ -1,10 +1,15 @@
 #include "app/Windows/PreferencesWidgets.h"
 
 #include "app/Windows/SystemColors.h"
+#include "app/Windows/WindowSymbols.h"
 #include "app/Windows/WindowWidgets.h"
+#include "platform/graphics/QPainterRenderer.h"
 
+#include <QCheckBox>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QPainter>
+#include <QPushButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
@@ -34,6 +39,28 @@ protected:
     painter.setBrush(QColor(255, 255, 255, 14));
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
   }
+};
+
+// A borderless button that draws one symbol.
+class SymbolButton final : public QPushButton {
+public:
+  SymbolButton(std::string symbol, platform::Color colour) : symbol_(std::move(symbol)), colour_(colour) {
+    setFlat(true);
+    setFixedSize(18, 18);
+    setCursor(Qt::PointingHandCursor);
+    setStyleSheet("QPushButton { border: none; background: transparent; }");
+  }
+
+protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    platform::QPainterRenderer(windowInk())
+        .render(windowSymbol(symbol_, {1, 1, width() - 2.0, height() - 2.0}, colour_), painter);
+  }
+
+private:
+  std::string symbol_;
+  platform::Color colour_;
 };
 
 }  // namespace
@@ -73,6 +100,18 @@ void setLabelText(QLabel* label, const std::string& text) {
   if (label->text() != made) label->setText(made);
 }
 
+QLineEdit* textField(const std::string& placeholder, const char* name) {
+  auto* edit = new QLineEdit;
+  edit->setObjectName(name);
+  edit->setPlaceholderText(QString::fromStdString(placeholder));
+  return edit;
+}
+
+void setFieldText(QLineEdit* field, const std::string& text) {
+  const QString made = QString::fromStdString(text);
+  if (field->text() != made) field->setText(made);
+}
+
 QWidget* formRow(const std::string& label, QWidget* control) {
   auto* row = new QWidget;
   auto* layout = new QHBoxLayout(row);
@@ -110,6 +149,18 @@ void setPickerIndex(QComboBox* picker, int index) {
   if (picker->currentIndex() == index) return;
   const QSignalBlocker quiet(picker);
   picker->setCurrentIndex(index);
+}
+
+QPushButton* removeButton(const std::string& help) {
+  auto* button = new SymbolButton("minus.circle.fill", PreferencesColours::secondary());
+  button->setToolTip(QString::fromStdString(help));
+  button->setAccessibleName(QString::fromStdString(help));
+  return button;
+}
+
+void setBoxChecked(QCheckBox* box, bool on) {
+  const QSignalBlocker quiet(box);
+  box->setChecked(on);
 }
 
 void clearLayout(QVBoxLayout* layout) {

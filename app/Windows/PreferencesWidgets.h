@@ -13,6 +13,9 @@
 #include <string>
 #include <vector>
 
+class QCheckBox;
+class QLineEdit;
+class QPushButton;
 class QVBoxLayout;
 
 namespace tolvane {
@@ -42,6 +45,11 @@ QLabel* bodyLabel(const std::string& text);
 void setLabelColour(QLabel* label, const platform::Color& colour);
 void setLabelText(QLabel* label, const std::string& text);
 
+// A text field with a placeholder; setFieldText changes its text only when
+// it differs, so the cursor stays where the user left it.
+QLineEdit* textField(const std::string& placeholder, const char* name);
+void setFieldText(QLineEdit* field, const std::string& text);
+
 // A row holding `label` (may be empty) and `control`, control at the trailing side.
 QWidget* formRow(const std::string& label, QWidget* control);
 
@@ -50,6 +58,13 @@ QWidget* formRow(const std::string& label, QWidget* control);
 void setPickerEntries(QComboBox* picker, const std::vector<std::string>& titles);
 // Selects `index` (or nothing) without emitting a change.
 void setPickerIndex(QComboBox* picker, int index);
+
+// A borderless "minus.circle.fill" button in the secondary colour, with
+// `help` as its tooltip.
+QPushButton* removeButton(const std::string& help);
+
+// Checks or clears the box without emitting a change.
+void setBoxChecked(QCheckBox* box, bool on);
 
 // Removes and deletes every item of `layout`.
 void clearLayout(QVBoxLayout* layout);
