@@ -4,7 +4,74 @@
 #include <QObject>
 #include <QTimer>
 
+#include <utility>
+
+#if defined(__SANITIZE_THREAD__)
+#define TOLVANE_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define TOLVANE_THREAD_SANITIZER 1
+#endif
+#endif
+#if defined(TOLVANE_THREAD_SANITIZER)
+#include <mutex>
+#endif
+
 namespace platform {
+namespace {
+
+// Qt hands a queued call, and the event that carries it, to the receiving
+// thread through its event queue, and ThreadSanitizer cannot see that queue's
+// locking (Qt is not instrumented): the receiving thread's every use of them
+// would be reported as a race with the posting thread. Under that sanitizer a
+// call is therefore queued while this lock is held, and the call takes it
+// before it runs and before it is destroyed, which gives the sanitizer the
+// order Qt guarantees. The posting thread may itself destroy a call whose
+// queuing failed, still holding the lock: hence recursive.
+#if defined(TOLVANE_THREAD_SANITIZER)
+std::recursive_mutex& handOverLock() {
+  static std::recursive_mutex lock;
+  return lock;
+}
+#endif
+
+void awaitHandOver() {
+#if defined(TOLVANE_THREAD_SANITIZER)
+  std::lock_guard taken(handOverLock());
+#endif
+}
+
+// A call queued to another thread; elsewhere than under ThreadSanitizer,
+// just the call.
+template <typename Call>
+class HandedOver {
+public:
+  explicit HandedOver(Call call) : call_(std::move(call)) {}
+  HandedOver(HandedOver&&) noexcept = default;
+  HandedOver(const HandedOver&) = delete;
+  HandedOver& operator=(const HandedOver&) = delete;
+  HandedOver& operator=(HandedOver&&) = delete;
+  ~HandedOver() { awaitHandOver(); }
+
+  void operator()() {
+    awaitHandOver();
+    call_();
+  }
+
+private:
+  Call call_;
+};
+
+// Runs `call` on `receiver`'s thread from its event loop.
+template <typename Call>
+void queue(QObject* receiver, Call call) {
+#if defined(TOLVANE_THREAD_SANITIZER)
+  std::lock_guard queuing(handOverLock());
+#endif
+  QMetaObject::invokeMethod(receiver, HandedOver<Call>(std::move(call)), Qt::QueuedConnection);
+}
+
+}  // namespace
 
 QtMainLoop::QtMainLoop() : context_(std::make_unique<QObject>()), owner_(std::this_thread::get_id()) {}
 
@@ -13,7 +80,7 @@ QtMainLoop::~QtMainLoop() = default;
 void QtMainLoop::post(Task task) {
   std::lock_guard lock(mutex_);
   if (closed_) return;
-  QMetaObject::invokeMethod(context_.get(), std::move(task), Qt::QueuedConnection);
+  queue(context_.get(), std::move(task));
 }
 
 void QtMainLoop::close() {
@@ -70,13 +137,13 @@ MainLoop::TimerId QtMainLoop::schedule(Duration delay, bool repeating, Task task
   std::lock_guard lock(mutex_);
   if (closed_) return 0;
   timers_[id] = nullptr;  // reserved: a cancel before arming wins
-  QMetaObject::invokeMethod(context_.get(), [this, id, arm = std::move(arm)]() mutable {
+  queue(context_.get(), [this, id, arm = std::move(arm)]() mutable {
     {
       std::lock_guard lock(mutex_);
       if (timers_.find(id) == timers_.end()) return;
     }
     arm();
-  }, Qt::QueuedConnection);
+  });
   return id;
 }
 
@@ -104,10 +171,10 @@ void QtMainLoop::cancel(TimerId id) {
     timer->stop();
     timer->deleteLater();
   } else {
-    QMetaObject::invokeMethod(timer, [timer]() {
+    queue(timer, [timer]() {
       timer->stop();
       timer->deleteLater();
-    }, Qt::QueuedConnection);
+    });
   }
 }
 
