@@ -126,6 +126,15 @@ void LSEENDMetadata::validate() const {
   if (!(std::isfinite(frameDurationSeconds) && frameDurationSeconds > 0))
     throw refuse("frameDurationSeconds", "must be positive and finite");
   if (nUnits < nHeads) throw refuse("nUnits", std::to_string(nUnits) + " is below nHeads " + std::to_string(nHeads));
+  // The mel front end takes its sizes as int, the FFT size (the power of two
+  // covering the window) included.
+  constexpr int64_t largestFrontEndSize = int64_t{1} << 30;
+  const std::pair<const char*, int64_t> frontEndSizes[] = {
+      {"sampleRate", sampleRate}, {"nMels", nMels}, {"hopLength", hopLength}, {"winLength", winLength}};
+  for (const auto& [field, value] : frontEndSizes)
+    if (value > largestFrontEndSize)
+      throw refuse(field, std::to_string(value) + " is beyond the mel front end's " +
+                              std::to_string(largestFrontEndSize));
   const int64_t head = headDim();
   const std::pair<const char*, std::vector<int64_t>> shapes[] = {
       {"encNLayers", {encNLayers, nHeads, head, head}},
@@ -143,6 +152,13 @@ void LSEENDMetadata::validate() const {
   if (__builtin_add_overflow(chunkSize, 2 * contextSize + 1, &chunkFrames) ||
       !multiplies({chunkFrames, subsampling, nMels, 2}))
     throw refuse("contextSize", "makes a chunk size beyond 64 bits");
+  // The samples a drain feeds: the context and the delayed frames, and half an FFT.
+  int64_t drainedFrames = 0;
+  int64_t drainedSamples = 0;
+  if (__builtin_add_overflow(contextSize, convDelay * subsampling, &drainedFrames) ||
+      __builtin_mul_overflow(drainedFrames, hopLength, &drainedSamples) ||
+      __builtin_add_overflow(drainedSamples, nFFT() / 2, &drainedSamples))
+    throw refuse("contextSize", "makes the samples of a drain beyond 64 bits");
 }
 
 }  // namespace tessaro

@@ -63,6 +63,19 @@ TEST(LSEENDMetadataTest, MetadataThatCannotDescribeAModelIsRefusedByName) {
       {[](auto& m) { m.frameDurationSeconds = 0; }, "frameDurationSeconds"},
       {[](auto& m) { m.nUnits = 1; }, "nUnits"},
       {[](auto& m) { m.decNLayers = int64_t{1} << 40; m.maxNspks = int64_t{1} << 30; }, "decNLayers"},
+      // Beyond the int sizes of the mel front end: the FFT could no longer cover such a window.
+      {[](auto& m) { m.winLength = INT64_MAX; }, "winLength"},
+      {[](auto& m) { m.hopLength = int64_t{1} << 40; }, "hopLength"},
+      {[](auto& m) { m.sampleRate = int64_t{1} << 31; }, "sampleRate"},
+      {[](auto& m) { m.nMels = int64_t{1} << 31; }, "nMels"},
+      // Chunks that fit, but a drain's samples would not.
+      {[](auto& m) {
+         m.subsampling = 1;
+         m.nMels = 1;
+         m.hopLength = int64_t{1} << 30;
+         m.contextSize = int64_t{1} << 40;
+       },
+       "contextSize"},
   };
   for (const auto& [edit, field] : cases) {
     LSEENDMetadata m = test::smallMetadata();
