@@ -1,5 +1,8 @@
 #include "TessaroAudio/Diarizer/Clustering/SpeakerJSON.h"
 
+#include <cmath>
+#include <limits>
+
 namespace tessaro::speakerjson {
 
 namespace {
@@ -8,6 +11,15 @@ using Json = nlohmann::ordered_json;
 
 [[noreturn]] void mistyped(const char* key, const char* expected, const Json& value) {
   throw Json::type_error::create(302, std::string("\"") + key + "\" must be " + expected, &value);
+}
+
+// A number as a float. One beyond the float's range would be read as an
+// infinity, which the record's JSON cannot hold when it is written back.
+float floatOf(const char* key, const char* expected, const Json& value) {
+  if (!value.is_number()) mistyped(key, expected, value);
+  const double number = value.get<double>();
+  if (std::fabs(number) > std::numeric_limits<float>::max()) mistyped(key, "within the range of a float", value);
+  return static_cast<float>(number);
 }
 
 }  // namespace
@@ -28,17 +40,12 @@ std::vector<float> requiredFloats(const Json& json, const char* key) {
   if (!array.is_array()) mistyped(key, "an array of numbers", array);
   std::vector<float> values;
   values.reserve(array.size());
-  for (const Json& element : array) {
-    if (!element.is_number()) mistyped(key, "an array of numbers", element);
-    values.push_back(element.get<float>());
-  }
+  for (const Json& element : array) values.push_back(floatOf(key, "an array of numbers", element));
   return values;
 }
 
 float requiredFloat(const Json& json, const char* key) {
-  const Json& value = requiredValue(json, key);
-  if (!value.is_number()) mistyped(key, "a number", value);
-  return value.get<float>();
+  return floatOf(key, "a number", requiredValue(json, key));
 }
 
 int64_t requiredInteger(const Json& json, const char* key) {

@@ -1,6 +1,7 @@
 #pragma once
 // Strict readers of the speaker records' JSON fields: a missing key or a value
-// of another type throws nlohmann::json's error naming the key.
+// of another type (a float field's number beyond the float's range included)
+// throws nlohmann::json's error naming the key.
 
 #include "TessaroAudio/Diarizer/Clustering/SpeakerDate.h"
 

@@ -243,12 +243,20 @@ TEST(SpeakerTest, JSONDecodeFailsOnEachMissingOrMistypedKey) {
     EXPECT_THROW(Speaker::fromJSON(missing), nlohmann::json::exception) << "sample without " << key;
   }
   const std::pair<const char*, nlohmann::ordered_json> bad[] = {
-      {"updateCount", 1.5}, {"createdAt", 1e300}, {"currentEmbedding", nlohmann::ordered_json::array({1, "2"})}};
+      {"updateCount", 1.5},
+      {"createdAt", 1e300},
+      {"currentEmbedding", nlohmann::ordered_json::array({1, "2"})},
+      // Beyond a float: read as an infinity, the record could not be written back.
+      {"duration", 1e39},
+      {"currentEmbedding", nlohmann::ordered_json::array({0.5, -1e39})}};
   for (const auto& [key, value] : bad) {
     auto broken = json;
     broken[key] = value;
     EXPECT_THROW(Speaker::fromJSON(broken), nlohmann::json::exception) << key;
   }
+  auto hugeSample = json;
+  hugeSample["rawEmbeddings"][0]["embedding"][0] = 3.5e38;
+  EXPECT_THROW(Speaker::fromJSON(hugeSample), nlohmann::json::exception);
   auto badUuid = json;
   badUuid["rawEmbeddings"][0]["segmentId"] = "not-a-uuid";
   EXPECT_THROW(Speaker::fromJSON(badUuid), nlohmann::json::exception);
