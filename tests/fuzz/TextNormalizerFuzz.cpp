@@ -38,9 +38,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const unsigned span = data[1];
   std::string text(tolvane::fuzz::asText(data + 2, size - 2));
   text = text.substr(0, std::min(text.find('\0'), maxTextBytes));
-  switch ((route >> 3) % 3) {
+  switch ((route >> 3) % 4) {
     case 0:
       check(dive_tn_normalize_sentence_with_max_span(text.c_str(), span), text);
+      break;
+    case 3:
+      check(dive_tn_normalize_sentence(text.c_str()), text);
       break;
     case 1:
       check(dive_tn_fst(text.c_str(), languages[route & 7]), text);
