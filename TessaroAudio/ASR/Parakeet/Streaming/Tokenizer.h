@@ -29,8 +29,9 @@ public:
 class Tokenizer {
 public:
   // Reads and indexes the vocabulary file. Throws std::filesystem::filesystem_error
-  // when it cannot be read, nlohmann::json::parse_error when it is not JSON,
-  // TokenizerError when it is not an object whose values are all texts.
+  // when it cannot be read, nlohmann::json::parse_error when it is not JSON
+  // (out_of_range for a number beyond a double), TokenizerError when it is
+  // not an object whose values are all texts.
   explicit Tokenizer(const std::filesystem::path& vocabPath);
   // The same from the document's text; `source` names it in errors.
   static Tokenizer fromJson(std::string_view document, const std::filesystem::path& source);
