@@ -1,5 +1,7 @@
 #pragma once
-// Weight precision of the PocketTTS flow language-model step.
+// Weight precision of the PocketTTS flow language-model step. Only the GPU
+// placement has a model file per precision; the others load the same files
+// for both.
 
 namespace tessaro {
 
