@@ -28,3 +28,5 @@ set_target_properties(OpenFst::fst PROPERTIES
   IMPORTED_LOCATION "${OPENFST_LIBRARY}"
   INTERFACE_INCLUDE_DIRECTORIES "${OPENFST_INCLUDE_DIR}"
   INTERFACE_LINK_LIBRARIES "${CMAKE_DL_LIBS};Threads::Threads")
+# SentencePiece: the reference the PocketTTS tokenizer's tests and benchmark compare with.
+pkg_check_modules(SENTENCEPIECE REQUIRED IMPORTED_TARGET sentencepiece)
