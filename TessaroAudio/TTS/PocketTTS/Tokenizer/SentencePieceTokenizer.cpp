@@ -79,30 +79,30 @@ void SentencePieceTokenizer::buildTrie() {
     }
     build[std::size_t(node)].pieceId = int32_t(id);  // the later of two equal texts wins
   }
+  constexpr std::size_t denseFrom = 12;  // edges; below this a scan is as fast as a table
   nodes_.resize(build.size());
   for (std::size_t i = 0; i < build.size(); ++i) {
     nodes_[i].pieceId = build[i].pieceId;
     nodes_[i].edgeBegin = uint32_t(edges_.size());
     for (const auto& [byte, next] : build[i].children) edges_.push_back({byte, next});
     nodes_[i].edgeEnd = uint32_t(edges_.size());
+    if (i == 0 || build[i].children.size() >= denseFrom) {
+      nodes_[i].dense = int32_t(denseChildren_.size() / 256);
+      denseChildren_.resize(denseChildren_.size() + 256, -1);
+      for (const auto& [byte, next] : build[i].children) denseChildren_[std::size_t(nodes_[i].dense) * 256 + byte] = next;
+    }
   }
-  rootChildren_.assign(256, -1);
-  for (const auto& [byte, next] : build[0].children) rootChildren_[byte] = next;
 }
 
 int32_t SentencePieceTokenizer::child(int32_t node, uint8_t byte) const {
-  if (node == 0) return rootChildren_[byte];
   const Node& n = nodes_[std::size_t(node)];
+  if (n.dense >= 0) return denseChildren_[std::size_t(n.dense) * 256 + byte];
   const Edge* first = edges_.data() + n.edgeBegin;
   const Edge* last = edges_.data() + n.edgeEnd;
-  if (last - first <= 8) {
-    for (; first != last; ++first) {
-      if (first->byte == byte) return first->child;
-    }
-    return -1;
+  for (; first != last; ++first) {
+    if (first->byte == byte) return first->child;
   }
-  const Edge* found = std::lower_bound(first, last, byte, [](const Edge& e, uint8_t b) { return e.byte < b; });
-  return found != last && found->byte == byte ? found->child : -1;
+  return -1;
 }
 
 std::vector<int> SentencePieceTokenizer::encode(std::string_view text) const {

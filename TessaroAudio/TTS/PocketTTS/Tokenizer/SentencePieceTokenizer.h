@@ -49,6 +49,9 @@ private:
     int32_t pieceId = -1;
     uint32_t edgeBegin = 0;
     uint32_t edgeEnd = 0;
+    // Nodes with many edges (the root, the space marker) also have a table of
+    // 256 children by byte at denseChildren_[dense * 256]; -1 when they have none.
+    int32_t dense = -1;
   };
   struct Edge {
     uint8_t byte;
@@ -65,8 +68,7 @@ private:
   int maxPieceLength_ = 0;
   std::vector<Node> nodes_;
   std::vector<Edge> edges_;
-  // The root's children by byte, for the lookup made at every position.
-  std::vector<int32_t> rootChildren_;
+  std::vector<int32_t> denseChildren_;
 };
 
 }  // namespace tessaro
