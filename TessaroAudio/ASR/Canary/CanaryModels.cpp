@@ -6,8 +6,6 @@
 #include "TessaroAudio/Shared/Download/DownloadConfig.h"
 #include "TessaroAudio/Shared/Download/ModelHub.h"
 
-#include <cerrno>
-#include <cstdlib>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -30,47 +28,6 @@ ml::ModelConfiguration configurationOn(ml::ComputeUnits units) {
   ml::ModelConfiguration configuration;
   configuration.computeUnits = units;
   return configuration;
-}
-
-// A fresh, private folder beside the models root: on the same file system,
-// so the fetched entries can be renamed into place, and outside the model
-// folder, so nothing half-fetched is ever seen there.
-fs::path makeStagingFolder(const fs::path& root) {
-  const fs::path parent = root.parent_path();
-  fs::create_directories(parent);
-  std::string pattern = (parent / ("." + root.filename().string() + "-canary-download-XXXXXX")).string();
-  if (::mkdtemp(pattern.data()) == nullptr)
-    throw fs::filesystem_error("cannot create a staging folder", parent, std::error_code(errno, std::generic_category()));
-  return pattern;
-}
-
-struct StagingFolder {
-  fs::path path;
-  ~StagingFolder() {
-    std::error_code ignored;
-    fs::remove_all(path, ignored);
-  }
-};
-
-// Moves every entry of `fetched` over the entry of the same name in
-// `target`. An old entry is first moved aside into `retired`, and moved back
-// when the new one cannot take its place.
-void replaceEntries(const fs::path& fetched, const fs::path& target, const fs::path& retired) {
-  fs::create_directories(target);
-  fs::create_directories(retired);
-  for (const auto& entry : fs::directory_iterator(fetched)) {
-    const fs::path destination = target / entry.path().filename();
-    const fs::path aside = retired / entry.path().filename();
-    const bool hadOld = entryExists(destination);
-    if (hadOld) fs::rename(destination, aside);
-    try {
-      fs::rename(entry.path(), destination);
-    } catch (...) {
-      std::error_code ignored;
-      if (hadOld) fs::rename(aside, destination, ignored);
-      throw;
-    }
-  }
 }
 
 }  // namespace
@@ -106,12 +63,7 @@ fs::path CanaryModels::download(CanaryPrecision precision, bool force, const Dow
     ModelHub::download(canaryRepo, root, variant, {}, DownloadConfig::defaultConfig(), progressHandler, std::nullopt,
                        cancellation);
   } else {
-    // The hub keeps files that are already there, so a forced download
-    // fetches into an empty folder and swaps the result in at the end.
-    const StagingFolder staging{makeStagingFolder(root)};
-    ModelHub::download(canaryRepo, staging.path, variant, {}, DownloadConfig::defaultConfig(), progressHandler,
-                       std::nullopt, cancellation);
-    replaceEntries(staging.path / std::string(folderName(canaryRepo)), folder, staging.path / "replaced");
+    ModelHub::downloadReplacing(canaryRepo, root, variant, progressHandler, cancellation);
   }
   logger().info("Successfully downloaded Canary models");
   return folder;

@@ -11,13 +11,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <system_error>
-#include <unistd.h>
 
 namespace tessaro {
 
@@ -64,27 +61,6 @@ std::shared_ptr<ml::Model> loadModel(const std::string& name, const fs::path& fo
   return ml::Model::load(compiledCopy, configuration);
 }
 
-// A fresh folder beside the models directory, on the same file system so its
-// entries can be renamed into place.
-fs::path makeStagingRoot(const fs::path& root) {
-  static std::atomic<unsigned> counter{0};
-  const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-  const fs::path staging = root.parent_path() / (root.filename().string() + ".staging-" + std::to_string(::getpid()) +
-                                                 "-" + std::to_string(stamp) + "-" + std::to_string(counter++));
-  fs::create_directories(staging);
-  return staging;
-}
-
-// Moves every entry of `staged` over the entry of the same name in `target`.
-void replaceEntries(const fs::path& staged, const fs::path& target) {
-  fs::create_directories(target);
-  for (const auto& entry : fs::directory_iterator(staged)) {
-    const fs::path destination = target / entry.path().filename();
-    fs::remove_all(destination);
-    fs::rename(entry.path(), destination);
-  }
-}
-
 }  // namespace
 
 ModelFileSet ParaformerModels::requiredFiles(ParaformerPrecision precision) {
@@ -113,17 +89,7 @@ fs::path ParaformerModels::download(ParaformerPrecision precision, bool force,
     ModelHub::download(repository, root, std::nullopt, {}, DownloadConfig::defaultConfig(), progressHandler,
                        std::nullopt, cancellation);
   } else {
-    const fs::path staging = makeStagingRoot(root);
-    struct Cleanup {
-      const fs::path& staging;
-      ~Cleanup() {
-        std::error_code ignored;
-        fs::remove_all(staging, ignored);
-      }
-    } cleanup{staging};
-    ModelHub::download(repository, staging, std::nullopt, {}, DownloadConfig::defaultConfig(), progressHandler,
-                       std::nullopt, cancellation);
-    replaceEntries(staging / std::string(folderName(repository)), folder);
+    ModelHub::downloadReplacing(repository, root, std::nullopt, progressHandler, cancellation);
   }
   logger().info("Successfully downloaded Paraformer models");
   return folder;

@@ -50,6 +50,16 @@ void download(Repo repo, const std::filesystem::path& directory, const std::opti
               const std::optional<platform::HttpConfiguration>& configuration = std::nullopt,
               const platform::CancellationToken& cancellation = {});
 
+// Like download, but every file is fetched again: into a fresh folder beside
+// `directory` (same file system), whose entries then replace those of the
+// same name in directory/folderName(repo), an old entry moved aside first and
+// back if the new one cannot take its place. A failed or cancelled fetch
+// leaves the repository folder as it was; entries the hub does not bring are
+// kept. Throws what download throws, or the file system's error.
+void downloadReplacing(Repo repo, const std::filesystem::path& directory, const std::optional<std::string>& variant,
+                       const DownloadProgressHandler& progressHandler,
+                       const platform::CancellationToken& cancellation = {});
+
 // Fetches every file below `subdirectory` of the hub repository into
 // target/<full repository path>, up to maxConcurrentFiles at once; `shouldSkip`
 // (optional) leaves out paths. Progress 0…1. The first failure cancels the
