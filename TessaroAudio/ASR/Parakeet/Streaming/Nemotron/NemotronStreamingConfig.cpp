@@ -1,10 +1,10 @@
 #include "TessaroAudio/ASR/Parakeet/Streaming/Nemotron/NemotronStreamingConfig.h"
 
 #include "TessaroAudio/ASR/Parakeet/ASRError.h"
+#include "TessaroAudio/ASR/Parakeet/Streaming/Nemotron/NemotronMetadataValues.h"
 
 #include <nlohmann/json.hpp>
 
-#include <cmath>
 #include <fstream>
 #include <limits>
 #include <optional>
@@ -15,58 +15,16 @@ namespace tessaro {
 namespace {
 
 using json = nlohmann::json;
-
-std::optional<std::int64_t> integral(const json& value) {
-  if (value.is_number_integer()) {
-    if (value.is_number_unsigned() && value.get<std::uint64_t>() > static_cast<std::uint64_t>(INT64_MAX))
-      return std::nullopt;
-    return value.get<std::int64_t>();
-  }
-  if (value.is_number_float()) {
-    const double number = value.get<double>();
-    // Within ±2^63, where every integral double converts exactly.
-    if (std::isfinite(number) && number == std::trunc(number) && number >= -9223372036854775808.0 &&
-        number < 9223372036854775808.0)
-      return static_cast<std::int64_t>(number);
-  }
-  return std::nullopt;
-}
+using NemotronMetadataValues::checkShape;
+using NemotronMetadataValues::productFits;
+using NemotronMetadataValues::refuse;
 
 std::int64_t integerOr(const json& object, const char* key, std::int64_t fallback) {
-  const auto found = object.find(key);
-  if (found == object.end()) return fallback;
-  return integral(*found).value_or(fallback);
+  return NemotronMetadataValues::integer(object, key).value_or(fallback);
 }
 
 std::vector<std::int64_t> shapeOr(const json& object, const char* key, std::vector<std::int64_t> fallback) {
-  const auto found = object.find(key);
-  if (found == object.end() || !found->is_array()) return fallback;
-  std::vector<std::int64_t> shape;
-  for (const auto& entry : *found) {
-    const auto value = integral(entry);
-    if (!value) return fallback;
-    shape.push_back(*value);
-  }
-  return shape;
-}
-
-[[noreturn]] void refuse(const std::string& key, const std::string& problem) {
-  throw ASRError::processingFailed("Invalid metadata.json value for " + key + ": " + problem);
-}
-
-bool productFits(std::initializer_list<std::int64_t> factors) {
-  std::int64_t product = 1;
-  for (std::int64_t factor : factors)
-    if (__builtin_mul_overflow(product, factor, &product)) return false;
-  return true;
-}
-
-void checkShape(const std::vector<std::int64_t>& shape, const std::string& key) {
-  std::int64_t product = 1;
-  for (std::int64_t extent : shape) {
-    if (extent < 0) refuse(key, "extent " + std::to_string(extent) + " is negative");
-    if (__builtin_mul_overflow(product, extent, &product)) refuse(key, "element count overflows");
-  }
+  return NemotronMetadataValues::integerList(object, key).value_or(std::move(fallback));
 }
 
 }  // namespace

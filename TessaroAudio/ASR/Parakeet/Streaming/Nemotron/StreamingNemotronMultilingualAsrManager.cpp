@@ -1,0 +1,314 @@
+#include "TessaroAudio/ASR/Parakeet/Streaming/Nemotron/StreamingNemotronMultilingualAsrManager.h"
+
+#include "TessaroAudio/ASR/Parakeet/ASRError.h"
+#include "TessaroAudio/ASR/Parakeet/Streaming/EncoderCacheManager.h"
+#include "TessaroAudio/ASR/Parakeet/Streaming/Nemotron/NemotronChunkArrays.h"
+#include "TessaroAudio/ASR/Parakeet/Streaming/Nemotron/NemotronMultilingualChunkBuffers.h"
+#include "TessaroAudio/Shared/DefaultModelConfiguration.h"
+
+namespace tessaro {
+
+namespace ml = platform::ml;
+
+namespace {
+
+NemotronMultilingualEnergyGate gateFor(const platform::Environment& environment) {
+  if (&environment == &platform::ProcessEnvironment::shared()) return NemotronMultilingualEnergyGate::processSettings();
+  return NemotronMultilingualEnergyGate::read(environment);
+}
+
+}  // namespace
+
+StreamingNemotronMultilingualAsrManager::StreamingNemotronMultilingualAsrManager(
+    std::optional<ml::ModelConfiguration> configuration, const platform::Environment& environment)
+    : environment_(environment),
+      energyGate_(gateFor(environment)),
+      mlConfiguration_(configuration ? std::move(*configuration) : defaultConfiguration()),
+      currentPromptId_(static_cast<std::int32_t>(config_.defaultPromptId)) {}
+
+StreamingNemotronMultilingualAsrManager::~StreamingNemotronMultilingualAsrManager() = default;
+
+ml::ModelConfiguration StreamingNemotronMultilingualAsrManager::defaultConfiguration() {
+  return MLModelConfigurationUtils::defaultConfiguration(ml::ComputeUnits::cpuAndNeuralEngine);
+}
+
+// --- Settings ---------------------------------------------------------------
+
+void StreamingNemotronMultilingualAsrManager::setPartialCallback(TranscriptCallback callback) {
+  std::lock_guard lock(stateMutex_);
+  partialCallback_ = std::move(callback);
+}
+
+void StreamingNemotronMultilingualAsrManager::setLanguage(const std::optional<std::string>& language) {
+  std::lock_guard operation(operationMutex_);
+  std::int64_t id = 0;
+  bool seed = false;
+  {
+    std::lock_guard lock(stateMutex_);
+    id = config_.promptId(language);
+    // The configuration refuses dictionaries with ids beyond 32 bits.
+    currentPromptId_ = static_cast<std::int32_t>(id);
+    currentLanguageCode_ = language;
+    seed = useForcedPrefix_;
+  }
+  logger_.info("Prompt id set to " + std::to_string(id) + " for language " + language.value_or("auto"));
+  if (seed) seedOrLog();
+}
+
+void StreamingNemotronMultilingualAsrManager::setForcedPrefix(bool enabled) {
+  std::lock_guard operation(operationMutex_);
+  {
+    std::lock_guard lock(stateMutex_);
+    useForcedPrefix_ = enabled;
+  }
+  logger_.info(std::string("Forced prefix ") + (enabled ? "enabled" : "disabled"));
+  if (enabled) seedOrLog();
+}
+
+bool StreamingNemotronMultilingualAsrManager::forcedPrefixEnabled() const {
+  std::lock_guard lock(stateMutex_);
+  return useForcedPrefix_;
+}
+
+void StreamingNemotronMultilingualAsrManager::setPromptId(std::int64_t promptId) {
+  if (promptId < INT32_MIN || promptId > INT32_MAX) {
+    logger_.warning("Prompt id " + std::to_string(promptId) + " does not fit in 32 bits; ignoring");
+    return;
+  }
+  std::lock_guard lock(stateMutex_);
+  currentPromptId_ = static_cast<std::int32_t>(promptId);
+}
+
+std::int64_t StreamingNemotronMultilingualAsrManager::promptId() const { return currentPromptIdValue(); }
+
+std::int32_t StreamingNemotronMultilingualAsrManager::currentPromptIdValue() const {
+  std::lock_guard lock(stateMutex_);
+  return currentPromptId_;
+}
+
+std::optional<std::string> StreamingNemotronMultilingualAsrManager::detectedLanguage() const {
+  std::lock_guard lock(stateMutex_);
+  return firstDetectedLanguage_;
+}
+
+void StreamingNemotronMultilingualAsrManager::recordDetectedLanguage(const std::string& language) {
+  std::lock_guard lock(stateMutex_);
+  if (!firstDetectedLanguage_) firstDetectedLanguage_ = language;
+}
+
+bool StreamingNemotronMultilingualAsrManager::appendTerminalPunctuation() const {
+  std::lock_guard lock(stateMutex_);
+  return appendTerminalPunctuation_;
+}
+
+void StreamingNemotronMultilingualAsrManager::setAppendTerminalPunctuation(bool enabled) {
+  std::lock_guard lock(stateMutex_);
+  appendTerminalPunctuation_ = enabled;
+}
+
+// --- Forced language prefix -------------------------------------------------
+
+void StreamingNemotronMultilingualAsrManager::applyForcedPrefixIfNeeded() {
+  std::lock_guard operation(operationMutex_);
+  seedLocked();
+}
+
+void StreamingNemotronMultilingualAsrManager::seedOrLog() {
+  try {
+    seedLocked();
+  } catch (const std::exception& error) {
+    logger_.error(std::string("Forced prefix seeding failed: ") + error.what());
+  }
+}
+
+void StreamingNemotronMultilingualAsrManager::seedLocked() {
+  std::shared_ptr<const NemotronMultilingualModelSet> models;
+  std::optional<std::string> language;
+  std::optional<NemotronMultilingualStreamState> stream;
+  {
+    std::lock_guard lock(stateMutex_);
+    if (!useForcedPrefix_ || !currentLanguageCode_ || !models_ || !models_->tokenizer || !models_->decoder || !stream_)
+      return;
+    models = models_;
+    language = currentLanguageCode_;
+    stream = stream_;
+  }
+  const auto tag = models->tokenizer->langTagTokenId(*language);
+  if (!tag) {
+    logger_.info("Forced prefix: no lang-tag token for " + *language + "; skipping seed");
+    return;
+  }
+  ml::DictionaryFeatureProvider inputs;
+  inputs.set("token", ml::MultiArray::fromValues({1, 1}, ml::DataType::int32, {static_cast<double>(*tag)}));
+  inputs.set("token_length", ml::MultiArray::fromValues({1}, ml::DataType::int32, {1.0}));
+  inputs.set("h_in", stream->hState);
+  inputs.set("c_in", stream->cState);
+  const auto output = models->decoder->prediction(inputs);
+  const auto h = output.multiArray("h_out");
+  const auto c = output.multiArray("c_out");
+  if (!h || !c) {
+    logger_.warning("Forced prefix: decoder did not return h_out/c_out; skipping");
+    return;
+  }
+  {
+    std::lock_guard lock(stateMutex_);
+    // The set may not change under the operation lock; the stream only through it.
+    stream_->hState = *h;
+    stream_->cState = *c;
+    stream_->lastToken = static_cast<std::int32_t>(*tag);
+    if (!firstDetectedLanguage_) firstDetectedLanguage_ = language;
+  }
+  logger_.info("Forced prefix: seeded decoder with lang-tag token id " + std::to_string(*tag) + " for " + *language);
+}
+
+// --- Stream state -----------------------------------------------------------
+
+NemotronMultilingualStreamState StreamingNemotronMultilingualAsrManager::freshStream(
+    const NemotronMultilingualModelSet& models) {
+  const NemotronMultilingualStreamingConfig& config = models.config;
+  auto caches = EncoderCacheManager::createInitialCaches({config.cacheChannelShape, config.cacheTimeShape, {1}});
+  caches.len.setValue(0, 1);
+  const std::vector<std::int64_t> stateShape{config.decoderLayers, 1, config.decoderHidden};
+  NemotronMultilingualStreamState stream(caches.channel, caches.time, caches.len,
+                                         EncoderCacheManager::createZeroArray(stateShape, ml::DataType::float32),
+                                         EncoderCacheManager::createZeroArray(stateShape, ml::DataType::float32),
+                                         static_cast<std::int32_t>(config.blankIdx));
+  if (models.encoderIsStateful) stream.encoderState = models.encoder->makeState();
+  return stream;
+}
+
+void StreamingNemotronMultilingualAsrManager::resetStates() {
+  std::lock_guard operation(operationMutex_);
+  const auto loaded = models();
+  if (!loaded) return;
+  NemotronMultilingualStreamState fresh = freshStream(*loaded);
+  std::lock_guard lock(stateMutex_);
+  stream_ = std::move(fresh);
+}
+
+void StreamingNemotronMultilingualAsrManager::reset() noexcept {
+  std::lock_guard operation(operationMutex_);
+  resetLocked();
+}
+
+void StreamingNemotronMultilingualAsrManager::resetLocked() {
+  std::shared_ptr<const NemotronMultilingualModelSet> loaded;
+  {
+    std::lock_guard lock(stateMutex_);
+    audioBuffer_.clear();
+    accumulatedTokenIds_.clear();
+    accumulatedTokenTimings_.clear();
+    lastFinishTokenTimings_.clear();
+    processedChunks_ = 0;
+    absoluteFrameBase_ = 0;
+    firstDetectedLanguage_.reset();
+    loaded = models_;
+  }
+  if (loaded) {
+    try {
+      NemotronMultilingualStreamState fresh = freshStream(*loaded);
+      std::lock_guard lock(stateMutex_);
+      stream_ = std::move(fresh);
+    } catch (const std::exception& error) {
+      logger_.error(std::string("Failed to reset states: ") + error.what());
+    }
+  }
+  seedOrLog();
+}
+
+void StreamingNemotronMultilingualAsrManager::cleanup() noexcept {
+  std::lock_guard operation(operationMutex_);
+  resetLocked();
+  {
+    std::lock_guard lock(stateMutex_);
+    models_.reset();
+    workspace_.reset();
+    stream_.reset();
+  }
+  logger_.info("StreamingNemotronMultilingualAsrManager resources cleaned up");
+}
+
+bool StreamingNemotronMultilingualAsrManager::isReadyForAudio() const {
+  std::lock_guard lock(stateMutex_);
+  return models_ && workspace_ && models_->encoder && models_->hasDecodePath();
+}
+
+void StreamingNemotronMultilingualAsrManager::requireReadyForAudio() const {
+  if (!isReadyForAudio()) throw ASRError::notInitialized();
+}
+
+// --- Buffers ----------------------------------------------------------------
+
+ml::MultiArray StreamingNemotronMultilingualAsrManager::prependMelCache(const ml::MultiArray& chunkMel) const {
+  NemotronMultilingualStreamingConfig config;
+  std::optional<ml::MultiArray> melCache;
+  {
+    std::lock_guard lock(stateMutex_);
+    config = config_;
+    if (stream_) melCache = stream_->melCache;
+  }
+  return NemotronMultilingualChunkBuffers::prependMelCachePure(melCache, chunkMel, config.totalMelFrames,
+                                                               config.melFeatures, config.preEncodeCache);
+}
+
+ml::MultiArray StreamingNemotronMultilingualAsrManager::extractMelCache(const ml::MultiArray& chunkMel) const {
+  const NemotronMultilingualStreamingConfig current = config();
+  return NemotronMultilingualChunkBuffers::extractMelCachePure(chunkMel, current.melFeatures, current.preEncodeCache);
+}
+
+ml::MultiArray StreamingNemotronMultilingualAsrManager::sliceDecoderOutput(const ml::MultiArray& decoderOut) {
+  return NemotronChunkArrays::sliceDecoderOutput(decoderOut);
+}
+
+// --- Read-only views --------------------------------------------------------
+
+NemotronMultilingualStreamingConfig StreamingNemotronMultilingualAsrManager::config() const {
+  std::lock_guard lock(stateMutex_);
+  return config_;
+}
+
+ml::ModelConfiguration StreamingNemotronMultilingualAsrManager::mlConfiguration() const {
+  std::lock_guard lock(stateMutex_);
+  return mlConfiguration_;
+}
+
+std::shared_ptr<const NemotronMultilingualModelSet> StreamingNemotronMultilingualAsrManager::models() const {
+  std::lock_guard lock(stateMutex_);
+  return models_;
+}
+
+std::optional<NemotronMultilingualStreamState> StreamingNemotronMultilingualAsrManager::streamState() const {
+  std::lock_guard lock(stateMutex_);
+  return stream_;
+}
+
+std::int64_t StreamingNemotronMultilingualAsrManager::jointNoEncProjBatchedK() const {
+  std::lock_guard lock(stateMutex_);
+  return models_ ? models_->jointNoEncProjBatchedK : NemotronMultilingualModelSet{}.jointNoEncProjBatchedK;
+}
+
+StreamingNemotronMultilingualAsrManager::DecodeStats StreamingNemotronMultilingualAsrManager::lastDecodeStats() const {
+  std::lock_guard lock(stateMutex_);
+  return lastFinish_;
+}
+
+#define TESSARO_LOCKED_GETTER(type, name, field) \
+  type StreamingNemotronMultilingualAsrManager::name() const { \
+    std::lock_guard lock(stateMutex_);                          \
+    return field;                                               \
+  }
+
+TESSARO_LOCKED_GETTER(std::uint64_t, prepNanos, prepNanos_)
+TESSARO_LOCKED_GETTER(std::uint64_t, encNanos, encNanos_)
+TESSARO_LOCKED_GETTER(std::uint64_t, decNanos, decNanos_)
+TESSARO_LOCKED_GETTER(std::int64_t, chunkCount, chunkCount_)
+TESSARO_LOCKED_GETTER(std::int64_t, vadSkipCount, vadSkipCount_)
+TESSARO_LOCKED_GETTER(std::int64_t, specWindowsTotal, specWindowsTotal_)
+TESSARO_LOCKED_GETTER(std::int64_t, specWindowsAllBlank, specWindowsAllBlank_)
+TESSARO_LOCKED_GETTER(std::int64_t, specWindowsHitNonBlank, specWindowsHitNonBlank_)
+TESSARO_LOCKED_GETTER(std::int64_t, detectedBlankSpanCount, stream_ ? stream_->rescue.detectedBlankSpanCount : 0)
+TESSARO_LOCKED_GETTER(std::int64_t, blankRescueCount, stream_ ? stream_->rescue.blankRescueCount : 0)
+
+#undef TESSARO_LOCKED_GETTER
+
+}  // namespace tessaro
