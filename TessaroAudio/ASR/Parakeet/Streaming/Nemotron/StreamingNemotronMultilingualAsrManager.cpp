@@ -282,6 +282,12 @@ std::optional<NemotronMultilingualStreamState> StreamingNemotronMultilingualAsrM
   return stream_;
 }
 
+std::shared_ptr<const StreamingNemotronMultilingualAsrManager::Workspace>
+StreamingNemotronMultilingualAsrManager::workspace() const {
+  std::lock_guard lock(stateMutex_);
+  return workspace_;
+}
+
 std::int64_t StreamingNemotronMultilingualAsrManager::jointNoEncProjBatchedK() const {
   std::lock_guard lock(stateMutex_);
   return models_ ? models_->jointNoEncProjBatchedK : NemotronMultilingualModelSet{}.jointNoEncProjBatchedK;

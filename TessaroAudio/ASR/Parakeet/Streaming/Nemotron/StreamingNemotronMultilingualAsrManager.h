@@ -154,6 +154,8 @@ public:
   // The loaded set, or null.
   std::shared_ptr<const NemotronMultilingualModelSet> models() const;
   std::optional<NemotronMultilingualStreamState> streamState() const;
+  // This recognizer's workspace for the loaded set, or null.
+  std::shared_ptr<const Workspace> workspace() const;
   std::int64_t jointNoEncProjBatchedK() const;
   DecodeStats lastDecodeStats() const;
   std::uint64_t prepNanos() const;

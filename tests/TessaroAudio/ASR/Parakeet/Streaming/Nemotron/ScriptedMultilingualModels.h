@@ -75,8 +75,9 @@ struct MultilingualScriptOptions {
   std::vector<std::int64_t> batchedInputShape{1, 4, 640};
   // The batched joint's "logits" shape; any dimension below 1 leaves it unbacked.
   std::vector<std::int64_t> batchedLogitsShape{1, 4, 1, kMultilingualBlank + 1};
-  // The bare decoder fails its first prediction.
-  bool decoderFails = false;
+  // The bare decoder's prediction with this number (1-based; a load's warm-up
+  // makes the first) fails.
+  std::optional<std::int64_t> decoderFailsOn;
   // The bare decoder answers without "h_out" and "c_out".
   bool decoderOmitsState = false;
 };
@@ -155,7 +156,7 @@ inline ml::ScriptedModel script(const std::string& stem, const MultilingualScrip
                  array("h_out", DataType::float32, state), array("c_out", DataType::float32, state)};
     predictionNetwork = !options.decoderOmitsState;
     if (options.decoderOmitsState) d.outputs.resize(1);
-    if (options.decoderFails) model.failOnPrediction = 1;
+    model.failOnPrediction = options.decoderFailsOn;
   } else if (stem == "joint") {
     d.inputs = {array("encoder", DataType::float32, {1, kMultilingualEncoderWidth, 1}),
                 array("decoder", DataType::float32, {1, 640, 1})};
