@@ -152,7 +152,8 @@ void StreamingNemotronMultilingualAsrManager::seedLocked() {
   }
   {
     std::lock_guard lock(stateMutex_);
-    // The set may not change under the operation lock; the stream only through it.
+    // Loads, resets and cleanup take the operation lock too, so the stream is still the one read above.
+    if (!stream_) return;
     stream_->hState = *h;
     stream_->cState = *c;
     stream_->lastToken = static_cast<std::int32_t>(*tag);
