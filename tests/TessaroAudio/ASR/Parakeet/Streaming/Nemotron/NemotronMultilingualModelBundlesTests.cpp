@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <linux/capability.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -126,6 +127,10 @@ TEST_F(NemotronMultilingualModelBundlesTest, InAFolderThatCannotBeWrittenTheComp
   fs::path second;
   {
     const ReadOnlyFolder readOnly(folder.path());
+    if (::mkdir((folder / "probe").c_str(), 0700) == 0) {
+      fs::remove(folder / "probe");
+      GTEST_SKIP() << "this process cannot give up writing to a folder";
+    }
     first = locateModelBundle(folder.path(), "encoder.mlmodelc", "encoder.mlpackage", logger);
     second = locateModelBundle(folder.path(), "encoder.mlmodelc", "encoder.mlpackage", logger);
   }
