@@ -295,27 +295,36 @@ std::int64_t StreamingNemotronMultilingualAsrManager::jointNoEncProjBatchedK() c
 }
 
 StreamingNemotronMultilingualAsrManager::DecodeStats StreamingNemotronMultilingualAsrManager::lastDecodeStats() const {
-  std::lock_guard lock(stateMutex_);
-  return lastFinish_;
+  return locked(lastFinish_);
 }
 
-#define TESSARO_LOCKED_GETTER(type, name, field) \
-  type StreamingNemotronMultilingualAsrManager::name() const { \
-    std::lock_guard lock(stateMutex_);                          \
-    return field;                                               \
-  }
+template <typename Value>
+Value StreamingNemotronMultilingualAsrManager::locked(const Value& field) const {
+  std::lock_guard lock(stateMutex_);
+  return field;
+}
 
-TESSARO_LOCKED_GETTER(std::uint64_t, prepNanos, prepNanos_)
-TESSARO_LOCKED_GETTER(std::uint64_t, encNanos, encNanos_)
-TESSARO_LOCKED_GETTER(std::uint64_t, decNanos, decNanos_)
-TESSARO_LOCKED_GETTER(std::int64_t, chunkCount, chunkCount_)
-TESSARO_LOCKED_GETTER(std::int64_t, vadSkipCount, vadSkipCount_)
-TESSARO_LOCKED_GETTER(std::int64_t, specWindowsTotal, specWindowsTotal_)
-TESSARO_LOCKED_GETTER(std::int64_t, specWindowsAllBlank, specWindowsAllBlank_)
-TESSARO_LOCKED_GETTER(std::int64_t, specWindowsHitNonBlank, specWindowsHitNonBlank_)
-TESSARO_LOCKED_GETTER(std::int64_t, detectedBlankSpanCount, stream_ ? stream_->rescue.detectedBlankSpanCount : 0)
-TESSARO_LOCKED_GETTER(std::int64_t, blankRescueCount, stream_ ? stream_->rescue.blankRescueCount : 0)
+std::uint64_t StreamingNemotronMultilingualAsrManager::prepNanos() const { return locked(prepNanos_); }
+std::uint64_t StreamingNemotronMultilingualAsrManager::encNanos() const { return locked(encNanos_); }
+std::uint64_t StreamingNemotronMultilingualAsrManager::decNanos() const { return locked(decNanos_); }
+std::int64_t StreamingNemotronMultilingualAsrManager::chunkCount() const { return locked(chunkCount_); }
+std::int64_t StreamingNemotronMultilingualAsrManager::vadSkipCount() const { return locked(vadSkipCount_); }
+std::int64_t StreamingNemotronMultilingualAsrManager::specWindowsTotal() const { return locked(specWindowsTotal_); }
+std::int64_t StreamingNemotronMultilingualAsrManager::specWindowsAllBlank() const {
+  return locked(specWindowsAllBlank_);
+}
+std::int64_t StreamingNemotronMultilingualAsrManager::specWindowsHitNonBlank() const {
+  return locked(specWindowsHitNonBlank_);
+}
 
-#undef TESSARO_LOCKED_GETTER
+std::int64_t StreamingNemotronMultilingualAsrManager::detectedBlankSpanCount() const {
+  std::lock_guard lock(stateMutex_);
+  return stream_ ? stream_->rescue.detectedBlankSpanCount : 0;
+}
+
+std::int64_t StreamingNemotronMultilingualAsrManager::blankRescueCount() const {
+  std::lock_guard lock(stateMutex_);
+  return stream_ ? stream_->rescue.blankRescueCount : 0;
+}
 
 }  // namespace tessaro

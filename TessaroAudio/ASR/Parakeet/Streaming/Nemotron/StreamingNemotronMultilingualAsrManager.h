@@ -189,6 +189,9 @@ private:
   static NemotronMultilingualStreamState freshStream(const NemotronMultilingualModelSet& models);
   // Runs each model once on zero inputs; never fails, changes nothing of the recognizer.
   void warmupModels(const LoadedSet& loaded, std::int32_t promptId) const;
+  // A copy of `field` taken under the state lock.
+  template <typename Value>
+  Value locked(const Value& field) const;
   void resetLocked();
   void seedLocked();
   void seedOrLog();
