@@ -1,0 +1,73 @@
+#pragma once
+// Log probabilities of the jieba word model, read from three headerless
+// little-endian files: "jieba_hmm_start.bin" (4 floats), "jieba_hmm_trans.bin"
+// (16 floats, row = state left, column = state entered) and
+// "jieba_hmm_emit.bin" (records of a u32 code point and 4 floats, 20 bytes).
+
+#include <array>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace tessaro {
+
+class MandarinJiebaHmmTables {
+public:
+  using Row = std::array<double, 4>;
+
+  // Emission in every state for a character the table lacks. Finite, so sums
+  // holding it stay comparable.
+  static constexpr double unknownCharLogProb = -3.14e38;
+
+  class LoadError : public std::runtime_error {
+  public:
+    enum class Kind { truncated, wrongSize };
+    // "Jieba HMM table " + name + " is truncated"
+    static LoadError truncated(const std::string& name);
+    // "Jieba HMM table " + name + " has size " + actual + " bytes, expected " + expected
+    static LoadError wrongSize(const std::string& name, std::size_t expected, std::size_t actual);
+
+    Kind kind() const { return kind_; }
+    const std::string& name() const { return name_; }
+
+  private:
+    LoadError(Kind kind, std::string name, const std::string& description)
+        : std::runtime_error(description), kind_(kind), name_(std::move(name)) {}
+    Kind kind_;
+    std::string name_;
+  };
+
+  // Throws std::invalid_argument unless start has 4 entries, trans 4 rows of
+  // 4 and every emit key is exactly one Unicode scalar.
+  MandarinJiebaHmmTables(const std::vector<double>& start, const std::vector<std::vector<double>>& trans,
+                         std::unordered_map<std::string, Row> emit);
+
+  // Decodes the three files' bytes; throws LoadError.
+  static MandarinJiebaHmmTables decode(std::string_view startData, std::string_view transData,
+                                       std::string_view emitData);
+  // Reads the three files in order (file errors pass through unchanged), then decodes.
+  static MandarinJiebaHmmTables load(const std::filesystem::path& directory);
+
+  struct Encoded {
+    std::string start;
+    std::string trans;
+    std::string emit;  // records sorted by code point
+  };
+  // The three files' bytes, every value narrowed to single precision.
+  Encoded encoded() const;
+
+  const Row& start() const { return start_; }
+  const std::array<Row, 4>& trans() const { return trans_; }
+  const std::unordered_map<std::string, Row>& emit() const { return emit_; }
+
+private:
+  MandarinJiebaHmmTables() = default;
+  Row start_{};
+  std::array<Row, 4> trans_{};
+  std::unordered_map<std::string, Row> emit_;
+};
+
+}  // namespace tessaro
