@@ -27,6 +27,10 @@ public:
   const MandarinJiebaHmmTables& tables() const { return tables_; }
 
 private:
+  // The search over n characters whose emission rows `emission(i)` gives.
+  template <typename Emission>
+  std::vector<std::size_t> search(std::size_t n, Emission emission) const;
+
   MandarinJiebaHmmTables tables_;
 };
 

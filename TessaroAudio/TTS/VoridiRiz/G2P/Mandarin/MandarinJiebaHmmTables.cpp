@@ -51,8 +51,8 @@ MandarinJiebaHmmTables::LoadError MandarinJiebaHmmTables::LoadError::wrongSize(c
 
 MandarinJiebaHmmTables::MandarinJiebaHmmTables(const std::vector<double>& start,
                                                const std::vector<std::vector<double>>& trans,
-                                               std::unordered_map<std::string, Row> emit)
-    : emit_(std::move(emit)) {
+                                               const std::unordered_map<std::string, Row>& emit)
+    : emit_(emit.begin(), emit.end()) {
   if (start.size() != 4) throw std::invalid_argument("Jieba HMM start needs 4 values, got " + std::to_string(start.size()));
   if (trans.size() != 4) throw std::invalid_argument("Jieba HMM trans needs 4 rows, got " + std::to_string(trans.size()));
   for (const auto& row : trans) {

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -17,6 +18,12 @@ namespace tessaro {
 class MandarinJiebaHmmTables {
 public:
   using Row = std::array<double, 4>;
+  // Looked up by std::string or std::string_view alike.
+  struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+  };
+  using EmitMap = std::unordered_map<std::string, Row, TextHash, std::equal_to<>>;
 
   // Emission in every state for a character the table lacks. Finite, so sums
   // holding it stay comparable.
@@ -43,7 +50,7 @@ public:
   // Throws std::invalid_argument unless start has 4 entries, trans 4 rows of
   // 4 and every emit key is exactly one Unicode scalar.
   MandarinJiebaHmmTables(const std::vector<double>& start, const std::vector<std::vector<double>>& trans,
-                         std::unordered_map<std::string, Row> emit);
+                         const std::unordered_map<std::string, Row>& emit);
 
   // Decodes the three files' bytes; throws LoadError.
   static MandarinJiebaHmmTables decode(std::string_view startData, std::string_view transData,
@@ -61,13 +68,13 @@ public:
 
   const Row& start() const { return start_; }
   const std::array<Row, 4>& trans() const { return trans_; }
-  const std::unordered_map<std::string, Row>& emit() const { return emit_; }
+  const EmitMap& emit() const { return emit_; }
 
 private:
   MandarinJiebaHmmTables() = default;
   Row start_{};
   std::array<Row, 4> trans_{};
-  std::unordered_map<std::string, Row> emit_;
+  EmitMap emit_;
 };
 
 }  // namespace tessaro

@@ -7,6 +7,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 #include <unicode/regex.h>
 #include <unicode/uchar.h>
@@ -25,10 +26,23 @@ constexpr const char* placeWords[4] = {"千", "百", "十", ""};
 using Groups = std::vector<std::string>;  // capture group texts, 0 = whole match
 using Transform = std::function<std::string(const Groups&)>;
 
+// Every character a match of any pass can consume, besides decimal digits.
+constexpr std::u16string_view numberMarks = u"年月日号-/:.¥￥$€£%";
+
 struct Pass {
   std::unique_ptr<icu::RegexPattern> pattern;
   Transform transform;
+  // Characters a match needs: one of each string must occur in the text it lies in.
+  std::vector<std::u16string_view> needs;
 };
+
+const std::vector<std::vector<std::u16string_view>>& passNeeds() {
+  static const std::vector<std::vector<std::u16string_view>> table{
+      {u"年", u"月", u"日号"}, {u"年", u"月"}, {u"-/"}, {u"年"}, {u":"}, {u":"}, {u"¥￥"},
+      {u"$"},                  {u"€"},        {u"£"},   {u"%"},  {u"/"}, {u"."}, {},
+  };
+  return table;
+}
 
 const std::vector<Transform>& transforms() {
   static const std::vector<Transform> table{
@@ -68,7 +82,7 @@ const std::vector<Pass>& pipeline() {
         std::fprintf(stderr, "MandarinNumberNormalizer: invalid regex %s\n", source.c_str());
         std::abort();
       }
-      built.push_back({std::move(pattern), transforms()[i]});
+      built.push_back({std::move(pattern), transforms()[i], passNeeds()[i]});
     }
     return built;
   }();
@@ -81,6 +95,47 @@ std::string utf8(const icu::UnicodeString& text) {
   return out;
 }
 
+bool isNumberCharacter(UChar32 c) {
+  return u_charType(c) == U_DECIMAL_DIGIT_NUMBER || (c <= 0xFFFF && numberMarks.find(char16_t(c)) != std::u16string_view::npos);
+}
+
+struct Span {
+  int32_t start;
+  int32_t limit;
+};
+
+// The maximal runs of characters that matches are made of, holding a digit.
+// No match of any pass reaches outside the run it starts in, so searching
+// the runs alone finds exactly the matches a search of the whole text finds.
+std::vector<Span> numberSpans(const icu::UnicodeString& text) {
+  std::vector<Span> spans;
+  const int32_t length = text.length();
+  int32_t i = 0;
+  while (i < length) {
+    UChar32 c = text.char32At(i);
+    if (!isNumberCharacter(c)) {
+      i += U16_LENGTH(c);
+      continue;
+    }
+    const int32_t start = i;
+    bool hasDigit = false;
+    while (i < length && isNumberCharacter(c = text.char32At(i))) {
+      hasDigit = hasDigit || u_charType(c) == U_DECIMAL_DIGIT_NUMBER;
+      i += U16_LENGTH(c);
+    }
+    if (hasDigit) spans.push_back({start, i});
+  }
+  return spans;
+}
+
+bool spanHasNeeds(const icu::UnicodeString& text, Span span, const std::vector<std::u16string_view>& needs) {
+  const std::u16string_view view(text.getBuffer() + span.start, std::size_t(span.limit - span.start));
+  for (const std::u16string_view anyOf : needs) {
+    if (view.find_first_of(anyOf) == std::u16string_view::npos) return false;
+  }
+  return true;
+}
+
 icu::UnicodeString apply(const Pass& pass, const icu::UnicodeString& input) {
   UErrorCode status = U_ZERO_ERROR;
   std::unique_ptr<icu::RegexMatcher> matcher(pass.pattern->matcher(input, status));
@@ -90,18 +145,25 @@ icu::UnicodeString apply(const Pass& pass, const icu::UnicodeString& input) {
   const int32_t groupCount = matcher->groupCount();
   Groups groups(std::size_t(groupCount) + 1);
   bool matched = false;
-  while (matcher->find(status) && U_SUCCESS(status)) {
-    const int32_t start = matcher->start(status);
-    const int32_t end = matcher->end(status);
-    for (int32_t g = 0; g <= groupCount; ++g) {
-      // A group that took no part reads as empty text.
-      const int32_t groupStart = matcher->start(g, status);
-      groups[std::size_t(g)] = groupStart < 0 ? std::string() : utf8(matcher->group(g, status));
+  for (const Span span : numberSpans(input)) {
+    if (!spanHasNeeds(input, span, pass.needs)) continue;
+    // Boundaries look at the characters around the run, as in the whole text.
+    matcher->region(span.start, span.limit, status);
+    matcher->useTransparentBounds(true);
+    matcher->useAnchoringBounds(false);
+    while (matcher->find(status) && U_SUCCESS(status)) {
+      const int32_t start = matcher->start(status);
+      const int32_t end = matcher->end(status);
+      for (int32_t g = 0; g <= groupCount; ++g) {
+        // A group that took no part reads as empty text.
+        const int32_t groupStart = matcher->start(g, status);
+        groups[std::size_t(g)] = groupStart < 0 ? std::string() : utf8(matcher->group(g, status));
+      }
+      output.append(input, copied, start - copied);
+      output.append(icu::UnicodeString::fromUTF8(pass.transform(groups)));
+      copied = end;
+      matched = true;
     }
-    output.append(input, copied, start - copied);
-    output.append(icu::UnicodeString::fromUTF8(pass.transform(groups)));
-    copied = end;
-    matched = true;
   }
   if (!matched) return input;
   output.append(input, copied, input.length() - copied);

@@ -7,6 +7,7 @@
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
+#include <unicode/utext.h>
 #include <unicode/utf8.h>
 
 namespace tessaro::MandarinText {
@@ -25,27 +26,39 @@ std::string utf8(const icu::UnicodeString& text) {
 
 }  // namespace
 
-std::vector<std::string> characters(std::string_view text) {
-  std::vector<std::string> result;
-  if (text.empty()) return result;
-  const icu::UnicodeString source = unicode(text);
+std::vector<std::size_t> characterBounds(std::string_view text) {
+  std::vector<std::size_t> bounds{0};
+  if (text.empty()) return bounds;
   UErrorCode status = U_ZERO_ERROR;
   // One iterator per thread: making one costs far more than using it.
   thread_local std::unique_ptr<icu::BreakIterator> iterator(
       icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-  if (!iterator) {
-    for (int32_t i = 0; i < source.length();) {
-      const int32_t start = i;
-      i = source.moveIndex32(i, 1);
-      result.push_back(utf8(source.tempSubStringBetween(start, i)));
+  // The iterator reads the UTF-8 bytes in place, so its positions are byte offsets.
+  UText* utext = utext_openUTF8(nullptr, text.data(), int64_t(text.size()), &status);
+  if (!iterator || U_FAILURE(status)) {
+    utext_close(utext);
+    for (int32_t i = 0; i < int32_t(text.size());) {
+      UChar32 c;
+      U8_NEXT(text.data(), i, int32_t(text.size()), c);
+      bounds.push_back(std::size_t(i));
     }
-    return result;
+    return bounds;
   }
-  iterator->setText(source);
-  for (int32_t start = iterator->first(), end = iterator->next(); end != icu::BreakIterator::DONE;
-       start = end, end = iterator->next()) {
-    result.push_back(utf8(source.tempSubStringBetween(start, end)));
+  iterator->setText(utext, status);
+  bounds.reserve(text.size() / 2 + 2);
+  for (int32_t end = iterator->next(); end != icu::BreakIterator::DONE; end = iterator->next()) {
+    bounds.push_back(std::size_t(end));
   }
+  // The iterator keeps a shallow clone that the next call replaces before any use.
+  utext_close(utext);
+  return bounds;
+}
+
+std::vector<std::string> characters(std::string_view text) {
+  const std::vector<std::size_t> bounds = characterBounds(text);
+  std::vector<std::string> result;
+  result.reserve(bounds.size() - 1);
+  for (std::size_t i = 0; i + 1 < bounds.size(); ++i) result.emplace_back(text.substr(bounds[i], bounds[i + 1] - bounds[i]));
   return result;
 }
 
@@ -65,7 +78,7 @@ std::size_t characterCount(std::string_view text) {
       break;
     }
   }
-  return simple ? count : characters(text).size();
+  return simple ? count : characterBounds(text).size() - 1;
 }
 
 char32_t firstScalar(std::string_view text) {

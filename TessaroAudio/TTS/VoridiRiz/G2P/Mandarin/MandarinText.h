@@ -12,6 +12,9 @@ namespace tessaro::MandarinText {
 // The grapheme clusters of UTF-8 text, in order. Ill-formed bytes read as U+FFFD.
 std::vector<std::string> characters(std::string_view text);
 
+// Byte offsets of the grapheme clusters: the start of each, then the text's length.
+std::vector<std::size_t> characterBounds(std::string_view text);
+
 // The number of grapheme clusters.
 std::size_t characterCount(std::string_view text);
 

@@ -23,6 +23,9 @@ TEST(MandarinNumberNormalizerTest, PassesReadDatesTimesMoneyAndNumbers) {
       {"2024/3/5", "二零二四年三月五日"},
       // No word boundary between the 5 and a Han character: not a date.
       {"2024-01-15号", "二千零二十四-一-十五号"},
+      {"2024-01-15中", "二千零二十四-一-十五中"},
+      {"日期2024-01-15。", "日期二零二四年一月十五日。"},
+      {"2024-01-15 到 2024/2/1", "二零二四年一月十五日 到 二零二四年二月一日"},
       {"10:30", "十点三十分"},
       {"09:05:07", "九点五分七秒"},
       {"12:00", "十二点零分"},
