@@ -18,17 +18,18 @@
 #define PCRE2_CODE_UNIT_WIDTH 8
 
 #include "TessaroAudio/TTS/VoridiRiz/G2P/Mandarin/MandarinG2P.h"
-#include "TessaroAudio/TTS/VoridiRiz/G2P/Mandarin/MandarinJiebaHmm.h"
-#include "TessaroAudio/TTS/VoridiRiz/G2P/Mandarin/MandarinNumberNormalizer.h"
-#include "TessaroAudio/TTS/VoridiRiz/G2P/Mandarin/MandarinText.h"
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <pcre2.h>
 
 #include <chrono>
-#include <malloc.h>
 #include <functional>
 #include <random>
+
+#include "TessaroAudio/TTS/VoridiRiz/G2P/Mandarin/MandarinJiebaHmm.h"
+#include "TessaroAudio/TTS/VoridiRiz/G2P/Mandarin/MandarinNumberNormalizer.h"
+#include "TessaroAudio/TTS/VoridiRiz/G2P/Mandarin/MandarinText.h"
 
 namespace {
 
@@ -39,11 +40,17 @@ using Groups = std::vector<std::string>;
 // The same replacements as the normalizer's passes, in pass order.
 const std::vector<std::function<std::string(const Groups&)>>& replacements() {
   static const std::vector<std::function<std::string(const Groups&)>> table{
-      [](const Groups& g) { return N::digitString(g[1]) + "年" + N::intToHanzi(g[2]) + "月" + N::intToHanzi(g[3]) + "日"; },
+      [](const Groups& g) {
+        return N::digitString(g[1]) + "年" + N::intToHanzi(g[2]) + "月" + N::intToHanzi(g[3]) + "日";
+      },
       [](const Groups& g) { return N::digitString(g[1]) + "年" + N::intToHanzi(g[2]) + "月"; },
-      [](const Groups& g) { return N::digitString(g[1]) + "年" + N::intToHanzi(g[2]) + "月" + N::intToHanzi(g[3]) + "日"; },
+      [](const Groups& g) {
+        return N::digitString(g[1]) + "年" + N::intToHanzi(g[2]) + "月" + N::intToHanzi(g[3]) + "日";
+      },
       [](const Groups& g) { return N::digitString(g[1]) + "年"; },
-      [](const Groups& g) { return N::intToHanzi(g[1]) + "点" + N::intToHanzi(g[2]) + "分" + N::intToHanzi(g[3]) + "秒"; },
+      [](const Groups& g) {
+        return N::intToHanzi(g[1]) + "点" + N::intToHanzi(g[2]) + "分" + N::intToHanzi(g[3]) + "秒";
+      },
       [](const Groups& g) { return N::intToHanzi(g[1]) + "点" + N::intToHanzi(g[2]) + "分"; },
       [](const Groups& g) { return N::decimal(g[1]) + "元"; },
       [](const Groups& g) { return N::decimal(g[1]) + "美元"; },
@@ -72,7 +79,8 @@ std::string pcre2Pass(pcre2_code* code, pcre2_match_data* data, const std::strin
     const PCRE2_SIZE* vector = pcre2_get_ovector_pointer(data);
     groups.assign(std::size_t(found), std::string());
     for (int g = 0; g < found && uint32_t(g) < groupCount; ++g) {
-      if (vector[2 * g] != PCRE2_UNSET) groups[std::size_t(g)] = text.substr(vector[2 * g], vector[2 * g + 1] - vector[2 * g]);
+      if (vector[2 * g] != PCRE2_UNSET)
+        groups[std::size_t(g)] = text.substr(vector[2 * g], vector[2 * g + 1] - vector[2 * g]);
     }
     groups.resize(4);
     out.append(text, copied, vector[0] - copied);
@@ -86,10 +94,14 @@ std::string pcre2Pass(pcre2_code* code, pcre2_match_data* data, const std::strin
 
 std::string chineseProse(std::size_t bytes) {
   static const char* const pieces[] = {
-      "会议定于2024年3月5日上午10:30举行，",  "票价是¥35.50，折合$5或€4.5左右。",
-      "今年的增长率达到了12.5%，比去年高3/4个百分点。", "他在2023-11-08那天跑了42公里，用时03:15:20。",
-      "这座城市有1300万人口，面积为16410平方公里。", "我们明天再谈这个问题吧，天气很好。",
-      "编号12345678901234567的记录已经归档，", "英国的茶叶卖£2.99一盒，",
+      "会议定于2024年3月5日上午10:30举行，",
+      "票价是¥35.50，折合$5或€4.5左右。",
+      "今年的增长率达到了12.5%，比去年高3/4个百分点。",
+      "他在2023-11-08那天跑了42公里，用时03:15:20。",
+      "这座城市有1300万人口，面积为16410平方公里。",
+      "我们明天再谈这个问题吧，天气很好。",
+      "编号12345678901234567的记录已经归档，",
+      "英国的茶叶卖£2.99一盒，",
   };
   std::mt19937 random(11);
   std::string text;
@@ -225,7 +237,8 @@ void Phonemize(benchmark::State& state) {
   }
   const double count = double(tessaro::MandarinText::characters(text).size());
   for (auto _ : state) benchmark::DoNotOptimize(g2p.phonemize(text));
-  state.counters["chars_per_second"] = benchmark::Counter(count * double(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["chars_per_second"] =
+      benchmark::Counter(count * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 }  // namespace

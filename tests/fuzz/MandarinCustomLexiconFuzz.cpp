@@ -2,12 +2,12 @@
 // VoridiRizError::inputProcessingFailed, never another exception; every word
 // of a parsed lexicon is found again by its own longest match.
 
+#include <cstdlib>
+
 #include "TessaroAudio/TTS/VoridiRiz/G2P/Mandarin/MandarinCustomLexicon.h"
 #include "TessaroAudio/TTS/VoridiRiz/G2P/Mandarin/MandarinText.h"
 #include "TessaroAudio/TTS/VoridiRiz/VoridiRizError.h"
 #include "tests/fuzz/FuzzSupport.h"
-
-#include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text = tolvane::fuzz::asText(data, size);

@@ -2,20 +2,20 @@
 // string or fails with VoridiRizError::inputProcessingFailed, never another
 // exception, with numbers of any length and any mix of scripts.
 
+#include <cstdlib>
+
 #include "TessaroAudio/TTS/VoridiRiz/G2P/Mandarin/MandarinG2P.h"
 #include "TessaroAudio/TTS/VoridiRiz/G2P/Mandarin/MandarinText.h"
 #include "TessaroAudio/TTS/VoridiRiz/VoridiRizError.h"
 #include "tests/fuzz/FuzzSupport.h"
 #include "tests/fuzz/SilentLog.h"
 
-#include <cstdlib>
-
 namespace {
 
 const tessaro::MandarinG2P& pipeline() {
   static const tessaro::MandarinG2P g2p = [] {
     tessaro::MandarinPinyinDict::Singles singles{
-        {U'你', {"nǐ"}}, {U'好', {"hǎo", "hào"}}, {U'一', {"yī"}}, {U'不', {"bù"}}, {U'儿', {"ér"}},
+        {U'你', {"nǐ"}}, {U'好', {"hǎo", "hào"}}, {U'一', {"yī"}},   {U'不', {"bù"}}, {U'儿', {"ér"}},
         {U'二', {"èr"}}, {U'零', {"líng"}},       {U'点', {"diǎn"}}, {U'嗯', {"ńg"}}, {U'空', {}},
     };
     tessaro::MandarinPinyinDict::Phrases phrases{{"你好", {"nǐ", "hǎo"}}, {"一点儿", {"yī", "diǎn", "ér"}}};

@@ -4,11 +4,11 @@
 // tables that load also encode and decode again to equal tables, and the
 // search over the input's text gives words that rejoin to it.
 
-#include "TessaroAudio/TTS/VoridiRiz/G2P/Mandarin/MandarinJiebaHmm.h"
-#include "tests/fuzz/FuzzSupport.h"
-
 #include <cmath>
 #include <cstdlib>
+
+#include "TessaroAudio/TTS/VoridiRiz/G2P/Mandarin/MandarinJiebaHmm.h"
+#include "tests/fuzz/FuzzSupport.h"
 
 namespace {
 

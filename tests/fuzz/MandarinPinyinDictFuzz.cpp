@@ -2,11 +2,11 @@
 // "pinyin_phrases.bin"): any bytes give a map or MandarinPinyinDict::LoadError,
 // never another exception or a read past the bytes; every text read is UTF-8.
 
+#include <cstdlib>
+
 #include "TessaroAudio/TTS/VoridiRiz/G2P/Mandarin/MandarinPinyinDict.h"
 #include "TessaroAudio/TTS/VoridiRiz/G2P/Mandarin/MandarinText.h"
 #include "tests/fuzz/FuzzSupport.h"
-
-#include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using tessaro::MandarinPinyinDict;

@@ -2,11 +2,11 @@
 // MandarinPolyphoneCatalog::LoadError, never another exception; every
 // candidate is a valid label position and labels are sorted.
 
-#include "TessaroAudio/TTS/VoridiRiz/G2P/Mandarin/MandarinPolyphoneCatalog.h"
-#include "tests/fuzz/FuzzSupport.h"
-
 #include <algorithm>
 #include <cstdlib>
+
+#include "TessaroAudio/TTS/VoridiRiz/G2P/Mandarin/MandarinPolyphoneCatalog.h"
+#include "tests/fuzz/FuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using Catalog = tessaro::MandarinPolyphoneCatalog;

@@ -11,7 +11,7 @@
 namespace tessaro {
 
 class VoridiRizError : public std::runtime_error {
-public:
+ public:
   enum class Kind {
     modelNotLoaded,
     downloadFailed,
@@ -48,7 +48,7 @@ public:
   // The error a prediction failed with; null for every other case.
   std::exception_ptr underlying() const { return underlying_; }
 
-private:
+ private:
   VoridiRizError(Kind kind, const std::string& description, std::exception_ptr underlying = nullptr)
       : std::runtime_error(description), kind_(kind), underlying_(std::move(underlying)) {}
   Kind kind_;

@@ -1,6 +1,6 @@
-#include "TessaroAudio/TTS/VoridiRiz/VoridiRizError.h"
-
 #include <gtest/gtest.h>
+
+#include "TessaroAudio/TTS/VoridiRiz/VoridiRizError.h"
 
 namespace tessaro {
 namespace {

@@ -11,8 +11,8 @@ enum class JiebaHmmState : int { begin = 0, middle = 1, end = 2, single = 3 };
 
 namespace JiebaHmmStates {
 
-inline constexpr std::array<JiebaHmmState, 4> allCases{JiebaHmmState::begin, JiebaHmmState::middle,
-                                                        JiebaHmmState::end, JiebaHmmState::single};
+inline constexpr std::array<JiebaHmmState, 4> allCases{JiebaHmmState::begin, JiebaHmmState::middle, JiebaHmmState::end,
+                                                       JiebaHmmState::single};
 
 inline constexpr int rawValue(JiebaHmmState state) { return static_cast<int>(state); }
 

@@ -19,29 +19,28 @@ const std::vector<std::string>& initialOrder() {
 
 const std::unordered_map<std::string, std::string>& finalMap() {
   static const std::unordered_map<std::string, std::string> table{
-      {"a", "ㄚ"},    {"o", "ㄛ"},    {"e", "ㄜ"},    {"ie", "ㄝ"},   {"ai", "ㄞ"},   {"ei", "ㄟ"},
-      {"ao", "ㄠ"},   {"ou", "ㄡ"},   {"an", "ㄢ"},   {"en", "ㄣ"},   {"ang", "ㄤ"},  {"eng", "ㄥ"},
-      {"er", "ㄦ"},   {"i", "ㄧ"},    {"u", "ㄨ"},    {"v", "ㄩ"},    {"ii", "ㄭ"},   {"iii", "十"},
-      {"ve", "月"},   {"ia", "压"},   {"ian", "言"},  {"iang", "阳"}, {"iao", "要"},  {"in", "阴"},
-      {"ing", "应"},  {"iong", "用"}, {"iou", "又"},  {"ong", "中"},  {"ua", "穵"},   {"uai", "外"},
-      {"uan", "万"},  {"uang", "王"}, {"uei", "为"},  {"uen", "文"},  {"ueng", "瓮"}, {"uo", "我"},
-      {"van", "元"},  {"vn", "云"},
+      {"a", "ㄚ"},    {"o", "ㄛ"},   {"e", "ㄜ"},   {"ie", "ㄝ"},   {"ai", "ㄞ"},   {"ei", "ㄟ"},  {"ao", "ㄠ"},
+      {"ou", "ㄡ"},   {"an", "ㄢ"},  {"en", "ㄣ"},  {"ang", "ㄤ"},  {"eng", "ㄥ"},  {"er", "ㄦ"},  {"i", "ㄧ"},
+      {"u", "ㄨ"},    {"v", "ㄩ"},   {"ii", "ㄭ"},  {"iii", "十"},  {"ve", "月"},   {"ia", "压"},  {"ian", "言"},
+      {"iang", "阳"}, {"iao", "要"}, {"in", "阴"},  {"ing", "应"},  {"iong", "用"}, {"iou", "又"}, {"ong", "中"},
+      {"ua", "穵"},   {"uai", "外"}, {"uan", "万"}, {"uang", "王"}, {"uei", "为"},  {"uen", "文"}, {"ueng", "瓮"},
+      {"uo", "我"},   {"van", "元"}, {"vn", "云"},
   };
   return table;
 }
 
 const std::unordered_set<std::string>& allowedPunctuation() {
-  static const std::unordered_set<std::string> set{";", ":", ",", ".", "!",      "?",      "/", "\u2014",
+  static const std::unordered_set<std::string> set{";",      ":",  ",", ".", "!",      "?",      "/", "\u2014",
                                                    "\u2026", "\"", "(", ")", "\u201C", "\u201D", " "};
   return set;
 }
 
 std::string normalizePinyinForLookup(std::string_view pinyin) {
   static const std::unordered_map<std::string_view, std::string_view> table{
-      {"yi", "i"},     {"ya", "ia"},     {"ye", "ie"},     {"yao", "iao"},  {"you", "iou"},  {"yan", "ian"},
-      {"yin", "in"},   {"yang", "iang"}, {"ying", "ing"},  {"yong", "iong"}, {"wu", "u"},    {"wa", "ua"},
-      {"wo", "uo"},    {"wai", "uai"},   {"wei", "uei"},   {"wan", "uan"},  {"wen", "uen"},  {"wang", "uang"},
-      {"weng", "ueng"}, {"yu", "v"},     {"yue", "ve"},    {"yuan", "van"}, {"yun", "vn"},
+      {"yi", "i"},      {"ya", "ia"},     {"ye", "ie"},    {"yao", "iao"},   {"you", "iou"}, {"yan", "ian"},
+      {"yin", "in"},    {"yang", "iang"}, {"ying", "ing"}, {"yong", "iong"}, {"wu", "u"},    {"wa", "ua"},
+      {"wo", "uo"},     {"wai", "uai"},   {"wei", "uei"},  {"wan", "uan"},   {"wen", "uen"}, {"wang", "uang"},
+      {"weng", "ueng"}, {"yu", "v"},      {"yue", "ve"},   {"yuan", "van"},  {"yun", "vn"},
   };
   const auto row = table.find(pinyin);
   return std::string(row == table.end() ? pinyin : row->second);

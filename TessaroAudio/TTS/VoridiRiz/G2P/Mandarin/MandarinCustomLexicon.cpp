@@ -49,8 +49,7 @@ MandarinCustomLexicon::Token parseToken(const std::string& word, const std::stri
   }
   const auto syllable = MandarinPinyinNormalizer::parseDigitForm(token);
   if (!syllable) {
-    throw failure("'" + word + "' has invalid pinyin token '" + token +
-                  "' (expected base+tone-digit, e.g. 'zi4')");
+    throw failure("'" + word + "' has invalid pinyin token '" + token + "' (expected base+tone-digit, e.g. 'zi4')");
   }
   if (!MandarinBopomofoMap::encode(syllable->base, syllable->tone, false)) {
     throw failure("'" + word + "' token '" + token + "' parsed but MandarinBopomofoMap can't encode it");
@@ -77,10 +76,12 @@ std::vector<std::string> fields(std::string_view line) {
 }  // namespace
 
 MandarinCustomLexicon::MandarinCustomLexicon(Entries entries) : entries_(std::move(entries)) {
-  for (const auto& [word, tokens] : entries_) maxKeyCharCount_ = std::max(maxKeyCharCount_, MandarinText::characterCount(word));
+  for (const auto& [word, tokens] : entries_)
+    maxKeyCharCount_ = std::max(maxKeyCharCount_, MandarinText::characterCount(word));
 }
 
-MandarinCustomLexicon MandarinCustomLexicon::fromTokenTexts(const std::map<std::string, std::vector<std::string>>& entries) {
+MandarinCustomLexicon MandarinCustomLexicon::fromTokenTexts(
+    const std::map<std::string, std::vector<std::string>>& entries) {
   Entries parsed;
   for (const auto& [word, tokens] : entries) {
     if (word.empty()) throw failure("empty word");

@@ -19,7 +19,7 @@
 namespace tessaro {
 
 class MandarinCustomLexicon {
-public:
+ public:
   // A ready Kokoro symbol string, used as written.
   struct Bopomofo {
     std::string text;
@@ -58,7 +58,7 @@ public:
 
   bool operator==(const MandarinCustomLexicon& other) const { return entries_ == other.entries_; }
 
-private:
+ private:
   Entries entries_;
   std::size_t maxKeyCharCount_ = 0;
 };

@@ -21,7 +21,7 @@ AppLogger makeLogger() { return AppLogger(std::string(AppLogger::packageSubsyste
 // The working state of one cut: segments, targets, the literal buffer and the
 // waiting run of characters to read.
 class Cutter {
-public:
+ public:
   Cutter(const MandarinPinyinDict& dict, const MandarinJiebaHmm* hmm, const std::vector<std::string>& characters)
       : dict_(dict), hmm_(hmm), characters_(characters) {}
 
@@ -64,7 +64,7 @@ public:
     result.segments.emplace_back(std::in_place_type<Piece>, std::move(piece));
   }
 
-private:
+ private:
   void readWord(const std::vector<std::string>& run, std::size_t offset, std::size_t length) {
     if (length > 1) {
       std::string word;
@@ -118,8 +118,8 @@ void appendLexiconTokens(Cutter& cutter, const std::vector<MandarinCustomLexicon
 
 const std::unordered_map<char32_t, std::string>& foldedPunctuation() {
   static const std::unordered_map<char32_t, std::string> table{
-      {0xFF0C, ","}, {0x3001, ","}, {0x3002, "."}, {0xFF01, "!"}, {0xFF1F, "?"},
-      {0xFF1B, ";"}, {0xFF1A, ":"}, {0xFF08, "("}, {0xFF09, ")"}, {0xFF0F, "/"},
+      {0xFF0C, ","},      {0x3001, ","},      {0x3002, "."},      {0xFF01, "!"},      {0xFF1F, "?"},
+      {0xFF1B, ";"},      {0xFF1A, ":"},      {0xFF08, "("},      {0xFF09, ")"},      {0xFF0F, "/"},
       {0x300C, "\u201C"}, {0x300E, "\u201C"}, {0x300D, "\u201D"}, {0x300F, "\u201D"},
   };
   return table;
@@ -146,8 +146,8 @@ std::string MandarinG2P::normalizeText(std::string_view text) {
       continue;
     }
     inWhiteSpace = false;
-    const auto folded = MandarinText::isSingleScalar(character) ? foldedPunctuation().find(first)
-                                                                  : foldedPunctuation().end();
+    const auto folded =
+        MandarinText::isSingleScalar(character) ? foldedPunctuation().find(first) : foldedPunctuation().end();
     out += folded == foldedPunctuation().end() ? character : folded->second;
   }
   return MandarinText::trimmed(out, MandarinText::isWhiteSpace);
@@ -223,8 +223,8 @@ void MandarinG2P::flushPending(std::vector<Syllable>& pending, std::string& outp
     if (token) {
       output += *token;
     } else {
-      logger_.warning("Mandarin G2P dropped untranslatable syllable '" + syllable.base +
-                      std::to_string(syllable.tone) + "'");
+      logger_.warning("Mandarin G2P dropped untranslatable syllable '" + syllable.base + std::to_string(syllable.tone) +
+                      "'");
     }
   }
   pending.clear();
@@ -259,7 +259,8 @@ std::string MandarinG2P::phonemize(std::string_view text) const {
   std::vector<Syllable> pending;
   for (const Segment& segment : cut.segments) {
     if (const auto* pinyin = std::get_if<Pinyin>(&segment)) {
-      for (const std::string& reading : pinyin->readings) pending.push_back(MandarinPinyinNormalizer::normalize(reading));
+      for (const std::string& reading : pinyin->readings)
+        pending.push_back(MandarinPinyinNormalizer::normalize(reading));
     } else if (const auto* syllables = std::get_if<Syllables>(&segment)) {
       pending.insert(pending.end(), syllables->syllables.begin(), syllables->syllables.end());
     } else {

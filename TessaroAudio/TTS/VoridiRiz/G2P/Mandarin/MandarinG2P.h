@@ -23,7 +23,7 @@
 namespace tessaro {
 
 class MandarinG2P {
-public:
+ public:
   // One piece of the cut text.
   struct Pinyin {
     std::vector<std::string> readings;  // tone-marked pinyin
@@ -84,7 +84,7 @@ public:
 
   const MandarinPinyinDict& dict() const { return *dict_; }
 
-private:
+ private:
   void flushPending(std::vector<MandarinPinyinNormalizer::Syllable>& pending, std::string& output) const;
 
   std::shared_ptr<const MandarinPinyinDict> dict_;

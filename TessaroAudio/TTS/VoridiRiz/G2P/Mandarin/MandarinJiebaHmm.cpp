@@ -103,7 +103,6 @@ std::vector<std::size_t> MandarinJiebaHmm::search(std::size_t n, Emission emissi
   return lengths;
 }
 
-
 std::vector<std::size_t> MandarinJiebaHmm::wordLengths(const std::vector<std::string>& characters) const {
   return search(characters.size(),
                 [&](std::size_t i) -> const Row& { return emissionOf(tables_.emit(), characters[i]); });

@@ -13,7 +13,7 @@
 namespace tessaro {
 
 class MandarinJiebaHmm {
-public:
+ public:
   explicit MandarinJiebaHmm(MandarinJiebaHmmTables tables) : tables_(std::move(tables)) {}
 
   // The states each state may follow, in the order ties are settled (first wins).
@@ -26,7 +26,7 @@ public:
 
   const MandarinJiebaHmmTables& tables() const { return tables_; }
 
-private:
+ private:
   // The search over n characters whose emission rows `emission(i)` gives.
   template <typename Emission>
   std::vector<std::size_t> search(std::size_t n, Emission emission) const;

@@ -17,8 +17,8 @@ constexpr std::size_t transBytes = 64;
 constexpr std::size_t emitRecordBytes = 20;
 
 uint32_t readU32(std::string_view bytes, std::size_t at) {
-  return uint32_t(uint8_t(bytes[at])) | uint32_t(uint8_t(bytes[at + 1])) << 8 |
-         uint32_t(uint8_t(bytes[at + 2])) << 16 | uint32_t(uint8_t(bytes[at + 3])) << 24;
+  return uint32_t(uint8_t(bytes[at])) | uint32_t(uint8_t(bytes[at + 1])) << 8 | uint32_t(uint8_t(bytes[at + 2])) << 16 |
+         uint32_t(uint8_t(bytes[at + 3])) << 24;
 }
 
 double readFloat(std::string_view bytes, std::size_t at) { return std::bit_cast<float>(readU32(bytes, at)); }
@@ -46,20 +46,25 @@ MandarinJiebaHmmTables::LoadError MandarinJiebaHmmTables::LoadError::wrongSize(c
                                                                                std::size_t actual) {
   return {Kind::wrongSize, name,
           "Jieba HMM table " + name + " has size " + std::to_string(actual) + " bytes, expected " +
-              std::to_string(expected)};
+              std::to_string(expected),
+          expected, actual};
 }
 
 MandarinJiebaHmmTables::MandarinJiebaHmmTables(const std::vector<double>& start,
                                                const std::vector<std::vector<double>>& trans,
                                                const std::unordered_map<std::string, Row>& emit)
     : emit_(emit.begin(), emit.end()) {
-  if (start.size() != 4) throw std::invalid_argument("Jieba HMM start needs 4 values, got " + std::to_string(start.size()));
-  if (trans.size() != 4) throw std::invalid_argument("Jieba HMM trans needs 4 rows, got " + std::to_string(trans.size()));
+  if (start.size() != 4)
+    throw std::invalid_argument("Jieba HMM start needs 4 values, got " + std::to_string(start.size()));
+  if (trans.size() != 4)
+    throw std::invalid_argument("Jieba HMM trans needs 4 rows, got " + std::to_string(trans.size()));
   for (const auto& row : trans) {
-    if (row.size() != 4) throw std::invalid_argument("Jieba HMM trans row needs 4 values, got " + std::to_string(row.size()));
+    if (row.size() != 4)
+      throw std::invalid_argument("Jieba HMM trans row needs 4 values, got " + std::to_string(row.size()));
   }
   for (const auto& [key, row] : emit_) {
-    if (!MandarinText::isSingleScalar(key)) throw std::invalid_argument("Jieba HMM emit key '" + key + "' is not one scalar");
+    if (!MandarinText::isSingleScalar(key))
+      throw std::invalid_argument("Jieba HMM emit key '" + key + "' is not one scalar");
   }
   std::copy(start.begin(), start.end(), start_.begin());
   for (std::size_t from = 0; from < 4; ++from) std::copy(trans[from].begin(), trans[from].end(), trans_[from].begin());

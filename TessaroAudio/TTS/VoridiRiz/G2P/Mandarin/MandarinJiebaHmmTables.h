@@ -16,7 +16,7 @@
 namespace tessaro {
 
 class MandarinJiebaHmmTables {
-public:
+ public:
   using Row = std::array<double, 4>;
   // Looked up by std::string or std::string_view alike.
   struct TextHash {
@@ -30,7 +30,7 @@ public:
   static constexpr double unknownCharLogProb = -3.14e38;
 
   class LoadError : public std::runtime_error {
-  public:
+   public:
     enum class Kind { truncated, wrongSize };
     // "Jieba HMM table " + name + " is truncated"
     static LoadError truncated(const std::string& name);
@@ -39,12 +39,18 @@ public:
 
     Kind kind() const { return kind_; }
     const std::string& name() const { return name_; }
+    // Byte counts of a wrong size; 0 for a truncated table.
+    std::size_t expected() const { return expected_; }
+    std::size_t actual() const { return actual_; }
 
-  private:
-    LoadError(Kind kind, std::string name, const std::string& description)
-        : std::runtime_error(description), kind_(kind), name_(std::move(name)) {}
+   private:
+    LoadError(Kind kind, std::string name, const std::string& description, std::size_t expected = 0,
+              std::size_t actual = 0)
+        : std::runtime_error(description), kind_(kind), name_(std::move(name)), expected_(expected), actual_(actual) {}
     Kind kind_;
     std::string name_;
+    std::size_t expected_;
+    std::size_t actual_;
   };
 
   // Throws std::invalid_argument unless start has 4 entries, trans 4 rows of
@@ -70,7 +76,7 @@ public:
   const std::array<Row, 4>& trans() const { return trans_; }
   const EmitMap& emit() const { return emit_; }
 
-private:
+ private:
   MandarinJiebaHmmTables() = default;
   Row start_{};
   std::array<Row, 4> trans_{};

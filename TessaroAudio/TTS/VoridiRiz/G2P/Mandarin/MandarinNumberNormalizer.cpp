@@ -1,5 +1,9 @@
 #include "TessaroAudio/TTS/VoridiRiz/G2P/Mandarin/MandarinNumberNormalizer.h"
 
+#include <unicode/regex.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -8,10 +12,6 @@
 #include <memory>
 #include <optional>
 #include <string_view>
-
-#include <unicode/regex.h>
-#include <unicode/uchar.h>
-#include <unicode/unistr.h>
 
 #include "TessaroAudio/TTS/VoridiRiz/G2P/Mandarin/MandarinText.h"
 
@@ -38,21 +38,29 @@ struct Pass {
 
 const std::vector<std::vector<std::u16string_view>>& passNeeds() {
   static const std::vector<std::vector<std::u16string_view>> table{
-      {u"年", u"月", u"日号"}, {u"年", u"月"}, {u"-/"}, {u"年"}, {u":"}, {u":"}, {u"¥￥"},
-      {u"$"},                  {u"€"},        {u"£"},   {u"%"},  {u"/"}, {u"."}, {},
+      {u"年", u"月", u"日号"},
+      {u"年", u"月"},
+      {u"-/"},
+      {u"年"},
+      {u":"},
+      {u":"},
+      {u"¥￥"},
+      {u"$"},
+      {u"€"},
+      {u"£"},
+      {u"%"},
+      {u"/"},
+      {u"."},
+      {},
   };
   return table;
 }
 
 const std::vector<Transform>& transforms() {
   static const std::vector<Transform> table{
-      [](const Groups& g) {
-        return digitString(g[1]) + "年" + intToHanzi(g[2]) + "月" + intToHanzi(g[3]) + "日";
-      },
+      [](const Groups& g) { return digitString(g[1]) + "年" + intToHanzi(g[2]) + "月" + intToHanzi(g[3]) + "日"; },
       [](const Groups& g) { return digitString(g[1]) + "年" + intToHanzi(g[2]) + "月"; },
-      [](const Groups& g) {
-        return digitString(g[1]) + "年" + intToHanzi(g[2]) + "月" + intToHanzi(g[3]) + "日";
-      },
+      [](const Groups& g) { return digitString(g[1]) + "年" + intToHanzi(g[2]) + "月" + intToHanzi(g[3]) + "日"; },
       [](const Groups& g) { return digitString(g[1]) + "年"; },
       [](const Groups& g) { return intToHanzi(g[1]) + "点" + intToHanzi(g[2]) + "分" + intToHanzi(g[3]) + "秒"; },
       [](const Groups& g) { return intToHanzi(g[1]) + "点" + intToHanzi(g[2]) + "分"; },
@@ -96,7 +104,8 @@ std::string utf8(const icu::UnicodeString& text) {
 }
 
 bool isNumberCharacter(UChar32 c) {
-  return u_charType(c) == U_DECIMAL_DIGIT_NUMBER || (c <= 0xFFFF && numberMarks.find(char16_t(c)) != std::u16string_view::npos);
+  return u_charType(c) == U_DECIMAL_DIGIT_NUMBER ||
+         (c <= 0xFFFF && numberMarks.find(char16_t(c)) != std::u16string_view::npos);
 }
 
 struct Span {

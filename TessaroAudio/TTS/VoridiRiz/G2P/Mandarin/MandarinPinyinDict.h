@@ -18,18 +18,18 @@
 namespace tessaro {
 
 class MandarinPinyinDict {
-public:
+ public:
   using Phrases = std::unordered_map<std::string, std::vector<std::string>>;
   using Singles = std::unordered_map<uint32_t, std::vector<std::string>>;
 
   // what() is "Mandarin G2P dict " + place + " is truncated".
   class LoadError : public std::runtime_error {
-  public:
+   public:
     explicit LoadError(const std::string& place)
         : std::runtime_error("Mandarin G2P dict " + place + " is truncated"), place_(place) {}
     const std::string& place() const { return place_; }
 
-  private:
+   private:
     std::string place_;
   };
 
@@ -46,7 +46,7 @@ public:
   // Characters of the longest phrase key, at least 1.
   int maxPhraseCharCount() const { return maxPhraseCharCount_; }
 
-private:
+ private:
   Phrases phrases_;
   Singles singles_;
   int maxPhraseCharCount_ = 1;

@@ -16,7 +16,9 @@ MandarinPolyphoneCatalog::LoadError MandarinPolyphoneCatalog::LoadError::malform
 MandarinPolyphoneCatalog::MandarinPolyphoneCatalog(std::string_view text) {
   std::set<std::string> readings;
   std::unordered_map<std::string, std::vector<std::string>> readingsByChar;
-  const auto trim = [](std::string_view piece) { return MandarinText::trimmed(piece, MandarinText::isHorizontalWhiteSpace); };
+  const auto trim = [](std::string_view piece) {
+    return MandarinText::trimmed(piece, MandarinText::isHorizontalWhiteSpace);
+  };
 
   std::size_t lineStart = 0;
   while (lineStart <= text.size()) {

@@ -15,14 +15,14 @@
 namespace tessaro {
 
 class MandarinPolyphoneCatalog {
-public:
+ public:
   // what() is "POLYPHONIC_CHARS.txt parse error: " + detail.
   class LoadError : public std::runtime_error {
-  public:
+   public:
     static LoadError malformed(const std::string& detail);
     const std::string& detail() const { return detail_; }
 
-  private:
+   private:
     explicit LoadError(std::string detail)
         : std::runtime_error("POLYPHONIC_CHARS.txt parse error: " + detail), detail_(std::move(detail)) {}
     std::string detail_;
@@ -49,7 +49,7 @@ public:
   const std::unordered_map<std::string, std::vector<int>>& candidatesByChar() const { return candidatesByChar_; }
   const std::unordered_map<std::string, int>& charIndex() const { return charIndex_; }
 
-private:
+ private:
   std::vector<std::string> chars_;
   std::vector<std::string> labels_;
   std::unordered_map<std::string, std::vector<int>> candidatesByChar_;

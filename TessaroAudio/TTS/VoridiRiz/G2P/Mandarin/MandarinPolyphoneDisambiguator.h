@@ -9,7 +9,7 @@
 namespace tessaro {
 
 class MandarinPolyphoneDisambiguator {
-public:
+ public:
   virtual ~MandarinPolyphoneDisambiguator() = default;
 
   // `characters`: the text's user-perceived characters; `targets`: positions

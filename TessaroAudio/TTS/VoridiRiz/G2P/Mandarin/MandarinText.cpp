@@ -1,7 +1,5 @@
 #include "TessaroAudio/TTS/VoridiRiz/G2P/Mandarin/MandarinText.h"
 
-#include <memory>
-
 #include <unicode/brkiter.h>
 #include <unicode/locid.h>
 #include <unicode/normalizer2.h>
@@ -9,6 +7,8 @@
 #include <unicode/unistr.h>
 #include <unicode/utext.h>
 #include <unicode/utf8.h>
+
+#include <memory>
 
 namespace tessaro::MandarinText {
 
@@ -58,7 +58,8 @@ std::vector<std::string> characters(std::string_view text) {
   const std::vector<std::size_t> bounds = characterBounds(text);
   std::vector<std::string> result;
   result.reserve(bounds.size() - 1);
-  for (std::size_t i = 0; i + 1 < bounds.size(); ++i) result.emplace_back(text.substr(bounds[i], bounds[i + 1] - bounds[i]));
+  for (std::size_t i = 0; i + 1 < bounds.size(); ++i)
+    result.emplace_back(text.substr(bounds[i], bounds[i + 1] - bounds[i]));
   return result;
 }
 

@@ -10,7 +10,7 @@
 namespace tessaro::testing {
 
 class MandarinBinaryWriter {
-public:
+ public:
   MandarinBinaryWriter& u8(uint8_t value) {
     bytes_ += char(value);
     return *this;
@@ -44,7 +44,7 @@ public:
 
   const std::string& bytes() const { return bytes_; }
 
-private:
+ private:
   std::string bytes_;
 };
 

@@ -1,6 +1,6 @@
-#include "TessaroAudio/TTS/VoridiRiz/G2P/Mandarin/MandarinBopomofoMap.h"
-
 #include <gtest/gtest.h>
+
+#include "TessaroAudio/TTS/VoridiRiz/G2P/Mandarin/MandarinBopomofoMap.h"
 
 namespace tessaro {
 namespace {
@@ -14,15 +14,15 @@ TEST(MandarinBopomofoMapTest, EncodesSyllables) {
     bool erhua;
     std::optional<std::string> token;
   } cases[] = {
-      {"zhong", 1, false, "ㄓ中1"}, {"shi", 4, false, "ㄕ十4"},  {"zi", 3, false, "ㄗㄭ3"},
-      {"ri", 4, false, "ㄖ十4"},    {"ji", 1, false, "ㄐㄧ1"},   {"yi", 1, false, "ㄧ1"},
-      {"wo", 3, false, "我3"},      {"yuan", 2, false, "元2"},   {"yu", 2, false, "ㄩ2"},
-      {"jun", 4, false, "ㄐ云4"},   {"ju", 1, false, "ㄐㄩ1"},   {"xue", 2, false, "ㄒ月2"},
-      {"quan", 2, false, "ㄑ元2"},  {"lve", 4, false, "ㄌ月4"},  {"lv", 4, false, "ㄌㄩ4"},
-      {"gui", 4, false, "ㄍ为4"},   {"lun", 2, false, "ㄌ文2"},  {"liu", 2, false, "ㄌ又2"},
-      {"hua", 1, true, "ㄏ穵ㄦ1"},  {"er", 2, false, "ㄦ2"},    {"ma", 0, false, "ㄇㄚ"},
-      {"ma", 6, false, "ㄇㄚ"},     {"ma", -1, false, "ㄇㄚ"},   {"m", 2, false, "ㄇ2"},
-      {"ng", 2, false, std::nullopt}, {"hm", 2, false, std::nullopt}, {"", 1, false, std::nullopt},
+      {"zhong", 1, false, "ㄓ中1"},   {"shi", 4, false, "ㄕ十4"},      {"zi", 3, false, "ㄗㄭ3"},
+      {"ri", 4, false, "ㄖ十4"},      {"ji", 1, false, "ㄐㄧ1"},       {"yi", 1, false, "ㄧ1"},
+      {"wo", 3, false, "我3"},        {"yuan", 2, false, "元2"},       {"yu", 2, false, "ㄩ2"},
+      {"jun", 4, false, "ㄐ云4"},     {"ju", 1, false, "ㄐㄩ1"},       {"xue", 2, false, "ㄒ月2"},
+      {"quan", 2, false, "ㄑ元2"},    {"lve", 4, false, "ㄌ月4"},      {"lv", 4, false, "ㄌㄩ4"},
+      {"gui", 4, false, "ㄍ为4"},     {"lun", 2, false, "ㄌ文2"},      {"liu", 2, false, "ㄌ又2"},
+      {"hua", 1, true, "ㄏ穵ㄦ1"},    {"er", 2, false, "ㄦ2"},         {"ma", 0, false, "ㄇㄚ"},
+      {"ma", 6, false, "ㄇㄚ"},       {"ma", -1, false, "ㄇㄚ"},       {"m", 2, false, "ㄇ2"},
+      {"ng", 2, false, std::nullopt}, {"hm", 2, false, std::nullopt},  {"", 1, false, std::nullopt},
       {"ui", 2, false, std::nullopt}, {"xyz", 1, false, std::nullopt},
   };
   for (const auto& c : cases) {

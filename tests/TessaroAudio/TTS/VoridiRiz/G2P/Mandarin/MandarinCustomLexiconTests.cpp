@@ -1,10 +1,9 @@
-#include "TessaroAudio/TTS/VoridiRiz/G2P/Mandarin/MandarinCustomLexicon.h"
-
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <system_error>
 
+#include "TessaroAudio/TTS/VoridiRiz/G2P/Mandarin/MandarinCustomLexicon.h"
 #include "TessaroAudio/TTS/VoridiRiz/G2P/Mandarin/MandarinText.h"
 #include "TessaroAudio/TTS/VoridiRiz/VoridiRizError.h"
 #include "tests/support/TestEnvironment.h"
@@ -68,14 +67,17 @@ TEST(MandarinCustomLexiconTest, LineFaultsComeBeforeTokenFaults) {
   // A bad token on line 1 and a duplicate word on line 9: the duplicate is reported.
   EXPECT_EQ(parseError("甲 bad\n乙 yi3\n\n\n\n\n\n\n乙 yi2\n"), prefix + "duplicate word '乙' on line 9");
   // With CR LF line ends the line numbers are the same.
-  EXPECT_EQ(parseError("行 xing2\r\n\r\n中 zhong1\r\n\r\n\r\n\r\n行 hang2\r\n"), prefix + "duplicate word '行' on line 7");
+  EXPECT_EQ(parseError("行 xing2\r\n\r\n中 zhong1\r\n\r\n\r\n\r\n行 hang2\r\n"),
+            prefix + "duplicate word '行' on line 7");
   EXPECT_EQ(Lexicon::parse("银行 yin2 hang2\r\n嗯 @ㄣ4\r\n"), Lexicon::parse("银行 yin2 hang2\n嗯 @ㄣ4\n"));
 }
 
 TEST(MandarinCustomLexiconTest, WordsAreValidatedInCodePointOrder) {
   // 乙 (U+4E59) sorts before 甲 (U+7532), whatever the file order.
-  EXPECT_EQ(parseError("甲 bad1x\n乙 ng2\n"), prefix + "'乙' token 'ng2' parsed but MandarinBopomofoMap can't encode it");
-  EXPECT_EQ(parseError("乙 ng2\n甲 bad1x\n"), prefix + "'乙' token 'ng2' parsed but MandarinBopomofoMap can't encode it");
+  EXPECT_EQ(parseError("甲 bad1x\n乙 ng2\n"),
+            prefix + "'乙' token 'ng2' parsed but MandarinBopomofoMap can't encode it");
+  EXPECT_EQ(parseError("乙 ng2\n甲 bad1x\n"),
+            prefix + "'乙' token 'ng2' parsed but MandarinBopomofoMap can't encode it");
 }
 
 TEST(MandarinCustomLexiconTest, TokenTextMapFaults) {

@@ -1,6 +1,6 @@
-#include "TessaroAudio/TTS/VoridiRiz/G2P/Mandarin/MandarinErhua.h"
-
 #include <gtest/gtest.h>
+
+#include "TessaroAudio/TTS/VoridiRiz/G2P/Mandarin/MandarinErhua.h"
 
 namespace tessaro {
 namespace {

@@ -1,7 +1,6 @@
-#include "TessaroAudio/TTS/VoridiRiz/G2P/Mandarin/MandarinG2P.h"
-
 #include <gtest/gtest.h>
 
+#include "TessaroAudio/TTS/VoridiRiz/G2P/Mandarin/MandarinG2P.h"
 #include "TessaroAudio/TTS/VoridiRiz/G2P/Mandarin/MandarinText.h"
 #include "TessaroAudio/TTS/VoridiRiz/VoridiRizError.h"
 
@@ -12,15 +11,39 @@ using Syllable = MandarinPinyinNormalizer::Syllable;
 
 std::shared_ptr<const MandarinPinyinDict> smallDict() {
   MandarinPinyinDict::Singles singles{
-      {U'你', {"nǐ"}},  {U'好', {"hǎo", "hào"}}, {U'世', {"shì"}}, {U'界', {"jiè"}},  {U'中', {"zhōng", "zhòng"}},
-      {U'国', {"guó"}}, {U'人', {"rén"}},        {U'我', {"wǒ"}},  {U'是', {"shì"}},  {U'一', {"yī"}},
-      {U'个', {"gè"}},  {U'不', {"bù"}},         {U'对', {"duì"}}, {U'了', {"le", "liǎo"}}, {U'花', {"huā"}},
-      {U'儿', {"ér"}},  {U'行', {"xíng", "háng"}}, {U'银', {"yín"}}, {U'很', {"hěn"}},  {U'美', {"měi"}},
-      {U'三', {"sān"}}, {U'点', {"diǎn"}},       {U'五', {"wǔ"}},  {U'元', {"yuán"}}, {U'十', {"shí"}},
-      {U'嗯', {"ńg"}},  {U'空', {}},
+      {U'你', {"nǐ"}},
+      {U'好', {"hǎo", "hào"}},
+      {U'世', {"shì"}},
+      {U'界', {"jiè"}},
+      {U'中', {"zhōng", "zhòng"}},
+      {U'国', {"guó"}},
+      {U'人', {"rén"}},
+      {U'我', {"wǒ"}},
+      {U'是', {"shì"}},
+      {U'一', {"yī"}},
+      {U'个', {"gè"}},
+      {U'不', {"bù"}},
+      {U'对', {"duì"}},
+      {U'了', {"le", "liǎo"}},
+      {U'花', {"huā"}},
+      {U'儿', {"ér"}},
+      {U'行', {"xíng", "háng"}},
+      {U'银', {"yín"}},
+      {U'很', {"hěn"}},
+      {U'美', {"měi"}},
+      {U'三', {"sān"}},
+      {U'点', {"diǎn"}},
+      {U'五', {"wǔ"}},
+      {U'元', {"yuán"}},
+      {U'十', {"shí"}},
+      {U'嗯', {"ńg"}},
+      {U'空', {}},
   };
   MandarinPinyinDict::Phrases phrases{
-      {"你好", {"nǐ", "hǎo"}}, {"世界", {"shì", "jiè"}}, {"中国", {"zhōng", "guó"}}, {"银行", {"yín", "háng"}},
+      {"你好", {"nǐ", "hǎo"}},
+      {"世界", {"shì", "jiè"}},
+      {"中国", {"zhōng", "guó"}},
+      {"银行", {"yín", "háng"}},
       {"中国人民", {"zhōng", "guó", "rén", "mín"}},
   };
   return std::make_shared<const MandarinPinyinDict>(std::move(phrases), std::move(singles));
@@ -28,7 +51,7 @@ std::shared_ptr<const MandarinPinyinDict> smallDict() {
 
 // Answers from a fixed map, or throws; records what it was asked.
 class ScriptedChooser : public MandarinPolyphoneDisambiguator {
-public:
+ public:
   explicit ScriptedChooser(std::map<int, std::string> answers, bool fails = false)
       : answers_(std::move(answers)), fails_(fails) {}
 
@@ -45,7 +68,7 @@ public:
   std::vector<int> askedTargets;
   int calls = 0;
 
-private:
+ private:
   std::map<int, std::string> answers_;
   bool fails_;
 };
@@ -83,7 +106,7 @@ TEST(MandarinG2PTest, TextBecomesBopomofo) {
       {"中国人民", "ㄓ中1ㄍ我2ㄖㄣ2ㄇ阴2"},
       {"「你好」", "“ㄋㄧ2ㄏㄠ3”"},
       {"嗯，你好", ",ㄋㄧ2ㄏㄠ3"},  // an unspellable syllable is dropped
-      {"空", "空"},  // an empty reading list stays literal
+      {"空", "空"},                 // an empty reading list stays literal
   };
   const MandarinG2P g2p = plain();
   for (const auto& c : cases) EXPECT_EQ(g2p.phonemize(c.in), c.out) << c.in;
@@ -92,7 +115,8 @@ TEST(MandarinG2PTest, TextBecomesBopomofo) {
 TEST(MandarinG2PTest, EmptyInputAndNothingToSayFail) {
   const MandarinG2P g2p = plain();
   EXPECT_EQ(phonemizeError(g2p, " \n\t "), "VoridiRiz input processing failed: (empty input)");
-  EXPECT_EQ(phonemizeError(g2p, "嗯"), "VoridiRiz input processing failed: Mandarin G2P produced no phonemes for input '嗯'");
+  EXPECT_EQ(phonemizeError(g2p, "嗯"),
+            "VoridiRiz input processing failed: Mandarin G2P produced no phonemes for input '嗯'");
 }
 
 TEST(MandarinG2PTest, SegmentsFollowTheOrderOfPrecedence) {
@@ -150,8 +174,8 @@ TEST(MandarinG2PTest, TheHmmSplitsRunsAndEveryCharacterIsReadWithoutIt) {
   const MandarinG2P withHmm(smallDict(), hmm, nullptr);
   const auto characters = MandarinText::characters("好人我");
   const auto result = withHmm.segment(characters);
-  const std::vector<MandarinG2P::Segment> expected{
-      MandarinG2P::Pinyin{{"hǎo"}, 1}, MandarinG2P::Pinyin{{"rén"}, 1}, MandarinG2P::Pinyin{{"wǒ"}, 1}};
+  const std::vector<MandarinG2P::Segment> expected{MandarinG2P::Pinyin{{"hǎo"}, 1}, MandarinG2P::Pinyin{{"rén"}, 1},
+                                                   MandarinG2P::Pinyin{{"wǒ"}, 1}};
   EXPECT_EQ(result.segments, expected);
   EXPECT_EQ(plain().segment(characters).segments, expected);
   EXPECT_EQ(withHmm.phonemize("好人我"), plain().phonemize("好人我"));

@@ -1,10 +1,9 @@
-#include "TessaroAudio/TTS/VoridiRiz/G2P/Mandarin/MandarinJiebaHmmTables.h"
-
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <system_error>
 
+#include "TessaroAudio/TTS/VoridiRiz/G2P/Mandarin/MandarinJiebaHmmTables.h"
 #include "tests/TessaroAudio/TTS/VoridiRiz/G2P/Mandarin/MandarinBinaryWriter.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -36,8 +35,9 @@ TEST(MandarinJiebaHmmTablesTest, RefusesBadSizesAndCodePoints) {
   EXPECT_EQ(decodeError(start, trans.substr(0, 60), "x"), "Jieba HMM table trans has size 60 bytes, expected 64");
   EXPECT_EQ(decodeError(start, trans, std::string(21, '\0')),
             "Jieba HMM table emit (size not a multiple of 20) is truncated");
-  EXPECT_EQ(decodeError(start, trans, MandarinBinaryWriter().emit(0x4E00, 0, 0, 0, 0).emit(0x110000, 0, 0, 0, 0).bytes()),
-            "Jieba HMM table emit codepoint U+110000 is truncated");
+  EXPECT_EQ(
+      decodeError(start, trans, MandarinBinaryWriter().emit(0x4E00, 0, 0, 0, 0).emit(0x110000, 0, 0, 0, 0).bytes()),
+      "Jieba HMM table emit codepoint U+110000 is truncated");
   EXPECT_EQ(decodeError(start, trans, MandarinBinaryWriter().emit(0xD800, 0, 0, 0, 0).bytes()),
             "Jieba HMM table emit codepoint U+d800 is truncated");
   try {
@@ -46,6 +46,8 @@ TEST(MandarinJiebaHmmTablesTest, RefusesBadSizesAndCodePoints) {
   } catch (const Tables::LoadError& error) {
     EXPECT_EQ(error.kind(), Tables::LoadError::Kind::wrongSize);
     EXPECT_EQ(error.name(), "trans");
+    EXPECT_EQ(error.expected(), 64u);
+    EXPECT_EQ(error.actual(), 60u);
   }
 }
 
@@ -82,7 +84,8 @@ TEST(MandarinJiebaHmmTablesTest, LoadReadsTheThreeFiles) {
   std::ofstream(folder / "jieba_hmm_start.bin", std::ios::binary) << floats(4, -1);
   EXPECT_THROW(Tables::load(folder.path()), std::system_error);
   std::ofstream(folder / "jieba_hmm_trans.bin", std::ios::binary) << floats(16, -1);
-  std::ofstream(folder / "jieba_hmm_emit.bin", std::ios::binary) << MandarinBinaryWriter().emit(0x4E00, 1, 2, 3, 4).bytes();
+  std::ofstream(folder / "jieba_hmm_emit.bin", std::ios::binary)
+      << MandarinBinaryWriter().emit(0x4E00, 1, 2, 3, 4).bytes();
   EXPECT_EQ(Tables::load(folder.path()).emit().at("一"), (Tables::Row{1, 2, 3, 4}));
 }
 

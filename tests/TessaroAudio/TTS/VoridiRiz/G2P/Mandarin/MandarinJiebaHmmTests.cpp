@@ -1,9 +1,8 @@
-#include "TessaroAudio/TTS/VoridiRiz/G2P/Mandarin/MandarinJiebaHmm.h"
-
 #include <gtest/gtest.h>
 
 #include <random>
 
+#include "TessaroAudio/TTS/VoridiRiz/G2P/Mandarin/MandarinJiebaHmm.h"
 #include "TessaroAudio/TTS/VoridiRiz/G2P/Mandarin/MandarinText.h"
 
 namespace tessaro {

@@ -1,10 +1,9 @@
-#include "TessaroAudio/TTS/VoridiRiz/G2P/Mandarin/MandarinPinyinDict.h"
-
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <system_error>
 
+#include "TessaroAudio/TTS/VoridiRiz/G2P/Mandarin/MandarinPinyinDict.h"
 #include "tests/TessaroAudio/TTS/VoridiRiz/G2P/Mandarin/MandarinBinaryWriter.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -62,8 +61,7 @@ TEST(MandarinPinyinDictTest, EveryShortfallNamesItsPlace) {
     const char* message;
   } singles[] = {
       {MandarinBinaryWriter().u32(0x4F60).bytes(), "Mandarin G2P dict singles is truncated"},
-      {MandarinBinaryWriter().u32(0x4F60).u8(2).reading("nǐ").bytes(),
-       "Mandarin G2P dict singles pinyin is truncated"},
+      {MandarinBinaryWriter().u32(0x4F60).u8(2).reading("nǐ").bytes(), "Mandarin G2P dict singles pinyin is truncated"},
       {MandarinBinaryWriter().u32(0x4F60).u8(1).u8(3).bytes(), "Mandarin G2P dict singles pinyin payload is truncated"},
       {MandarinBinaryWriter().u32(0x4F60).u8(1).u8(2).raw("a").bytes(),
        "Mandarin G2P dict singles pinyin payload is truncated"},

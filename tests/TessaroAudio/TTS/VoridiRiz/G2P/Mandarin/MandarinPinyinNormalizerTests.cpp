@@ -1,6 +1,6 @@
-#include "TessaroAudio/TTS/VoridiRiz/G2P/Mandarin/MandarinPinyinNormalizer.h"
-
 #include <gtest/gtest.h>
+
+#include "TessaroAudio/TTS/VoridiRiz/G2P/Mandarin/MandarinPinyinNormalizer.h"
 
 namespace tessaro {
 namespace {

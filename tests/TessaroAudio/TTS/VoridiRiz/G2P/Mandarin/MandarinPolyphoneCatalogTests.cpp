@@ -1,10 +1,9 @@
-#include "TessaroAudio/TTS/VoridiRiz/G2P/Mandarin/MandarinPolyphoneCatalog.h"
-
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <system_error>
 
+#include "TessaroAudio/TTS/VoridiRiz/G2P/Mandarin/MandarinPolyphoneCatalog.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace tessaro {
@@ -57,8 +56,7 @@ TEST(MandarinPolyphoneCatalogTest, MalformedLinesEndTheParse) {
   EXPECT_EQ(parseError("行\n"), "POLYPHONIC_CHARS.txt parse error: expected '<hanzi><sep><bopomofo>', got '行'");
   EXPECT_EQ(parseError("银行 ㄏㄤˊ\n"),
             "POLYPHONIC_CHARS.txt parse error: expected single hanzi in column 1, got '银行'");
-  EXPECT_EQ(parseError("行 \t \n"),
-            "POLYPHONIC_CHARS.txt parse error: expected '<hanzi><sep><bopomofo>', got '行'");
+  EXPECT_EQ(parseError("行 \t \n"), "POLYPHONIC_CHARS.txt parse error: expected '<hanzi><sep><bopomofo>', got '行'");
   EXPECT_EQ(parseError("行\t\u3000ㄏ\n行\t\u00A0\u3000x"), "no error");
   // A third column stays part of the reading.
   EXPECT_EQ(Catalog("行 ㄏㄤˊ extra").labels(), std::vector<std::string>{"ㄏㄤˊ extra"});
@@ -69,8 +67,8 @@ TEST(MandarinPolyphoneCatalogTest, ToneDigitForm) {
     const char* in;
     const char* out;
   } cases[] = {
-      {"ㄒㄧㄥˊ", "ㄒㄧㄥ2"}, {"ㄇㄚˇ", "ㄇㄚ3"}, {"ㄕˋ", "ㄕ4"}, {"ㄉㄜ˙", "ㄉㄜ5"},
-      {"ㄇㄚ", "ㄇㄚ1"},     {"ㄇㄚ3", "ㄇㄚ31"}, {"", ""},       {"ˊㄇ", "ˊㄇ1"},
+      {"ㄒㄧㄥˊ", "ㄒㄧㄥ2"}, {"ㄇㄚˇ", "ㄇㄚ3"},  {"ㄕˋ", "ㄕ4"}, {"ㄉㄜ˙", "ㄉㄜ5"},
+      {"ㄇㄚ", "ㄇㄚ1"},      {"ㄇㄚ3", "ㄇㄚ31"}, {"", ""},       {"ˊㄇ", "ˊㄇ1"},
   };
   for (const auto& c : cases) EXPECT_EQ(Catalog::toneDigitForm(c.in), c.out) << c.in;
 }
