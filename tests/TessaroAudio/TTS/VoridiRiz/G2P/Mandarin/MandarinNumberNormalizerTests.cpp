@@ -51,6 +51,8 @@ TEST(MandarinNumberNormalizerTest, PassesReadDatesTimesMoneyAndNumbers) {
       // readers that go digit by digit can spell them.
       {"３个", "３个"},
       {"３%", "百分之三"},
+      // Digits outside the basic plane read the same way.
+      {"\U0001D7D0\U0001D7CE\U0001D7D0\U0001D7D2年", "二零二四年"},
   };
   for (const auto& c : cases) EXPECT_EQ(N::normalize(c.in), c.out) << c.in;
 }
