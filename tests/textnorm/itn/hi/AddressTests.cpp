@@ -1,0 +1,24 @@
+#include "tests/textnorm/itn/hi/PassCase.h"
+#include "textnorm/src/itn/hi/Passes.h"
+
+#include <gtest/gtest.h>
+
+namespace address = textnorm::itn::hi::address;
+
+TEST(ItnHiAddress, JoinsDigitGroupsWithTheirSeparators) {
+  const std::vector<PassCase> cases{
+      {"१२ / ३४", "१२/३४"},
+      {"१२ बटा ३४", "१२/३४"},
+      {"४५ हाइफ़न ६", "४५-६"},
+      {"४५ हाइफन ६", "४५-६"},
+      {"४५ - ६", "४५-६"},
+      {"१२ / गली", "१२ / गली"},
+      {"१२ / ३४, गली", "१२/३४, गली"},
+      {"१२, ३४", "१२, ३४"},
+      {"मकान १२ / ३४ - ५ में", "मकान १२/३४-५ में"},
+      {"९ ८ ७", "९८७"},
+      {"१२ /", "१२ /"},
+      {"/ १२", "/ १२"},
+  };
+  for (const PassCase& c : cases) EXPECT_EQ(address::process(c.in), c.out) << c.in;
+}
