@@ -72,7 +72,77 @@ const std::vector<Pair>& spanishExpressions() {
   return expressions;
 }
 
+// One spoken French expression per class and what the French chain writes.
+const std::vector<Pair>& frenchExpressions() {
+  static const std::vector<Pair> expressions{
+      {"madame", "M\u1D50\u1D49"},
+      {"point virgule", ";"},
+      {"bé a esse", "BAS"},
+      {"quatorze heures trente", "14 h 30"},
+      {"premier mai", "1\u1D49\u02B3 mai"},
+      {"trois euros cinquante", "3,50 €"},
+      {"cinquante kilomètres par heure", "50 km/h"},
+      {"jean arobase exemple point fr", "jean@exemple.fr"},
+      {"trois cinquièmes", "3/5"},
+      {"vingt et unième", "21\u1D49"},
+      {"deux millions", "2 millions"},
+      {"trois virgule quatorze", "3,14"},
+      {"deux mille vingt-quatre", "2024"},
+      {"zéro six douze trente-quatre cinquante-six soixante-dix-huit", "06 12 34 56 78"},
+      {"deux", "deux"},
+      {"  Bonjour Marie  ", "Bonjour Marie"},
+      {"trois heures moins soixante", "trois heures moins soixante"},
+      {"trois euros et cent cinquante centimes", "trois euros et cent cinquante centimes"},
+  };
+  return expressions;
+}
+
+// Hindi texts through the eleven passes.
+const std::vector<Pair>& hindiTexts() {
+  static const std::vector<Pair> texts{
+      {" पाँच जनवरी दो हज़ार चौबीस ", "५ जनवरी, २०२४"},
+      {"डॉक्टर साहब ने पचास रुपये लिए", "डॉ. साहब ने ₹५० लिए"},
+      {"साढ़े तीन सौ ग्राम", "३५० g"},
+      {"तीन बजकर पंद्रह मिनट", "३:१५"},
+      {"नौ आठ सात छह", "९८७६"},
+      {"तीन बजकर सत्तर मिनट", "३ बजकर ७० मिनट"},
+  };
+  return texts;
+}
+
 }  // namespace
+
+TEST_F(LanguageItn, FrenchChainWritesEachClass) {
+  for (const auto& [spoken, written] : frenchExpressions()) {
+    EXPECT_EQ(normalize_with_lang(spoken, "fr"), written) << spoken;
+  }
+  EXPECT_EQ(normalize_with_lang("vingt-deux.", "fr"), "22 .");
+  textnorm::custom_rules::add_rule("trois euros cinquante", "trois Euros");
+  EXPECT_EQ(try_fr_taggers("trois euros cinquante"), "trois Euros");
+}
+
+// After the chain, a number word of 10 or more before one other word is
+// written in digits; the other word keeps its case.
+TEST_F(LanguageItn, FrenchReadsACountedWordLast) {
+  EXPECT_EQ(normalize_with_lang("vingt-deux pommes", "fr"), "22 pommes");
+  EXPECT_EQ(normalize_with_lang("Vingt Pommes", "fr"), "20 Pommes");
+  EXPECT_EQ(normalize_with_lang("dix pommes.", "fr"), "10 pommes.");
+  EXPECT_EQ(normalize_with_lang("cinq pommes", "fr"), "cinq pommes");
+  EXPECT_EQ(normalize_with_lang("vingt-deux pommes vertes", "fr"), "vingt-deux pommes vertes");
+  EXPECT_EQ(normalize_with_lang("bonjour pommes", "fr"), "bonjour pommes");
+}
+
+TEST_F(LanguageItn, HindiRunsItsPassesOnDecomposedText) {
+  for (const auto& [spoken, written] : hindiTexts()) {
+    EXPECT_EQ(normalize_with_lang(spoken, "hi"), written) << spoken;
+  }
+  // "हज़ार" and "साढ़े" with their precomposed letters.
+  EXPECT_EQ(normalize_with_lang("दो ह\u095Bार", "hi"), "२०००");
+  EXPECT_EQ(normalize_with_lang("सा\u095Dे तीन सौ ग्राम", "hi"), "३५० g");
+  EXPECT_EQ(normalize_with_lang("नमस्ते", "hi"), "नमस्ते");
+  EXPECT_EQ(normalize_with_lang("   ", "hi"), "");
+  EXPECT_EQ(normalize_with_lang("पचास रुपये", "HI"), normalize_inner("पचास रुपये", false));
+}
 
 TEST_F(LanguageItn, SpanishChainWritesEachClass) {
   for (const auto& [spoken, written] : spanishExpressions()) {
@@ -113,18 +183,20 @@ TEST_F(LanguageItn, OtherCodesAreEnglish) {
   }
 }
 
-// Eight threads race to the German and Spanish tables' first build (each
-// test runs in a process of its own) and read every expression at once;
-// each gets what one thread alone gets.
+// Eight threads race to the German, Spanish and French tables' first build
+// (each test runs in a process of its own) and read every expression and
+// Hindi text at once; each gets what one thread alone gets.
 TEST_F(LanguageItn, ThreadsFromAColdStartReadAlike) {
   std::vector<std::pair<std::string, std::string_view>> inputs;
   for (const auto& [spoken, _] : germanExpressions()) inputs.emplace_back(spoken, "de");
   for (const auto& [spoken, _] : spanishExpressions()) inputs.emplace_back(spoken, "es");
+  for (const auto& [spoken, _] : frenchExpressions()) inputs.emplace_back(spoken, "fr");
+  for (const auto& [spoken, _] : hindiTexts()) inputs.emplace_back(spoken, "hi");
   std::vector<std::vector<std::string>> results(8);
   std::vector<std::thread> threads;
   for (std::size_t t = 0; t < results.size(); ++t) {
     threads.emplace_back([&, t] {
-      // Half the threads start with Spanish, so both languages' first calls race.
+      // Half the threads start at the other end, so the languages' first calls race.
       for (std::size_t k = 0; k < inputs.size(); ++k) {
         const auto& [spoken, code] = inputs[t % 2 == 0 ? k : inputs.size() - 1 - k];
         results[t].push_back(normalize_with_lang(spoken, code));

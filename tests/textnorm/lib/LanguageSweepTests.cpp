@@ -1,5 +1,7 @@
 #include "textnorm/src/itn/de/Taggers.h"
 #include "textnorm/src/itn/es/Taggers.h"
+#include "textnorm/src/itn/fr/Taggers.h"
+#include "textnorm/src/itn/hi/Passes.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +12,8 @@ namespace {
 
 namespace de = textnorm::itn::de;
 namespace es = textnorm::itn::es;
+namespace fr = textnorm::itn::fr;
+namespace hi = textnorm::itn::hi;
 
 using Tagger = std::optional<std::string> (*)(std::string_view);
 
@@ -30,6 +34,28 @@ const std::vector<Named> kSpanishTaggers{
     {"date", es::date::parse},           {"money", es::money::parse},             {"measure", es::measure::parse},
     {"electronic", es::electronic::parse}, {"ordinal", es::ordinal::parse},       {"fraction", es::fraction::parse},
     {"decimal", es::decimal::parse},     {"cardinal", es::cardinal::parse},       {"telephone", es::telephone::parse},
+};
+
+const std::vector<Named> kFrenchTaggers{
+    {"whitelist", fr::whitelist::parse},   {"punctuation", fr::punctuation::parse}, {"word", fr::word::parse},
+    {"time", fr::time::parse},             {"date", fr::date::parse},               {"money", fr::money::parse},
+    {"measure", fr::measure::parse},       {"electronic", fr::electronic::parse},   {"fraction", fr::fraction::parse},
+    {"ordinal", fr::ordinal::parse},       {"decimal", fr::decimal::parse},         {"cardinal", fr::cardinal::parse},
+    {"telephone", fr::telephone::parse},
+};
+
+using Pass = std::string (*)(std::string_view);
+
+struct NamedPass {
+  const char* name;
+  Pass process;
+};
+
+const std::vector<NamedPass> kHindiPasses{
+    {"whitelist", hi::whitelist::process}, {"money", hi::money::process},       {"date", hi::date::process},
+    {"time", hi::time::process},           {"measure", hi::measure::process},   {"fraction", hi::fraction::process},
+    {"ordinal", hi::ordinal::process},     {"decimal", hi::decimal::process},   {"cardinal", hi::cardinal::process},
+    {"telephone", hi::telephone::process}, {"address", hi::address::process},
 };
 
 // Spoken expressions of each class that the other language's taggers must
@@ -64,7 +90,33 @@ void expectRefused(const std::vector<Named>& taggers, const std::vector<std::str
   }
 }
 
+void expectUnchanged(const std::vector<NamedPass>& passes, const std::vector<std::string>& fixtures) {
+  for (const NamedPass& pass : passes) {
+    for (const std::string& text : fixtures) EXPECT_EQ(pass.process(text), text) << pass.name << ": " << text;
+  }
+}
+
 }  // namespace
+
+TEST(LanguageSweep, FrenchTaggersRefuseEnglishGermanAndSpanish) {
+  expectRefused(kFrenchTaggers, kEnglish);
+  expectRefused(kFrenchTaggers, kGerman);
+  expectRefused(kFrenchTaggers, kSpanish);
+}
+
+// The telephone pass joins English digit words by design ("five five five
+// one two three four" is a Hindi speaker's number too), so that fixture is
+// left out.
+TEST(LanguageSweep, HindiPassesLeaveEnglishGermanAndSpanishAlone) {
+  std::vector<std::string> english;
+  for (const std::string& text : kEnglish) {
+    if (text != "five five five one two three four") english.push_back(text);
+  }
+  expectUnchanged(kHindiPasses, english);
+  expectUnchanged(kHindiPasses, kGerman);
+  expectUnchanged(kHindiPasses, kSpanish);
+  EXPECT_EQ(hi::telephone::process("five five five one two three four"), "५५५१२३४");
+}
 
 TEST(LanguageSweep, GermanTaggersRefuseSpanishAndEnglish) {
   expectRefused(kGermanTaggers, kSpanish);

@@ -3,10 +3,14 @@
 #include "textnorm/src/custom_rules/CustomRules.h"
 #include "textnorm/src/itn/de/Taggers.h"
 #include "textnorm/src/itn/es/Taggers.h"
+#include "textnorm/src/itn/fr/Taggers.h"
+#include "textnorm/src/itn/hi/Passes.h"
 #include "textnorm/src/lib/EnglishItn.h"
+#include "textnorm/src/unicode/CaseMapping.h"
 #include "textnorm/src/unicode/WhiteSpace.h"
 
 #include <span>
+#include <vector>
 
 namespace textnorm::lib {
 
@@ -14,6 +18,7 @@ namespace {
 
 namespace de = textnorm::itn::de;
 namespace es = textnorm::itn::es;
+namespace fr = textnorm::itn::fr;
 
 using Tagger = std::optional<std::string> (*)(std::string_view);
 using Chain = std::optional<std::string> (*)(std::string_view);
@@ -32,6 +37,15 @@ constexpr Tagger kSpanishChain[] = {
     es::telephone::parse,
 };
 
+// French asks the spelled-word tagger early and fractions before ordinals
+// ("trois cinquièmes" is 3/5).
+constexpr Tagger kFrenchChain[] = {
+    custom_rules::parse,  fr::whitelist::parse, fr::punctuation::parse, fr::word::parse,
+    fr::time::parse,      fr::date::parse,      fr::money::parse,       fr::measure::parse,
+    fr::electronic::parse, fr::fraction::parse, fr::ordinal::parse,     fr::decimal::parse,
+    fr::cardinal::parse,  fr::telephone::parse,
+};
+
 constexpr std::string_view kTrailingMarks[] = {"!", "?", ".", ",", ";", ":", "\u2026"};
 
 std::optional<std::string> firstAnswer(std::span<const Tagger> chain, std::string_view text) {
@@ -41,15 +55,25 @@ std::optional<std::string> firstAnswer(std::span<const Tagger> chain, std::strin
   return std::nullopt;
 }
 
-std::string withChain(Chain chain, std::string_view text) {
-  if (std::optional<std::string> answer = chain(text)) return std::move(*answer);
+std::optional<std::string> withChain(Chain chain, std::string_view text) {
+  if (std::optional<std::string> answer = chain(text)) return answer;
   if (const auto stripped = strip_trailing_punctuation(text)) {
     // The mark comes back after a space: "5 ." rather than "5.".
     if (std::optional<std::string> answer = chain(stripped->first)) {
       return *answer + " " + std::string(stripped->second);
     }
   }
-  return std::string(text);
+  return std::nullopt;
+}
+
+// A number word of 10 or more before one other word: "vingt-deux pommes"
+// is "22 pommes".
+std::optional<std::string> frenchCountedWord(std::string_view text) {
+  const std::vector<std::string_view> words = unicode::splitWhiteSpace(text);
+  if (words.size() != 2) return std::nullopt;
+  const std::optional<int128::Value> value = fr::cardinal::words_to_number(unicode::toLowerFull(words[0]));
+  if (!value || *value < 10) return std::nullopt;
+  return int128::toDecimal(*value) + " " + std::string(words[1]);
 }
 
 }  // namespace
@@ -57,6 +81,8 @@ std::string withChain(Chain chain, std::string_view text) {
 std::optional<std::string> try_de_taggers(std::string_view text) { return firstAnswer(kGermanChain, text); }
 
 std::optional<std::string> try_es_taggers(std::string_view text) { return firstAnswer(kSpanishChain, text); }
+
+std::optional<std::string> try_fr_taggers(std::string_view text) { return firstAnswer(kFrenchChain, text); }
 
 std::optional<std::pair<std::string_view, std::string_view>> strip_trailing_punctuation(std::string_view text) {
   const std::string_view s = unicode::trim(text);
@@ -71,8 +97,13 @@ std::optional<std::pair<std::string_view, std::string_view>> strip_trailing_punc
 
 std::string normalize_with_lang(std::string_view text, std::string_view code) {
   const std::string_view s = unicode::trim(text);
-  if (code == "de") return withChain(try_de_taggers, s);
-  if (code == "es") return withChain(try_es_taggers, s);
+  if (code == "de") return withChain(try_de_taggers, s).value_or(std::string(s));
+  if (code == "es") return withChain(try_es_taggers, s).value_or(std::string(s));
+  if (code == "fr") {
+    if (std::optional<std::string> answer = withChain(try_fr_taggers, s)) return std::move(*answer);
+    return frenchCountedWord(s).value_or(std::string(s));
+  }
+  if (code == "hi") return textnorm::itn::hi::run_passes(textnorm::itn::hi::decompose_nukta(s));
   return normalize_inner(s, false);
 }
 

@@ -1,10 +1,11 @@
 #pragma once
 
 // Inverse text normalization by language: one spoken expression in the
-// language of a two-letter code to its written form. German and Spanish ask
-// their chains of taggers, custom rules first, and retry once with a
-// trailing punctuation mark set aside; every other code is English. No entry
-// fails.
+// language of a two-letter code to its written form. German, Spanish and
+// French ask their chains of taggers, custom rules first, and retry once with
+// a trailing punctuation mark set aside; French then reads a number word
+// before one other word. Hindi runs its whole-text passes on the text with
+// its nukta letters decomposed. Every other code is English. No entry fails.
 
 #include <optional>
 #include <string>
@@ -18,6 +19,7 @@ std::string normalize_with_lang(std::string_view text, std::string_view code);
 // The chains on a text the caller has trimmed; the first answer wins.
 std::optional<std::string> try_de_taggers(std::string_view text);
 std::optional<std::string> try_es_taggers(std::string_view text);
+std::optional<std::string> try_fr_taggers(std::string_view text);
 
 // (the trimmed text before its last mark, the mark) when the text ends with
 // one of "!", "?", ".", ",", ";", ":", "…" and something comes before it.
