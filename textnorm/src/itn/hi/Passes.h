@@ -42,8 +42,8 @@ std::string_view to_devanagari_digit(int digit);
 std::pair<std::string_view, std::string_view> strip_trailing_punct(std::string_view word);
 std::string process(std::string_view text);
 
-// Not named by the passes' own vocabulary, shared by them: a lexicon, scale
-// or modifier word; a word made only of Devanagari digits.
+// Tests every pass shares: a lexicon, scale or modifier word; a word made
+// only of Devanagari digits.
 bool is_number_word(std::string_view word);
 bool is_devanagari_digits(std::string_view word);
 }  // namespace cardinal
