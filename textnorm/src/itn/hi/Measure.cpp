@@ -1,7 +1,6 @@
 #include "textnorm/src/itn/hi/Amount.h"
 #include "textnorm/src/itn/hi/PassText.h"
 #include "textnorm/src/itn/hi/Passes.h"
-#include "textnorm/src/text/TextEdits.h"
 #include "textnorm/src/unicode/WhiteSpace.h"
 
 #include <algorithm>
@@ -14,55 +13,50 @@ namespace textnorm::itn::hi::measure {
 
 namespace {
 
+// A name of one or more words, compared word by word.
+struct Name {
+  std::array<std::string_view, 3> words;
+  std::size_t count;
+};
+
 struct Unit {
   std::string_view symbol;
-  std::vector<std::vector<std::string_view>> names;  // each name word by word
+  std::array<Name, 3> names;
+  std::size_t count;
 };
 
 // Searched in this order: "किलोमीटर प्रति घंटा" before "किलोमीटर".
-const std::vector<Unit>& UNITS() {
-  static const std::vector<Unit> table = [] {
-    const std::vector<std::pair<std::string_view, std::vector<std::string_view>>> rows{
-        {"cm²", {"वर्गसेंटीमीटर", "वर्ग सेंटीमीटर"}},
-        {"mm³", {"क्यूबिकमिलीमीटर", "क्यूबिक मिलीमीटर", "घन मिलीमीटर"}},
-        {"µm²", {"वर्ग माइक्रोमीटर"}},
-        {"ft³", {"घन फीट", "घनफीट"}},
-        {"km/h", {"किलोमीटर प्रति घंटा"}},
-        {"mi/h", {"मील प्रति घंटा"}},
-        {"t", {"मीट्रिक टन"}},
-        {"mm", {"मिलीमीटर"}},
-        {"mg", {"मिलिग्राम"}},
-        {"µm", {"माइक्रॉन"}},
-        {"°C", {"सेल्सियस"}},
-        {"dg", {"डेसिग्राम"}},
-        {"K", {"कैल्विन"}},
-        {"km", {"किलोमीटर"}},
-        {"ha", {"हेक्टेयर"}},
-        {"A", {"ऐंपीयर"}},
-        {"gal", {"गैलन"}},
-        {"mo", {"महीने", "महीना"}},
-        {"doz", {"दर्जन"}},
-        {"L", {"लीटर"}},
-        {"pt", {"पिंट"}},
-        {"g", {"ग्राम"}},
-        {"in", {"इंच"}},
-        {"ft", {"फुट"}},
-        {"ac", {"एकड़"}},
-        {"kg", {"किग्रा"}},
-        {"m", {"मीटर"}},
-        {"yr", {"वर्ष"}},
-        {"h", {"घंटे", "घंटा"}},
-    };
-    std::vector<Unit> units;
-    for (const auto& [symbol, names] : rows) {
-      Unit unit{symbol, {}};
-      for (std::string_view name : names) unit.names.push_back(edit::splitAt(name, ' '));
-      units.push_back(std::move(unit));
-    }
-    return units;
-  }();
-  return table;
-}
+constexpr std::array<Unit, 29> kUnits{{
+    {"cm²", {{{{"वर्गसेंटीमीटर"}, 1}, {{"वर्ग", "सेंटीमीटर"}, 2}}}, 2},
+    {"mm³", {{{{"क्यूबिकमिलीमीटर"}, 1}, {{"क्यूबिक", "मिलीमीटर"}, 2}, {{"घन", "मिलीमीटर"}, 2}}}, 3},
+    {"µm²", {{{{"वर्ग", "माइक्रोमीटर"}, 2}}}, 1},
+    {"ft³", {{{{"घन", "फीट"}, 2}, {{"घनफीट"}, 1}}}, 2},
+    {"km/h", {{{{"किलोमीटर", "प्रति", "घंटा"}, 3}}}, 1},
+    {"mi/h", {{{{"मील", "प्रति", "घंटा"}, 3}}}, 1},
+    {"t", {{{{"मीट्रिक", "टन"}, 2}}}, 1},
+    {"mm", {{{{"मिलीमीटर"}, 1}}}, 1},
+    {"mg", {{{{"मिलिग्राम"}, 1}}}, 1},
+    {"µm", {{{{"माइक्रॉन"}, 1}}}, 1},
+    {"°C", {{{{"सेल्सियस"}, 1}}}, 1},
+    {"dg", {{{{"डेसिग्राम"}, 1}}}, 1},
+    {"K", {{{{"कैल्विन"}, 1}}}, 1},
+    {"km", {{{{"किलोमीटर"}, 1}}}, 1},
+    {"ha", {{{{"हेक्टेयर"}, 1}}}, 1},
+    {"A", {{{{"ऐंपीयर"}, 1}}}, 1},
+    {"gal", {{{{"गैलन"}, 1}}}, 1},
+    {"mo", {{{{"महीने"}, 1}, {{"महीना"}, 1}}}, 2},
+    {"doz", {{{{"दर्जन"}, 1}}}, 1},
+    {"L", {{{{"लीटर"}, 1}}}, 1},
+    {"pt", {{{{"पिंट"}, 1}}}, 1},
+    {"g", {{{{"ग्राम"}, 1}}}, 1},
+    {"in", {{{{"इंच"}, 1}}}, 1},
+    {"ft", {{{{"फुट"}, 1}}}, 1},
+    {"ac", {{{{"एकड़"}, 1}}}, 1},
+    {"kg", {{{{"किग्रा"}, 1}}}, 1},
+    {"m", {{{{"मीटर"}, 1}}}, 1},
+    {"yr", {{{{"वर्ष"}, 1}}}, 1},
+    {"h", {{{{"घंटे"}, 1}, {{"घंटा"}, 1}}}, 2},
+}};
 
 constexpr std::string_view kBy = "बाई";
 
@@ -71,16 +65,17 @@ constexpr std::string_view kBy = "बाई";
 constexpr std::size_t kDimensionReach = 8;
 constexpr std::size_t kQuantityReach = 15;
 
-bool namedAt(Words words, std::size_t p, const std::vector<std::string_view>& name) {
-  if (p + name.size() > words.size()) return false;
-  return std::equal(name.begin(), name.end(), words.begin() + static_cast<std::ptrdiff_t>(p));
+bool namedAt(Words words, std::size_t p, const Name& name) {
+  if (p + name.count > words.size()) return false;
+  return std::equal(name.words.begin(), name.words.begin() + static_cast<std::ptrdiff_t>(name.count),
+                    words.begin() + static_cast<std::ptrdiff_t>(p));
 }
 
 // (symbol, words of the name) of the first unit named at p.
 std::optional<std::pair<std::string_view, std::size_t>> unitAt(Words words, std::size_t p) {
-  for (const Unit& unit : UNITS()) {
-    for (const auto& name : unit.names) {
-      if (namedAt(words, p, name)) return std::pair{unit.symbol, name.size()};
+  for (const Unit& unit : kUnits) {
+    for (std::size_t n = 0; n < unit.count; ++n) {
+      if (namedAt(words, p, unit.names[n])) return std::pair{unit.symbol, unit.names[n].count};
     }
   }
   return std::nullopt;
@@ -167,11 +162,11 @@ std::optional<std::string> quantity(Words amount) {
 std::optional<std::pair<std::string, std::size_t>> withUnit(Words words, std::size_t s) {
   const std::size_t limit = std::min(s + kQuantityReach, words.size());
   for (std::size_t u = s + 1; u < limit; ++u) {
-    for (const Unit& unit : UNITS()) {
-      for (const auto& name : unit.names) {
-        if (!namedAt(words, u, name)) continue;
+    for (const Unit& unit : kUnits) {
+      for (std::size_t n = 0; n < unit.count; ++n) {
+        if (!namedAt(words, u, unit.names[n])) continue;
         if (const std::optional<std::string> amount = quantity(words.subspan(s, u - s))) {
-          return std::pair{*amount + " " + std::string(unit.symbol), u + name.size() - s};
+          return std::pair{*amount + " " + std::string(unit.symbol), u + unit.names[n].count - s};
         }
       }
     }

@@ -1,68 +1,64 @@
 #include "textnorm/src/itn/hi/Amount.h"
 #include "textnorm/src/itn/hi/PassText.h"
 #include "textnorm/src/itn/hi/Passes.h"
-#include "textnorm/src/text/TextEdits.h"
 #include "textnorm/src/unicode/WhiteSpace.h"
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 namespace textnorm::itn::hi::money {
 
 namespace {
 
-struct Currency {
-  std::string_view symbol;
-  std::vector<std::vector<std::string_view>> names;  // each name word by word
+// A name of one or more words, compared word by word.
+struct Name {
+  std::array<std::string_view, 4> words;
+  std::size_t count;
 };
 
-// Searched in this order; a name of several words matches word by word.
-const std::vector<Currency>& CURRENCIES() {
-  static const std::vector<Currency> table = [] {
-    const std::vector<std::pair<std::string_view, std::vector<std::string_view>>> rows{
-        {"دج", {"अल्जीरियाई दिनार"}},
-        {"br", {"बेलारूसी रूबल"}},
-        {"元", {"चीनी युआन"}},
-        {"֏", {"आर्मेनियाई ड्राम"}},
-        {"ƒ", {"अरूबान फ्लोरिन"}},
-        {"tt$", {"त्रिनिदाद और टोबैगो डॉलर"}},
-        {"₺", {"तुर्की लिरा"}},
-        {"ush", {"युगांडा शिलिंग"}},
-        {"₴", {"यूक्रेनी ग्रिव्ना"}},
-        {"bs.", {"वेनेजुएलन बोलिवार"}},
-        {"cyp", {"साइप्रस पाउंड"}},
-        {".د.ب", {"बहरीन दिरहम"}},
-        {"₼", {"अजरबैजानी मनात"}},
-        {"fbu", {"बुरुंडी फ्रैंक"}},
-        {"ci$", {"कैमन आइलैंड्स डॉलर"}},
-        {"l", {"लिलांगेनी"}},
-        {"₿", {"बिटकॉइन"}},
-        {"₩", {"वॉन"}},
-        {"₺", {"लीरा"}},
-        {"€", {"यूरो"}},
-        {"$", {"डॉलर"}},
-        {"₹", {"रुपये", "रुपए", "रुपिया", "रुपेया"}},
-        {"p", {"पैसे", "पैसा"}},
-    };
-    std::vector<Currency> currencies;
-    for (const auto& [symbol, names] : rows) {
-      Currency currency{symbol, {}};
-      for (std::string_view name : names) currency.names.push_back(edit::splitAt(name, ' '));
-      currencies.push_back(std::move(currency));
-    }
-    return currencies;
-  }();
-  return table;
-}
+struct Currency {
+  std::string_view symbol;
+  std::array<Name, 4> names;
+  std::size_t count;
+};
+
+// Searched in this order.
+constexpr std::array<Currency, 23> kCurrencies{{
+    {"دج", {{{{"अल्जीरियाई", "दिनार"}, 2}}}, 1},
+    {"br", {{{{"बेलारूसी", "रूबल"}, 2}}}, 1},
+    {"元", {{{{"चीनी", "युआन"}, 2}}}, 1},
+    {"֏", {{{{"आर्मेनियाई", "ड्राम"}, 2}}}, 1},
+    {"ƒ", {{{{"अरूबान", "फ्लोरिन"}, 2}}}, 1},
+    {"tt$", {{{{"त्रिनिदाद", "और", "टोबैगो", "डॉलर"}, 4}}}, 1},
+    {"₺", {{{{"तुर्की", "लिरा"}, 2}}}, 1},
+    {"ush", {{{{"युगांडा", "शिलिंग"}, 2}}}, 1},
+    {"₴", {{{{"यूक्रेनी", "ग्रिव्ना"}, 2}}}, 1},
+    {"bs.", {{{{"वेनेजुएलन", "बोलिवार"}, 2}}}, 1},
+    {"cyp", {{{{"साइप्रस", "पाउंड"}, 2}}}, 1},
+    {".د.ب", {{{{"बहरीन", "दिरहम"}, 2}}}, 1},
+    {"₼", {{{{"अजरबैजानी", "मनात"}, 2}}}, 1},
+    {"fbu", {{{{"बुरुंडी", "फ्रैंक"}, 2}}}, 1},
+    {"ci$", {{{{"कैमन", "आइलैंड्स", "डॉलर"}, 3}}}, 1},
+    {"l", {{{{"लिलांगेनी"}, 1}}}, 1},
+    {"₿", {{{{"बिटकॉइन"}, 1}}}, 1},
+    {"₩", {{{{"वॉन"}, 1}}}, 1},
+    {"₺", {{{{"लीरा"}, 1}}}, 1},
+    {"€", {{{{"यूरो"}, 1}}}, 1},
+    {"$", {{{{"डॉलर"}, 1}}}, 1},
+    {"₹", {{{{"रुपये"}, 1}, {{"रुपए"}, 1}, {{"रुपिया"}, 1}, {{"रुपेया"}, 1}}}, 4},
+    {"p", {{{{"पैसे"}, 1}, {{"पैसा"}, 1}}}, 2},
+}};
 
 constexpr std::string_view kRupee = "₹";
 
 // A currency name at most this many words after the amount's first word.
 constexpr std::size_t kLongestAmount = 19;
 
-bool namedAt(Words words, std::size_t p, const std::vector<std::string_view>& name) {
-  if (p + name.size() > words.size()) return false;
-  return std::equal(name.begin(), name.end(), words.begin() + static_cast<std::ptrdiff_t>(p));
+bool namedAt(Words words, std::size_t p, const Name& name) {
+  if (p + name.count > words.size()) return false;
+  return std::equal(name.words.begin(), name.words.begin() + static_cast<std::ptrdiff_t>(name.count),
+                    words.begin() + static_cast<std::ptrdiff_t>(p));
 }
 
 bool isPaiseWord(std::string_view word) { return word == "पैसे" || word == "पैसा"; }
@@ -76,9 +72,9 @@ struct NameMatch {
 std::optional<NameMatch> firstName(Words words, std::size_t s) {
   const std::size_t limit = std::min(s + kLongestAmount + 1, words.size());
   for (std::size_t p = s + 1; p < limit; ++p) {
-    for (const Currency& currency : CURRENCIES()) {
-      for (const auto& name : currency.names) {
-        if (namedAt(words, p, name)) return NameMatch{&currency, p, name.size()};
+    for (const Currency& currency : kCurrencies) {
+      for (std::size_t n = 0; n < currency.count; ++n) {
+        if (namedAt(words, p, currency.names[n])) return NameMatch{&currency, p, currency.names[n].count};
       }
     }
   }
