@@ -49,12 +49,8 @@ struct NemotronMultilingualStreamState {
   // The state of a stateful encoder, used instead of the three caches.
   std::optional<platform::ml::State> encoderState;
   std::optional<platform::ml::MultiArray> melCache;
-  std::optional<platform::ml::MultiArray> prefetchedMel;
   std::optional<platform::ml::MultiArray> prefetchedEncoded;
   std::optional<platform::ml::MultiArray> prefetchedEncoderProj;
-  std::optional<platform::ml::MultiArray> prefetchedCacheChannel;
-  std::optional<platform::ml::MultiArray> prefetchedCacheTime;
-  std::optional<platform::ml::MultiArray> prefetchedCacheLen;
   platform::ml::MultiArray hState;  // float32 [layers, 1, hidden]
   platform::ml::MultiArray cState;
   std::int32_t lastToken = 0;

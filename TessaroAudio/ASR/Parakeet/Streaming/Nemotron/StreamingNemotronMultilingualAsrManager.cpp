@@ -197,6 +197,7 @@ void StreamingNemotronMultilingualAsrManager::resetLocked() {
   {
     std::lock_guard lock(stateMutex_);
     audioBuffer_.clear();
+    audioBufferOffset_ = 0;
     accumulatedTokenIds_.clear();
     accumulatedTokenTimings_.clear();
     lastFinishTokenTimings_.clear();
@@ -316,6 +317,20 @@ std::int64_t StreamingNemotronMultilingualAsrManager::specWindowsAllBlank() cons
 std::int64_t StreamingNemotronMultilingualAsrManager::specWindowsHitNonBlank() const {
   return locked(specWindowsHitNonBlank_);
 }
+
+std::int64_t StreamingNemotronMultilingualAsrManager::processedChunks() const { return locked(processedChunks_); }
+std::int64_t StreamingNemotronMultilingualAsrManager::absoluteFrameBase() const { return locked(absoluteFrameBase_); }
+std::int64_t StreamingNemotronMultilingualAsrManager::vadConsecutiveLowChunks() const {
+  return locked(vadConsecutiveLowChunks_);
+}
+std::vector<std::int64_t> StreamingNemotronMultilingualAsrManager::accumulatedTokenIds() const {
+  return locked(accumulatedTokenIds_);
+}
+std::size_t StreamingNemotronMultilingualAsrManager::bufferedSampleCount() const {
+  std::lock_guard lock(stateMutex_);
+  return audioBuffer_.size();
+}
+std::size_t StreamingNemotronMultilingualAsrManager::audioBufferOffset() const { return locked(audioBufferOffset_); }
 
 std::int64_t StreamingNemotronMultilingualAsrManager::detectedBlankSpanCount() const {
   std::lock_guard lock(stateMutex_);

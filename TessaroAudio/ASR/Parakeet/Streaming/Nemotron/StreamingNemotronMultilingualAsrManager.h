@@ -7,8 +7,13 @@
 // decoder first) or detected from the language tags the model emits.
 //
 // This class holds the recognizer's state, its settings, model loading with
-// the decode paths a folder offers, the chunk buffers, the warm-up and the
-// resets; the chunk pipeline works on the same state.
+// the decode paths a folder offers, the chunk buffers, the warm-up, the
+// resets, the audio intake and the chunk pipeline with its decoding.
+//
+// A chunk commits all or nothing: when any stage of it fails, the encoder
+// caches, the mel cache, the prefetched encoding, the decoder state, the
+// tokens, their timings and the language stay as they were, and the chunk
+// stays buffered, so a retry decodes it exactly once.
 //
 // An actor (see StreamingAsrManager.h): long operations (loading, settings
 // that seed the decoder, resets) are serialised by an operation lock and
@@ -24,8 +29,8 @@
 #include "TessaroAudio/ASR/Parakeet/Streaming/Nemotron/NemotronMultilingualModelSet.h"
 #include "TessaroAudio/ASR/Parakeet/Streaming/Nemotron/NemotronMultilingualStreamState.h"
 #include "TessaroAudio/ASR/Parakeet/Streaming/Nemotron/NemotronMultilingualStreamingConfig.h"
-#include "TessaroAudio/ASR/Parakeet/Streaming/StreamingSampleBuffer.h"
 #include "TessaroAudio/Shared/AppLogger.h"
+#include "TessaroAudio/Shared/AudioConverter.h"
 #include "platform/core/Environment.h"
 #include "platform/ml/ModelConfiguration.h"
 #include "platform/ml/MultiArray.h"
@@ -36,7 +41,9 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tessaro {
@@ -44,6 +51,11 @@ namespace tessaro {
 class StreamingNemotronMultilingualAsrManager {
 public:
   using TranscriptCallback = std::function<void(const std::string& transcript)>;
+
+  struct FinishResult {
+    std::string text;
+    std::vector<TokenTiming> timings;
+  };
 
   struct DecodeStats {
     std::int64_t tokenCount = 0;
@@ -139,6 +151,41 @@ public:
   // Throws ASRError.notInitialized unless isReadyForAudio().
   void requireReadyForAudio() const;
 
+  // --- Audio intake -----------------------------------------------------------
+  // Converts the buffer to 16 kHz mono and buffers it; decodes nothing.
+  // Throws the converter's error, appending nothing.
+  void appendAudio(const AudioPCMBuffer& buffer);
+  // Converts the buffer, then process(samples).
+  std::string process(const AudioPCMBuffer& buffer);
+  // Buffers the samples and decodes every whole chunk now buffered, each
+  // with the following chunk as look-ahead when that is buffered too.
+  // Returns the empty text: transcripts arrive through the partial callback
+  // and getPartialTranscript(). Throws ASRError.notInitialized (nothing
+  // buffered) or the failing chunk's error (that chunk stays buffered).
+  std::string process(std::span<const float> samples);
+  // Decodes every whole buffered chunk, then the rest padded with zeros to
+  // one chunk, and returns the text of the tokens since the last finish
+  // (tidied when terminal punctuation is on). Keeps the encoder and decoder
+  // state and the language: audio after a finish continues the stream.
+  std::string finish();
+  FinishResult finishWithTokenTimings();
+  // The text of the tokens since the last finish; records the language.
+  std::string getPartialTranscript();
+  std::vector<TokenTiming> getTokenTimings() const;
+  // Trimmed, the first character upper-cased, and "." (or "。" for a
+  // language starting "zh" or "ja") appended unless it ends in a terminator.
+  // Text of white space only comes back unchanged.
+  static std::string tidyTerminalPunctuation(std::string_view text, const std::optional<std::string>& language);
+
+  // --- Chunk pipeline ---------------------------------------------------------
+  // Decodes one chunk of chunkSamples() samples; `nextChunkSamples`, when
+  // given, is the chunk of the following call, encoded meanwhile on a worker
+  // thread. Skips silent chunks when the energy gate is on. Throws
+  // ASRError.notInitialized, ASRError.processingFailed for a missing or
+  // misshapen model output or no decode path, and the runtime's errors; a
+  // failed chunk changes nothing but the call statistics.
+  void processChunk(std::span<const float> samples, const std::optional<std::vector<float>>& nextChunkSamples);
+
   // --- Buffers (the chunk pipeline's per-chunk and per-frame copies) --------
   // The encoder's mel input for a chunk's mel: the carried frames, then the
   // chunk, by the current configuration.
@@ -166,6 +213,13 @@ public:
   std::int64_t specWindowsTotal() const;
   std::int64_t specWindowsAllBlank() const;
   std::int64_t specWindowsHitNonBlank() const;
+  std::int64_t processedChunks() const;
+  std::int64_t absoluteFrameBase() const;
+  std::int64_t vadConsecutiveLowChunks() const;
+  std::vector<std::int64_t> accumulatedTokenIds() const;
+  // Samples held, and the index of the first one not yet cut into a chunk.
+  std::size_t bufferedSampleCount() const;
+  std::size_t audioBufferOffset() const;
   std::int64_t detectedBlankSpanCount() const;
   std::int64_t blankRescueCount() const;
 
@@ -189,6 +243,39 @@ private:
   static NemotronMultilingualStreamState freshStream(const NemotronMultilingualModelSet& models);
   // Runs each model once on zero inputs; never fails, changes nothing of the recognizer.
   void warmupModels(const LoadedSet& loaded, std::int32_t promptId) const;
+  struct ChunkDecode;
+  struct DecodeStep;
+  struct NextChunkEncoding;
+
+  // One whole chunk from the buffer at the offset; the blank-span rescue's
+  // bookkeeping hooks in here.
+  // processChunk under the operation lock the caller holds.
+  void runChunk(std::span<const float> samples, const std::optional<std::vector<float>>& nextChunkSamples);
+  void processBufferedChunk(const std::vector<float>& chunk, const std::optional<std::vector<float>>& lookAhead);
+  void processWholeChunks();
+  void requireReadyToFinish() const;
+  // Frames 0 … T−1 one decode step at a time.
+  void decodeFrames(ChunkDecode& decode) const;
+  // Windows of K frames scored at once against one decoder output.
+  void runSpeculativeBlankDecodeV2(ChunkDecode& decode) const;
+  // Drains frame `frame` after a window's hit, at most 9 more tokens.
+  void drainFrame(ChunkDecode& decode, std::int64_t frame) const;
+  DecodeStep runDecodeStep(ChunkDecode& decode, const platform::ml::MultiArray& encoderStep,
+                           const std::optional<platform::ml::MultiArray>& projectedStep, bool drain) const;
+  void emitToken(ChunkDecode& decode, std::int64_t token, std::int64_t frameInChunk, platform::ml::MultiArray h,
+                 platform::ml::MultiArray c) const;
+  // The token a logits array picks: its first maximum. The vocabulary bias
+  // acts here.
+  std::int64_t selectToken(const platform::ml::MultiArray& logits) const;
+  bool speculativeDecodingAllowed() const;
+  // Encodes the next chunk on the given caches; nothing when the stage is
+  // switched off, the next chunk is silent or an encoder output is missing.
+  static std::optional<NextChunkEncoding> encodeNextChunk(const NemotronMultilingualModelSet& models,
+                                                          const NemotronMelExtractor& extractor,
+                                                          const NemotronMultilingualStreamState& stream,
+                                                          std::int32_t promptId, const std::vector<float>& samples,
+                                                          float rmsThreshold);
+
   // A copy of `field` taken under the state lock.
   template <typename Value>
   Value locked(const Value& field) const;
@@ -210,7 +297,10 @@ private:
   std::optional<NemotronMultilingualStreamState> stream_;
 
   bool appendTerminalPunctuation_ = false;
-  StreamingSampleBuffer audioBuffer_;
+  const AudioConverter audioConverter_;
+  std::vector<float> audioBuffer_;
+  std::size_t audioBufferOffset_ = 0;
+  std::int64_t vadConsecutiveLowChunks_ = 0;
   std::vector<std::int64_t> accumulatedTokenIds_;
   std::vector<TokenTiming> accumulatedTokenTimings_;
   std::int64_t absoluteFrameBase_ = 0;
