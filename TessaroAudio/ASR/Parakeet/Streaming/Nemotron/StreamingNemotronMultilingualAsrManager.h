@@ -224,6 +224,9 @@ public:
   std::int64_t blankRescueCount() const;
 
 private:
+  // The benchmark drives the decoding stages on a chunk of its own.
+  friend struct NemotronMultilingualDecodingBench;
+
   // A set ready to be put in place: the models, this recognizer's workspace
   // for them and a fresh stream.
   struct LoadedSet {

@@ -6,13 +6,10 @@
 
 #include "TessaroAudio/ASR/Parakeet/ASRError.h"
 #include "TessaroAudio/ASR/Parakeet/Streaming/Nemotron/NemotronMultilingualChunkBuffers.h"
+#include "TessaroAudio/ASR/Parakeet/Streaming/Nemotron/NemotronMultilingualWindowRows.h"
 #include "TessaroAudio/ASR/Parakeet/Streaming/Nemotron/StreamingNemotronMultilingualChunkDecode.h"
-#include "platform/ml/Float16.h"
 
 #include <algorithm>
-#include <array>
-#include <cstring>
-#include <limits>
 
 namespace tessaro {
 
@@ -22,73 +19,6 @@ namespace {
 
 // Tokens the drain may add after a window's hit at one frame.
 constexpr std::int64_t maxDrainTokens = 9;
-
-// Copies frame `frame` of the projection [1, T, 640] into `row`, widened.
-void fillWindowRow(float* row, const ml::MultiArray& projected, std::int64_t frame) {
-  constexpr std::int64_t width = StreamingNemotronMultilingualAsrManager::projectedWidth;
-  const std::int64_t s1 = projected.strides()[1];
-  const std::int64_t s2 = projected.strides()[2];
-  if (projected.dataType() == ml::DataType::float16) {
-    const std::uint16_t* source = projected.data<std::uint16_t>() + frame * s1;
-    if (s2 == 1) {
-      ml::convertHalfToFloat(source, row, static_cast<std::size_t>(width));
-    } else {
-      for (std::int64_t j = 0; j < width; ++j) row[j] = ml::halfToFloat(source[j * s2]);
-    }
-  } else if (projected.dataType() == ml::DataType::float32) {
-    const float* source = projected.data<float>() + frame * s1;
-    if (s2 == 1) {
-      std::memcpy(row, source, width * sizeof(float));
-    } else {
-      for (std::int64_t j = 0; j < width; ++j) row[j] = source[j * s2];
-    }
-  } else {
-    for (std::int64_t j = 0; j < width; ++j) row[j] = static_cast<float>(projected.value({0, frame, j}));
-  }
-}
-
-// The token row `row` of the batched logits [1, K, 1, V] picks: the first
-// maximum of a contiguous float32 row, else a scan that starts from blank
-// and replaces only on a strictly greater score.
-std::int64_t chooseRow(const ml::MultiArray& logits, std::int64_t row, std::int64_t blank) {
-  const std::int64_t vocabulary = logits.shape()[3];
-  const std::int64_t r1 = logits.strides()[1];
-  const std::int64_t r3 = logits.strides()[3];
-  if (logits.dataType() == ml::DataType::float32 && r3 == 1) {
-    if (vocabulary < 1) return blank;
-    const float* scores = logits.data<float>() + row * r1;
-    return std::max_element(scores, scores + vocabulary) - scores;
-  }
-  std::int64_t best = blank;
-  float bestScore = std::numeric_limits<float>::lowest();
-  if (logits.dataType() == ml::DataType::float16) {
-    const std::uint16_t* halves = logits.data<std::uint16_t>() + row * r1;
-    std::array<float, 256> block;
-    for (std::int64_t start = 0; start < vocabulary; start += static_cast<std::int64_t>(block.size())) {
-      const auto size = static_cast<std::size_t>(std::min<std::int64_t>(vocabulary - start, block.size()));
-      if (r3 == 1) {
-        ml::convertHalfToFloat(halves + start, block.data(), size);
-      } else {
-        for (std::size_t i = 0; i < size; ++i) block[i] = ml::halfToFloat(halves[(start + static_cast<std::int64_t>(i)) * r3]);
-      }
-      for (std::size_t i = 0; i < size; ++i) {
-        if (block[i] > bestScore) {
-          bestScore = block[i];
-          best = start + static_cast<std::int64_t>(i);
-        }
-      }
-    }
-    return best;
-  }
-  const float* scores = logits.data<float>() + row * r1;
-  for (std::int64_t v = 0; v < vocabulary; ++v) {
-    if (scores[v * r3] > bestScore) {
-      bestScore = scores[v * r3];
-      best = v;
-    }
-  }
-  return best;
-}
 
 }  // namespace
 
@@ -128,7 +58,7 @@ void StreamingNemotronMultilingualAsrManager::runSpeculativeBlankDecodeV2(ChunkD
     for (std::int64_t i = 0; i < windowSize; ++i) {
       float* row = rows + i * projectedWidth;
       if (i < real)
-        fillWindowRow(row, projected, t + i);
+        NemotronMultilingualWindowRows::fillWindowRow(row, projected, t + i);
       else
         std::fill(row, row + projectedWidth, 0.0f);
     }
@@ -151,7 +81,7 @@ void StreamingNemotronMultilingualAsrManager::runSpeculativeBlankDecodeV2(ChunkD
     std::int64_t hit = -1;
     std::int64_t chosen = blank;
     for (std::int64_t i = 0; i < real && hit < 0; ++i) {
-      chosen = chooseRow(*logits, i, blank);
+      chosen = NemotronMultilingualWindowRows::chooseRow(*logits, i, blank);
       if (chosen != blank) hit = t + i;
     }
     ++decode.windowsTotal;

@@ -49,6 +49,8 @@ struct DecodingScript {
   // Per stem: an output left out of every answer.
   std::map<std::string, std::string> omit;
   std::chrono::microseconds encoderDelay{0};
+  // Whether the scripts keep copies of their calls' inputs (off for benchmarks).
+  bool recordInputs = true;
 };
 
 namespace decoding {
@@ -143,6 +145,7 @@ inline ml::ScriptedModel model(const std::string& stem, const std::shared_ptr<co
   }
   if (auto failing = script.failOn.find(stem); failing != script.failOn.end()) model.failOnPrediction = failing->second;
   if (stem == "encoder") model.delay = script.encoderDelay;
+  model.recordInputs = script.recordInputs;
   const std::string omitted = script.omit.contains(stem) ? script.omit.at(stem) : std::string();
   model.predict = [shared, stem, omitted, vocabulary, frames, width](const ml::ScriptedCall& call) {
     const DecodingScript& s = *shared;

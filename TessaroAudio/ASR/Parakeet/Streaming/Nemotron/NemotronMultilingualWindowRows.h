@@ -1,0 +1,23 @@
+#pragma once
+// The two per-row operations of speculative blank decoding: one projected
+// encoder frame copied (widened from float16 when need be) into a row of the
+// window the batched joint takes, and the token one row of the batched
+// joint's logits picks.
+
+#include "platform/ml/MultiArray.h"
+
+#include <cstdint>
+
+namespace tessaro::NemotronMultilingualWindowRows {
+
+// Copies frame `frame` of the projection [1, T, width] (float16 or float32,
+// any strides) into the `width` floats at `row`.
+void fillWindowRow(float* row, const platform::ml::MultiArray& projected, std::int64_t frame);
+
+// The token row `row` of logits [1, K, 1, V] (float16 or float32, any
+// strides) picks: the first maximum of a contiguous float32 row; else a
+// scan from `blank` that moves only to a strictly greater score, so a row
+// without any score above the lowest float (or V = 0) gives blank.
+std::int64_t chooseRow(const platform::ml::MultiArray& logits, std::int64_t row, std::int64_t blank);
+
+}  // namespace tessaro::NemotronMultilingualWindowRows
