@@ -1,5 +1,6 @@
 #include "TessaroAudio/ASR/Parakeet/Streaming/Nemotron/NemotronMultilingualWindowRows.h"
 
+#include "TessaroAudio/ASR/Shared/ArrayArgmax.h"
 #include "platform/ml/Float16.h"
 
 #include <algorithm>
@@ -34,6 +35,16 @@ void fillWindowRow(float* row, const ml::MultiArray& projected, std::int64_t fra
   }
 }
 
+void updateFirstMaximum(std::span<const float> scores, std::int64_t offset, float& best, std::int64_t& index) {
+  if (scores.empty()) return;
+  const std::int64_t first = ArrayArgmax::argmax(scores);
+  const float score = scores[static_cast<std::size_t>(first)];
+  if (score > best) {
+    best = score;
+    index = offset + first;
+  }
+}
+
 std::int64_t chooseRow(const ml::MultiArray& logits, std::int64_t row, std::int64_t blank) {
   const std::int64_t vocabulary = logits.shape()[3];
   const std::int64_t r1 = logits.strides()[1];
@@ -41,13 +52,13 @@ std::int64_t chooseRow(const ml::MultiArray& logits, std::int64_t row, std::int6
   if (logits.dataType() == ml::DataType::float32 && r3 == 1) {
     if (vocabulary < 1) return blank;
     const float* scores = logits.data<float>() + row * r1;
-    return std::max_element(scores, scores + vocabulary) - scores;
+    return ArrayArgmax::argmax({scores, static_cast<std::size_t>(vocabulary)});
   }
   std::int64_t best = blank;
   float bestScore = std::numeric_limits<float>::lowest();
   if (logits.dataType() == ml::DataType::float16) {
     const std::uint16_t* halves = logits.data<std::uint16_t>() + row * r1;
-    std::array<float, 256> block;
+    std::array<float, 1024> block;
     for (std::int64_t start = 0; start < vocabulary; start += static_cast<std::int64_t>(block.size())) {
       const auto size = static_cast<std::size_t>(std::min<std::int64_t>(vocabulary - start, block.size()));
       if (r3 == 1) {
@@ -55,12 +66,7 @@ std::int64_t chooseRow(const ml::MultiArray& logits, std::int64_t row, std::int6
       } else {
         for (std::size_t i = 0; i < size; ++i) block[i] = ml::halfToFloat(halves[(start + static_cast<std::int64_t>(i)) * r3]);
       }
-      for (std::size_t i = 0; i < size; ++i) {
-        if (block[i] > bestScore) {
-          bestScore = block[i];
-          best = start + static_cast<std::int64_t>(i);
-        }
-      }
+      updateFirstMaximum({block.data(), size}, start, bestScore, best);
     }
     return best;
   }

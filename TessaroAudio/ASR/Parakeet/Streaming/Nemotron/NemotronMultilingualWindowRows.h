@@ -7,6 +7,7 @@
 #include "platform/ml/MultiArray.h"
 
 #include <cstdint>
+#include <span>
 
 namespace tessaro::NemotronMultilingualWindowRows {
 
@@ -19,5 +20,9 @@ void fillWindowRow(float* row, const platform::ml::MultiArray& projected, std::i
 // scan from `blank` that moves only to a strictly greater score, so a row
 // without any score above the lowest float (or V = 0) gives blank.
 std::int64_t chooseRow(const platform::ml::MultiArray& logits, std::int64_t row, std::int64_t blank);
+
+// Moves `best` and `index` (`offset` + i) to the first of the largest scores
+// when that is strictly greater than `best`; NaN is never greater.
+void updateFirstMaximum(std::span<const float> scores, std::int64_t offset, float& best, std::int64_t& index);
 
 }  // namespace tessaro::NemotronMultilingualWindowRows

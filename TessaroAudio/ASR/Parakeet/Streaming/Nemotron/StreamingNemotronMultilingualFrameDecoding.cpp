@@ -6,10 +6,10 @@
 #include "TessaroAudio/ASR/Parakeet/ASRError.h"
 #include "TessaroAudio/ASR/Parakeet/Streaming/Nemotron/NemotronMultilingualChunkBuffers.h"
 #include "TessaroAudio/ASR/Parakeet/Streaming/Nemotron/StreamingNemotronMultilingualChunkDecode.h"
-#include "platform/ml/Float16.h"
+#include "TessaroAudio/ASR/Shared/ArrayArgmax.h"
 
-#include <array>
-#include <limits>
+#include <algorithm>
+
 
 namespace tessaro {
 
@@ -57,31 +57,7 @@ std::optional<std::string> tagLanguage(const NemotronMultilingualTokenizer& toke
 }  // namespace
 
 std::int64_t StreamingNemotronMultilingualAsrManager::selectToken(const ml::MultiArray& logits) const {
-  const std::int64_t count = logits.count();
-  std::int64_t best = 0;
-  float bestScore = -std::numeric_limits<float>::infinity();
-  const auto consider = [&](std::int64_t index, float score) {
-    if (index == 0 || score > bestScore) {
-      best = index;
-      bestScore = score;
-    }
-  };
-  if (logits.isContiguous() && logits.dataType() == ml::DataType::float32) {
-    const float* scores = logits.data<float>();
-    for (std::int64_t i = 0; i < count; ++i) consider(i, scores[i]);
-  } else if (logits.isContiguous() && logits.dataType() == ml::DataType::float16) {
-    const std::uint16_t* halves = logits.data<std::uint16_t>();
-    std::array<float, 256> block;
-    for (std::int64_t start = 0; start < count; start += static_cast<std::int64_t>(block.size())) {
-      const auto size = static_cast<std::size_t>(std::min<std::int64_t>(count - start, block.size()));
-      ml::convertHalfToFloat(halves + start, block.data(), size);
-      for (std::size_t i = 0; i < size; ++i) consider(start + static_cast<std::int64_t>(i), block[i]);
-    }
-  } else {
-    const std::vector<float> scores = logits.floatValues();
-    for (std::int64_t i = 0; i < count; ++i) consider(i, scores[static_cast<std::size_t>(i)]);
-  }
-  return best;
+  return std::max<std::int64_t>(0, ArrayArgmax::argmax(logits));
 }
 
 StreamingNemotronMultilingualAsrManager::DecodeStep StreamingNemotronMultilingualAsrManager::runDecodeStep(

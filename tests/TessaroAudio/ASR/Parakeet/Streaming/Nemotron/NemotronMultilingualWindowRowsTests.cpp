@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <random>
 
 namespace tessaro::test {
 namespace {
@@ -57,6 +58,28 @@ TEST(NemotronMultilingualWindowRows, ChooseRowTable) {
             << ml::dataTypeName(type) << (padded ? " padded" : "");
       }
     }
+  }
+}
+
+TEST(NemotronMultilingualWindowRows, FirstMaximumAgreesWithAPlainScan) {
+  std::mt19937 random(11);
+  std::uniform_int_distribution<int> score(-40, 40);
+  for (int round = 0; round < 50; ++round) {
+    std::vector<float> scores(1 + static_cast<std::size_t>(round) * 37);
+    for (auto& value : scores) value = static_cast<float>(score(random)) / 8.0f;
+    if (round % 7 == 3) scores[scores.size() / 2] = std::numeric_limits<float>::quiet_NaN();
+    float best = -3.0f;
+    std::int64_t index = -1;
+    float expectedBest = best;
+    std::int64_t expectedIndex = index;
+    for (std::size_t i = 0; i < scores.size(); ++i)
+      if (scores[i] > expectedBest) {
+        expectedBest = scores[i];
+        expectedIndex = 100 + static_cast<std::int64_t>(i);
+      }
+    rows::updateFirstMaximum(scores, 100, best, index);
+    EXPECT_EQ(index, expectedIndex) << round;
+    EXPECT_EQ(best, expectedBest) << round;
   }
 }
 
