@@ -66,6 +66,9 @@ public:
   // The snapshot voice constants_bin/<name>.safetensors; the name keeps only
   // its letters, numbers and "_", so it never leaves the folder.
   static PocketTtsVoiceData loadVoice(std::string_view name, const std::filesystem::path& packFolder);
+  // The file name part of a voice name: its user-perceived characters that
+  // begin with a letter or a number, and "_"; may be empty.
+  static std::string sanitizedVoiceName(std::string_view name);
 
   // The tensors of a safetensors file's whole content; messages begin with `fileLabel`.
   // A tensor's bytes are known to lie inside `content` when this returns.

@@ -28,9 +28,10 @@ const AppLogger& logger() {
   return instance;
 }
 
-// The user-perceived characters of `name` whose first scalar is a letter or a
-// number, and "_": accented letters stay, spaces, dots, slashes and hyphens go.
-std::string sanitizedVoiceName(std::string_view name) {
+}  // namespace
+
+// Accented letters stay; spaces, dots, slashes and hyphens go.
+std::string PocketTtsConstantsLoader::sanitizedVoiceName(std::string_view name) {
   const icu::UnicodeString text = icu::UnicodeString::fromUTF8(icu::StringPiece(name.data(), int32_t(name.size())));
   UErrorCode status = U_ZERO_ERROR;
   std::unique_ptr<icu::BreakIterator> characters(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
@@ -46,6 +47,8 @@ std::string sanitizedVoiceName(std::string_view name) {
   }
   return kept;
 }
+
+namespace {
 
 // A layer index as written: an optional sign, then decimal digits only; nullopt otherwise or when it does not fit.
 std::optional<int64_t> layerIndex(std::string_view text) {
