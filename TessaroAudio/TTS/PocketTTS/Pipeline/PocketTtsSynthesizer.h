@@ -12,12 +12,30 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tessaro {
 
+class PocketTtsModelStore;
+
 struct PocketTtsSynthesizer {
   PocketTtsSynthesizer() = delete;
+
+  // Runs `operation` on this thread with `store` bound as the model store of
+  // the synthesis entry points it calls, and returns what it returns; the
+  // previous binding comes back when it returns or throws. The binding is this
+  // thread's alone: work that synthesis hands to other threads is given what
+  // it needs when it is set up. The store must outlive the call.
+  template <typename Operation>
+  static decltype(auto) withModelStore(PocketTtsModelStore& store, Operation&& operation) {
+    const ModelStoreBinding binding(store);
+    return std::forward<Operation>(operation)();
+  }
+
+  // The store bound on this thread. Throws PocketTTSError::processingFailed
+  // ("PocketTtsSynthesizer requires a model store context.") when none is.
+  static PocketTtsModelStore& requireModelStore();
 
   // One piece of text to generate in one run of the model.
   struct TextChunk {
@@ -75,6 +93,18 @@ struct PocketTtsSynthesizer {
   static platform::ml::MultiArray createNaNSequence();
   // [32] float32 holding the first 32 values; throws as createSequenceFromLatent.
   static platform::ml::MultiArray createBosEmbedding(std::span<const float> bosEmbedding);
+
+private:
+  class ModelStoreBinding {
+  public:
+    explicit ModelStoreBinding(PocketTtsModelStore& store);
+    ~ModelStoreBinding();
+    ModelStoreBinding(const ModelStoreBinding&) = delete;
+    ModelStoreBinding& operator=(const ModelStoreBinding&) = delete;
+
+  private:
+    PocketTtsModelStore* previous_;
+  };
 };
 
 }  // namespace tessaro
