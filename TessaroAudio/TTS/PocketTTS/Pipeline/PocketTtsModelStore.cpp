@@ -77,12 +77,13 @@ void PocketTtsModelStore::loadIfNeeded(const platform::CancellationToken& cancel
     std::lock_guard lock(mutex_);
     languageRootDirectory_ = languageRoot;
   }
-  logger_.info("Loading PocketTTS CoreML models (language=" + std::string(rawValue(language_)) +
+  logger_.info("Loading PocketTTS models (language=" + std::string(rawValue(language_)) +
                ", precision=" + (precision_ == PocketTtsPrecision::int8 ? "int8" : "fp16") + ")...");
   if (placement_ == PocketTtsModelPlacement::aneState) {
     if (!platform::currentPlatformVersion().hasStatefulModels) {
       throw PocketTTSError::processingFailed(
-          "PocketTTS `.aneState` placement requires macOS 15+/iOS 18+ (MLState and multifunction CoreML models).");
+          "PocketTTS `.aneState` placement requires a machine-learning runtime with model state and multifunction "
+          "models.");
     }
     loadStatePipeline(languageRoot);
   } else {
