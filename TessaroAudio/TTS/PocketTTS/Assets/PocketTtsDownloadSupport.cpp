@@ -32,7 +32,7 @@ bool removeCacheEntry(const fs::path& root, const fs::path& relative) {
   for (auto component = relative.begin(); component != relative.end(); ++component) {
     current /= *component;
     const fs::file_status status = fs::symlink_status(current);
-    if (!fs::exists(status) && !fs::is_symlink(status)) return false;
+    if (!fs::exists(status)) return false;
     if (current == entry) break;
     if (fs::is_symlink(status)) {
       throw std::runtime_error(current.string() + " is a symbolic link; nothing below it is removed");

@@ -21,7 +21,7 @@ constexpr std::string_view bosBeforeVoiceFile = "bos_before_voice.bin";
 
 bool present(const fs::path& path) {
   std::error_code error;
-  return fs::exists(fs::symlink_status(path, error));
+  return fs::exists(path, error);
 }
 
 std::string_view precisionName(PocketTtsPrecision precision) {

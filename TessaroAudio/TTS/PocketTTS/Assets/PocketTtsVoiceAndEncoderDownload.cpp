@@ -21,7 +21,7 @@ using PocketTtsDownloadSupport::logger;
 
 bool present(const fs::path& path) {
   std::error_code error;
-  return fs::exists(fs::symlink_status(path, error));
+  return fs::exists(path, error);
 }
 
 void downloadFolder(const std::string& subdirectory, const fs::path& repoDir,
