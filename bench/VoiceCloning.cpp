@@ -3,7 +3,7 @@
 // zero-cost scripted encoder (a fresh zeroed [1, 125, 1024] output) and
 // re-projecting the frames, against the part no cloner can avoid: libsndfile
 // reading the same file, the same down-mix and libsoxr resampling it to
-// 24 kHz at the same quality.
+// 24 kHz at the quality AudioConverter resamples files with (very high).
 //
 // Counter "time_ratio" = cloning time / read-and-resample time, from each
 // side's best iteration (the sides alternate which runs first). Goal: <= 1.3.
@@ -61,13 +61,14 @@ fs::path writeRecording() {
 
 // libsndfile reads blocks of one second, each is down-mixed and handed to
 // one libsoxr resampler, which is drained at the end: the plain streaming use
-// of the two libraries (one-shot calls over the whole file measured slower).
+// of the two libraries, and the faster one (soxr_oneshot over the whole file
+// measured about ten times slower here).
 std::vector<float> readAndResample(const fs::path& file) {
   SF_INFO info{};
   SNDFILE* in = sf_open(file.c_str(), SFM_READ, &info);
   if (!in) throw std::runtime_error("cannot read the benchmark recording");
   const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
-  const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
+  const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_VHQ, 0);
   soxr_error_t error = nullptr;
   soxr_t soxr = soxr_create(info.samplerate, 24000, 1, &error, &io, &quality, nullptr);
   if (error) throw std::runtime_error(error);
