@@ -24,6 +24,9 @@
 //   compared with the frame's count before (a streaming decoder counts the
 //   whole stream); else the fed token tells how far the frame has come. It
 //   answers the frame's next symbol or the blank (1024); poison answers 62.
+//   A frame decoded a second time only answers the blank, so tests that must
+//   see every frame decoded once count the joint's predictions: one per
+//   token plus one per frame.
 
 #include "TessaroAudio/ASR/Parakeet/AsrTypes.h"
 #include "TessaroAudio/ASR/Parakeet/Streaming/Tokenizer.h"

@@ -64,6 +64,9 @@ TEST_F(StreamingUnifiedTest, ALongStreamGivesThePlannedTokensAtTheirFramesForEve
     stream(recognizer, unifiedStreamAudio(plan), 5);
     EXPECT_EQ(recognizer.finish(), expected.transcript);
     EXPECT_EQ(recognizer.accumulatedTokenIds(), expected.ids);
+    // Every frame decoded exactly once: one joint call per token plus the
+    // blank that ends the frame.
+    EXPECT_EQ(set.joint->predictionCount(), static_cast<std::int64_t>(plan.size() + expected.ids.size()));
     EXPECT_EQ(recognizer.consumeTokenTimings(), expected.timings);
     EXPECT_TRUE(recognizer.consumeTokenTimings().empty());
     ASSERT_FALSE(partials.empty());
