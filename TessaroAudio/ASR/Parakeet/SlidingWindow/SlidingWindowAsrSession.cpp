@@ -21,7 +21,12 @@ SlidingWindowAsrSession::ModelLoader SlidingWindowAsrSession::defaultModelLoader
   };
 }
 
-SlidingWindowAsrSession::SlidingWindowAsrSession(ModelLoader loader) : loader_(std::move(loader)) {
+SlidingWindowAsrSession::EngineFactory SlidingWindowAsrSession::defaultEngineFactory() {
+  return [](StreamingModelVariant variant) { return StreamingModelVariants::createManager(variant, std::nullopt); };
+}
+
+SlidingWindowAsrSession::SlidingWindowAsrSession(ModelLoader loader, EngineFactory engineFactory)
+    : loader_(std::move(loader)), engineFactory_(std::move(engineFactory)) {
   logger().info("Created new SlidingWindowAsrSession");
 }
 
@@ -88,8 +93,8 @@ std::map<AudioSource, std::shared_ptr<SlidingWindowAsrManager>> SlidingWindowAsr
   return streams_;
 }
 
-std::shared_ptr<StreamingEngine> SlidingWindowAsrSession::createEngine(const StreamingEngineVariant& variant,
-                                                                       AudioSource source) {
+std::shared_ptr<StreamingAsrManager> SlidingWindowAsrSession::createEngine(StreamingModelVariant variant,
+                                                                           AudioSource source) {
   std::lock_guard creating(engineCreationMutex_);
   {
     std::lock_guard lock(mutex_);
@@ -99,15 +104,16 @@ std::shared_ptr<StreamingEngine> SlidingWindowAsrSession::createEngine(const Str
       return existing->second;
     }
   }
-  logger().info("Creating " + variant.displayName() + " engine for source: " + std::string(audioSourceName(source)));
-  std::shared_ptr<StreamingEngine> engine = variant.createManager();
+  logger().info("Creating " + std::string(StreamingModelVariants::displayName(variant)) +
+                " engine for source: " + std::string(audioSourceName(source)));
+  std::shared_ptr<StreamingAsrManager> engine = engineFactory_(variant);
   engine->loadModels();
   std::lock_guard lock(mutex_);
   engines_[source] = engine;
   return engine;
 }
 
-std::shared_ptr<StreamingEngine> SlidingWindowAsrSession::getEngine(AudioSource source) const {
+std::shared_ptr<StreamingAsrManager> SlidingWindowAsrSession::getEngine(AudioSource source) const {
   std::lock_guard lock(mutex_);
   auto found = engines_.find(source);
   return found == engines_.end() ? nullptr : found->second;
@@ -122,7 +128,7 @@ void SlidingWindowAsrSession::removeEngine(AudioSource source) {
 void SlidingWindowAsrSession::cleanup() {
   logger().info("Cleaning up SlidingWindowAsrSession...");
   std::map<AudioSource, std::shared_ptr<SlidingWindowAsrManager>> streams;
-  std::map<AudioSource, std::shared_ptr<StreamingEngine>> engines;
+  std::map<AudioSource, std::shared_ptr<StreamingAsrManager>> engines;
   {
     std::lock_guard lock(mutex_);
     streams = streams_;

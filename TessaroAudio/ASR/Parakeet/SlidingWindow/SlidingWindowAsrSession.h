@@ -11,8 +11,9 @@
 
 #include "TessaroAudio/ASR/Parakeet/SlidingWindow/SlidingWindowAsrConfig.h"
 #include "TessaroAudio/ASR/Parakeet/SlidingWindow/SlidingWindowAsrManager.h"
-#include "TessaroAudio/ASR/Parakeet/SlidingWindow/StreamingEngine.h"
 #include "TessaroAudio/ASR/Parakeet/SlidingWindow/TDT/AsrModels.h"
+#include "TessaroAudio/ASR/Parakeet/Streaming/StreamingAsrManager.h"
+#include "TessaroAudio/ASR/Parakeet/Streaming/StreamingModelVariant.h"
 #include "TessaroAudio/Shared/AppLogger.h"
 #include "TessaroAudio/Shared/AudioSource.h"
 
@@ -30,8 +31,13 @@ public:
   // the default folder when missing and loads it.
   using ModelLoader = std::function<std::optional<AsrModels>()>;
   static ModelLoader defaultModelLoader();
+  // Builds a preset's streaming recognizer, models not loaded; the default
+  // is the preset's own createManager without a configuration.
+  using EngineFactory = std::function<std::unique_ptr<StreamingAsrManager>(StreamingModelVariant)>;
+  static EngineFactory defaultEngineFactory();
 
-  explicit SlidingWindowAsrSession(ModelLoader loader = defaultModelLoader());
+  explicit SlidingWindowAsrSession(ModelLoader loader = defaultModelLoader(),
+                                   EngineFactory engineFactory = defaultEngineFactory());
   ~SlidingWindowAsrSession();
   SlidingWindowAsrSession(const SlidingWindowAsrSession&) = delete;
   SlidingWindowAsrSession& operator=(const SlidingWindowAsrSession&) = delete;
@@ -51,8 +57,8 @@ public:
 
   // The source's streaming recognizer, or a new one of the preset with its
   // models loaded. An existing one is returned with a warning.
-  std::shared_ptr<StreamingEngine> createEngine(const StreamingEngineVariant& variant, AudioSource source);
-  std::shared_ptr<StreamingEngine> getEngine(AudioSource source) const;
+  std::shared_ptr<StreamingAsrManager> createEngine(StreamingModelVariant variant, AudioSource source);
+  std::shared_ptr<StreamingAsrManager> getEngine(AudioSource source) const;
   void removeEngine(AudioSource source);
 
   // Cancels every stream and waits for their workers, resets every engine
@@ -64,13 +70,14 @@ public:
 
 private:
   ModelLoader loader_;
+  EngineFactory engineFactory_;
   std::mutex loadMutex_;            // serialises model loads
   std::mutex streamCreationMutex_;  // serialises stream creations
   std::mutex engineCreationMutex_;  // serialises engine creations
   mutable std::mutex mutex_;        // guards the fields below; taken last
   std::optional<AsrModels> loadedModels_;
   std::map<AudioSource, std::shared_ptr<SlidingWindowAsrManager>> streams_;
-  std::map<AudioSource, std::shared_ptr<StreamingEngine>> engines_;
+  std::map<AudioSource, std::shared_ptr<StreamingAsrManager>> engines_;
 };
 
 }  // namespace tessaro

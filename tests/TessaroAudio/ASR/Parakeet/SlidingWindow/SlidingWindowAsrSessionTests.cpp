@@ -16,41 +16,45 @@ using namespace tessaro;
 
 namespace {
 
-class FakeEngine : public StreamingEngine {
+// A streaming recognizer that counts its loads and resets, and can refuse either.
+class FakeEngine : public StreamingAsrManager {
 public:
-  explicit FakeEngine(bool failReset) : failReset_(failReset) {}
-  void loadModels() override { ++loads; }
+  FakeEngine(bool failLoad, bool failReset) : failLoad_(failLoad), failReset_(failReset) {}
+  std::string displayName() const override { return "Fake Streaming"; }
+  void loadModels() override {
+    ++loads;
+    if (failLoad_) throw std::runtime_error("no models");
+  }
+  void appendAudio(const AudioPCMBuffer&) override {}
+  void processBufferedAudio() override {}
+  std::string finish() override { return {}; }
   void reset() override {
     ++resets;
     if (failReset_) throw std::runtime_error("reset refused");
   }
+  void cleanup() noexcept override {}
+  void setPartialTranscriptCallback(PartialTranscriptCallback) override {}
+  std::string getPartialTranscript() const override { return {}; }
   std::atomic<int> loads{0};
   std::atomic<int> resets{0};
 
 private:
+  bool failLoad_;
   bool failReset_;
 };
 
-class FakeVariant : public StreamingEngineVariant {
-public:
-  explicit FakeVariant(bool failLoad = false, bool failReset = false) : failLoad_(failLoad), failReset_(failReset) {}
-  std::string displayName() const override { return "Fake Streaming"; }
-  std::shared_ptr<StreamingEngine> createManager() const override {
-    ++created;
-    if (failLoad_) {
-      class Failing : public StreamingEngine {
-        void loadModels() override { throw std::runtime_error("no models"); }
-        void reset() override {}
-      };
-      return std::make_shared<Failing>();
-    }
-    return std::make_shared<FakeEngine>(failReset_);
-  }
-  mutable std::atomic<int> created{0};
+// Builds fake engines and records the presets asked for.
+struct FakeFactory {
+  bool failLoad = false;
+  bool failReset = false;
+  std::shared_ptr<std::vector<StreamingModelVariant>> asked = std::make_shared<std::vector<StreamingModelVariant>>();
 
-private:
-  bool failLoad_;
-  bool failReset_;
+  SlidingWindowAsrSession::EngineFactory factory() const {
+    return [*this](StreamingModelVariant variant) -> std::unique_ptr<StreamingAsrManager> {
+      asked->push_back(variant);
+      return std::make_unique<FakeEngine>(failLoad, failReset);
+    };
+  }
 };
 
 class SlidingWindowAsrSessionTests : public testing::Test {
@@ -134,28 +138,40 @@ TEST_F(SlidingWindowAsrSessionTests, RemovingForgetsWithoutStoppingAndLogsOnlyWh
 }
 
 TEST_F(SlidingWindowAsrSessionTests, EnginesArePerSourceAndFailedLoadsAreNotRegistered) {
-  SlidingWindowAsrSession session(countingLoader());
-  FakeVariant variant;
-  auto engine = session.createEngine(variant, AudioSource::microphone);
-  EXPECT_TRUE(logged(platform::LogLevel::info, "Creating Fake Streaming engine for source: microphone"));
+  FakeFactory fakes;
+  SlidingWindowAsrSession session(countingLoader(), fakes.factory());
+  auto engine = session.createEngine(StreamingModelVariant::nemotron560ms, AudioSource::microphone);
+  EXPECT_TRUE(logged(platform::LogLevel::info, "Creating Nemotron 0.6B (560ms) engine for source: microphone"));
   EXPECT_EQ(std::static_pointer_cast<FakeEngine>(engine)->loads, 1);
-  EXPECT_EQ(session.createEngine(variant, AudioSource::microphone), engine);
+  EXPECT_EQ(session.createEngine(StreamingModelVariant::parakeetEou160ms, AudioSource::microphone), engine);
   EXPECT_TRUE(logged(platform::LogLevel::warning,
                      "Engine already exists for source: microphone. Returning existing engine."));
-  EXPECT_EQ(variant.created, 1);
+  EXPECT_EQ(*fakes.asked, std::vector<StreamingModelVariant>{StreamingModelVariant::nemotron560ms});
 
-  FakeVariant failing(true);
-  EXPECT_THROW(session.createEngine(failing, AudioSource::system), std::runtime_error);
-  EXPECT_EQ(session.getEngine(AudioSource::system), nullptr);
+  FakeFactory failing{true};
+  SlidingWindowAsrSession refusing(countingLoader(), failing.factory());
+  EXPECT_THROW(refusing.createEngine(StreamingModelVariant::parakeetUnified320ms, AudioSource::system),
+               std::runtime_error);
+  EXPECT_EQ(refusing.getEngine(AudioSource::system), nullptr);
   EXPECT_EQ(loads, 0);  // engines load their own models
 }
 
+TEST_F(SlidingWindowAsrSessionTests, TheDefaultFactoryBuildsThePresetsRecognizer) {
+  // Built unloaded: createEngine loads them.
+  auto built = SlidingWindowAsrSession::defaultEngineFactory()(StreamingModelVariant::parakeetUnified2080ms);
+  EXPECT_EQ(built->displayName(), "Parakeet Unified 0.6B (2080ms)");
+  EXPECT_EQ(SlidingWindowAsrSession::defaultEngineFactory()(StreamingModelVariant::parakeetUnifiedOffline15s)
+                ->displayName(),
+            "Parakeet Unified 0.6B (offline 15s batch)");
+}
+
 TEST_F(SlidingWindowAsrSessionTests, CleanupCancelsStreamsResetsEnginesAndLoadsAgainOnDemand) {
-  SlidingWindowAsrSession session(countingLoader());
+  FakeFactory refusingReset{false, true};
+  SlidingWindowAsrSession session(countingLoader(), refusingReset.factory());
   auto stream = session.createStream(AudioSource::microphone, SlidingWindowAsrConfig::defaultConfig());
   auto updates = stream->transcriptionUpdates();
-  FakeVariant refusing(false, true);
-  auto engine = std::static_pointer_cast<FakeEngine>(session.createEngine(refusing, AudioSource::system));
+  auto engine = std::static_pointer_cast<FakeEngine>(
+      session.createEngine(StreamingModelVariant::parakeetEou320ms, AudioSource::system));
   session.cleanup();
   EXPECT_EQ(updates.next(), std::nullopt);  // the stream was cancelled
   EXPECT_EQ(engine->resets, 1);
