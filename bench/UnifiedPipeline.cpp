@@ -119,7 +119,7 @@ ZeroCostFolder writeZeroCostFolder(const std::string& prefix, const std::string&
   auto more = std::make_shared<ml::MultiArray>(tokenArray(kMore));
   auto blank = std::make_shared<ml::MultiArray>(tokenArray(kBlank));
   joint.predict = [word, more, blank](const ml::ScriptedCall& call) {
-    const float asked = call.input("encoder_step").data<float>()[1];
+    const auto asked = static_cast<float>(call.input("encoder_step").value({0, 1, 0}));
     const float fed = call.input("decoder_step").data<float>()[0];
     if (asked <= 0 || fed == asked) return ml::DictionaryFeatureProvider{{"token_id", *blank}};
     return ml::DictionaryFeatureProvider{{"token_id", asked == kWord ? *word : *more}};
