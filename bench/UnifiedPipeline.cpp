@@ -3,7 +3,9 @@
 // in 100 ms pieces) and through the offline recognizer (one clip), against
 // the same UnifiedMelExtractor::features calls alone (goal ≤ 1.3×). The
 // counters give the real-time factor; the machine's core count is printed in
-// the context.
+// the context. Each runs three times: the scripted backend's call records
+// make the first pass of a process pay for heap growth and trimming, so the
+// median is the figure to compare.
 
 #include "TessaroAudio/ASR/Parakeet/Unified/StreamingUnifiedAsrManager.h"
 #include "TessaroAudio/ASR/Parakeet/Unified/UnifiedAsrManager.h"
@@ -174,7 +176,7 @@ void StreamingHour(benchmark::State& state) {
   std::filesystem::remove_all(zeroCost.folder);
   setCounters(state, words);
 }
-BENCHMARK(StreamingHour)->Args({13, 13})->Args({2, 2})->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(StreamingHour)->Args({13, 13})->Args({2, 2})->Iterations(1)->Repetitions(3)->Unit(benchmark::kSecond);
 
 // The peer: the features of every window the streaming recognizer plans.
 void StreamingHourOfFeatures(benchmark::State& state) {
@@ -198,7 +200,7 @@ void StreamingHourOfFeatures(benchmark::State& state) {
   }
   setCounters(state, 0);
 }
-BENCHMARK(StreamingHourOfFeatures)->Args({13, 13})->Args({2, 2})->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(StreamingHourOfFeatures)->Args({13, 13})->Args({2, 2})->Iterations(1)->Repetitions(3)->Unit(benchmark::kSecond);
 
 void OfflineHour(benchmark::State& state) {
   const std::string prefix = "bench-unified-offline-" + std::to_string(::getpid());
@@ -215,7 +217,7 @@ void OfflineHour(benchmark::State& state) {
   std::filesystem::remove_all(zeroCost.folder);
   setCounters(state, words);
 }
-BENCHMARK(OfflineHour)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(OfflineHour)->Iterations(1)->Repetitions(3)->Unit(benchmark::kSecond);
 
 // The peer: the features of every 15 s window of the clip.
 void OfflineHourOfFeatures(benchmark::State& state) {
@@ -235,7 +237,7 @@ void OfflineHourOfFeatures(benchmark::State& state) {
   }
   setCounters(state, 0);
 }
-BENCHMARK(OfflineHourOfFeatures)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(OfflineHourOfFeatures)->Iterations(1)->Repetitions(3)->Unit(benchmark::kSecond);
 
 }  // namespace
 

@@ -140,7 +140,8 @@ void StreamingUnifiedAsrManager::processWindows(bool isFinal) {
 void StreamingUnifiedAsrManager::processWindow(const UnifiedStreamingWindower::Plan& plan,
                                                const UnifiedModelSet& models) {
   if (!models.encoder) throw ASRError::notInitialized();
-  std::vector<float> window(static_cast<std::size_t>(config_.windowSamples()), 0.0f);
+  std::vector<float>& window = windowBuffer_;
+  window.assign(static_cast<std::size_t>(config_.windowSamples()), 0.0f);
   std::int64_t validCount = 0;
   {
     std::lock_guard lock(stateMutex_);

@@ -142,6 +142,8 @@ private:
   // front end are used only under it.
   std::mutex operationMutex_;
   std::unique_ptr<UnifiedRnntDecoder> rnntDecoder_;
+  // One window of audio, reused from window to window.
+  std::vector<float> windowBuffer_;
 
   mutable std::mutex stateMutex_;
   platform::ml::ModelConfiguration configuration_;
