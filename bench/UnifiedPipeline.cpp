@@ -59,8 +59,8 @@ std::vector<float> hourAudio() {
   return audio;
 }
 
-// Encoder: a fixed output [1, 16, T] made once per T and call parity, every
-// sixth frame asking for a word (alternately two, so each asks once). Prediction network: the
+// Encoder: a fixed output [1, 16, T] made once per T and shift, every sixth
+// frame asking for a word (alternately two, so each asks once). Prediction network: the
 // state handed back, the fed token in "decoder". Joint: the frame's word
 // unless it was just fed, else the blank.
 struct ZeroCostFolder {
@@ -81,17 +81,18 @@ ZeroCostFolder writeZeroCostFolder(const std::string& prefix, const std::string&
                                  {"encoder", "encoder_length"});
   encoder.predict = [outputs, outputsMutex](const ml::ScriptedCall& call) {
     const std::int64_t frames = (call.input("mel").shape()[2] - 1) / 8;
-    // Odd and even windows ask for the two words the other way round, so that
-    // a frame every window decodes does not ask for the word just emitted.
-    const std::int64_t key = 2 * frames + call.number % 2;
+    // Each window shifts the pattern by one frame and swaps the two words, so
+    // that the few frames a short chunk decodes still ask for words.
+    const std::int64_t shift = call.number % 12;
+    const std::int64_t key = 12 * frames + shift;
     std::optional<ml::MultiArray> encoded;
     {
       std::lock_guard lock(*outputsMutex);
       auto found = outputs->find(key);
       if (found == outputs->end()) {
         ml::MultiArray made({1, kWidth, frames}, DataType::float32);
-        for (std::int64_t f = 0; f < frames; f += 6)
-          made.setValue({0, 1, f}, (f % 12 == 0) == (call.number % 2 == 0) ? kWord : kMore);
+        for (std::int64_t f = 0; f < frames; ++f)
+          if ((f + shift) % 6 == 0) made.setValue({0, 1, f}, ((f + shift) / 6 + shift) % 2 == 0 ? kWord : kMore);
         found = outputs->emplace(key, made).first;
       }
       encoded = found->second;
