@@ -7,7 +7,7 @@
 
 #include "tools/tn_grammars/GrammarMember.h"
 #include "tools/tn_grammars/MemberChecker.h"
-#include "tools/tn_grammars/PassthroughGrammars.h"
+#include "tools/tn_grammars/StoredGrammars.h"
 
 #include <cstdio>
 #include <filesystem>

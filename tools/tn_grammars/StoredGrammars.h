@@ -1,10 +1,10 @@
 #pragma once
 
-// The grammars the text-normalization library stores, as the compiler builds
-// them today: passthrough grammars for every language. A classifier or
-// verbalizer with no accepting path leaves every text to the driver's
-// fallback (the text comes back unchanged); a post-processor is the identity
-// on every byte. Later grammars replace them language by language.
+// The grammars the text-normalization library stores: English has its own
+// (textnorm/grammars/en); the other languages have passthrough grammars for
+// now. A classifier or verbalizer with no accepting path leaves every text to
+// the driver's fallback (the text comes back unchanged); a post-processor is
+// the identity on every byte.
 
 #include <fst/vector-fst.h>
 

@@ -1,4 +1,6 @@
-#include "tools/tn_grammars/PassthroughGrammars.h"
+#include "tools/tn_grammars/StoredGrammars.h"
+
+#include "textnorm/grammars/en/EnglishGrammars.h"
 
 #include <array>
 #include <string_view>
@@ -36,6 +38,12 @@ std::vector<NamedGrammar> storedGrammars() {
   std::vector<NamedGrammar> grammars;
   for (std::string_view language : kLanguages) {
     const std::string prefix(language);
+    if (language == "en") {
+      grammars.push_back({"en_classify.fst", grammars::en::classifier()});
+      grammars.push_back({"en_verbalize.fst", grammars::en::verbalizer()});
+      grammars.push_back({"en_postprocess.fst", grammars::en::postprocessor()});
+      continue;
+    }
     grammars.push_back({prefix + "_classify.fst", acceptsNothing()});
     grammars.push_back({prefix + "_verbalize.fst", acceptsNothing()});
     if (language == "en" || language == "hi") grammars.push_back({prefix + "_postprocess.fst", identityOnBytes()});

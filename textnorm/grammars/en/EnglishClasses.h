@@ -1,0 +1,26 @@
+#pragma once
+
+// The English classifier's classes, each reading one written expression and
+// writing one tagged token whose values are already spoken words, read as
+// the code route's tagger of the same class reads them.
+
+#include "textnorm/grammars/en/GrammarAlgebra.h"
+
+namespace textnorm::grammars::en {
+
+Fst cardinalClass();
+Fst ordinalClass();
+Fst decimalClass();
+Fst moneyClass();
+Fst dateClass();
+Fst timeClass();
+
+// Helpers shared by the classes.
+// Reads ASCII letters of `word` in any case and writes nothing.
+Fst anyCase(std::string_view word);
+// One or more ASCII white-space bytes, erased.
+Fst spaces();
+// Zero or more ASCII white-space bytes, erased.
+Fst optionalSpaces();
+
+}  // namespace textnorm::grammars::en

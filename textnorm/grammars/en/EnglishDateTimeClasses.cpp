@@ -1,0 +1,137 @@
+// Dates (month-name dates, years, decades) and clock times.
+
+#include "textnorm/grammars/en/EnglishClasses.h"
+#include "textnorm/grammars/en/TaggedText.h"
+
+#include "textnorm/src/tn/en/NumberWords.h"
+#include "textnorm/src/tn/en/Taggers.h"
+
+#include <string>
+
+namespace textnorm::grammars::en {
+
+namespace {
+
+std::string twoDigits(std::uint32_t n) {
+  return std::string{static_cast<char>('0' + n / 10), static_cast<char>('0' + n % 10)};
+}
+
+// Every way the code route writes a month ("jan", "january", "sept", ...)
+// in any case, optionally followed by full stops, to the month's name.
+Fst monthWord() {
+  std::vector<Fst> forms;
+  for (std::uint32_t m = 1; m <= 12; ++m) {
+    const std::string name = *tn::en::date::month_num_name(m);
+    for (std::size_t length = 3; length <= name.size(); ++length) {
+      const std::string written = name.substr(0, length);
+      if (tn::en::date::parse_month(written) != name) continue;
+      forms.push_back(sequence({anyCase(written), insert(name)}));
+    }
+  }
+  return sequence({unite(std::move(forms)), star(erase("."))});
+}
+
+// A day of the month, 1 to 31 (a leading zero allowed), with any of the
+// suffixes st, nd, rd, th after it, to its cardinal words.
+Fst dayNumber() {
+  StringPairs pairs;
+  for (std::uint32_t d = 1; d <= 31; ++d) {
+    const std::string words = tn::en::number_to_words(d);
+    pairs.emplace_back(std::to_string(d), words);
+    if (d < 10) pairs.emplace_back(twoDigits(d), words);
+  }
+  return sequence({table(pairs), star(unite({erase("st"), erase("nd"), erase("rd"), erase("th")}))});
+}
+
+// Four-digit years the code route reads as years on their own: 1000 to 2099
+// but not whole hundreds.
+Fst bareYear() {
+  StringPairs pairs;
+  for (std::uint32_t y = 1000; y <= 2099; ++y) {
+    if (y % 100 != 0) pairs.emplace_back(std::to_string(y), tn::en::date::verbalize_year(y));
+  }
+  return table(pairs);
+}
+
+// Any four-digit year of a written date.
+Fst dateYear() {
+  StringPairs pairs;
+  for (std::uint32_t y = 1000; y <= 2099; ++y) pairs.emplace_back(std::to_string(y), tn::en::date::verbalize_year(y));
+  return table(pairs);
+}
+
+// 1980s, '80s, 80s: the decade's reading with its last word in the plural.
+Fst decade() {
+  StringPairs pairs;
+  auto add = [&](const std::string& digits, const std::string& reading) {
+    const std::size_t space = reading.rfind(' ');
+    const std::string last = space == std::string::npos ? reading : reading.substr(space + 1);
+    const std::optional<std::string> plural = tn::en::date::pluralize_decade_word(last);
+    if (!plural) return;
+    const std::string head = space == std::string::npos ? "" : reading.substr(0, space + 1);
+    pairs.emplace_back(digits + "s", head + *plural);
+    pairs.emplace_back("'" + digits + "s", head + *plural);
+  };
+  for (std::uint32_t y = 1000; y <= 9990; y += 10) add(std::to_string(y), tn::en::date::verbalize_year(y));
+  for (std::uint32_t y = 10; y <= 90; y += 10) add(std::to_string(y), tn::en::number_to_words(y));
+  return table(pairs);
+}
+
+Fst commaSeparator() { return sequence({erase(","), optionalSpaces()}); }
+
+}  // namespace
+
+Fst dateClass() {
+  Fst month = field("month", monthWord());
+  Fst day = field("day", dayNumber());
+  // The year's value carries what stands before it in speech: ", " when the
+  // written date has a comma anywhere, else one space.
+  auto year = [&](std::string_view joiner) { return field("year", sequence({insert(joiner), dateYear()})); };
+  Fst plainSeparator = spaces();
+  std::vector<Fst> forms;
+  // January 3 / January 3, 2020 / January 3 2020
+  forms.push_back(classToken("date", {month, plainSeparator, day}));
+  forms.push_back(classToken("date", {month, commaSeparator(), day}));
+  forms.push_back(classToken("date", {month, plainSeparator, day, plainSeparator, year(" "), preserveOrder()}));
+  forms.push_back(classToken("date", {month, plainSeparator, day, commaSeparator(), year(", "), preserveOrder()}));
+  forms.push_back(classToken("date", {month, commaSeparator(), day, plainSeparator, year(", "), preserveOrder()}));
+  forms.push_back(classToken("date", {month, commaSeparator(), day, commaSeparator(), year(", "), preserveOrder()}));
+  // 3 January / 3 January 2020 / 3 January, 2020
+  forms.push_back(classToken("date", {day, plainSeparator, month}));
+  forms.push_back(classToken("date", {day, plainSeparator, month, plainSeparator, year(" "), preserveOrder()}));
+  forms.push_back(classToken("date", {day, plainSeparator, month, commaSeparator(), year(", "), preserveOrder()}));
+  // 2020, 1980s, '80s
+  forms.push_back(classToken("date", {field("year", bareYear())}));
+  forms.push_back(classToken("date", {field("year", decade())}));
+  return optimize(unite(std::move(forms)));
+}
+
+Fst timeClass() {
+  StringPairs hourPairs;
+  for (std::uint32_t h = 0; h <= 23; ++h) {
+    hourPairs.emplace_back(std::to_string(h), tn::en::number_to_words(h));
+    if (h < 10) hourPairs.emplace_back(twoDigits(h), tn::en::number_to_words(h));
+  }
+  Fst hour = field("hours", table(hourPairs));
+  // Minutes after the colon: as spell_hour_minute reads them.
+  StringPairs minutePairs;
+  for (std::uint32_t m = 1; m <= 59; ++m) {
+    minutePairs.emplace_back(twoDigits(m), (m < 10 ? "oh " : "") + tn::en::number_to_words(m));
+  }
+  Fst minutes = field("minutes", table(minutePairs));
+  Fst oClock = field("minutes", cross("00", "o'clock"));
+  auto meridiem = [](char letter, std::string_view letters) {
+    Fst m = sequence({anyCase(std::string(1, letter)), unite({anyCase("m"), sequence({erase("."), anyCase("m"), optional(erase("."))})})});
+    return field("suffix", sequence({std::move(m), insert(letters)}));
+  };
+  Fst suffix = sequence({optionalSpaces(), unite({meridiem('a', "AM"), meridiem('p', "PM")})});
+  std::vector<Fst> forms;
+  forms.push_back(classToken("time", {hour, erase(":"), minutes}));
+  forms.push_back(classToken("time", {hour, erase(":"), oClock}));
+  forms.push_back(classToken("time", {hour, erase(":"), minutes, suffix, preserveOrder()}));
+  forms.push_back(classToken("time", {hour, erase(":00"), suffix}));
+  forms.push_back(classToken("time", {hour, suffix}));
+  return optimize(unite(std::move(forms)));
+}
+
+}  // namespace textnorm::grammars::en

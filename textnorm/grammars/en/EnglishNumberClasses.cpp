@@ -1,0 +1,69 @@
+// Cardinals, ordinals and decimals.
+
+#include "textnorm/grammars/en/EnglishClasses.h"
+#include "textnorm/grammars/en/EnglishNumbers.h"
+#include "textnorm/grammars/en/TaggedText.h"
+
+#include <fst/difference.h>
+
+namespace textnorm::grammars::en {
+
+namespace {
+
+Fst digit() { return byteRange('0', '9'); }
+
+// Leading zeros erased, then zero or a number without leading zero.
+Fst withLeadingZeros(Fst numbers) { return sequence({star(erase("0")), unite({zeroWord(), std::move(numbers)})}); }
+
+}  // namespace
+
+Fst anyCase(std::string_view word) {
+  std::vector<Fst> letters;
+  for (char c : word) {
+    const char lower = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    const char upper = (lower >= 'a' && lower <= 'z') ? static_cast<char>(lower - 'a' + 'A') : lower;
+    letters.push_back(oneOf(std::string{lower, upper}.substr(0, lower == upper ? 1 : 2), false));
+  }
+  return sequence(std::move(letters));
+}
+
+Fst spaces() { return plus(oneOf(" \t\n\v\f\r", false)); }
+
+Fst optionalSpaces() { return star(oneOf(" \t\n\v\f\r", false)); }
+
+Fst cardinalClass() {
+  // One to four digits read as a number; codes with a leading zero and runs
+  // of five digits or more are read digit by digit; grouped thousands are
+  // read as a number at any length.
+  Fst codes = compose(unite({sequence({accept("0"), plus(digit())}),
+                             sequence({byteRange('1', '9'), digit(), digit(), digit(), plus(digit())})}),
+                      spelledDigits());
+  Fst integer = unite({zeroWord(), unseparatedWords(LastGroup::AndHundred, 4),
+                       integerWords(LastGroup::AndHundred, ",", 2, 7), std::move(codes)});
+  return optimize(classToken("cardinal", {field("integer", std::move(integer))}));
+}
+
+Fst ordinalClass() {
+  Fst numbers = withLeadingZeros(unite({unseparatedWords(LastGroup::Plain, 18), integerWords(LastGroup::Plain, ",", 2, 6)}));
+  Fst words = compose(numbers, lastWordOrdinal());
+  // The suffix must be the one the number takes: 1st, 2nd, 3rd, 11th, 4th.
+  Fst anyDigits = star(unite({digit(), accept(",")}));
+  Fst notOne = unite({accept("0"), byteRange('2', '9')});
+  auto ending = [&](char last, std::string_view suffix) {
+    return sequence({optional(sequence({anyDigits, notOne})), accept(std::string(1, last)), accept(suffix)});
+  };
+  Fst th = sequence({anyDigits, unite({accept("0"), byteRange('4', '9'), sequence({accept("1"), byteRange('1', '3')})}),
+                     accept("th")});
+  Fst written = unite({ending('1', "st"), ending('2', "nd"), ending('3', "rd"), std::move(th)});
+  Fst reading = sequence({std::move(words), unite({erase("st"), erase("nd"), erase("rd"), erase("th")})});
+  return optimize(classToken("ordinal", {field("integer", compose(written, reading))}));
+}
+
+Fst decimalClass() {
+  Fst whole = withLeadingZeros(unseparatedWords(LastGroup::Plain, 18));
+  Fst withWhole = sequence({field("integer_part", std::move(whole)), erase("."), field("fractional_part", spelledDigits())});
+  Fst bare = sequence({erase("."), field("fractional_part", spelledDigits())});
+  return optimize(unite({classToken("decimal", {std::move(withWhole)}), classToken("decimal", {std::move(bare)})}));
+}
+
+}  // namespace textnorm::grammars::en

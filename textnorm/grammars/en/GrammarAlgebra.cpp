@@ -1,0 +1,171 @@
+#include "textnorm/grammars/en/GrammarAlgebra.h"
+
+#include <fst/arcsort.h>
+#include <fst/closure.h>
+#include <fst/compose.h>
+#include <fst/concat.h>
+#include <fst/connect.h>
+#include <fst/determinize.h>
+#include <fst/encode.h>
+#include <fst/minimize.h>
+#include <fst/rmepsilon.h>
+#include <fst/union.h>
+
+#include <map>
+#include <stdexcept>
+
+namespace textnorm::grammars {
+
+namespace {
+
+using Arc = ::fst::StdArc;
+using Weight = Arc::Weight;
+using StateId = Arc::StateId;
+
+int byteLabel(char c) { return static_cast<unsigned char>(c); }
+
+// A chain from `from` reading `input` (writing nothing) and then writing
+// `output`; returns the chain's last state.
+StateId chain(Fst& machine, StateId from, std::string_view input, std::string_view output) {
+  StateId state = from;
+  for (char c : input) {
+    const StateId next = machine.AddState();
+    machine.AddArc(state, Arc(byteLabel(c), 0, Weight::One(), next));
+    state = next;
+  }
+  for (char c : output) {
+    const StateId next = machine.AddState();
+    machine.AddArc(state, Arc(0, byteLabel(c), Weight::One(), next));
+    state = next;
+  }
+  return state;
+}
+
+}  // namespace
+
+Fst accept(std::string_view text) {
+  Fst machine;
+  StateId state = machine.AddState();
+  machine.SetStart(state);
+  for (char c : text) {
+    const StateId next = machine.AddState();
+    machine.AddArc(state, Arc(byteLabel(c), byteLabel(c), Weight::One(), next));
+    state = next;
+  }
+  machine.SetFinal(state, Weight::One());
+  return machine;
+}
+
+Fst cross(std::string_view input, std::string_view output) {
+  Fst machine;
+  const StateId start = machine.AddState();
+  machine.SetStart(start);
+  machine.SetFinal(chain(machine, start, input, output), Weight::One());
+  return machine;
+}
+
+Fst insert(std::string_view output) { return cross("", output); }
+
+Fst erase(std::string_view input) { return cross(input, ""); }
+
+Fst oneOf(std::string_view bytes, bool keep) {
+  Fst machine;
+  const StateId start = machine.AddState();
+  const StateId end = machine.AddState();
+  machine.SetStart(start);
+  machine.SetFinal(end, Weight::One());
+  for (char c : bytes) machine.AddArc(start, Arc(byteLabel(c), keep ? byteLabel(c) : 0, Weight::One(), end));
+  return machine;
+}
+
+Fst byteRange(int first, int last) {
+  Fst machine;
+  const StateId start = machine.AddState();
+  const StateId end = machine.AddState();
+  machine.SetStart(start);
+  machine.SetFinal(end, Weight::One());
+  for (int byte = first; byte <= last; ++byte) machine.AddArc(start, Arc(byte, byte, Weight::One(), end));
+  return machine;
+}
+
+Fst table(const StringPairs& pairs) {
+  Fst machine;
+  const StateId root = machine.AddState();
+  machine.SetStart(root);
+  std::map<std::pair<StateId, int>, StateId> children;
+  for (const auto& [input, output] : pairs) {
+    StateId state = root;
+    for (char c : input) {
+      auto [it, added] = children.try_emplace({state, byteLabel(c)}, 0);
+      if (added) {
+        it->second = machine.AddState();
+        machine.AddArc(state, Arc(byteLabel(c), 0, Weight::One(), it->second));
+      }
+      state = it->second;
+    }
+    machine.SetFinal(chain(machine, state, "", output), Weight::One());
+  }
+  return optimize(std::move(machine));
+}
+
+Fst unite(std::vector<Fst> parts) {
+  if (parts.empty()) throw std::logic_error("unite of nothing");
+  Fst machine = std::move(parts.front());
+  for (std::size_t i = 1; i < parts.size(); ++i) ::fst::Union(&machine, parts[i]);
+  return machine;
+}
+
+Fst sequence(std::vector<Fst> parts) {
+  if (parts.empty()) return accept("");
+  Fst machine = std::move(parts.front());
+  for (std::size_t i = 1; i < parts.size(); ++i) ::fst::Concat(&machine, parts[i]);
+  return machine;
+}
+
+Fst star(Fst part) {
+  ::fst::Closure(&part, ::fst::CLOSURE_STAR);
+  return part;
+}
+
+Fst plus(Fst part) {
+  ::fst::Closure(&part, ::fst::CLOSURE_PLUS);
+  return part;
+}
+
+Fst optional(Fst part) { return unite({std::move(part), accept("")}); }
+
+Fst weighted(Fst part, float cost) {
+  const StateId start = part.AddState();
+  part.AddArc(start, Arc(0, 0, Weight(cost), part.Start()));
+  part.SetStart(start);
+  return part;
+}
+
+Fst compose(const Fst& first, const Fst& second) {
+  Fst left = first;
+  ::fst::ArcSort(&left, ::fst::OLabelCompare<Arc>());
+  Fst machine;
+  ::fst::Compose(left, second, &machine);
+  ::fst::Connect(&machine);
+  return machine;
+}
+
+Fst optimize(Fst part) {
+  ::fst::RmEpsilon(&part);
+  ::fst::EncodeMapper<Arc> encoder(::fst::kEncodeLabels | ::fst::kEncodeWeights, ::fst::ENCODE);
+  ::fst::Encode(&part, &encoder);
+  Fst deterministic;
+  ::fst::Determinize(part, &deterministic);
+  ::fst::Minimize(&deterministic);
+  ::fst::Decode(&deterministic, encoder);
+  ::fst::ArcSort(&deterministic, ::fst::ILabelCompare<Arc>());
+  return deterministic;
+}
+
+Fst tidy(Fst part) {
+  ::fst::RmEpsilon(&part);
+  ::fst::ArcSort(&part, ::fst::ILabelCompare<Arc>());
+  return part;
+}
+
+}  // namespace textnorm::grammars
