@@ -47,7 +47,8 @@ TEST(Dive, RefusesMissingTextsAndUnknownCodes) {
 }
 
 TEST(Dive, EachLanguageReturnsAnEqualNewCopyOfWhatItCannotRead) {
-  const std::string text = "I paid $5 on Jan 3, 2020. \xE6\x88\x91\xE6\x9C\x89 3 \xE6\x9C\xAC\xE4\xB9\xA6\xC2\xA0 ";
+  // Nothing in it to be spoken otherwise than written, in any language.
+  const std::string text = "Nothing to read here. \xE6\x88\x91\xE6\x9C\x89 \xE6\x9C\xAC\xE4\xB9\xA6\xC2\xA0 ";
   for (const char* lang : kLanguages) {
     SCOPED_TRACE(lang);
     Result spoken = tn(text.c_str(), lang);
@@ -65,8 +66,11 @@ TEST(Dive, AnEmptyTextGivesANewEmptyString) {
 }
 
 TEST(Dive, TextsAreLimitedToOneMebibyte) {
+  // German's grammars read nothing yet, so the whole mebibyte reaches the
+  // driver and comes back; English grammars stop far earlier, at their state
+  // budget (EnglishGrammarInvariants).
   const std::string longest(textnorm::lib::kMaxTextBytes, 'a');
-  Result spoken = tn(longest.c_str(), "en");
+  Result spoken = tn(longest.c_str(), "de");
   ASSERT_NE(spoken, nullptr);
   EXPECT_EQ(std::string(spoken.get()).size(), longest.size());
   const std::string tooLong = longest + "a";

@@ -105,9 +105,9 @@ void splice(::fst::StdVectorFst& machine, StateId from, StateId to, const Fst& p
 }  // namespace
 
 Fst classifier() {
-  Fst classes = optimize(unite({weighted(cardinalClass(), kCardinalExtra), ordinalClass(), decimalClass(), moneyClass(),
-                                dateClass(), timeClass()}));
-  const Fst names = nameWord();
+  Fst classes = optimize(delayOutput(optimize(unite({weighted(cardinalClass(), kCardinalExtra), ordinalClass(),
+                                                     decimalClass(), moneyClass(), dateClass(), timeClass()}))));
+  const Fst names = optimize(delayOutput(nameWord()));
   const Fst marks = markToken();
   const Fst separator = separatorBytes();
 

@@ -33,7 +33,7 @@ std::string twoDigits(int n) { return std::string{static_cast<char>('0' + n / 10
 // Whole units: any digits with or without grouping commas, read as
 // money::amount_words reads them; leading zeros are dropped.
 Fst wholeUnits() {
-  Fst numbers = unite({unseparatedWords(LastGroup::Money, 18), integerWords(LastGroup::Money, ",", 2, 6)});
+  Fst numbers = unite({unseparatedWords(LastGroup::Money, 9), integerWords(LastGroup::Money, ",", 2, 6)});
   return sequence({star(erase("0")), unite({zeroWord(), std::move(numbers)})});
 }
 

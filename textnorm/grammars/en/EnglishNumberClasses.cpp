@@ -44,7 +44,7 @@ Fst cardinalClass() {
 }
 
 Fst ordinalClass() {
-  Fst numbers = withLeadingZeros(unite({unseparatedWords(LastGroup::Plain, 18), integerWords(LastGroup::Plain, ",", 2, 6)}));
+  Fst numbers = withLeadingZeros(unite({unseparatedWords(LastGroup::Plain, 9), integerWords(LastGroup::Plain, ",", 2, 6)}));
   Fst words = compose(numbers, lastWordOrdinal());
   // The suffix must be the one the number takes: 1st, 2nd, 3rd, 11th, 4th.
   Fst anyDigits = star(unite({digit(), accept(",")}));
@@ -60,7 +60,7 @@ Fst ordinalClass() {
 }
 
 Fst decimalClass() {
-  Fst whole = withLeadingZeros(unseparatedWords(LastGroup::Plain, 18));
+  Fst whole = withLeadingZeros(unseparatedWords(LastGroup::Plain, 9));
   Fst withWhole = sequence({field("integer_part", std::move(whole)), erase("."), field("fractional_part", spelledDigits())});
   Fst bare = sequence({erase("."), field("fractional_part", spelledDigits())});
   return optimize(unite({classToken("decimal", {std::move(withWhole)}), classToken("decimal", {std::move(bare)})}));

@@ -60,8 +60,17 @@ Fst lastGroup(LastGroup style) {
   throw std::logic_error("unknown group style");
 }
 
-// The first group of a number of several groups: one to three digits.
-Fst headGroup() { return unite({unitWords("", ""), pairWords("", false), hundreds("", " ")}); }
+// The first group of a number of several groups: one to three digits. When a
+// separator follows it, the group is read together with the separator, so
+// that its words are written only once the separator shows that more groups
+// follow (a text is composed with every reading that can start at a digit,
+// and each reading writes its words as soon as it may).
+Fst headGroup(std::string_view separator) {
+  if (separator.empty()) return unite({unitWords("", ""), pairWords("", false), hundreds("", " ")});
+  StringPairs pairs;
+  for (std::uint32_t n = 1; n <= 999; ++n) pairs.emplace_back(std::to_string(n) + std::string(separator), tn::en::chunk_to_words(n));
+  return table(pairs);
+}
 
 // A number of exactly one group.
 Fst singleGroup(LastGroup style) {
@@ -80,12 +89,12 @@ Fst integerWords(LastGroup style, std::string_view separator, int minGroups, int
       lengths.push_back(singleGroup(style));
       continue;
     }
-    std::vector<Fst> parts{headGroup(), insert(" " + std::string(kScales[static_cast<std::size_t>(groups - 1)]))};
+    std::vector<Fst> parts{headGroup(separator), insert(" " + std::string(kScales[static_cast<std::size_t>(groups - 1)]))};
     for (int scale = groups - 2; scale >= 1; --scale) {
-      parts.push_back(erase(separator));
+      if (scale != groups - 2) parts.push_back(erase(separator));
       parts.push_back(middleGroup(kScales[static_cast<std::size_t>(scale)]));
     }
-    parts.push_back(erase(separator));
+    if (groups > 2) parts.push_back(erase(separator));
     parts.push_back(lastGroup(style));
     lengths.push_back(sequence(std::move(parts)));
   }

@@ -77,7 +77,7 @@ Fst date() {
 }  // namespace
 
 Fst verbalizer() {
-  return tidy(unite({nameToken(), inOrder("cardinal", {"integer"}), inOrder("ordinal", {"integer"}),
+  return optimize(unite({nameToken(), inOrder("cardinal", {"integer"}), inOrder("ordinal", {"integer"}),
                      inOrder("time", {"hours", "minutes", "suffix", "zone"}), money(), decimal(), date()}));
 }
 

@@ -162,6 +162,78 @@ Fst optimize(Fst part) {
   return deterministic;
 }
 
+Fst delayOutput(const Fst& part) {
+  Fst machine = part;
+  const StateId start = machine.AddState();
+  // Leaves `from` on a chain writing `output`, then goes on to `to`; the
+  // first arc reads `input` and carries `weight`.
+  auto addChain = [&](int input, const std::vector<int>& output, Weight weight, StateId to) {
+    StateId state = start;
+    std::size_t written = 0;
+    int firstOutput = output.empty() ? 0 : output.front();
+    if (output.empty()) {
+      machine.AddArc(state, Arc(input, 0, weight, to));
+      return;
+    }
+    written = 1;
+    StateId next = written == output.size() ? to : machine.AddState();
+    machine.AddArc(state, Arc(input, firstOutput, weight, next));
+    state = next;
+    for (; written < output.size(); ++written) {
+      next = written + 1 == output.size() ? to : machine.AddState();
+      machine.AddArc(state, Arc(0, output[written], Weight::One(), next));
+      state = next;
+    }
+  };
+  constexpr std::size_t kLongestOpening = 512;
+  struct Pending {
+    StateId state;
+    std::vector<int> output;
+    Weight weight;
+  };
+  std::vector<Pending> stack{{part.Start(), {}, Weight::One()}};
+  while (!stack.empty()) {
+    Pending pending = std::move(stack.back());
+    stack.pop_back();
+    if (pending.output.size() > kLongestOpening) throw std::logic_error("opening output does not end");
+    const Weight final = part.Final(pending.state);
+    if (final != Weight::Zero()) {
+      const StateId end = machine.AddState();
+      machine.SetFinal(end, Weight::One());
+      std::vector<int> output = pending.output;
+      if (output.empty()) {
+        machine.SetFinal(start, ::fst::Times(pending.weight, final));
+      } else {
+        // Nothing to read: the opening is written at once.
+        StateId state = start;
+        for (std::size_t i = 0; i < output.size(); ++i) {
+          const StateId next = i + 1 == output.size() ? end : machine.AddState();
+          machine.AddArc(state, Arc(0, output[i], i == 0 ? ::fst::Times(pending.weight, final) : Weight::One(), next));
+          state = next;
+        }
+      }
+    }
+    for (::fst::ArcIterator<Fst> arcs(part, pending.state); !arcs.Done(); arcs.Next()) {
+      const Arc& arc = arcs.Value();
+      const Weight weight = ::fst::Times(pending.weight, arc.weight);
+      if (arc.ilabel == 0 && arc.olabel == 0) throw std::logic_error("delayOutput needs no epsilon arcs");
+      if (arc.ilabel == 0) {
+        std::vector<int> output = pending.output;
+        output.push_back(arc.olabel);
+        stack.push_back({arc.nextstate, std::move(output), weight});
+        continue;
+      }
+      std::vector<int> output = pending.output;
+      if (arc.olabel != 0) output.push_back(arc.olabel);
+      addChain(arc.ilabel, output, weight, arc.nextstate);
+    }
+  }
+  machine.SetStart(start);
+  ::fst::Connect(&machine);
+  ::fst::ArcSort(&machine, ::fst::ILabelCompare<Arc>());
+  return machine;
+}
+
 Fst tidy(Fst part) {
   ::fst::RmEpsilon(&part);
   ::fst::ArcSort(&part, ::fst::ILabelCompare<Arc>());

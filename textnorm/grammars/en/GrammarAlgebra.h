@@ -46,6 +46,11 @@ Fst compose(const Fst& first, const Fst& second);
 // Epsilon removal, then determinization and minimization of the pairs of
 // labels (paths and costs kept), input-sorted: what the engine matches on.
 Fst optimize(Fst part);
+// What `part` writes before reading its first byte is written after that
+// byte instead: a composition then expands the opening output of a token
+// only where the text's next byte lets the token begin. `part` must be free
+// of arcs with two epsilon labels.
+Fst delayOutput(const Fst& part);
 // Only epsilon removal and input sorting (for machines too ambiguous to
 // determinize cheaply).
 Fst tidy(Fst part);

@@ -1,0 +1,125 @@
+// The English grammar route on typical sentences, and the first call's
+// loading of its three grammars.
+//
+// Sentences: dive_tn_fst(text, "en") over a fixed corpus of English sentences
+// of 10 to 25 words with one to three expressions each, on one core.
+// Counters "sentences_per_second" and "us_per_sentence" (printed with the
+// library's "s" suffix for inverted rates; the figure is microseconds);
+// goal: at most 350 us per sentence.
+//
+// FirstLoad/<way>: reading the three English members (classifier,
+// verbalizer, post-processor) as the first call does (load_gz: inflation and
+// our reader), against zlib inflation alone and against inflation followed
+// by OpenFst's own reader (::fst::StdVectorFst::Read) of the same bytes.
+
+#include "textnorm/dive.h"
+#include "textnorm/src/fst/EmbeddedMembers.h"
+#include "textnorm/src/fst/LoadGz.h"
+
+#include <benchmark/benchmark.h>
+#include <fst/vector-fst.h>
+#include <zlib.h>
+
+#include <array>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::vector<std::string> kSentences{
+    "I paid $5 on Jan 3, 2020 and kept the receipt in a drawer at home.",
+    "Call me at 3:30 pm on May 21st, 2024 if the train is late again.",
+    "She grew up in the 1980s, moved away in 1995 and came back in 2010.",
+    "Add 0.5 cups of sugar and 1.25 cups of flour, then bake for 45 minutes.",
+    "The bill came to $1,234.56 including tax, which was more than we expected.",
+    "Our office moved from the 3rd floor to the 21st floor of the tower last Monday.",
+    "Agent 007 reported to room 12 at 9:00 am with 2 forms of identification.",
+    "We planted 1000 trees in 2019 and another 2500 along the river in 2021.",
+    "The meeting on 11 November 2023 ran from 10:15 a.m. until well after lunch.",
+    "Tickets cost \u20AC20 at the door, or \u00A315 if you book them before Friday.",
+    "He ran 26 miles in 3 hours and finished 42nd out of 300 runners.",
+    "Pi is roughly 3.14, which most of the 30 students already knew by heart.",
+    "The 50s were quiet; the 60s were loud, and the 70s were louder still.",
+    "Prices start at $99 and go up to $1,999 for the largest model in the shop.",
+    "The flight leaves at 6:45 pm from gate 31 and lands shortly before midnight.",
+    "In 1984 there were 7 shops on this street, and now there are only 2.",
+};
+
+void Sentences(benchmark::State& state) {
+  std::size_t sentences = 0;
+  for (auto _ : state) {
+    for (const std::string& sentence : kSentences) {
+      char* spoken = dive_tn_fst(sentence.c_str(), "en");
+      benchmark::DoNotOptimize(spoken);
+      dive_free_string(spoken);
+    }
+    sentences += kSentences.size();
+  }
+  state.counters["sentences_per_second"] =
+      benchmark::Counter(static_cast<double>(sentences), benchmark::Counter::kIsRate);
+  // An inverted rate is seconds per count; counting millionths of a
+  // sentence turns it into microseconds per sentence.
+  state.counters["us_per_sentence"] = benchmark::Counter(
+      static_cast<double>(sentences) / 1e6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(Sentences)->Unit(benchmark::kMicrosecond);
+
+constexpr std::array<const char*, 3> kMembers{"en_classify.fst", "en_verbalize.fst", "en_postprocess.fst"};
+
+std::string inflate(std::string_view member) {
+  z_stream stream{};
+  if (inflateInit2(&stream, 16 + MAX_WBITS) != Z_OK) throw std::runtime_error("inflateInit2");
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(member.data()));
+  stream.avail_in = static_cast<uInt>(member.size());
+  std::string out;
+  std::array<char, 32768> buffer{};
+  int status = Z_OK;
+  while (status != Z_STREAM_END) {
+    stream.next_out = reinterpret_cast<Bytef*>(buffer.data());
+    stream.avail_out = static_cast<uInt>(buffer.size());
+    status = ::inflate(&stream, Z_NO_FLUSH);
+    if (status != Z_OK && status != Z_STREAM_END) {
+      inflateEnd(&stream);
+      throw std::runtime_error("inflate");
+    }
+    out.append(buffer.data(), buffer.size() - stream.avail_out);
+  }
+  inflateEnd(&stream);
+  return out;
+}
+
+void FirstLoad_LoadGz(benchmark::State& state) {
+  for (auto _ : state) {
+    for (const char* name : kMembers) {
+      textnorm::fst::GrammarLoad load = textnorm::fst::load_gz(textnorm::fst::embeddedMember(name));
+      if (!load.grammar) state.SkipWithError(load.error.c_str());
+      benchmark::DoNotOptimize(load);
+    }
+  }
+}
+BENCHMARK(FirstLoad_LoadGz)->Unit(benchmark::kMillisecond);
+
+void FirstLoad_InflateOnly(benchmark::State& state) {
+  for (auto _ : state) {
+    for (const char* name : kMembers) benchmark::DoNotOptimize(inflate(textnorm::fst::embeddedMember(name)));
+  }
+}
+BENCHMARK(FirstLoad_InflateOnly)->Unit(benchmark::kMillisecond);
+
+void FirstLoad_InflateAndOpenFstRead(benchmark::State& state) {
+  for (auto _ : state) {
+    for (const char* name : kMembers) {
+      std::istringstream bytes(inflate(textnorm::fst::embeddedMember(name)));
+      std::unique_ptr<::fst::StdVectorFst> machine(::fst::StdVectorFst::Read(bytes, ::fst::FstReadOptions(name)));
+      if (!machine) state.SkipWithError("OpenFst could not read a member");
+      benchmark::DoNotOptimize(machine);
+    }
+  }
+}
+BENCHMARK(FirstLoad_InflateAndOpenFstRead)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
