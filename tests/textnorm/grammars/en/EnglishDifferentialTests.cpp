@@ -1,0 +1,192 @@
+// The English grammars against the code route: for generated expressions of
+// each class the grammars read, alone and inside a sentence, the spoken
+// words equal the answer of the code-route tagger of that class. Where the
+// two routes differ on purpose, the case sits in the table below with its
+// reason, and the test holds both answers to it.
+
+#include "textnorm/src/fst/LanguageGrammars.h"
+#include "textnorm/src/tn/en/Taggers.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace textnorm::fst {
+namespace {
+
+using Tagger = std::function<std::optional<std::string>(std::string_view)>;
+
+class Draw {
+ public:
+  explicit Draw(unsigned seed) : random_(seed) {}
+  long long between(long long low, long long high) { return std::uniform_int_distribution<long long>(low, high)(random_); }
+  template <typename T>
+  const T& oneOf(const std::vector<T>& items) {
+    return items[static_cast<std::size_t>(between(0, static_cast<long long>(items.size()) - 1))];
+  }
+  std::string digits(int count) {
+    std::string out;
+    for (int i = 0; i < count; ++i) out += static_cast<char>('0' + between(0, 9));
+    return out;
+  }
+
+ private:
+  std::mt19937_64 random_;
+};
+
+std::string grouped(long long n) {
+  std::string plain = std::to_string(n);
+  std::string out;
+  for (std::size_t i = 0; i < plain.size(); ++i) {
+    if (i != 0 && (plain.size() - i) % 3 == 0) out += ',';
+    out += plain[i];
+  }
+  return out;
+}
+
+std::string withSuffix(long long n) {
+  const long long lastTwo = n % 100;
+  if (lastTwo >= 11 && lastTwo <= 13) return std::to_string(n) + "th";
+  switch (n % 10) {
+    case 1: return std::to_string(n) + "st";
+    case 2: return std::to_string(n) + "nd";
+    case 3: return std::to_string(n) + "rd";
+    default: return std::to_string(n) + "th";
+  }
+}
+
+std::string twoDigits(long long n) { return std::string{static_cast<char>('0' + n / 10), static_cast<char>('0' + n % 10)}; }
+
+struct ClassDraw {
+  const char* name;
+  Tagger tagger;
+  std::function<std::string(Draw&)> expression;
+};
+
+std::vector<ClassDraw> classes() {
+  static const std::vector<std::string> kMonths{"Jan", "January", "feb", "February", "Mar.", "APRIL", "May", "Jun",
+                                                "July", "Aug", "Sept", "Sep", "October", "Nov.", "December"};
+  static const std::vector<std::string> kSigns{"$", "US$", "\u20AC", "\u00A3", "\u00A5", "\u20A9"};
+  static const std::vector<std::string> kMeridiems{"am", "pm", "AM", "P.M.", "a.m.", "p.m", " pm", " a.m."};
+  return {
+      {"cardinal", tn::en::cardinal::parse,
+       [](Draw& d) {
+         switch (d.between(0, 3)) {
+           case 0: {
+             // Four digits from 1000 to 2099 that are not whole hundreds are
+             // years, to the grammars as to the code route's chain, where the
+             // date tagger comes first; they are drawn as dates.
+             long long n = d.between(0, 9999);
+             if (n >= 1000 && n <= 2099 && n % 100 != 0) n += 2000;
+             return std::to_string(n);
+           }
+           case 1: return grouped(d.between(1000, 999'999'999'999'999));
+           case 2: return "0" + d.digits(static_cast<int>(d.between(1, 6)));
+           default: return std::to_string(d.between(1, 9)) + d.digits(static_cast<int>(d.between(4, 12)));
+         }
+       }},
+      {"ordinal", tn::en::ordinal::parse,
+       [](Draw& d) {
+         const long long n = d.between(0, 2) == 0 ? d.between(1, 999'999'999) : d.between(0, 120);
+         return d.between(0, 4) == 0 ? grouped(n) + withSuffix(n).substr(std::to_string(n).size()) : withSuffix(n);
+       }},
+      {"decimal", tn::en::decimal::parse,
+       [](Draw& d) {
+         const std::string whole = d.between(0, 3) == 0 ? "" : std::to_string(d.between(0, 999'999'999));
+         return whole + "." + d.digits(static_cast<int>(d.between(1, 6)));
+       }},
+      {"money", tn::en::money::parse,
+       [](Draw& d) {
+         const std::string& sign = d.oneOf(kSigns);
+         const long long units = d.between(0, 3) == 0 ? d.between(0, 2) : d.between(0, 999'999'999);
+         std::string amount = d.between(0, 1) ? grouped(units) : std::to_string(units);
+         switch (d.between(0, 3)) {
+           case 0: amount += "." + twoDigits(d.between(0, 99)); break;
+           case 1: amount += "." + d.digits(1); break;
+           default: break;
+         }
+         return sign + (d.between(0, 5) == 0 ? " " : "") + amount;
+       }},
+      {"date", tn::en::date::parse,
+       [](Draw& d) {
+         const std::string& month = d.oneOf(kMonths);
+         const long long day = d.between(1, 31);
+         const std::string dayText = d.between(0, 2) == 0 ? withSuffix(day) : std::to_string(day);
+         const std::string year = std::to_string(d.between(1000, 2099));
+         switch (d.between(0, 6)) {
+           case 0: return month + " " + dayText;
+           case 1: return month + " " + dayText + ", " + year;
+           case 2: return month + " " + dayText + " " + year;
+           case 3: return dayText + " " + month + " " + year;
+           case 4: return dayText + " " + month;
+           case 5: {
+             long long bare = d.between(1000, 2099);
+             if (bare % 100 == 0) ++bare;
+             return std::to_string(bare);
+           }
+           default:
+             return d.between(0, 1) ? std::to_string(d.between(100, 999) * 10) + "s"
+                                    : std::string(d.between(0, 1) ? "'" : "") + std::to_string(d.between(1, 9) * 10) + "s";
+         }
+       }},
+      {"time", tn::en::time::parse,
+       [](Draw& d) {
+         switch (d.between(0, 2)) {
+           case 0: return std::to_string(d.between(0, 23)) + ":" + twoDigits(d.between(0, 59));
+           case 1: return std::to_string(d.between(1, 12)) + ":" + twoDigits(d.between(0, 59)) + d.oneOf(kMeridiems);
+           default: return std::to_string(d.between(1, 12)) + d.oneOf(kMeridiems);
+         }
+       }},
+  };
+}
+
+TEST(EnglishDifferential, EachClassSpeaksAsItsTaggerAloneAndInSentences) {
+  Draw draw(20260613);
+  for (const ClassDraw& cls : classes()) {
+    for (int round = 0; round < 150; ++round) {
+      const std::string expression = cls.expression(draw);
+      const std::optional<std::string> expected = cls.tagger(expression);
+      ASSERT_TRUE(expected.has_value()) << cls.name << ": the draw made '" << expression << "', which its tagger refuses";
+      EXPECT_EQ(en::normalize(expression), *expected) << cls.name << ": " << expression;
+      EXPECT_EQ(en::normalize("We saw " + expression + " there"), "We saw " + *expected + " there")
+          << cls.name << ": " << expression;
+    }
+  }
+}
+
+// Where the grammars read otherwise than the code route, on purpose.
+struct Difference {
+  const char* written;
+  Tagger tagger;
+  const char* grammar;
+  const char* reason;
+};
+
+TEST(EnglishDifferential, DeliberateDifferencesHold) {
+  const std::vector<Difference> differences{
+      {"1,2,3", tn::en::cardinal::parse, "one,two,three",
+       "commas count as thousands separators only between groups of three digits; elsewhere they are marks"},
+      {"3th", tn::en::ordinal::parse, "3th",
+       "a wrong ordinal suffix is a word spoken as written, as the synthesis front end's own passes leave it"},
+      {"1234567890th", tn::en::ordinal::parse, "1234567890th",
+       "ordinals, decimals and amounts are read up to nine digits without separators; longer runs are codes"},
+      {"Jan 3, 2150", tn::en::date::parse, "january third, two thousand one hundred and fifty",
+       "a written date's year is read as a year from 1000 to 2099; others are numbers after the date"},
+      {"$5 million", tn::en::money::parse, "five dollars million", "scale words after amounts are not read yet"},
+      {"$1.234", tn::en::money::parse, "$one point two three four",
+       "amounts with three or more significant decimals are not read as money; the number is read as a decimal"},
+  };
+  for (const Difference& difference : differences) {
+    SCOPED_TRACE(difference.reason);
+    const std::optional<std::string> code = difference.tagger(difference.written);
+    EXPECT_NE(code.value_or(difference.written), difference.grammar) << difference.written;
+    EXPECT_EQ(en::normalize(difference.written), difference.grammar) << difference.written;
+  }
+}
+
+}  // namespace
+}  // namespace textnorm::fst
