@@ -14,6 +14,8 @@ Fst decimalClass();
 Fst moneyClass();
 Fst dateClass();
 Fst timeClass();
+Fst fractionClass();
+Fst measureClass();
 
 // Helpers shared by the classes.
 // Reads ASCII letters of `word` in any case and writes nothing.

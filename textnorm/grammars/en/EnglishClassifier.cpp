@@ -24,8 +24,10 @@ using StateId = Arc::StateId;
 constexpr float kClassCost = 1.0F;
 constexpr float kNameCost = 1.5F;
 constexpr float kMarkCost = 1.0F;
-// A bare number of four digits is a year before it is a cardinal.
+// A bare number of four digits is a year before it is a cardinal, and 1990s
+// or 20s a decade before it is seconds.
 constexpr float kCardinalExtra = 0.1F;
+constexpr float kMeasureExtra = 0.1F;
 
 constexpr std::string_view kAsciiSpace = " \t\n\v\f\r";
 
@@ -106,7 +108,8 @@ void splice(::fst::StdVectorFst& machine, StateId from, StateId to, const Fst& p
 
 Fst classifier() {
   Fst classes = optimize(delayOutput(optimize(unite({weighted(cardinalClass(), kCardinalExtra), ordinalClass(),
-                                                     decimalClass(), moneyClass(), dateClass(), timeClass()}))));
+                                                     decimalClass(), moneyClass(), dateClass(), timeClass(),
+                                                     fractionClass(), weighted(measureClass(), kMeasureExtra)}))));
   const Fst names = optimize(delayOutput(nameWord()));
   const Fst marks = markToken();
   const Fst separator = separatorBytes();

@@ -74,11 +74,24 @@ Fst date() {
   return readClassToken("date", unite({monthFirst, dayFirst, copy("year")}));
 }
 
+Fst fraction() {
+  Fst simple = sequence({copy("numerator"), space(), copy("denominator")});
+  Fst mixed = sequence({copy("integer_part"), insert(" and "), simple, readPreserveOrder()});
+  return readClassToken("fraction", unite({simple, mixed}));
+}
+
+// A measure: its number as a nested cardinal or decimal, then its units.
+Fst measure() {
+  Fst cardinal = sequence({erase(" cardinal { "), copy("integer"), erase(" } ")});
+  Fst decimal = sequence({erase(" decimal { "), copy("integer_part"), insert(" point "), copy("fractional_part"), erase(" } ")});
+  return readClassToken("measure", sequence({unite({cardinal, decimal}), space(), copy("units")}));
+}
+
 }  // namespace
 
 Fst verbalizer() {
   return optimize(unite({nameToken(), inOrder("cardinal", {"integer"}), inOrder("ordinal", {"integer"}),
-                     inOrder("time", {"hours", "minutes", "suffix", "zone"}), money(), decimal(), date()}));
+                     inOrder("time", {"hours", "minutes", "suffix", "zone"}), money(), decimal(), date(), fraction(), measure()}));
 }
 
 }  // namespace textnorm::grammars::en

@@ -141,6 +141,25 @@ std::vector<ClassDraw> classes() {
            default: return std::to_string(d.between(1, 12)) + d.oneOf(kMeridiems);
          }
        }},
+      {"fraction", tn::en::fraction::parse,
+       [](Draw& d) {
+         const std::string simple = std::to_string(d.between(0, 3) == 0 ? 1 : d.between(0, 99)) + "/" +
+                                    std::to_string(d.between(1, 3) == 1 ? d.between(1, 4) : d.between(1, 1000));
+         return d.between(0, 2) == 0 ? std::to_string(d.between(0, 99)) + " " + simple : simple;
+       }},
+      {"measure", tn::en::measure::parse,
+       [](Draw& d) {
+         static const std::vector<std::string> kUnits{"kg", "km", "mph", "%", "GB", "\u00B0C", "ml", "lbs", "sq ft", "MHz"};
+         static const std::vector<std::string> kLetters{"m", "s", "h", "g", "C"};
+         const long long n = d.between(0, 3) == 0 ? d.between(0, 2) : d.between(0, 999'999);
+         std::string number = d.between(0, 4) == 0 ? std::to_string(n) + "." + d.digits(static_cast<int>(d.between(1, 3)))
+                                                   : (d.between(0, 1) ? grouped(n) : std::to_string(n));
+         // One-letter units stand after a space; the others may be glued,
+         // after a number without commas.
+         if (d.between(0, 2) == 0) return number + " " + d.oneOf(kLetters);
+         const bool plain = number.find(',') == std::string::npos;
+         return number + (d.between(0, 1) || !plain ? " " : "") + d.oneOf(kUnits);
+      }},
   };
 }
 
@@ -176,6 +195,8 @@ TEST(EnglishDifferential, DeliberateDifferencesHold) {
        "ordinals, decimals and amounts are read up to nine digits without separators; longer runs are codes"},
       {"Jan 3, 2150", tn::en::date::parse, "january third, two thousand one hundred and fifty",
        "a written date's year is read as a year from 1000 to 2099; others are numbers after the date"},
+      {"2 in", tn::en::measure::parse, "two in",
+       "the unit in is read only right after the number (2in), not where it is a word (2 in the box)"},
       {"$5 million", tn::en::money::parse, "five dollars million", "scale words after amounts are not read yet"},
       {"$1.234", tn::en::money::parse, "$one point two three four",
        "amounts with three or more significant decimals are not read as money; the number is read as a decimal"},

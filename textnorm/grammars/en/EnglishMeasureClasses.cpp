@@ -1,0 +1,118 @@
+// Fractions and measures.
+
+#include "textnorm/grammars/en/EnglishClasses.h"
+#include "textnorm/grammars/en/EnglishNumbers.h"
+#include "textnorm/grammars/en/TaggedText.h"
+
+#include "textnorm/src/tn/en/NumberWords.h"
+#include "textnorm/src/tn/en/Taggers.h"
+
+#include <array>
+#include <string>
+
+namespace textnorm::grammars::en {
+
+namespace {
+
+// The words after "one " or "two " in the code route's answer.
+std::string wordsAfter(const std::optional<std::string>& answer, std::string_view count) {
+  return answer.value().substr(count.size() + 1);
+}
+
+// Numerators and whole parts: zero, or up to six digits without leading zero.
+Fst smallCount() { return unite({zeroWord(), unseparatedWords(LastGroup::Plain, 6)}); }
+
+// Denominators 1 to 1000 to their words after a numerator of one, or after
+// any other numerator, as fraction::parse_simple says them.
+Fst denominators(bool single) {
+  StringPairs pairs;
+  for (int b = 1; b <= 1000; ++b) {
+    const std::string written = "/" + std::to_string(b);
+    pairs.emplace_back(written, single ? wordsAfter(tn::en::fraction::parse_simple("1" + written, false), "one")
+                                       : wordsAfter(tn::en::fraction::parse_simple("2" + written, false), "two"));
+  }
+  return table(pairs);
+}
+
+// Units written after a number, read as the code route's measure tagger
+// reads them: a one-letter unit only after a space ("5 m", never "5m"),
+// others after a space or right after the number. "in" is read only right
+// after the number: "2 in the box" is no length.
+enum class Gap { Space, Either, None };
+struct Unit {
+  std::string_view symbol;
+  Gap gap;
+};
+constexpr std::array<Unit, 53> kUnits{{
+    {"mm", Gap::Either},    {"cm", Gap::Either},   {"m", Gap::Space},      {"km", Gap::Either},  {"in", Gap::None},
+    {"ft", Gap::Either},    {"yd", Gap::Either},   {"mi", Gap::Either},    {"mg", Gap::Either},  {"g", Gap::Space},
+    {"kg", Gap::Either},    {"lb", Gap::Either},   {"lbs", Gap::Either},   {"oz", Gap::Either},  {"t", Gap::Space},
+    {"ml", Gap::Either},    {"l", Gap::Space},     {"L", Gap::Space},      {"gal", Gap::Either}, {"km/h", Gap::Either},
+    {"kmh", Gap::Either},   {"kph", Gap::Either},  {"mph", Gap::Either},   {"m/s", Gap::Either}, {"mbps", Gap::Either},
+    {"gbps", Gap::Either},  {"kbps", Gap::Either}, {"s", Gap::Space},      {"sec", Gap::Either}, {"min", Gap::Either},
+    {"h", Gap::Space},      {"hr", Gap::Either},   {"hrs", Gap::Either},   {"\u00B0C", Gap::Either},
+    {"C", Gap::Space},      {"\u00B0F", Gap::Either}, {"F", Gap::Space},   {"KB", Gap::Either},  {"MB", Gap::Either},
+    {"GB", Gap::Either},    {"TB", Gap::Either},   {"sq ft", Gap::Either}, {"sq m", Gap::Either}, {"sq km", Gap::Either},
+    {"Hz", Gap::Either},    {"kHz", Gap::Either},  {"MHz", Gap::Either},   {"GHz", Gap::Either}, {"psi", Gap::Either},
+    {"atm", Gap::Either},   {"%", Gap::Either},    {"\u00B0K", Gap::Either}, {"cm\u00B3", Gap::Either},
+}};
+
+Fst gapBefore(Gap gap) {
+  switch (gap) {
+    case Gap::Space: return spaces();
+    case Gap::Either: return optionalSpaces();
+    case Gap::None: return accept("");
+  }
+  return accept("");
+}
+
+}  // namespace
+
+Fst fractionClass() {
+  Fst one = cross("1", "one");
+  Fst simpleOne = sequence({field("numerator", one), field("denominator", denominators(true))});
+  Fst simpleMany = sequence({field("numerator", compose(unite({accept("0"), byteRange('2', '9'),
+                                                               sequence({byteRange('1', '9'), plus(byteRange('0', '9'))})}),
+                                                        smallCount())),
+                             field("denominator", denominators(false))});
+  // 1 1/2: "one and a half"; 2 3/4: "two and three quarters".
+  Fst whole = sequence({field("integer_part", smallCount()), spaces()});
+  Fst half = sequence({field("numerator", cross("1", "a")), field("denominator", cross("/2", "half"))});
+  Fst oneNotHalf = compose(sequence({accept("1/"), unite({accept("1"), byteRange('3', '9'),
+                                                           sequence({byteRange('1', '9'), plus(byteRange('0', '9'))})})}),
+                           simpleOne);
+  return optimize(unite({classToken("fraction", {simpleOne}), classToken("fraction", {simpleMany}),
+                         classToken("fraction", {whole, half, preserveOrder()}),
+                         classToken("fraction", {whole, oneNotHalf, preserveOrder()}),
+                         classToken("fraction", {whole, simpleMany, preserveOrder()})}));
+}
+
+Fst measureClass() {
+  Fst count = unite({zeroWord(), unseparatedWords(LastGroup::AndHundred, 9), integerWords(LastGroup::AndHundred, ",", 2, 6)});
+  Fst oneCount = compose(sequence({star(accept("0")), accept("1")}), sequence({star(erase("0")), count}));
+  Fst manyCount = compose(unite({sequence({byteRange('2', '9'), star(unite({byteRange('0', '9'), accept(",")}))}),
+                                 sequence({accept("1"), plus(unite({byteRange('0', '9'), accept(",")}))}),
+                                 accept("0")}),
+                          count);
+  Fst decimal = sequence({field("integer_part", unite({zeroWord(), unseparatedWords(LastGroup::AndHundred, 9)})),
+                          erase("."), field("fractional_part", spelledDigits())});
+  std::vector<Fst> singularUnits;
+  std::vector<Fst> pluralUnits;
+  for (const Unit& unit : kUnits) {
+    const std::string symbol(unit.symbol);
+    const std::string singular = wordsAfter(tn::en::measure::parse("1 " + symbol), "one");
+    const std::string plural = wordsAfter(tn::en::measure::parse("2 " + symbol), "two");
+    Fst gap = gapBefore(unit.gap);
+    singularUnits.push_back(sequence({gap, field("units", sequence({erase(symbol), insert(singular)}))}));
+    pluralUnits.push_back(sequence({gap, field("units", sequence({erase(symbol), insert(plural)}))}));
+  }
+  Fst singular = optimize(unite(std::move(singularUnits)));
+  Fst plural = optimize(unite(std::move(pluralUnits)));
+  std::vector<Fst> forms;
+  forms.push_back(classToken("measure", {insert("cardinal { "), field("integer", oneCount), insert("} "), singular}));
+  forms.push_back(classToken("measure", {insert("cardinal { "), field("integer", manyCount), insert("} "), plural}));
+  forms.push_back(classToken("measure", {insert("decimal { "), decimal, insert("} "), plural}));
+  return optimize(unite(std::move(forms)));
+}
+
+}  // namespace textnorm::grammars::en
