@@ -4,6 +4,7 @@
 #include "TessaroAudio/Shared/DecimalText.h"
 
 #include <unicode/regex.h>
+#include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
 #include <array>
@@ -110,49 +111,95 @@ std::string utf8(const icu::UnicodeString& text) {
   return out;
 }
 
+// A stretch of the text, in UTF-16 offsets, end exclusive.
+struct Region {
+  int32_t start = 0;
+  int32_t end = 0;
+};
+
 // Every match of `pattern` in `text`, left to right and without overlaps, is
 // replaced by transform(captures): element 0 the whole match, element k
 // group k (empty when the group took no part). Positions are UTF-16 offsets
 // and the text between matches is copied unchanged. Building the result in one
 // left-to-right sweep gives what replacing from the last match backwards gives.
+//
+// Matching runs only inside `regions` (ascending, disjoint), which the caller
+// chooses to hold every place a match can lie; with transparent bounds the
+// pattern's assertions still see the text around a region.
 template <typename Transform>
-void replace(const icu::RegexPattern* pattern, icu::UnicodeString& text, Transform transform) {
-  if (pattern == nullptr) return;
+void replace(const icu::RegexPattern* pattern, icu::UnicodeString& text, const std::vector<Region>& regions,
+             bool transparentBounds, Transform transform) {
+  if (pattern == nullptr || regions.empty()) return;
   icu::RegexMatcher* matcher = matcherFor(pattern);
   if (matcher == nullptr) return;
   static const icu::UnicodeString kNoText;
-  matcher->reset(text);
-  UErrorCode status = U_ZERO_ERROR;
-  if (!matcher->find(0, status) || U_FAILURE(status)) {
-    matcher->reset(kNoText);
-    return;
+  // The result is built in a buffer this thread keeps: a fresh buffer of the
+  // text's size at every pass costs more in page faults than the pass itself.
+  thread_local icu::UnicodeString out;
+  out.remove();
+  // Twice the room a pass needs, so that the two buffers the passes swap
+  // between stop growing after the first passes.
+  const int32_t room = text.length() + text.length() / 2 + 64;
+  if (out.getCapacity() < room) {
+    out.getBuffer(2 * room);
+    out.releaseBuffer(0);
   }
+  matcher->reset(text);
+  matcher->useTransparentBounds(transparentBounds);
   const int32_t groups = matcher->groupCount();
   std::vector<std::string> captures(static_cast<std::size_t>(groups) + 1);
-  icu::UnicodeString out;
-  out.getBuffer(text.length() + text.length() / 4);
-  out.releaseBuffer(0);
   int32_t copied = 0;
-  do {
-    const int32_t start = matcher->start(status);
-    const int32_t end = matcher->end(status);
-    if (U_FAILURE(status)) break;
-    out.append(text, copied, start - copied);
-    for (int32_t group = 0; group <= groups; ++group) {
-      auto& capture = captures[static_cast<std::size_t>(group)];
-      capture.clear();
-      const int32_t groupStart = matcher->start(group, status);
-      if (groupStart >= 0) text.tempSubStringBetween(groupStart, matcher->end(group, status)).toUTF8String(capture);
+  bool matched = false;
+  UErrorCode status = U_ZERO_ERROR;
+  for (const Region& region : regions) {
+    matcher->region(region.start, region.end, status);
+    while (U_SUCCESS(status) && matcher->find()) {
+      const int32_t start = matcher->start(status);
+      const int32_t end = matcher->end(status);
+      if (U_FAILURE(status)) break;
+      matched = true;
+      out.append(text, copied, start - copied);
+      for (int32_t group = 0; group <= groups; ++group) {
+        auto& capture = captures[static_cast<std::size_t>(group)];
+        capture.clear();
+        const int32_t groupStart = matcher->start(group, status);
+        if (groupStart >= 0) text.tempSubStringBetween(groupStart, matcher->end(group, status)).toUTF8String(capture);
+      }
+      out.append(icu::UnicodeString::fromUTF8(transform(captures)));
+      copied = end;
     }
-    const std::string replacement = transform(captures);
-    out.append(icu::UnicodeString::fromUTF8(replacement));
-    copied = end;
-  } while (matcher->find());
+  }
   matcher->reset(kNoText);
-  if (U_FAILURE(status)) return;
+  if (U_FAILURE(status) || !matched) return;
   out.append(text, copied, text.length() - copied);
-  text = std::move(out);
+  text.swap(out);
 }
+
+std::vector<Region> wholeText(const icu::UnicodeString& text) { return {{0, text.length()}}; }
+
+// The maximal runs of characters for which `inRun` holds that contain at least
+// one for which `required` holds. A pattern whose every match is made of such
+// characters and needs such a one matches only inside these runs, and
+// matching each run on its own finds the same matches as the whole text.
+template <typename InRun, typename Required>
+std::vector<Region> runsOf(const icu::UnicodeString& text, InRun inRun, Required required) {
+  std::vector<Region> runs;
+  const char16_t* units = text.getBuffer();
+  const int32_t length = text.length();
+  for (int32_t i = 0; i < length;) {
+    if (!inRun(units[i])) {
+      ++i;
+      continue;
+    }
+    const int32_t start = i;
+    bool holdsRequired = false;
+    for (; i < length && inRun(units[i]); ++i) holdsRequired = holdsRequired || required(units[i]);
+    if (holdsRequired) runs.push_back({start, i});
+  }
+  return runs;
+}
+
+bool isDigit(char16_t unit) { return unit >= u'0' && unit <= u'9'; }
 
 bool allDigits(std::string_view text) {
   if (text.empty()) return false;
@@ -204,7 +251,7 @@ std::string numberWords(std::string_view digits) {
 
 std::string expandNumber(std::string_view digits) {
   const auto value = parseDecimalInt64(digits);
-  if (!value) return " " + (allDigits(digits) ? digitByDigit(digits) : std::string("zero")) + " ";
+  if (!value) return " " + digitByDigit(digits) + " ";
   const std::int64_t n = *value;
   if (n == 2000) return " two thousand ";
   if (n > 2000 && n < 2010) return " two thousand " + cardinalWords(n % 100) + " ";
@@ -286,29 +333,96 @@ std::string withEachReplaced(std::string text, char from, std::string_view to) {
   return out;
 }
 
+// Sets `folded` to the text with ASCII letters lower-cased and every other
+// character a blank. False when the text holds a character that case-folds
+// differently (such as "ſ", which matches "s" without regard to case).
+bool asciiFolded(const icu::UnicodeString& text, std::string& folded) {
+  folded.assign(static_cast<std::size_t>(text.length()), ' ');
+  const char16_t* units = text.getBuffer();
+  for (int32_t i = 0; i < text.length(); ++i) {
+    const char16_t unit = units[i];
+    if (unit < 0x80) {
+      folded[static_cast<std::size_t>(i)] = static_cast<char>(unit >= 'A' && unit <= 'Z' ? unit - 'A' + 'a' : unit);
+    } else if (u_hasBinaryProperty(text.char32At(i), UCHAR_CHANGES_WHEN_CASEFOLDED)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool isAsciiWordCharacter(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_'; }
+
+// Where "\b" + abbreviation + "\b" can match, without regard to case: each
+// place the folded text spells the abbreviation with no ASCII word character
+// on either side. Without a folded text, anywhere.
+std::vector<Region> candidates(const icu::UnicodeString& text, const std::string* folded,
+                               std::string_view abbreviation) {
+  if (folded == nullptr) return wholeText(text);
+  std::vector<Region> found;
+  for (std::size_t at = folded->find(abbreviation); at != std::string::npos;
+       at = folded->find(abbreviation, at + 1)) {
+    const std::size_t after = at + abbreviation.size();
+    if (at > 0 && isAsciiWordCharacter((*folded)[at - 1])) continue;
+    if (after < folded->size() && isAsciiWordCharacter((*folded)[after])) continue;
+    found.push_back({static_cast<int32_t>(at), static_cast<int32_t>(after)});
+  }
+  return found;
+}
+
+// Each expansion is made of whole words that are no abbreviation, so it never
+// creates a match for a later one: an abbreviation missing from the folded
+// text of an earlier pass is missing from the text of every later one.
 void expandAbbreviations(icu::UnicodeString& text) {
   const auto& compiled = patterns().abbreviations;
+  thread_local std::string folded;
+  bool foldable = asciiFolded(text, folded);
+  bool stale = false;
   for (std::size_t i = 0; i < compiled.size(); ++i) {
+    const std::string_view abbreviation = kAbbreviations[i].first;
+    if (foldable && folded.find(abbreviation) == std::string::npos) continue;
+    if (foldable && stale) {
+      foldable = asciiFolded(text, folded);
+      stale = false;
+    }
     const std::string expansion = kAbbreviations[i].second;
-    replace(compiled[i].get(), text, [&](const std::vector<std::string>&) { return expansion; });
+    const int32_t lengthBefore = text.length();
+    replace(compiled[i].get(), text, candidates(text, foldable ? &folded : nullptr, abbreviation), true,
+            [&](const std::vector<std::string>&) { return expansion; });
+    stale = stale || text.length() != lengthBefore;
   }
 }
 
+// Every match of a number pattern is made of digits and the pattern's own
+// marks, and holds the pattern's one required character, so each pass looks
+// only at the runs of those characters that hold it.
 void normalizeNumbers(icu::UnicodeString& text) {
   const auto& compiled = patterns().numbers;
-  replace(compiled[commaNumber].get(), text,
+  const auto runs = [&](auto inRun, char16_t required) {
+    return runsOf(text, inRun, [required](char16_t unit) { return unit == required; });
+  };
+  replace(compiled[commaNumber].get(), text, runs([](char16_t u) { return isDigit(u) || u == u','; }, u','), false,
           [](const std::vector<std::string>& c) { return withEachReplaced(c[1], ',', ""); });
-  replace(compiled[pounds].get(), text, [](const std::vector<std::string>& c) { return c[1] + " pounds"; });
-  replace(compiled[dollars].get(), text, [](const std::vector<std::string>& c) { return expandDollars(c[1]); });
-  replace(compiled[fraction].get(), text,
+  replace(compiled[pounds].get(), text,
+          runs([](char16_t u) { return isDigit(u) || u == u',' || u == u'\u00A3'; }, u'\u00A3'), false,
+          [](const std::vector<std::string>& c) { return c[1] + " pounds"; });
+  replace(compiled[dollars].get(), text,
+          runs([](char16_t u) { return isDigit(u) || u == u',' || u == u'.' || u == u'$'; }, u'$'), false,
+          [](const std::vector<std::string>& c) { return expandDollars(c[1]); });
+  replace(compiled[fraction].get(), text, runs([](char16_t u) { return isDigit(u) || u == u'/'; }, u'/'), false,
           [](const std::vector<std::string>& c) { return expandFraction(c[1], c[2]); });
-  replace(compiled[decimal].get(), text,
+  replace(compiled[decimal].get(), text, runs([](char16_t u) { return isDigit(u) || u == u'.'; }, u'.'), false,
           [](const std::vector<std::string>& c) { return withEachReplaced(c[1], '.', " point "); });
   replace(compiled[percent].get(), text,
+          runs([](char16_t u) { return isDigit(u) || u == u',' || u == u'.' || u == u'%'; }, u'%'), false,
           [](const std::vector<std::string>& c) { return withEachReplaced(c[1], '%', " percent"); });
+  const auto isSuffixLetter = [](char16_t u) {
+    return u == u's' || u == u't' || u == u'n' || u == u'd' || u == u'r' || u == u'h';
+  };
   replace(compiled[ordinal].get(), text,
+          runsOf(text, [&](char16_t u) { return isDigit(u) || isSuffixLetter(u); }, isDigit), false,
           [](const std::vector<std::string>& c) { return " " + ordinalWords(c[0]) + " "; });
-  replace(compiled[number].get(), text, [](const std::vector<std::string>& c) { return expandNumber(c[0]); });
+  replace(compiled[number].get(), text, runsOf(text, isDigit, isDigit), false,
+          [](const std::vector<std::string>& c) { return expandNumber(c[0]); });
 }
 
 }  // namespace

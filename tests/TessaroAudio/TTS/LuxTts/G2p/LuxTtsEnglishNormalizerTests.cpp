@@ -1,6 +1,7 @@
 #include "TessaroAudio/TTS/LuxTts/G2p/LuxTtsEnglishNormalizer.h"
 
 #include <gtest/gtest.h>
+#include <unicode/regex.h>
 
 #include <cstdint>
 #include <limits>
@@ -69,6 +70,13 @@ TEST(LuxTtsEnglishNormalizerTest, WritesOutAbbreviationsAndNumbers) {
       {"0", "·zero·"},
       {"007", "·seven·"},
       {"3 dogs", "·three··dogs"},
+      // Matches next to letters and to one another.
+      {"12th21st", "·twelfth··twenty-first·"},
+      {"a1st", "a·first·"},
+      {"x3/4y", "x·three·quarters·y"},
+      {"5%%", "·five··percent%"},
+      {"1,2,3", "·one·hundred·twenty-three·"},
+      {"$1,000.5", "··one·thousand··dollars,··fifty··cents·"},
   };
   for (const auto& [input, expected] : cases) EXPECT_EQ(Normalizer::normalize(input), blanks(expected)) << input;
 }
@@ -84,6 +92,39 @@ TEST(LuxTtsEnglishNormalizerTest, DigitsBeyondSixtyFourBitsAreReadOneByOne) {
   EXPECT_EQ(Normalizer::normalize("12345678901234567890/3"),
             " one two three four five six seven eight nine zero one two three four five six seven eight nine zero "
             "third ");
+}
+
+// The abbreviations replaced by ICU over the whole text, pattern after pattern
+// (the texts below hold no digits, so the number passes leave them alone).
+std::string abbreviationsOverWholeText(const std::string& text) {
+  const std::vector<std::pair<const char*, const char*>> table = {
+      {"mrs", "misess"},    {"mr", "mister"},     {"dr", "doctor"},    {"st", "saint"},      {"co", "company"},
+      {"jr", "junior"},     {"maj", "major"},     {"gen", "general"},  {"drs", "doctors"},   {"rev", "reverend"},
+      {"lt", "lieutenant"}, {"hon", "honorable"}, {"sgt", "sergeant"}, {"capt", "captain"}, {"esq", "esquire"},
+      {"ltd", "limited"},   {"col", "colonel"},   {"ft", "fort"},      {"etc", "et cetera"}, {"btw", "by the way"}};
+  icu::UnicodeString current = icu::UnicodeString::fromUTF8(text);
+  for (const auto& [abbreviation, expansion] : table) {
+    UErrorCode status = U_ZERO_ERROR;
+    icu::RegexMatcher matcher(icu::UnicodeString::fromUTF8(std::string("\\b") + abbreviation + "\\b"), current,
+                              UREGEX_CASE_INSENSITIVE, status);
+    current = matcher.replaceAll(icu::UnicodeString::fromUTF8(expansion), status);
+  }
+  std::string out;
+  current.toUTF8String(out);
+  return out;
+}
+
+TEST(LuxTtsEnglishNormalizerTest, AbbreviationsMatchAsOverTheWholeText) {
+  for (const std::string text : {
+           "Mr. and Mrs. Smith met Dr. Jones, Jr. at St. Paul's with Capt. Cook, Sgt. Pepper and Col. Mustard.",
+           "XMr mr_ _mr mrX (mr) 'Mr' MR. mR-dr st/co etc.,btw",
+           "\u017Ft. Louis and \uFB06 here",
+           "\u00E9mr mr\u00E9 mr\u0301 \u0301mr \u65E5mr\u65E5 \u00A3dr",
+           "Gen. Maj. Rev. Lt. Hon. Esq. Ltd. Ft. Drs. DRS drs.",
+           "co-op coach cost ltd.ltd.ltd etc etc etc",
+       }) {
+    EXPECT_EQ(Normalizer::normalize(text), abbreviationsOverWholeText(text)) << text;
+  }
 }
 
 TEST(LuxTtsEnglishNormalizerTest, TextAroundMatchesStaysByteForByte) {
