@@ -1,11 +1,15 @@
 // Our Gaussian blur: it spreads a point symmetrically, keeps the total, grows
-// with the radius, fades at the edges, and leaves pixels alone at radius 0.
+// with the radius, fades at the edges, leaves pixels alone at radius 0, and
+// stays within a few levels of a true Gaussian.
 
 #include "platform/graphics/Blur.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <utility>
 #include <numeric>
 #include <vector>
 
@@ -16,6 +20,79 @@ std::vector<std::uint8_t> impulse(int size, int x, int y, std::uint8_t value = 2
   std::vector<std::uint8_t> pixels(static_cast<std::size_t>(size) * size, 0);
   pixels[static_cast<std::size_t>(y) * size + x] = value;
   return pixels;
+}
+
+// A true Gaussian of standard deviation radius / 2, pixels past the edges
+// transparent: separable sums in doubles, reaching five deviations.
+std::vector<double> referenceBlur(const std::vector<std::uint8_t>& pixels, int width, int height, int channels,
+                                  double radius) {
+  const double sigma = radius / 2;
+  const int reach = static_cast<int>(std::ceil(5 * sigma));
+  std::vector<double> kernel(2 * reach + 1);
+  double total = 0;
+  for (int i = -reach; i <= reach; ++i) total += kernel[i + reach] = std::exp(-i * i / (2 * sigma * sigma));
+  for (double& k : kernel) k /= total;
+  std::vector<double> across(pixels.size(), 0), result(pixels.size(), 0);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      for (int c = 0; c < channels; ++c)
+        for (int i = -reach; i <= reach; ++i)
+          if (x + i >= 0 && x + i < width) across[(y * width + x) * channels + c] += kernel[i + reach] * pixels[(y * width + x + i) * channels + c];
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      for (int c = 0; c < channels; ++c)
+        for (int i = -reach; i <= reach; ++i)
+          if (y + i >= 0 && y + i < height) result[(y * width + x) * channels + c] += kernel[i + reach] * across[((y + i) * width + x) * channels + c];
+  return result;
+}
+
+// The largest and the mean difference from the true Gaussian, in levels.
+std::pair<double, double> differenceFromReference(const std::vector<std::uint8_t>& pixels, int width, int height,
+                                                  int channels, double radius) {
+  auto blurred = pixels;
+  gaussianBlur(blurred.data(), width, height, width * channels, channels, radius);
+  const auto expected = referenceBlur(pixels, width, height, channels, radius);
+  double worst = 0, total = 0;
+  for (std::size_t i = 0; i < blurred.size(); ++i) {
+    const double difference = std::abs(blurred[i] - expected[i]);
+    worst = std::max(worst, difference);
+    total += difference;
+  }
+  if (channels == 4) {
+    // Still premultiplied: no colour above its alpha.
+    for (std::size_t i = 0; i < blurred.size(); i += 4)
+      for (int c = 0; c < 3; ++c) EXPECT_LE(blurred[i + c], blurred[i + 3]) << "radius " << radius << " at " << i / 4;
+  }
+  return {worst, total / blurred.size()};
+}
+
+TEST(BlurTest, StaysCloseToATrueGaussianAtEveryRadius) {
+  // A glow's shapes on a small premultiplied image: a translucent orange
+  // disc, a white bar across it and an opaque square near a corner.
+  constexpr int width = 90, height = 70, channels = 4;
+  std::vector<std::uint8_t> pixels(width * height * channels, 0);
+  auto paint = [&](int x, int y, std::array<std::uint8_t, 4> bgra) {
+    std::copy(bgra.begin(), bgra.end(), pixels.begin() + (y * width + x) * channels);
+  };
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      if ((x - 40) * (x - 40) + (y - 36) * (y - 36) <= 18 * 18) paint(x, y, {50, 135, 180, 180});
+      if (y >= 34 && y < 38 && x >= 20 && x < 60) paint(x, y, {240, 240, 240, 240});
+      if (x >= 78 && y >= 2 && x < 88 && y < 12) paint(x, y, {20, 90, 255, 255});
+    }
+  // Three boxes stand in for the bell: a few levels off at sharp corners.
+  for (double radius : {3.0, 6.0, 9.0, 14.0, 18.0, 120.0}) {
+    const auto [worst, mean] = differenceFromReference(pixels, width, height, channels, radius);
+    EXPECT_LE(worst, 9) << "radius " << radius;
+    EXPECT_LE(mean, 0.8) << "radius " << radius;
+  }
+  // A mask blurred wider than 255 pixels a box: the running sums need 32 bits.
+  constexpr int wide = 320, rows = 6;
+  std::vector<std::uint8_t> mask(wide * rows, 0);
+  for (int y = 0; y < rows; ++y) std::fill_n(mask.begin() + y * wide + 100, 120, std::uint8_t{255});
+  const auto [worst, mean] = differenceFromReference(mask, wide, rows, 1, 300);
+  EXPECT_LE(worst, 9);
+  EXPECT_LE(mean, 0.8);
 }
 
 TEST(BlurTest, SpreadsAPointEvenlyAndKeepsItsWeight) {
