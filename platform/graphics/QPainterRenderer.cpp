@@ -261,6 +261,33 @@ void composeShadows(QImage& group, const std::vector<Shadow>& shadows, const std
   }
 }
 
+// The alpha of a fill or stroke in one fixed colour, resolved; none for
+// anything else.
+std::optional<double> solidAlpha(const DisplayItem& item, const Color& label) {
+  const Paint* paint = nullptr;
+  if (const auto* fill = std::get_if<FillItem>(&item.value)) paint = &fill->paint;
+  if (const auto* stroke = std::get_if<StrokeItem>(&item.value)) paint = &stroke->paint;
+  const auto* color = paint != nullptr ? std::get_if<Color>(paint) : nullptr;
+  if (color == nullptr) return std::nullopt;
+  return std::clamp(color->resolved(label).alpha, 0.0, 1.0);
+}
+
+const Path& pathOf(const DisplayItem& item) {
+  if (const auto* fill = std::get_if<FillItem>(&item.value)) return fill->path;
+  return std::get<StrokeItem>(item.value).path;
+}
+
+// The same fill or stroke in its colour made opaque.
+DisplayItem opaque(const DisplayItem& item, const Color& label) {
+  DisplayItem result = item;
+  Paint& paint = std::holds_alternative<FillItem>(result.value) ? std::get<FillItem>(result.value).paint
+                                                                : std::get<StrokeItem>(result.value).paint;
+  Color color = std::get<Color>(paint).resolved(label);
+  color.alpha = 1;
+  paint = color;
+  return result;
+}
+
 }  // namespace
 
 void QPainterRenderer::render(const DisplayList& list, QPainter& painter) const {
@@ -284,6 +311,20 @@ QImage QPainterRenderer::renderImage(const DisplayList& list, Size size, double 
 
 void QPainterRenderer::draw(const std::vector<DisplayItem>& items, QPainter& painter) const {
   for (const auto& item : items) {
+    // Qt blends a translucent colour span by span and hands every few dozen
+    // spans to worker threads, which costs far more than the blending: the
+    // shape is drawn opaque into an image of its own instead and laid on at
+    // the colour's opacity, which gives the same pixels to a level.
+    if (const auto alpha = solidAlpha(item, label_)) {
+      if (!(*alpha > 0) || !(painter.opacity() > 0) || !isDrawable(pathOf(item))) continue;
+      if (*alpha * painter.opacity() < 1) {
+        Layer layer;
+        layer.items.push_back(opaque(item, label_));
+        layer.opacity = *alpha;
+        drawOffscreen(layer, painter);
+        continue;
+      }
+    }
     if (const auto* fill = std::get_if<FillItem>(&item.value)) {
       painter.fillPath(qtPath(fill->path, fill->rule), qtBrush(fill->paint, label_));
     } else if (const auto* stroke = std::get_if<StrokeItem>(&item.value)) {
@@ -314,15 +355,35 @@ void QPainterRenderer::drawLayer(const Layer& layer, QPainter& painter) const {
   const bool single = layer.items.size() == 1 && !std::holds_alternative<Layer>(layer.items.front().value);
   const bool direct =
       layer.shadows.empty() && !(layer.blurRadius > 0) && !layer.mask && (layer.opacity >= 1 || single);
-  painter.save();
-  applyTransform(painter, layer.transform);
-  for (const auto& clip : layer.clips) painter.setClipPath(qtPath(clip), Qt::IntersectClip);
   if (direct) {
+    painter.save();
+    applyTransform(painter, layer.transform);
+    for (const auto& clip : layer.clips) painter.setClipPath(qtPath(clip), Qt::IntersectClip);
     painter.setOpacity(painter.opacity() * std::clamp(layer.opacity, 0.0, 1.0));
     draw(layer.items, painter);
     painter.restore();
     return;
   }
+  // A blurred shape in one translucent colour (a glow): blurring, shadows
+  // and masks scale with the group's alpha, so the colour's alpha can join
+  // the group's opacity and the shape is drawn opaque.
+  if (single) {
+    if (const auto alpha = solidAlpha(layer.items.front(), label_); alpha && *alpha < 1) {
+      if (!(*alpha > 0)) return;
+      Layer opaqueLayer = layer;
+      opaqueLayer.items.front() = opaque(layer.items.front(), label_);
+      opaqueLayer.opacity = layer.opacity * *alpha;
+      drawOffscreen(opaqueLayer, painter);
+      return;
+    }
+  }
+  drawOffscreen(layer, painter);
+}
+
+void QPainterRenderer::drawOffscreen(const Layer& layer, QPainter& painter) const {
+  painter.save();
+  applyTransform(painter, layer.transform);
+  for (const auto& clip : layer.clips) painter.setClipPath(qtPath(clip), Qt::IntersectClip);
 
   // The group is drawn on its own, in device pixels, over the part of the
   // device its content and blur can reach.

@@ -1,8 +1,8 @@
 #pragma once
 // The one back end of display lists: draws them with QPainter. Layers with a
-// blur, shadows or a group opacity are drawn into an image of their own
-// first (only as large as their content and its blur), blurred with our own
-// Gaussian blur and composited. Main thread only (text needs the GUI
+// blur, shadows or a group opacity, and shapes in a translucent colour, are
+// drawn into an image of their own first (only as large as their content and
+// its blur), blurred with our own Gaussian blur and composited. Main thread only (text needs the GUI
 // application); each call is independent.
 
 #include "platform/graphics/Color.h"
@@ -29,6 +29,8 @@ public:
 private:
   void draw(const std::vector<DisplayItem>& items, QPainter& painter) const;
   void drawLayer(const Layer& layer, QPainter& painter) const;
+  // The layer drawn into an image of its own first, then laid on.
+  void drawOffscreen(const Layer& layer, QPainter& painter) const;
 
   Color label_;
 };
