@@ -246,4 +246,15 @@ void gaussianBlur(std::uint8_t* pixels, int width, int height, int stride, int c
   for (int y = 0; y < height; ++y) std::copy_n(padded.row(y), rowBytes, pixels + static_cast<std::ptrdiff_t>(y) * stride);
 }
 
+ReducedBlur reducedBlur(double radius) {
+  if (!(radius > 0) || !std::isfinite(radius)) return {1, radius};
+  // At least two small pixels per standard deviation (half the radius).
+  const double sigma = radius / 2;
+  const int factor = std::max(1, static_cast<int>(sigma / 2));
+  if (factor == 1) return {1, radius};
+  // The box and the tent of one small pixel spread by 1/12 + 1/6 of its square.
+  const double small = sigma / factor;
+  return {factor, 2 * std::sqrt(small * small - 0.25)};
+}
+
 }  // namespace platform

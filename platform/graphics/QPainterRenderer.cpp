@@ -1,5 +1,6 @@
 #include "platform/graphics/QPainterRenderer.h"
 
+#include "platform/graphics/BilinearEnlarge.h"
 #include "platform/graphics/Blur.h"
 #include "platform/text/QtFonts.h"
 
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <deque>
 #include <optional>
 #include <vector>
 
@@ -261,6 +263,53 @@ void composeShadows(QImage& group, const std::vector<Shadow>& shadows, const std
   }
 }
 
+// A transparent image for drawing a group in. Its memory is kept from one
+// drawing to the next on each thread, one buffer per level of nesting:
+// fresh memory costs a page fault per page the first time it is touched,
+// which for the small patches of a glow costs more than drawing them. Very
+// large images are not kept.
+class GroupImage {
+public:
+  GroupImage(int width, int height) {
+    const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
+    const auto stride = static_cast<qsizetype>(width) * 4;
+    if (bytes > keptBytes) {
+      // Zeroed memory is a transparent image, without a fill pass.
+      auto* memory = static_cast<uchar*>(std::calloc(bytes, 1));
+      if (memory != nullptr) image = QImage(memory, width, height, stride, QImage::Format_ARGB32_Premultiplied, std::free, memory);
+      return;
+    }
+    Levels& levels = kept();
+    level_ = levels.inUse++;
+    if (levels.buffers.size() <= level_) levels.buffers.emplace_back();
+    std::vector<uchar>& buffer = levels.buffers[level_];
+    if (buffer.size() < bytes) buffer.resize(bytes);
+    std::fill_n(buffer.data(), bytes, uchar{0});
+    image = QImage(buffer.data(), width, height, stride, QImage::Format_ARGB32_Premultiplied);
+  }
+  ~GroupImage() {
+    if (level_ != none) --kept().inUse;
+  }
+  GroupImage(const GroupImage&) = delete;
+  GroupImage& operator=(const GroupImage&) = delete;
+
+  QImage image;  // null when memory ran out
+
+private:
+  static constexpr std::size_t keptBytes = std::size_t{4} << 20;
+  static constexpr std::size_t none = static_cast<std::size_t>(-1);
+  struct Levels {
+    std::deque<std::vector<uchar>> buffers;
+    std::size_t inUse = 0;
+  };
+  static Levels& kept() {
+    thread_local Levels levels;
+    return levels;
+  }
+
+  std::size_t level_ = none;
+};
+
 // The alpha of a fill or stroke in one fixed colour, resolved; none for
 // anything else.
 std::optional<double> solidAlpha(const DisplayItem& item, const Color& label) {
@@ -411,24 +460,43 @@ void QPainterRenderer::drawOffscreen(const Layer& layer, QPainter& painter) cons
   // Lengths in points become pixels by the transform's scale.
   const double pixelsPerPoint = std::sqrt(std::abs(device.determinant()));
 
-  // Zeroed memory is a transparent image, without a fill pass.
+  // A glow (a blur without shadows or a mask) is drawn and blurred small
+  // and enlarged again.
+  const double blurPixels = layer.blurRadius > 0 ? layer.blurRadius * pixelsPerPoint : 0;
+  const ReducedBlur reduction =
+      layer.shadows.empty() && !layer.mask ? reducedBlur(blurPixels) : ReducedBlur{1, blurPixels};
+  const int factor = reduction.factor;
   const int width = area.width();
   const int height = area.height();
-  auto* memory = static_cast<uchar*>(std::calloc(static_cast<std::size_t>(width) * height, 4));
-  if (memory == nullptr) {
+  GroupImage drawn((width + factor - 1) / factor, (height + factor - 1) / factor);
+  if (drawn.image.isNull()) {
     painter.restore();
     return;
   }
-  QImage group(memory, width, height, static_cast<qsizetype>(width) * 4, QImage::Format_ARGB32_Premultiplied, std::free,
-               memory);
+  QImage& group = drawn.image;
   {
     QPainter inner(&group);
     inner.setRenderHints(painter.renderHints());
-    inner.setTransform(device * QTransform::fromTranslate(-area.x(), -area.y()));
+    inner.setTransform(device * QTransform::fromTranslate(-area.x(), -area.y()) *
+                       QTransform::fromScale(1.0 / factor, 1.0 / factor));
     draw(layer.items, inner);
   }
-  if (layer.blurRadius > 0) {
-    gaussianBlur(group.bits(), width, height, static_cast<int>(group.bytesPerLine()), 4, layer.blurRadius * pixelsPerPoint);
+  if (reduction.radius > 0) {
+    gaussianBlur(group.bits(), group.width(), group.height(), static_cast<int>(group.bytesPerLine()), 4, reduction.radius);
+  }
+  if (factor > 1) {
+    GroupImage enlarged(width, height);
+    if (enlarged.image.isNull()) {
+      painter.restore();
+      return;
+    }
+    enlargeBilinear({group.bits(), group.width(), group.height(), static_cast<int>(group.bytesPerLine())}, factor,
+                    {enlarged.image.bits(), width, height, static_cast<int>(enlarged.image.bytesPerLine())});
+    painter.resetTransform();
+    painter.setOpacity(painter.opacity() * std::clamp(layer.opacity, 0.0, 1.0));
+    painter.drawImage(area.topLeft(), enlarged.image);
+    painter.restore();
+    return;
   }
   if (!layer.shadows.empty()) {
     std::vector<QPoint> offsets;

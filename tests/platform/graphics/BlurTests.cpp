@@ -4,6 +4,8 @@
 
 #include "platform/graphics/Blur.h"
 
+#include "tests/platform/graphics/ReferenceGaussian.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,30 +22,6 @@ std::vector<std::uint8_t> impulse(int size, int x, int y, std::uint8_t value = 2
   std::vector<std::uint8_t> pixels(static_cast<std::size_t>(size) * size, 0);
   pixels[static_cast<std::size_t>(y) * size + x] = value;
   return pixels;
-}
-
-// A true Gaussian of standard deviation radius / 2, pixels past the edges
-// transparent: separable sums in doubles, reaching five deviations.
-std::vector<double> referenceBlur(const std::vector<std::uint8_t>& pixels, int width, int height, int channels,
-                                  double radius) {
-  const double sigma = radius / 2;
-  const int reach = static_cast<int>(std::ceil(5 * sigma));
-  std::vector<double> kernel(2 * reach + 1);
-  double total = 0;
-  for (int i = -reach; i <= reach; ++i) total += kernel[i + reach] = std::exp(-i * i / (2 * sigma * sigma));
-  for (double& k : kernel) k /= total;
-  std::vector<double> across(pixels.size(), 0), result(pixels.size(), 0);
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x)
-      for (int c = 0; c < channels; ++c)
-        for (int i = -reach; i <= reach; ++i)
-          if (x + i >= 0 && x + i < width) across[(y * width + x) * channels + c] += kernel[i + reach] * pixels[(y * width + x + i) * channels + c];
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x)
-      for (int c = 0; c < channels; ++c)
-        for (int i = -reach; i <= reach; ++i)
-          if (y + i >= 0 && y + i < height) result[(y * width + x) * channels + c] += kernel[i + reach] * across[((y + i) * width + x) * channels + c];
-  return result;
 }
 
 // The largest and the mean difference from the true Gaussian, in levels.

@@ -2,13 +2,18 @@
 
 #include "platform/graphics/QPainterRenderer.h"
 
+#include "tests/platform/graphics/ReferenceGaussian.h"
 #include "tests/support/QtOffscreen.h"
 
 #include <QColor>
 #include <QImage>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <utility>
+#include <vector>
 #include <memory>
 
 namespace platform {
@@ -133,6 +138,44 @@ TEST_F(QPainterRendererTest, LayerBlurSoftensEdges) {
   const QImage image = renderer.renderImage(list, {80, 10});
   EXPECT_GT(at(image, 17, 5).alpha(), 20);
   EXPECT_LT(at(image, 22, 5).alpha(), 230);
+}
+
+// A glow is drawn and blurred small and enlarged again: it must still look
+// like the true Gaussian blur of the sharp drawing.
+TEST_F(QPainterRendererTest, BlurredLayerStaysCloseToATrueGaussian) {
+  DisplayList sharp;
+  sharp.fill(Path::ellipse({50, 35, 40, 40}), Color::rgb(1, 0.78, 0.46, 0.45));
+  sharp.fill(Path::rect({40, 53, 60, 4}), Color::white(0.9));
+  sharp.fill(Path::ellipse({66, 38, 10, 10}), Color::rgb(0.72, 0.85, 1));
+  const Size size{140, 110};
+  // The glow's and the flash's radii, on a plain and a doubled screen, and wider.
+  for (const auto& [radius, scale] : std::vector<std::pair<double, double>>{{9, 1}, {14, 1}, {9, 2}, {24, 1}}) {
+    DisplayList copy = sharp;
+    Layer layer = copy.takeAsLayer();
+    layer.blurRadius = radius;
+    DisplayList list;
+    list.layer(layer);
+    const QImage blurred = renderer.renderImage(list, size, scale);
+    const QImage sharpAtScale = renderer.renderImage(sharp, size, scale);
+    std::vector<std::uint8_t> source;
+    for (int y = 0; y < sharpAtScale.height(); ++y) {
+      const auto* row = sharpAtScale.constScanLine(y);
+      source.insert(source.end(), row, row + sharpAtScale.width() * 4);
+    }
+    const auto expected = referenceBlur(source, sharpAtScale.width(), sharpAtScale.height(), 4, radius * scale);
+    double worst = 0, total = 0;
+    for (int y = 0; y < blurred.height(); ++y) {
+      const auto* row = blurred.constScanLine(y);
+      for (int k = 0; k < blurred.width() * 4; ++k) {
+        const double difference = std::abs(row[k] - expected[static_cast<std::size_t>(y) * blurred.width() * 4 + k]);
+        worst = std::max(worst, difference);
+        total += difference;
+      }
+    }
+    // As close as the full-size blur's three boxes come: a few levels.
+    EXPECT_LE(worst, 9) << "radius " << radius << " scale " << scale;
+    EXPECT_LE(total / expected.size(), 0.6) << "radius " << radius << " scale " << scale;
+  }
 }
 
 TEST_F(QPainterRendererTest, TransformScalesAboutItsAnchor) {
