@@ -104,6 +104,9 @@ void enlargeBilinear(const PixelRows& small, int factor, const PixelRows& large)
               widened.data() + static_cast<std::ptrdiff_t>(after) * rowBytes, tap.weight,
               large.pixels + static_cast<std::ptrdiff_t>(y) * large.stride, rowBytes);
   }
+  // Rows kept for the next enlargement, unless far larger than a glow's.
+  constexpr std::size_t keptBytes = std::size_t{4} << 20;
+  if (widened.size() > keptBytes) std::vector<std::uint8_t>().swap(widened);
 }
 
 }  // namespace platform

@@ -244,6 +244,9 @@ void gaussianBlur(std::uint8_t* pixels, int width, int height, int stride, int c
   for (int y = 0; y < height; ++y) std::copy_n(pixels + static_cast<std::ptrdiff_t>(y) * stride, rowBytes, padded.row(y));
   padded.blur(widths);
   for (int y = 0; y < height; ++y) std::copy_n(padded.row(y), rowBytes, pixels + static_cast<std::ptrdiff_t>(y) * stride);
+  // The memory of a blur far larger than a glow's is not kept.
+  constexpr std::size_t keptBytes = std::size_t{4} << 20;
+  if (padded.size() > keptBytes) workspace() = Workspace{};
 }
 
 ReducedBlur reducedBlur(double radius) {
