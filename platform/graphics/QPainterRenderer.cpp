@@ -310,6 +310,16 @@ private:
   std::size_t level_ = none;
 };
 
+// Draws `image`, made in device pixels, with its top left at device pixel
+// `pixel`, at `opacity`; `base` takes the painter's own coordinates to the
+// device's pixels.
+void layOn(const QImage& image, QPoint pixel, const QTransform& base, double opacity, QPainter& painter) {
+  painter.resetTransform();
+  painter.setWorldTransform(QTransform::fromTranslate(pixel.x(), pixel.y()) * base.inverted());
+  painter.setOpacity(painter.opacity() * std::clamp(opacity, 0.0, 1.0));
+  painter.drawImage(QPointF(0, 0), image);
+}
+
 // The alpha of a fill or stroke in one fixed colour, resolved; none for
 // anything else.
 std::optional<double> solidAlpha(const DisplayItem& item, const Color& label) {
@@ -363,10 +373,11 @@ void QPainterRenderer::draw(const std::vector<DisplayItem>& items, QPainter& pai
     // Qt blends a translucent colour span by span and hands every few dozen
     // spans to worker threads, which costs far more than the blending: the
     // shape is drawn opaque into an image of its own instead and laid on at
-    // the colour's opacity, which gives the same pixels to a level.
+    // the colour's opacity, which gives the same pixels to a level (on
+    // devices of one pixel per point; denser ones draw it directly).
     if (const auto alpha = solidAlpha(item, label_)) {
       if (!(*alpha > 0) || !(painter.opacity() > 0) || !isDrawable(pathOf(item))) continue;
-      if (*alpha * painter.opacity() < 1) {
+      if (*alpha * painter.opacity() < 1 && painter.device()->devicePixelRatio() == 1) {
         Layer layer;
         layer.items.push_back(opaque(item, label_));
         layer.opacity = *alpha;
@@ -436,8 +447,13 @@ void QPainterRenderer::drawOffscreen(const Layer& layer, QPainter& painter) cons
 
   // The group is drawn on its own, in device pixels, over the part of the
   // device its content and blur can reach.
+  // In the device's pixels. What the painter's own coordinates become there
+  // (`base`) may hold an offset (a widget drawing into its window's buffer)
+  // and a pixel density.
   const QTransform device = painter.deviceTransform();
-  const QRect deviceRect(0, 0, painter.device()->width(), painter.device()->height());
+  const QTransform base = painter.combinedTransform().inverted() * device;
+  const QRect deviceRect =
+      base.mapRect(QRectF(0, 0, painter.device()->width(), painter.device()->height())).toAlignedRect();
   QRect area = deviceRect;
   if (auto bounds = itemBounds(layer.items)) {
     double reach = blurReach(layer.blurRadius);
@@ -492,9 +508,7 @@ void QPainterRenderer::drawOffscreen(const Layer& layer, QPainter& painter) cons
     }
     enlargeBilinear({group.bits(), group.width(), group.height(), static_cast<int>(group.bytesPerLine())}, factor,
                     {enlarged.image.bits(), width, height, static_cast<int>(enlarged.image.bytesPerLine())});
-    painter.resetTransform();
-    painter.setOpacity(painter.opacity() * std::clamp(layer.opacity, 0.0, 1.0));
-    painter.drawImage(area.topLeft(), enlarged.image);
+    layOn(enlarged.image, area.topLeft(), base, layer.opacity, painter);
     painter.restore();
     return;
   }
@@ -518,9 +532,7 @@ void QPainterRenderer::drawOffscreen(const Layer& layer, QPainter& painter) cons
     masking.fillRect(whole.adjusted(-1, -1, 1, 1), qtBrush(*layer.mask, label_));
   }
 
-  painter.resetTransform();
-  painter.setOpacity(painter.opacity() * std::clamp(layer.opacity, 0.0, 1.0));
-  painter.drawImage(area.topLeft(), group);
+  layOn(group, area.topLeft(), base, layer.opacity, painter);
   painter.restore();
 }
 

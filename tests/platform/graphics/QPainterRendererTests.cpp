@@ -7,6 +7,8 @@
 
 #include <QColor>
 #include <QImage>
+#include <QPainter>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -176,6 +178,56 @@ TEST_F(QPainterRendererTest, BlurredLayerStaysCloseToATrueGaussian) {
     EXPECT_LE(worst, 9) << "radius " << radius << " scale " << scale;
     EXPECT_LE(total / expected.size(), 0.6) << "radius " << radius << " scale " << scale;
   }
+}
+
+// A translucent shape and a glow drawn by a widget placed inside its window
+// land where their points say; so does the shape on an image of two pixels
+// per point.
+TEST_F(QPainterRendererTest, LayersLandInPlaceInWidgetsAndOnDenserDevices) {
+  DisplayList list;
+  list.fill(Path::rect({10, 10, 20, 20}), Color::rgb(0, 0, 1, 0.5));
+  Layer glow;
+  glow.blurRadius = 9;
+  glow.items.push_back({FillItem{Path::ellipse({50, 10, 20, 20}), Color::rgb(1, 0, 0, 0.8)}});
+  list.layer(glow);
+
+  class Drawing final : public QWidget {
+  public:
+    Drawing(QWidget* parent, const DisplayList& list, const QPainterRenderer& renderer)
+        : QWidget(parent), list_(list), renderer_(renderer) {}
+    void paintEvent(QPaintEvent*) override {
+      QPainter painter(this);
+      renderer_.render(list_, painter);
+    }
+
+  private:
+    const DisplayList& list_;
+    const QPainterRenderer& renderer_;
+  };
+  QWidget window;
+  window.resize(200, 150);
+  Drawing drawing(&window, list, renderer);
+  drawing.setGeometry(60, 40, 100, 60);
+  const QImage grabbed = window.grab().toImage();
+  // Blue over the window's grey, red glow over it; grey elsewhere.
+  const QRgb square = grabbed.pixel(60 + 20, 40 + 20), glowing = grabbed.pixel(60 + 60, 40 + 20);
+  EXPECT_GT(qBlue(square), qRed(square) + 60) << "the translucent square, inside the widget";
+  EXPECT_GT(qRed(glowing), qGreen(glowing) + 60) << "the glow, inside the widget";
+  for (const QPoint away : {QPoint(20, 20), QPoint(60 + 60, 40 + 20 - 40), QPoint(180, 130)}) {
+    const QRgb pixel = grabbed.pixel(away);
+    EXPECT_EQ(qRed(pixel), qBlue(pixel)) << "nothing drawn at " << away.x() << "," << away.y();
+  }
+
+  QImage dense(200, 120, QImage::Format_ARGB32_Premultiplied);
+  dense.fill(Qt::transparent);
+  dense.setDevicePixelRatio(2);
+  {
+    QPainter painter(&dense);
+    renderer.render(list, painter);
+  }
+  EXPECT_GT(qAlpha(dense.pixel(40, 40)), 100) << "the square's middle, in pixels";
+  EXPECT_EQ(qAlpha(dense.pixel(70, 40)), 0) << "past the square's right edge, in pixels";
+  EXPECT_EQ(qAlpha(dense.pixel(40, 70)), 0) << "below the square, in pixels";
 }
 
 TEST_F(QPainterRendererTest, TransformScalesAboutItsAnchor) {
