@@ -75,32 +75,31 @@ void VoridiRizModelCacheMigrationCoordinator::repairIfNeeded(Repo repo, const fs
                                                              const fs::path& repoDirectory,
                                                              const DownloadProgressHandler& progressHandler) {
   const ModelFileSet& bundles = ModelNames::VoridiRiz::requiredCoreMLModels();
+  // Held through the download: a second repair of the same folder would
+  // otherwise take the backups of this one for a crash and restore them
+  // under the download's feet.
+  std::lock_guard lock(mutex_);
+  recoverInterruptedMigration(repoDirectory, bundles);
+  const std::vector<std::string> needing =
+      VoridiRizModelCompatibility::existingBundlesRequiringMigration(repoDirectory, bundles);
+  if (needing.empty()) return;
+  logger_.warning("Replacing legacy Kokoro ANE bundles without OS 27 flexible-shape metadata: " + joined(needing));
   std::vector<std::string> moved;
-  {
-    std::lock_guard lock(mutex_);
-    recoverInterruptedMigration(repoDirectory, bundles);
-    const std::vector<std::string> needing =
-        VoridiRizModelCompatibility::existingBundlesRequiringMigration(repoDirectory, bundles);
-    if (needing.empty()) return;
-    logger_.warning("Replacing legacy Kokoro ANE bundles without OS 27 flexible-shape metadata: " + joined(needing));
-    for (const auto& name : needing) {
-      try {
-        mover_(repoDirectory / name, backupOf(repoDirectory, name));
-      } catch (...) {
-        rollback(moved, repoDirectory);
-        throw;
-      }
-      moved.push_back(name);
+  for (const auto& name : needing) {
+    try {
+      mover_(repoDirectory / name, backupOf(repoDirectory, name));
+    } catch (...) {
+      rollback(moved, repoDirectory);
+      throw;
     }
+    moved.push_back(name);
   }
   try {
     ModelHub::download(repo, modelsDirectory, std::nullopt, {}, DownloadConfig::defaultConfig(), progressHandler);
   } catch (...) {
-    std::lock_guard lock(mutex_);
     rollback(moved, repoDirectory);
     throw;
   }
-  std::lock_guard lock(mutex_);
   std::vector<std::string> lacking;
   for (const auto& name : moved) {
     if (!carriesMarker(repoDirectory / name)) lacking.push_back(name);

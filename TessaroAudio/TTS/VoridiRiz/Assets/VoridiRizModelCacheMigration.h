@@ -49,7 +49,7 @@ class VoridiRizModelCacheMigrationCoordinator {
   // Throws the recovery's or a move's file-system error, the download's
   // error, or VoridiRizError::downloadFailed naming replacements still
   // unmarked; every failure after a move leaves the old bundles in place.
-  // Blocking; repairs run their steps one at a time but not their downloads.
+  // Blocking; one repair at a time, its download included.
   void repairIfNeeded(Repo repo, const std::filesystem::path& modelsDirectory,
                       const std::filesystem::path& repoDirectory, const DownloadProgressHandler& progressHandler = {});
 

@@ -7,6 +7,8 @@
 #include "tests/TessaroAudio/TTS/VoridiRiz/G2P/Mandarin/MandarinBinaryWriter.h"
 #include "tests/support/ErrorText.h"
 
+#include <thread>
+
 namespace tessaro::test {
 namespace {
 
@@ -113,6 +115,27 @@ TEST_F(VoridiRizModelStoreTest, ALoadHoldsEveryStageWithItsUnitsAndHappensOnce) 
             "VoridiRiz model 'voice pack (repo not initialized)' not loaded. Call initialize() first.");
   store.loadIfNeeded();
   EXPECT_EQ(models.loads("KokoroAlbert.mlmodelc").size(), 2u) << "a load after cleanup loads again";
+}
+
+TEST_F(VoridiRizModelStoreTest, OverlappingLoadsAndVoiceRequestsLoadEachThingOnce) {
+  placeVariant(VoridiRizVariant::english);
+  writeVoice(repo(VoridiRizVariant::english) / "af_bella.bin");
+  VoridiRizModelStore store(root(), VoridiRizComputeUnits::cpuOnly(), VoridiRizVariant::english);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < 6; ++i) {
+    threads.emplace_back([&store] {
+      store.loadIfNeeded();
+      store.voicePack("af_bella");
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  EXPECT_TRUE(store.isLoaded());
+  for (const VoridiRizStage stage : VoridiRizStages::allCases) {
+    EXPECT_EQ(models.loads(std::string(VoridiRizStages::bundleName(stage))).size(), 1u);
+  }
+  std::size_t bellaLoads = 0;
+  for (const auto& entry : log->entries()) bellaLoads += entry.message == "Loaded voice pack 'af_bella'";
+  EXPECT_EQ(bellaLoads, 1u);
 }
 
 TEST_F(VoridiRizModelStoreTest, AMissingStageBundleLeavesTheStoreUnloaded) {
