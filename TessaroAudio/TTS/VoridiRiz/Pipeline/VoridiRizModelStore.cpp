@@ -160,8 +160,8 @@ std::shared_ptr<MandarinG2pwModel> VoridiRizModelStore::loadG2pwIfAvailable(cons
   try {
     MandarinBertTokenizer tokenizer =
         MandarinBertTokenizer::load(*folder / std::string(VoridiRizConstants::g2pwVocabFile));
-    MandarinPolyphoneCatalog catalog(
-        readFileContents(*folder / std::string(VoridiRizConstants::g2pwPolyphonicCharsFile)));
+    MandarinPolyphoneCatalog catalog =
+        MandarinPolyphoneCatalog::load(*folder / std::string(VoridiRizConstants::g2pwPolyphonicCharsFile));
     platform::ml::ModelConfiguration configuration;
     configuration.computeUnits = platform::ml::ComputeUnits::cpuAndNeuralEngine;
     auto model = platform::ml::Model::load(*folder / std::string(VoridiRizConstants::g2pwModelBundle), configuration);
