@@ -144,6 +144,17 @@ TEST_F(LanguageItn, HindiRunsItsPassesOnDecomposedText) {
   EXPECT_EQ(normalize_with_lang("पचास रुपये", "HI"), normalize_inner("पचास रुपये", false));
 }
 
+// Japanese runs its passes on the trimmed text: every numeral run that reads
+// is written in digits, wherever it stands.
+TEST_F(LanguageItn, JapaneseRunsItsPassesOnTheTrimmedText) {
+  EXPECT_EQ(normalize_with_lang(" 三千五百円です。 ", "ja"), "3,500円です。");
+  EXPECT_EQ(normalize_with_lang("一緒に三人", "ja"), "1緒に3人");
+  EXPECT_EQ(normalize_with_lang("二〇二四", "ja"), "二〇二四");
+  EXPECT_EQ(normalize_with_lang("こんにちは", "ja"), "こんにちは");
+  EXPECT_EQ(normalize_lang_ja("十万"), "100,000");
+  EXPECT_EQ(normalize_with_lang("three", "JA"), normalize_inner("three", false));
+}
+
 TEST_F(LanguageItn, SpanishChainWritesEachClass) {
   for (const auto& [spoken, written] : spanishExpressions()) {
     EXPECT_EQ(normalize_with_lang(spoken, "es"), written) << spoken;

@@ -5,6 +5,7 @@
 #include "textnorm/src/itn/es/Taggers.h"
 #include "textnorm/src/itn/fr/Taggers.h"
 #include "textnorm/src/itn/hi/Passes.h"
+#include "textnorm/src/itn/ja/Passes.h"
 #include "textnorm/src/lib/EnglishItn.h"
 #include "textnorm/src/unicode/CaseMapping.h"
 #include "textnorm/src/unicode/WhiteSpace.h"
@@ -84,6 +85,8 @@ std::optional<std::string> try_es_taggers(std::string_view text) { return firstA
 
 std::optional<std::string> try_fr_taggers(std::string_view text) { return firstAnswer(kFrenchChain, text); }
 
+std::string normalize_lang_ja(std::string_view text) { return textnorm::itn::ja::run_passes(text); }
+
 std::optional<std::pair<std::string_view, std::string_view>> strip_trailing_punctuation(std::string_view text) {
   const std::string_view s = unicode::trim(text);
   for (std::string_view mark : kTrailingMarks) {
@@ -104,6 +107,7 @@ std::string normalize_with_lang(std::string_view text, std::string_view code) {
     return frenchCountedWord(s).value_or(std::string(s));
   }
   if (code == "hi") return textnorm::itn::hi::run_passes(textnorm::itn::hi::decompose_nukta(s));
+  if (code == "ja") return normalize_lang_ja(s);
   return normalize_inner(s, false);
 }
 

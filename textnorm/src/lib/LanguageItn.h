@@ -5,7 +5,8 @@
 // French ask their chains of taggers, custom rules first, and retry once with
 // a trailing punctuation mark set aside; French then reads a number word
 // before one other word. Hindi runs its whole-text passes on the text with
-// its nukta letters decomposed. Every other code is English. No entry fails.
+// its nukta letters decomposed, Japanese its passes on the trimmed text.
+// Every other code is English. No entry fails.
 
 #include <optional>
 #include <string>
@@ -20,6 +21,9 @@ std::string normalize_with_lang(std::string_view text, std::string_view code);
 std::optional<std::string> try_de_taggers(std::string_view text);
 std::optional<std::string> try_es_taggers(std::string_view text);
 std::optional<std::string> try_fr_taggers(std::string_view text);
+
+// The Japanese passes in order on a text the caller has trimmed.
+std::string normalize_lang_ja(std::string_view text);
 
 // (the trimmed text before its last mark, the mark) when the text ends with
 // one of "!", "?", ".", ",", ";", ":", "…" and something comes before it.
