@@ -144,9 +144,12 @@ TEST_F(LanguageItn, HindiRunsItsPassesOnDecomposedText) {
   EXPECT_EQ(normalize_with_lang("पचास रुपये", "HI"), normalize_inner("पचास रुपये", false));
 }
 
-// Japanese runs its passes on the trimmed text: every numeral run that reads
-// is written in digits, wherever it stands.
+// Japanese runs its six passes on the trimmed text: fractions, decimals,
+// dates, times and ordinals first, then every numeral run that reads is
+// written in digits, wherever it stands.
 TEST_F(LanguageItn, JapaneseRunsItsPassesOnTheTrimmedText) {
+  EXPECT_EQ(normalize_with_lang("五月三日の十時に三分の二を第二会場へ", "ja"), "5月3日の10時に2/3を第2会場へ");
+  EXPECT_EQ(normalize_with_lang("マイナス一点五度", "ja"), "-1.5度");
   EXPECT_EQ(normalize_with_lang(" 三千五百円です。 ", "ja"), "3,500円です。");
   EXPECT_EQ(normalize_with_lang("一緒に三人", "ja"), "1緒に3人");
   EXPECT_EQ(normalize_with_lang("二〇二四", "ja"), "二〇二四");

@@ -7,6 +7,7 @@
 // The largest numeral the grammar can say, 9999兆9999億9999万9999, fits a
 // signed 64-bit value, so no reading can overflow.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -31,6 +32,41 @@ std::string format_with_commas(std::int64_t value);
 // digits with commas; a run that does not read stays as it was.
 std::string replace_kanji_numbers(std::string_view text);
 }  // namespace cardinal
+
+// The passes below write plain digits without commas and keep the unit
+// words; a numeral run that does not read stays for the next pass.
+
+namespace fraction {
+// "三分の二" 2/3, "マイナス三分の二" -2/3, "一と三分の二" (or 荷) 1 2/3.
+std::string process(std::string_view text);
+}  // namespace fraction
+
+namespace decimal {
+struct DecimalAt {
+  std::string text;     // "{}.{}": the integer and each digit after 点
+  std::size_t length;   // the characters read, 点 included
+};
+// A numeral run from `pos` up to 点, then one or more digit characters.
+std::optional<DecimalAt> parse_decimal_at(std::u32string_view s, std::size_t pos);
+// "三点一四" 3.14, "マイナス一点五" -1.5.
+std::string process(std::string_view text);
+}  // namespace decimal
+
+namespace date {
+// Weekday names to "(月)" and so on, "三から五日" to "3〜5日", and the
+// numerals before 世紀, 年代, 年, 月 and 日.
+std::string process(std::string_view text);
+}  // namespace date
+
+namespace time {
+// The numerals before 時 and before a 分 that is not "分の".
+std::string process(std::string_view text);
+}  // namespace time
+
+namespace ordinal {
+// The numerals before 番目 and after 第.
+std::string process(std::string_view text);
+}  // namespace ordinal
 
 // The passes of the Japanese route in order on a trimmed text.
 std::string run_passes(std::string_view text);

@@ -1,0 +1,57 @@
+#include "textnorm/src/itn/ja/PassText.h"
+#include "textnorm/src/itn/ja/Passes.h"
+#include "textnorm/src/unicode/Utf8.h"
+
+namespace textnorm::itn::ja::fraction {
+
+namespace {
+
+constexpr std::u32string_view kOf = U"分の";
+constexpr std::u32string_view kMinus = U"マイナス";
+
+// True when "マイナス" ends at `end` without reaching before `floor`.
+bool minus_before(std::u32string_view s, std::size_t end, std::size_t floor) {
+  return end >= floor + kMinus.size() && s.substr(end - kMinus.size(), kMinus.size()) == kMinus;
+}
+
+}  // namespace
+
+// The denominator comes first: "三分の二" is 2/3. A whole number joined by と
+// or 荷 makes a mixed number, and "マイナス" in front a negative one.
+std::string process(std::string_view text) {
+  const std::u32string chars = unicode::toCodePoints(text);
+  const std::u32string_view s(chars);
+  std::u32string out;
+  std::size_t copied = 0;
+  for (std::size_t at = s.find(kOf); at != std::u32string_view::npos; at = s.find(kOf, copied)) {
+    const std::size_t denStart = run_start_before(s, at, copied);
+    const std::size_t numStart = at + kOf.size();
+    const std::size_t numEnd = run_end_after(s, numStart);
+    const std::optional<std::string> denominator = run_digits(s.substr(denStart, at - denStart));
+    const std::optional<std::string> numerator =
+        denominator ? run_digits(s.substr(numStart, numEnd - numStart)) : std::nullopt;
+    if (!numerator) {
+      out += s.substr(copied, numStart - copied);
+      copied = numStart;
+      continue;
+    }
+    std::optional<std::string> whole;
+    std::size_t wholeStart = denStart;
+    if (denStart > copied && (s[denStart - 1] == U'と' || s[denStart - 1] == U'荷')) {
+      wholeStart = run_start_before(s, denStart - 1, copied);
+      whole = run_digits(s.substr(wholeStart, denStart - 1 - wholeStart));
+    }
+    const std::size_t numberStart = whole ? wholeStart : denStart;
+    const bool negative = minus_before(s, numberStart, copied);
+    out += s.substr(copied, numberStart - (negative ? kMinus.size() : 0) - copied);
+    std::string written = negative ? "-" : "";
+    if (whole) written += *whole + " ";
+    written += *numerator + "/" + *denominator;
+    append_ascii(out, written);
+    copied = numEnd;
+  }
+  out += s.substr(copied);
+  return unicode::toUtf8(out);
+}
+
+}  // namespace textnorm::itn::ja::fraction
