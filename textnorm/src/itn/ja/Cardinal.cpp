@@ -12,7 +12,7 @@ constexpr char32_t kTen = U'十';
 constexpr char32_t kHundred = U'百';
 constexpr char32_t kThousand = U'千';
 
-std::optional<int> digit_value(char32_t c) {
+std::optional<int> digitValue(char32_t c) {
   switch (c) {
     case U'〇':
     case U'零':
@@ -40,17 +40,17 @@ std::optional<int> digit_value(char32_t c) {
   }
 }
 
-bool is_group(char32_t c) { return c == U'万' || c == U'億' || c == U'兆'; }
+bool isGroup(char32_t c) { return c == U'万' || c == U'億' || c == U'兆'; }
 
 // The place of `unit` read from `pos`: the unit itself at `pos` counts once,
 // one digit directly before it multiplies it, and a unit farther on is a
 // malformed group. Without the unit the place is 0 and `pos` stays.
-std::optional<std::int64_t> read_place(std::u32string_view s, std::size_t& pos, char32_t unit, std::int64_t scale) {
+std::optional<std::int64_t> readPlace(std::u32string_view s, std::size_t& pos, char32_t unit, std::int64_t scale) {
   const std::size_t at = s.find(unit, pos);
   if (at == std::u32string_view::npos) return 0;
   std::int64_t value = scale;
   if (at == pos + 1) {
-    const std::optional<int> digit = digit_value(s[pos]);
+    const std::optional<int> digit = digitValue(s[pos]);
     if (!digit) return std::nullopt;
     value = *digit * scale;
   } else if (at != pos) {
@@ -69,31 +69,31 @@ std::optional<std::int64_t> multiplier(std::u32string_view chars) {
 
 }  // namespace
 
-bool is_numeral(char32_t c) {
-  return digit_value(c).has_value() || c == kTen || c == kHundred || c == kThousand || is_group(c);
+bool isNumeral(char32_t c) {
+  return digitValue(c).has_value() || c == kTen || c == kHundred || c == kThousand || isGroup(c);
 }
 
 std::optional<std::int64_t> parse_sub_man(std::u32string_view chars) {
-  if (chars.empty() || std::any_of(chars.begin(), chars.end(), is_group)) return std::nullopt;
+  if (chars.empty() || std::any_of(chars.begin(), chars.end(), isGroup)) return std::nullopt;
   std::size_t pos = 0;
   std::int64_t sum = 0;
   constexpr std::pair<char32_t, std::int64_t> kUnits[] = {{kThousand, 1000}, {kHundred, 100}, {kTen, 10}};
   for (const auto& [unit, scale] : kUnits) {
     if (pos >= chars.size()) break;
-    const std::optional<std::int64_t> place = read_place(chars, pos, unit, scale);
+    const std::optional<std::int64_t> place = readPlace(chars, pos, unit, scale);
     if (!place) return std::nullopt;
     sum += *place;
   }
   if (pos == chars.size()) return sum;
   if (pos + 1 != chars.size()) return std::nullopt;
-  const std::optional<int> ones = digit_value(chars[pos]);
+  const std::optional<int> ones = digitValue(chars[pos]);
   if (!ones) return std::nullopt;
   return sum + *ones;
 }
 
 std::optional<std::int64_t> kanji_to_number(std::string_view text) {
   const std::u32string s = unicode::toCodePoints(text);
-  if (s.empty() || !std::all_of(s.begin(), s.end(), is_numeral)) return std::nullopt;
+  if (s.empty() || !std::all_of(s.begin(), s.end(), isNumeral)) return std::nullopt;
   const std::u32string_view chars(s);
   std::size_t pos = 0;
   std::int64_t total = 0;
@@ -131,13 +131,13 @@ std::string replace_kanji_numbers(std::string_view text) {
   out.reserve(text.size());
   std::size_t i = 0;
   while (i < s.size()) {
-    if (!is_numeral(s[i])) {
+    if (!isNumeral(s[i])) {
       unicode::appendUtf8(out, s[i]);
       ++i;
       continue;
     }
     std::size_t end = i;
-    while (end < s.size() && is_numeral(s[end])) ++end;
+    while (end < s.size() && isNumeral(s[end])) ++end;
     const std::string run = unicode::toUtf8(std::u32string_view(s).substr(i, end - i));
     const std::optional<std::int64_t> value = kanji_to_number(run);
     out += value ? format_with_commas(*value) : run;

@@ -20,7 +20,7 @@ constexpr std::array<std::pair<std::u32string_view, std::u32string_view>, 7> kWe
 
 constexpr std::u32string_view kFrom = U"から";
 
-std::u32string replace_all(std::u32string_view s, std::u32string_view from, std::u32string_view to) {
+std::u32string replaceAll(std::u32string_view s, std::u32string_view from, std::u32string_view to) {
   std::u32string out;
   std::size_t copied = 0;
   for (std::size_t at = s.find(from); at != std::u32string_view::npos; at = s.find(from, copied)) {
@@ -37,22 +37,22 @@ std::u32string ranges(std::u32string_view s) {
   std::u32string out;
   std::size_t copied = 0;
   for (std::size_t at = s.find(kFrom, copied); at != std::u32string_view::npos; at = s.find(kFrom, copied)) {
-    const std::size_t aStart = run_start_before(s, at, copied);
+    const std::size_t aStart = runStartBefore(s, at, copied);
     const std::size_t bStart = at + kFrom.size();
-    const std::size_t bEnd = run_end_after(s, bStart);
+    const std::size_t bEnd = runEndAfter(s, bStart);
     const std::u32string_view unit = s.substr(bEnd);
     const bool dated = unit.starts_with(U"日") || unit.starts_with(U"月") || unit.starts_with(U"年代");
-    const std::optional<std::string> a = dated ? run_digits(s.substr(aStart, at - aStart)) : std::nullopt;
-    const std::optional<std::string> b = dated ? run_digits(s.substr(bStart, bEnd - bStart)) : std::nullopt;
+    const std::optional<std::string> a = dated ? runDigits(s.substr(aStart, at - aStart)) : std::nullopt;
+    const std::optional<std::string> b = dated ? runDigits(s.substr(bStart, bEnd - bStart)) : std::nullopt;
     if (!a || !b) {
       out += s.substr(copied, bStart - copied);
       copied = bStart;
       continue;
     }
     out += s.substr(copied, aStart - copied);
-    append_ascii(out, *a);
+    appendAscii(out, *a);
     out += U'〜';
-    append_ascii(out, *b);
+    appendAscii(out, *b);
     copied = bEnd;
   }
   out += s.substr(copied);
@@ -63,9 +63,9 @@ std::u32string ranges(std::u32string_view s) {
 
 std::string process(std::string_view text) {
   std::u32string s = unicode::toCodePoints(text);
-  for (const auto& [name, mark] : kWeekdays) s = replace_all(s, name, mark);
+  for (const auto& [name, mark] : kWeekdays) s = replaceAll(s, name, mark);
   s = ranges(s);
-  for (std::u32string_view suffix : {U"世紀", U"年代", U"年", U"月", U"日"}) s = convert_before(s, suffix);
+  for (std::u32string_view suffix : {U"世紀", U"年代", U"年", U"月", U"日"}) s = convertBefore(s, suffix);
   return unicode::toUtf8(s);
 }
 

@@ -9,7 +9,7 @@ namespace {
 constexpr std::u32string_view kMinus = U"マイナス";
 
 // The digit characters alone (no units or groups) and their values.
-std::optional<char> digit_char(char32_t c) {
+std::optional<char> digitChar(char32_t c) {
   constexpr std::u32string_view kDigits = U"〇一二三四五六七八九";
   if (c == U'零') return '0';
   const std::size_t at = kDigits.find(c);
@@ -20,14 +20,14 @@ std::optional<char> digit_char(char32_t c) {
 }  // namespace
 
 std::optional<DecimalAt> parse_decimal_at(std::u32string_view s, std::size_t pos) {
-  const std::size_t point = run_end_after(s, pos);
+  const std::size_t point = runEndAfter(s, pos);
   if (point == pos || point >= s.size() || s[point] != U'点') return std::nullopt;
-  const std::optional<std::string> integer = run_digits(s.substr(pos, point - pos));
+  const std::optional<std::string> integer = runDigits(s.substr(pos, point - pos));
   if (!integer) return std::nullopt;
   std::string fraction;
   std::size_t end = point + 1;
   for (; end < s.size(); ++end) {
-    const std::optional<char> digit = digit_char(s[end]);
+    const std::optional<char> digit = digitChar(s[end]);
     if (!digit) break;
     fraction += *digit;
   }
@@ -46,7 +46,7 @@ std::string process(std::string_view text) {
   std::size_t i = 0;
   while (i < s.size()) {
     const bool minus = s.substr(i).starts_with(kMinus);
-    if (!minus && !cardinal::is_numeral(s[i])) {
+    if (!minus && !cardinal::isNumeral(s[i])) {
       ++i;
       continue;
     }
@@ -57,7 +57,7 @@ std::string process(std::string_view text) {
       continue;
     }
     out += s.substr(copied, i - copied);
-    append_ascii(out, (minus ? "-" : "") + decimal->text);
+    appendAscii(out, (minus ? "-" : "") + decimal->text);
     i = start + decimal->length;
     copied = i;
   }

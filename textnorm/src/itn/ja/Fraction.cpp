@@ -10,7 +10,7 @@ constexpr std::u32string_view kOf = U"分の";
 constexpr std::u32string_view kMinus = U"マイナス";
 
 // True when "マイナス" ends at `end` without reaching before `floor`.
-bool minus_before(std::u32string_view s, std::size_t end, std::size_t floor) {
+bool minusBefore(std::u32string_view s, std::size_t end, std::size_t floor) {
   return end >= floor + kMinus.size() && s.substr(end - kMinus.size(), kMinus.size()) == kMinus;
 }
 
@@ -24,12 +24,12 @@ std::string process(std::string_view text) {
   std::u32string out;
   std::size_t copied = 0;
   for (std::size_t at = s.find(kOf); at != std::u32string_view::npos; at = s.find(kOf, copied)) {
-    const std::size_t denStart = run_start_before(s, at, copied);
+    const std::size_t denStart = runStartBefore(s, at, copied);
     const std::size_t numStart = at + kOf.size();
-    const std::size_t numEnd = run_end_after(s, numStart);
-    const std::optional<std::string> denominator = run_digits(s.substr(denStart, at - denStart));
+    const std::size_t numEnd = runEndAfter(s, numStart);
+    const std::optional<std::string> denominator = runDigits(s.substr(denStart, at - denStart));
     const std::optional<std::string> numerator =
-        denominator ? run_digits(s.substr(numStart, numEnd - numStart)) : std::nullopt;
+        denominator ? runDigits(s.substr(numStart, numEnd - numStart)) : std::nullopt;
     if (!numerator) {
       out += s.substr(copied, numStart - copied);
       copied = numStart;
@@ -38,16 +38,16 @@ std::string process(std::string_view text) {
     std::optional<std::string> whole;
     std::size_t wholeStart = denStart;
     if (denStart > copied && (s[denStart - 1] == U'と' || s[denStart - 1] == U'荷')) {
-      wholeStart = run_start_before(s, denStart - 1, copied);
-      whole = run_digits(s.substr(wholeStart, denStart - 1 - wholeStart));
+      wholeStart = runStartBefore(s, denStart - 1, copied);
+      whole = runDigits(s.substr(wholeStart, denStart - 1 - wholeStart));
     }
     const std::size_t numberStart = whole ? wholeStart : denStart;
-    const bool negative = minus_before(s, numberStart, copied);
+    const bool negative = minusBefore(s, numberStart, copied);
     out += s.substr(copied, numberStart - (negative ? kMinus.size() : 0) - copied);
     std::string written = negative ? "-" : "";
     if (whole) written += *whole + " ";
     written += *numerator + "/" + *denominator;
-    append_ascii(out, written);
+    appendAscii(out, written);
     copied = numEnd;
   }
   out += s.substr(copied);

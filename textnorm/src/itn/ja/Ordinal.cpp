@@ -6,8 +6,8 @@ namespace textnorm::itn::ja::ordinal {
 
 // Both ordinal words stay: "3番目", "第2".
 std::string process(std::string_view text) {
-  const std::u32string counted = convert_before(unicode::toCodePoints(text), U"番目");
-  return unicode::toUtf8(convert_after(counted, U"第"));
+  const std::u32string counted = convertBefore(unicode::toCodePoints(text), U"番目");
+  return unicode::toUtf8(convertAfter(counted, U"第"));
 }
 
 }  // namespace textnorm::itn::ja::ordinal

@@ -18,7 +18,7 @@ namespace textnorm::itn::ja {
 namespace cardinal {
 // True for the seventeen numeral characters above, and for nothing else
 // (formal forms such as 壱 and Arabic digits are not numerals).
-bool is_numeral(char32_t c);
+bool isNumeral(char32_t c);
 // One group below 10^4 (no 万, 億 or 兆 among the characters): a multiplier is
 // one digit directly before its unit, a unit alone counts once, and at most
 // one digit follows the last unit ("千五" is 1005, "千〇五" nothing).

@@ -5,7 +5,8 @@ namespace textnorm::itn::ja {
 std::string run_passes(std::string_view text) {
   using Pass = std::string (*)(std::string_view);
   constexpr Pass kPasses[] = {
-      fraction::process, decimal::process, date::process, time::process, ordinal::process, cardinal::replace_kanji_numbers,
+      fraction::process, decimal::process, date::process,
+      time::process,     ordinal::process, cardinal::replace_kanji_numbers,
   };
   std::string out(text);
   for (Pass pass : kPasses) out = pass(out);
