@@ -14,12 +14,12 @@
 
 #include "TessaroAudio/TTS/G2P/EnglishTextNormalizer.h"
 #include "TessaroAudio/TTS/G2P/G2PModel.h"
+#include "bench/support/Pcre2PatternSet.h"
 #include "platform/core/Environment.h"
 #include "platform/ml/ModelFolderWriter.h"
 #include "platform/ml/ScriptedModels.h"
 
 #include <benchmark/benchmark.h>
-#include <pcre2.h>
 
 #include <chrono>
 #include <filesystem>
@@ -54,49 +54,20 @@ std::string prose(size_t bytes) {
   return text;
 }
 
-size_t pcre2MatchAll(const std::vector<pcre2_code*>& codes, pcre2_match_data* data, const std::string& text) {
-  size_t matches = 0;
-  for (pcre2_code* code : codes) {
-    PCRE2_SIZE offset = 0;
-    while (offset <= text.size() &&
-           pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), offset, 0, data, nullptr) >= 0) {
-      const PCRE2_SIZE* vector = pcre2_get_ovector_pointer(data);
-      ++matches;
-      offset = vector[1] > vector[0] ? vector[1] : vector[0] + 1;
-    }
-  }
-  return matches;
-}
-
 void NormalizeAgainstPcre2(benchmark::State& state) {
   const std::string text = prose(200 * 1024);
-  std::vector<pcre2_code*> codes;
-  for (const char* pattern : kPatterns) {
-    int error = 0;
-    PCRE2_SIZE errorOffset = 0;
-    pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern), PCRE2_ZERO_TERMINATED, 0, &error,
-                                     &errorOffset, nullptr);
-    if (!code) {
-      state.SkipWithError("a pattern did not compile");
-      return;
-    }
-    pcre2_jit_compile(code, PCRE2_JIT_COMPLETE);
-    codes.push_back(code);
-  }
-  pcre2_match_data* data = pcre2_match_data_create(16, nullptr);
+  bench::Pcre2PatternSet peers({std::begin(kPatterns), std::end(kPatterns)}, 0);
   double ours = 0;
   double peer = 0;
   for (auto _ : state) {
     auto begin = Clock::now();
     benchmark::DoNotOptimize(tessaro::EnglishTextNormalizer::normalize(text));
     auto middle = Clock::now();
-    benchmark::DoNotOptimize(pcre2MatchAll(codes, data, text));
+    benchmark::DoNotOptimize(peers.matchAll(text));
     auto end = Clock::now();
     ours += std::chrono::duration<double>(middle - begin).count();
     peer += std::chrono::duration<double>(end - middle).count();
   }
-  pcre2_match_data_free(data);
-  for (pcre2_code* code : codes) pcre2_code_free(code);
   const double n = static_cast<double>(state.iterations());
   state.counters["ours_ms"] = ours / n * 1e3;
   state.counters["pcre2_ms"] = peer / n * 1e3;
