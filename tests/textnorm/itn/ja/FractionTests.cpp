@@ -1,4 +1,4 @@
-#include "tests/textnorm/itn/ja/PassCase.h"
+#include "tests/textnorm/itn/PassCase.h"
 #include "textnorm/src/itn/ja/Passes.h"
 
 #include <gtest/gtest.h>

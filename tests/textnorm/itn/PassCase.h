@@ -1,6 +1,6 @@
 #pragma once
 
-// One row of a Japanese pass's table: the text in and the whole text out.
+// One row of a whole-text pass's table: the text in and the whole text out.
 
 #include <string>
 
