@@ -1,5 +1,5 @@
 // Spoken-to-written by language, fed any well-formed UTF-8 text: the German,
-// Spanish and French chains and the Hindi and Japanese passes answer a well-formed text,
+// Spanish and French chains and the Hindi, Japanese and Chinese passes answer a well-formed text,
 // never crash, hang or let an exception out. Ill-formed text is not tried:
 // the library's entries refuse it before it reaches a language.
 //
@@ -20,7 +20,7 @@ namespace {
 // and a thousand bytes hold plenty of them.
 constexpr std::size_t maxTextBytes = 1024;
 
-constexpr std::array<std::string_view, 5> codes{"de", "es", "fr", "hi", "ja"};
+constexpr std::array<std::string_view, 6> codes{"de", "es", "fr", "hi", "ja", "zh"};
 
 }  // namespace
 

@@ -158,6 +158,20 @@ TEST_F(LanguageItn, JapaneseRunsItsPassesOnTheTrimmedText) {
   EXPECT_EQ(normalize_with_lang("three", "JA"), normalize_inner("three", false));
 }
 
+// Chinese runs its eight passes on the trimmed text: abbreviations, money,
+// fractions, times, decimals, dates and ordinals, then every numeral run
+// that reads, wherever it stands.
+TEST_F(LanguageItn, ChineseRunsItsPassesOnTheTrimmedText) {
+  EXPECT_EQ(normalize_with_lang("二〇二四年十二月三十一日下午三点十五分", "zh"), "2024年12月31日下午03:15");
+  EXPECT_EQ(normalize_with_lang(" 我花了三点五元买了三分之二个蛋糕。 ", "zh"), "我花了¥3.5买了2/3个蛋糕。");
+  EXPECT_EQ(normalize_with_lang("第三章有一千二百五十个字", "zh"), "第3章有1,250个字");
+  EXPECT_EQ(normalize_with_lang("脱氧核糖核酸检测花了三百美元", "zh"), "DNA检测花了US$300");
+  EXPECT_EQ(normalize_with_lang("统一", "zh"), "统1");
+  EXPECT_EQ(normalize_with_lang("你好", "zh"), "你好");
+  EXPECT_EQ(normalize_lang_zh("十万"), "10万");
+  EXPECT_EQ(normalize_with_lang("three", "ZH"), normalize_inner("three", false));
+}
+
 TEST_F(LanguageItn, SpanishChainWritesEachClass) {
   for (const auto& [spoken, written] : spanishExpressions()) {
     EXPECT_EQ(normalize_with_lang(spoken, "es"), written) << spoken;

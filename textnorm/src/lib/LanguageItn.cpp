@@ -6,6 +6,7 @@
 #include "textnorm/src/itn/fr/Taggers.h"
 #include "textnorm/src/itn/hi/Passes.h"
 #include "textnorm/src/itn/ja/Passes.h"
+#include "textnorm/src/itn/zh/Passes.h"
 #include "textnorm/src/lib/EnglishItn.h"
 #include "textnorm/src/unicode/CaseMapping.h"
 #include "textnorm/src/unicode/WhiteSpace.h"
@@ -87,6 +88,8 @@ std::optional<std::string> try_fr_taggers(std::string_view text) { return firstA
 
 std::string normalize_lang_ja(std::string_view text) { return textnorm::itn::ja::run_passes(text); }
 
+std::string normalize_lang_zh(std::string_view text) { return textnorm::itn::zh::run_passes(text); }
+
 std::optional<std::pair<std::string_view, std::string_view>> strip_trailing_punctuation(std::string_view text) {
   const std::string_view s = unicode::trim(text);
   for (std::string_view mark : kTrailingMarks) {
@@ -108,6 +111,7 @@ std::string normalize_with_lang(std::string_view text, std::string_view code) {
   }
   if (code == "hi") return textnorm::itn::hi::run_passes(textnorm::itn::hi::decompose_nukta(s));
   if (code == "ja") return normalize_lang_ja(s);
+  if (code == "zh") return normalize_lang_zh(s);
   return normalize_inner(s, false);
 }
 

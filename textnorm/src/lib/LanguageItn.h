@@ -5,7 +5,8 @@
 // French ask their chains of taggers, custom rules first, and retry once with
 // a trailing punctuation mark set aside; French then reads a number word
 // before one other word. Hindi runs its whole-text passes on the text with
-// its nukta letters decomposed, Japanese its passes on the trimmed text.
+// its nukta letters decomposed, Japanese and Chinese their passes on the
+// trimmed text.
 // Every other code is English. No entry fails.
 
 #include <optional>
@@ -22,8 +23,10 @@ std::optional<std::string> try_de_taggers(std::string_view text);
 std::optional<std::string> try_es_taggers(std::string_view text);
 std::optional<std::string> try_fr_taggers(std::string_view text);
 
-// The Japanese passes in order on a text the caller has trimmed.
+// The Japanese and the Chinese passes in order on a text the caller has
+// trimmed.
 std::string normalize_lang_ja(std::string_view text);
+std::string normalize_lang_zh(std::string_view text);
 
 // (the trimmed text before its last mark, the mark) when the text ends with
 // one of "!", "?", ".", ",", ";", ":", "…" and something comes before it.
