@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <functional>
 #include <memory>
 #include <string>
 
 extern "C" int dive_round_trip_from_c(const char* text, const char* lang);
 extern "C" const char* dive_version_from_c(void);
+extern "C" int dive_call_every_export_from_c(void);
 
 namespace {
 
@@ -146,6 +149,94 @@ TEST(Dive, CustomRuleExports) {
   EXPECT_EQ(dive_rule_count(), 0u);
   dive_add_rule("a", "1");
   dive_clear_rules();
+  EXPECT_EQ(dive_rule_count(), 0u);
+}
+
+// Every export that returns a text, each of its text arguments in turn given
+// a NULL, an ill-formed or an over-long text, while the other is good.
+TEST(Dive, EveryTextExportRefusesEachBadArgument) {
+  using Call = std::function<char*(const char* text, const char* lang)>;
+  struct Export {
+    const char* name;
+    Call call;
+    bool takesLang;
+  };
+  const Export exports[] = {
+      {"dive_tn_fst", dive_tn_fst, true},
+      {"dive_tn_normalize", [](const char* t, const char*) { return dive_tn_normalize(t); }, false},
+      {"dive_tn_normalize_lang", dive_tn_normalize_lang, true},
+      {"dive_tn_normalize_sentence", [](const char* t, const char*) { return dive_tn_normalize_sentence(t); }, false},
+      {"dive_tn_normalize_sentence_lang", dive_tn_normalize_sentence_lang, true},
+      {"dive_tn_normalize_sentence_with_max_span",
+       [](const char* t, const char*) { return dive_tn_normalize_sentence_with_max_span(t, 4); }, false},
+      {"dive_tn_normalize_sentence_with_max_span_lang",
+       [](const char* t, const char* l) { return dive_tn_normalize_sentence_with_max_span_lang(t, l, 4); }, true},
+      {"dive_normalize", [](const char* t, const char*) { return dive_normalize(t); }, false},
+      {"dive_normalize_with_options", [](const char* t, const char*) { return dive_normalize_with_options(t, 1, 1); },
+       false},
+      {"dive_normalize_sentence", [](const char* t, const char*) { return dive_normalize_sentence(t); }, false},
+      {"dive_normalize_sentence_with_options",
+       [](const char* t, const char*) { return dive_normalize_sentence_with_options(t, 1, 4, 1); }, false},
+  };
+  const std::string tooLong(textnorm::lib::kMaxTextBytes + 1, 'a');
+  const char* const bad[] = {nullptr, "caf\xC3", "\xC0\xAF", "a\xED\xA0\x80", tooLong.c_str()};
+  for (const Export& e : exports) {
+    SCOPED_TRACE(e.name);
+    EXPECT_NE(Result(e.call("five", "en")), nullptr);
+    for (const char* text : bad) EXPECT_EQ(Result(e.call(text, "en")), nullptr);
+    if (!e.takesLang) continue;
+    for (const char* lang : bad) EXPECT_EQ(Result(e.call("five", lang)), nullptr);
+  }
+}
+
+// A code no language uses is served in English by the code route (the
+// grammar route refuses it).
+TEST(Dive, CodeRouteServesOtherCodesInEnglish) {
+  const char* const texts[] = {"$5.50", "It costs $5 at 123 Main St", "Ich habe 42 Hunde."};
+  for (const char* code : {"pt", "", "EN", "d"}) {
+    for (const char* text : texts) {
+      SCOPED_TRACE(std::string(code) + ": " + text);
+      EXPECT_STREQ(Result(dive_tn_normalize_lang(text, code)).get(), Result(dive_tn_normalize(text)).get());
+      EXPECT_STREQ(Result(dive_tn_normalize_sentence_lang(text, code)).get(),
+                   Result(dive_tn_normalize_sentence(text)).get());
+      EXPECT_STREQ(Result(dive_tn_normalize_sentence_with_max_span_lang(text, code, 3)).get(),
+                   Result(dive_tn_normalize_sentence_with_max_span(text, 3)).get());
+    }
+  }
+  EXPECT_EQ(Result(dive_tn_fst("$5.50", "pt")), nullptr);
+}
+
+// Any non-zero flag is true, and the two span rules: 0 is 16 for spoken to
+// written, 1 for written to spoken.
+TEST(Dive, FlagsAndSpansAsTheyCrossTheInterface) {
+  for (int flag : {1, 2, -1, INT_MIN, INT_MAX}) {
+    SCOPED_TRACE(flag);
+    EXPECT_STREQ(Result(dive_normalize_with_options("second", 0, flag)).get(), "second");
+    EXPECT_STREQ(Result(dive_normalize_with_options("one twenty", flag, 0)).get(), "120");
+    EXPECT_STREQ(Result(dive_normalize_sentence_with_options("one twenty", flag, 0, 0)).get(),
+                 Result(dive_normalize_sentence_with_options("one twenty", 1, 0, 0)).get());
+  }
+  EXPECT_STREQ(Result(dive_normalize_with_options("second", 0, 0)).get(), "2nd");
+  const char* const sentences[] = {"I am twenty one", "it costs five dollars and fifty cents on january fifth",
+                                   "call one two three four five six seven"};
+  for (const char* sentence : sentences) {
+    SCOPED_TRACE(sentence);
+    EXPECT_STREQ(Result(dive_normalize_sentence_with_options(sentence, 0, 0, 0)).get(),
+                 Result(dive_normalize_sentence_with_options(sentence, 0, 16, 0)).get());
+    EXPECT_STREQ(Result(dive_normalize_sentence_with_options(sentence, 0, 0, 0)).get(),
+                 Result(dive_normalize_sentence(sentence)).get());
+  }
+  for (const char* text : {"at 123 Main St", "It costs $5 on Jan 3, 2020"}) {
+    SCOPED_TRACE(text);
+    EXPECT_STREQ(Result(dive_tn_normalize_sentence_with_max_span(text, 0)).get(),
+                 Result(dive_tn_normalize_sentence_with_max_span(text, 1)).get());
+    EXPECT_STREQ(Result(dive_tn_normalize_sentence_with_max_span_lang(text, "de", 0)).get(),
+                 Result(dive_tn_normalize_sentence_with_max_span_lang(text, "de", 1)).get());
+  }
+}
+
+TEST(Dive, EveryExportAnswersFromC) {
+  EXPECT_EQ(dive_call_every_export_from_c(), 0);
   EXPECT_EQ(dive_rule_count(), 0u);
 }
 
