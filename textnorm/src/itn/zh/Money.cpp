@@ -26,18 +26,19 @@ bool isPoint(char32_t c) { return c == U'点' || c == U'點'; }
 bool isAmountCharacter(char32_t c) { return cardinal::isNumeral(c) || isPoint(c); }
 bool isLargeGroup(char32_t c) { return c == U'万' || c == U'萬' || c == U'亿' || c == U'億'; }
 
-std::optional<std::int64_t> valueOf(std::u32string_view chars) { return cardinal::zh_to_number(unicode::toUtf8(chars)); }
+std::optional<std::int64_t> valueOf(std::u32string_view chars) {
+  return cardinal::zh_to_number(unicode::toUtf8(chars));
+}
 
 // An amount without a point: a whole multiple of 万 keeps the unit ("3万"),
 // anything else is the plain value. An amount with 亿 before its 万 is the
 // plain value too ("三亿五千万" 350000000), as it was said.
 std::optional<std::string> writeWhole(std::u32string_view amount) {
   const auto wan = std::find_if(amount.begin(), amount.end(), [](char32_t c) { return c == U'万' || c == U'萬'; });
-  const bool yiBefore =
-      std::any_of(amount.begin(), wan, [](char32_t c) { return c == U'亿' || c == U'億'; });
+  const bool yiBefore = std::any_of(amount.begin(), wan, [](char32_t c) { return c == U'亿' || c == U'億'; });
   if (wan != amount.end() && !yiBefore) {
     const std::size_t at = static_cast<std::size_t>(wan - amount.begin());
-    const std::optional<std::int64_t> multiplier = at == 0 ? std::optional<std::int64_t>(1) : valueOf(amount.substr(0, at));
+    const std::optional<std::int64_t> multiplier = at == 0 ? 1 : valueOf(amount.substr(0, at));
     if (!multiplier) return std::nullopt;
     const bool exact = at + 1 == amount.size() || (at + 2 == amount.size() && amount[at + 1] == U'零');
     if (exact) {
