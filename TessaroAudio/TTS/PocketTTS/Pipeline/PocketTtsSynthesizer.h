@@ -3,12 +3,23 @@
 // a static function, free of state apart from read-only tables built once,
 // and callable from any thread at once.
 
+#include "TessaroAudio/Shared/AsyncStream.h"
 #include "TessaroAudio/TTS/PocketTTS/Assets/PocketTtsConstantsBundle.h"
+#include "TessaroAudio/TTS/PocketTTS/Pipeline/PocketTtsLayerKeys.h"
+#include "TessaroAudio/TTS/PocketTTS/Pipeline/PocketTtsMimiKeys.h"
+#include "TessaroAudio/TTS/PocketTTS/Pipeline/PocketTtsVoiceData.h"
+#include "TessaroAudio/TTS/PocketTTS/Pipeline/SeededRNG.h"
 #include "TessaroAudio/TTS/PocketTTS/PocketTtsConstants.h"
 #include "TessaroAudio/TTS/PocketTTS/PocketTtsLanguage.h"
 #include "TessaroAudio/TTS/PocketTTS/Tokenizer/SentencePieceTokenizer.h"
+#include "platform/core/Cancellation.h"
+#include "platform/ml/Model.h"
 #include "platform/ml/MultiArray.h"
 
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -93,6 +104,156 @@ struct PocketTtsSynthesizer {
   static platform::ml::MultiArray createNaNSequence();
   // [32] float32 holding the first 32 values; throws as createSequenceFromLatent.
   static platform::ml::MultiArray createBosEmbedding(std::span<const float> bosEmbedding);
+
+  // ---- Key/value cache, conditioning prefill and the FlowLM step ----
+  //
+  // The transformer models keep no state: every call takes the caches and
+  // write positions of all layers and returns them updated. A layer's cache
+  // holds 512 positions of 16 heads × 64 values, either as one tensor
+  // [2, 1, 512, 16, 64] (keys at index 0, values at 1: the joint layout) or
+  // as two tensors [1, 512, 16, 64] (the split layout, used when the model's
+  // keys name value-cache outputs).
+
+  // Copying the value copies the tensor handles, not their contents.
+  struct KVCacheState {
+    // One per layer: the joint cache, or the key cache in the split layout.
+    std::vector<platform::ml::MultiArray> caches;
+    // The value caches; present only in the split layout.
+    std::optional<std::vector<platform::ml::MultiArray>> vCaches;
+    // One [1] tensor per layer: the number of positions written.
+    std::vector<platform::ml::MultiArray> positions;
+  };
+
+  struct FlowLMStepResult {
+    // The model's output itself, not a copy.
+    platform::ml::MultiArray transformerOut;
+    float eosLogit = 0;
+  };
+
+  // Zero caches at position 0.
+  static KVCacheState emptyKVCacheState(int layers, bool splitKV);
+  // The snapshot's keys and values at the start of zero caches, each layer at
+  // its stored offset. Runs no model. Throws processingFailed for a layer
+  // count other than `layers`, more than 512 positions, or a layer whose
+  // value count is not 2048 per position.
+  static KVCacheState kvCacheStateFromSnapshot(const PocketTtsVoiceCacheSnapshot& snapshot, int layers, bool splitKV);
+  // A copy that shares no tensor with `state` (same shapes and element types).
+  static KVCacheState cloneKVCacheState(const KVCacheState& state);
+
+  // Writes `tokenCount` conditioning vectors (1024 floats each, back to back;
+  // missing rows count as zeros) into the cache, up to 256 per model call.
+  static void runCondPrefill(std::span<const float> flatConditioning, int tokenCount, KVCacheState& state,
+                             const platform::ml::Model& model, const PocketTtsLayerKeys& layerKeys);
+
+  // One autoregressive step on the input sequence; the joint-layout model
+  // also takes `bosEmb`. The state's tensors become the model's outputs.
+  static FlowLMStepResult runFlowLMStep(const platform::ml::MultiArray& sequence,
+                                        const platform::ml::MultiArray& bosEmb, KVCacheState& state,
+                                        const platform::ml::Model& model, const PocketTtsLayerKeys& layerKeys);
+
+  // The cache a chunk's generation starts from: the voice (its snapshot, or
+  // the BOS-before-voice vector and its audio prompt), then the chunk's text
+  // embeddings; written in batches by `prefillModel` when `useFastPrefill`
+  // is set and `prefillLayerKeys` are given, else one token per call of
+  // `model`. Every input is checked before the first model call.
+  static KVCacheState prefillKVCache(const PocketTtsVoiceData& voiceData,
+                                     const std::vector<std::vector<float>>& textEmbeddings,
+                                     const std::optional<std::vector<float>>& bosBeforeVoice,
+                                     const platform::ml::Model& model, const PocketTtsLayerKeys& layerKeys,
+                                     const platform::ml::Model& prefillModel,
+                                     const std::optional<PocketTtsLayerKeys>& prefillLayerKeys, bool useFastPrefill);
+
+  // ---- Flow decoding ----
+
+  // Draws 32 noise values of variance `temperature` from `rng` and has the
+  // fused flow decoder turn them into the next latent (32 floats),
+  // conditioned on the first 1024 values of the transformer output.
+  static std::vector<float> flowDecode(const platform::ml::MultiArray& transformerOut, float temperature,
+                                       const platform::ml::Model& model, SeededRNG& rng);
+
+  // ---- Mimi decoding ----
+
+  // The decoder's streaming state: each state input's current tensor, by the
+  // input's name. Copying the value copies the handles.
+  struct MimiState {
+    std::map<std::string, platform::ml::MultiArray> tensors;
+  };
+
+  // Every state tensor from constants_bin/mimi_init_state/<name>.bin below
+  // the language root; a missing file, or one whose size is not the tensor's
+  // element count × 4 bytes, leaves that tensor zero.
+  static MimiState loadMimiInitialState(const std::filesystem::path& languageRoot, const PocketTtsMimiKeys& mimiKeys);
+
+  // One latent (at least 32 values) → 1920 samples; the state's tensors
+  // become the model's state outputs.
+  static std::vector<float> runMimiDecoder(std::span<const float> latent, MimiState& state,
+                                           const platform::ml::Model& model, const PocketTtsMimiKeys& mimiKeys);
+
+  // ---- Streaming synthesis ----
+
+  // One 80 ms frame of output.
+  struct AudioFrame {
+    // 1920 mono samples at 24 kHz, as the decoder returned them.
+    std::vector<float> samples;
+    // The generation step within its chunk, from 0 in every chunk.
+    int64_t frameIndex = 0;
+    int64_t chunkIndex = 0;
+    int64_t chunkCount = 0;
+    // Set only by sessions.
+    std::optional<int64_t> utteranceIndex;
+
+    bool operator==(const AudioFrame&) const = default;
+  };
+
+  // Frames in generation order, chunk by chunk. The buffer has no bound: a
+  // frame not yet read holds 1920 floats, 7.5 KB, so a reader that falls
+  // behind costs that much per 80 ms of audio.
+  using FrameStream = AsyncStream<AudioFrame>;
+
+  // Checks that the bound store has everything the text needs, cuts the text
+  // into chunks and returns the stream at once; the frames are generated on
+  // the stream's own thread. Every set-up failure is thrown here, before any
+  // thread starts. Without a seed one is drawn from the system's random
+  // source. Reading a frame with a cancelled token, or dropping the stream,
+  // stops generation after the model call in progress; that is not an error.
+  // Generation errors end the stream after the frames made before them.
+  static FrameStream synthesizeStreaming(const std::string& text, const std::string& voice,
+                                         float temperature = PocketTtsConstants::temperature,
+                                         std::optional<uint64_t> seed = std::nullopt,
+                                         int maxTokensPerChunk = PocketTtsConstants::maxTokensPerChunk,
+                                         PocketTtsLanguage language = PocketTtsLanguage::english);
+  static FrameStream synthesizeStreaming(const std::string& text, const PocketTtsVoiceData& voiceData,
+                                         float temperature = PocketTtsConstants::temperature,
+                                         std::optional<uint64_t> seed = std::nullopt,
+                                         int maxTokensPerChunk = PocketTtsConstants::maxTokensPerChunk,
+                                         PocketTtsLanguage language = PocketTtsLanguage::english);
+
+  // ---- Whole-text synthesis ----
+
+  struct SynthesisResult {
+    // A complete WAV file: 16-bit mono PCM at 24 kHz, peak-normalized.
+    std::vector<uint8_t> audio;
+    // The joined frames after the optional clean-up, not normalized.
+    std::vector<float> samples;
+    int64_t frameCount = 0;
+  };
+
+  // Runs the frame stream to its end and joins the frames; with `deEss`
+  // removes rumble below 80 Hz and lowers the band above 6 kHz by 3 dB. A
+  // cancelled `cancellation` stops reading and returns the audio received so
+  // far. Throws the set-up and generation errors of synthesizeStreaming.
+  static SynthesisResult synthesize(const std::string& text, const std::string& voice,
+                                    float temperature = PocketTtsConstants::temperature,
+                                    std::optional<uint64_t> seed = std::nullopt, bool deEss = true,
+                                    int maxTokensPerChunk = PocketTtsConstants::maxTokensPerChunk,
+                                    PocketTtsLanguage language = PocketTtsLanguage::english,
+                                    const platform::CancellationToken& cancellation = {});
+  static SynthesisResult synthesize(const std::string& text, const PocketTtsVoiceData& voiceData,
+                                    float temperature = PocketTtsConstants::temperature,
+                                    std::optional<uint64_t> seed = std::nullopt, bool deEss = true,
+                                    int maxTokensPerChunk = PocketTtsConstants::maxTokensPerChunk,
+                                    PocketTtsLanguage language = PocketTtsLanguage::english,
+                                    const platform::CancellationToken& cancellation = {});
 
 private:
   class ModelStoreBinding {
