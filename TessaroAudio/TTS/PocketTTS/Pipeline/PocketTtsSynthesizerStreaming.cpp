@@ -1,0 +1,161 @@
+// Streaming synthesis on the key/value-cache placements: set-up on the
+// caller's thread, generation on the stream's own thread.
+
+#include "TessaroAudio/TTS/PocketTTS/Pipeline/PocketTtsModelStore.h"
+#include "TessaroAudio/TTS/PocketTTS/Pipeline/PocketTtsSynthesizer.h"
+#include "TessaroAudio/TTS/PocketTTS/Pipeline/PocketTtsSynthesizerLog.h"
+#include "TessaroAudio/TTS/PocketTTS/PocketTTSError.h"
+
+#include <sys/random.h>
+
+#include <cmath>
+#include <random>
+
+namespace tessaro {
+namespace {
+
+namespace ml = platform::ml;
+using Synthesizer = PocketTtsSynthesizer;
+
+uint64_t systemRandomSeed() {
+  uint64_t seed = 0;
+  if (getrandom(&seed, sizeof(seed), 0) == ssize_t(sizeof(seed))) return seed;
+  std::random_device device;
+  return (uint64_t(device()) << 32) | device();
+}
+
+// Everything one streaming call generates with, taken from the store when
+// the call is set up; the generation thread never touches the store.
+struct StreamingGenerator {
+  std::shared_ptr<const PocketTtsConstantsBundle> constants;
+  PocketTtsVoiceData voiceData;
+  std::vector<Synthesizer::TextChunk> chunks;
+  PocketTtsModelStore::ModelPointer condModel;
+  PocketTtsModelStore::ModelPointer condPrefillModel;
+  bool useCondPrefill = false;
+  PocketTtsModelStore::ModelPointer stepModel;
+  PocketTtsModelStore::ModelPointer flowModel;
+  PocketTtsModelStore::ModelPointer mimiModel;
+  PocketTtsLayerKeys condLayerKeys;
+  std::optional<PocketTtsLayerKeys> condPrefillLayerKeys;
+  PocketTtsLayerKeys flowlmLayerKeys;
+  PocketTtsMimiKeys mimiKeys;
+  Synthesizer::MimiState mimiState;
+  ml::MultiArray bosEmb;
+  SeededRNG rng;
+  int64_t chunkCount = 0;
+  float temperature = 0;
+  PocketTtsLanguage language = PocketTtsLanguage::english;
+
+  void generate(const Synthesizer::FrameStream::Continuation& continuation, const std::stop_token& stop) {
+    for (std::size_t i = 0; i < chunks.size() && !stop.stop_requested(); ++i) generateChunk(i, continuation, stop);
+  }
+
+  void generateChunk(std::size_t i, const Synthesizer::FrameStream::Continuation& continuation,
+                     const std::stop_token& stop) {
+    const auto& log = pocketTtsSynthesizerLogger();
+    const auto& chunk = chunks[i];
+    const std::string number = std::to_string(i + 1);
+    const Synthesizer::NormalizedText normalized =
+        Synthesizer::normalizeText(chunk.text, chunk.isMidSentence, language);
+    log.info("Stream chunk " + number + "/" + std::to_string(chunkCount) + ": '" + normalized.text + "'");
+    const std::vector<int> tokens =
+        normalized.text.empty() ? std::vector<int>{} : constants->tokenizer.encode(normalized.text);
+    const auto embeddings = Synthesizer::embedTokens(tokens, *constants);
+    Synthesizer::KVCacheState cache =
+        Synthesizer::prefillKVCache(voiceData, embeddings, constants->bosBeforeVoice, *condModel, condLayerKeys,
+                                    *condPrefillModel, condPrefillLayerKeys, useCondPrefill);
+    const int maxFrames = Synthesizer::estimateMaxFrames(chunk.text);
+    ml::MultiArray sequence = flowlmLayerKeys.vCacheKeys ? Synthesizer::createSequenceFromLatent(constants->bosEmbedding)
+                                                         : Synthesizer::createNaNSequence();
+    std::optional<int> eosStep;
+    for (int step = 0; step < maxFrames; ++step) {
+      if (stop.stop_requested()) break;
+      // The model is never handed a full cache: the chunk ends there, as at the end of its budget.
+      const double position = cache.positions.empty() ? 0.0 : cache.positions[0].value(0);
+      if (position >= PocketTtsConstants::kvCacheMaxLen) {
+        log.warning("Stream chunk " + number + " stopped at step " + std::to_string(step) +
+                    ": the key/value cache is full (" + std::to_string(PocketTtsConstants::kvCacheMaxLen) +
+                    " positions)");
+        break;
+      }
+      const auto result = Synthesizer::runFlowLMStep(sequence, bosEmb, cache, *stepModel, flowlmLayerKeys);
+      if (!eosStep && result.eosLogit > PocketTtsConstants::eosThreshold) {
+        eosStep = step;
+        log.info("Stream chunk " + number + " EOS at step " + std::to_string(step));
+      }
+      if (eosStep && step >= *eosStep + normalized.framesAfterEos + PocketTtsConstants::extraFramesAfterDetection) break;
+      const std::vector<float> latent = Synthesizer::flowDecode(result.transformerOut, temperature, *flowModel, rng);
+      std::vector<float> samples = Synthesizer::runMimiDecoder(latent, mimiState, *mimiModel, mimiKeys);
+      continuation.yield(Synthesizer::AudioFrame{std::move(samples), step, int64_t(i), chunkCount, std::nullopt});
+      sequence = Synthesizer::createSequenceFromLatent(latent);
+    }
+  }
+};
+
+template <typename T>
+T required(const std::optional<T>& value, const char* message) {
+  if (!value) throw PocketTTSError::modelNotFound(message);
+  return *value;
+}
+
+}  // namespace
+
+Synthesizer::FrameStream PocketTtsSynthesizer::synthesizeStreaming(const std::string& text, const std::string& voice,
+                                                                   float temperature, std::optional<uint64_t> seed,
+                                                                   int maxTokensPerChunk, PocketTtsLanguage language) {
+  PocketTtsModelStore& store = requireModelStore();
+  const auto voiceData = store.voiceData(voice);
+  return synthesizeStreaming(text, *voiceData, temperature, seed, maxTokensPerChunk, language);
+}
+
+Synthesizer::FrameStream PocketTtsSynthesizer::synthesizeStreaming(const std::string& text,
+                                                                   const PocketTtsVoiceData& voiceData,
+                                                                   float temperature, std::optional<uint64_t> seed,
+                                                                   int maxTokensPerChunk, PocketTtsLanguage language) {
+  PocketTtsModelStore& store = requireModelStore();
+  pocketTtsSynthesizerLogger().info("PocketTTS streaming synthesis with custom voice: '" + text + "'");
+  auto constants = store.constants();
+  auto chunks = chunkTextWithMetadata(text, constants->tokenizer, maxTokensPerChunk, language);
+  auto condModel = store.condStep();
+  auto stepModel = store.flowlmStep();
+  auto flowModel = store.flowDecoder();
+  auto mimiModel = store.mimiDecoder();
+  auto condLayerKeys = store.condStepLayerKeys();
+  auto condPrefillLayerKeys = store.condPrefillStepLayerKeys();
+  const bool useCondPrefill = store.hasCondPrefill() && condPrefillLayerKeys.has_value();
+  auto condPrefillModel = useCondPrefill ? store.condPrefill() : condModel;
+  auto flowlmLayerKeys = store.flowLMStepLayerKeys();
+  auto mimiKeys = store.mimiDecoderKeys();
+  const std::filesystem::path languageRoot = store.repoDir();
+  auto mimiState = loadMimiInitialState(languageRoot, mimiKeys);
+  auto bosEmb = createBosEmbedding(constants->bosEmbedding);
+  const uint64_t chosenSeed = seed ? *seed : systemRandomSeed();
+  const auto chunkCount = int64_t(chunks.size());
+  auto generator = std::make_shared<StreamingGenerator>(StreamingGenerator{
+      .constants = std::move(constants),
+      .voiceData = voiceData,
+      .chunks = std::move(chunks),
+      .condModel = std::move(condModel),
+      .condPrefillModel = std::move(condPrefillModel),
+      .useCondPrefill = useCondPrefill,
+      .stepModel = std::move(stepModel),
+      .flowModel = std::move(flowModel),
+      .mimiModel = std::move(mimiModel),
+      .condLayerKeys = std::move(condLayerKeys),
+      .condPrefillLayerKeys = std::move(condPrefillLayerKeys),
+      .flowlmLayerKeys = std::move(flowlmLayerKeys),
+      .mimiKeys = std::move(mimiKeys),
+      .mimiState = std::move(mimiState),
+      .bosEmb = std::move(bosEmb),
+      .rng = SeededRNG(chosenSeed),
+      .chunkCount = chunkCount,
+      .temperature = temperature,
+      .language = language,
+  });
+  return FrameStream::run([generator](const FrameStream::Continuation& continuation, std::stop_token stop) {
+    generator->generate(continuation, stop);
+  });
+}
+
+}  // namespace tessaro
