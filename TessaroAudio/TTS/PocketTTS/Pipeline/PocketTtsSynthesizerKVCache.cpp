@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace tessaro {
 namespace {
@@ -33,14 +35,25 @@ ml::MultiArray positionTensor(double position) {
   return array;
 }
 
+// A dense copy. Contiguous storage is copied into fresh memory that is not
+// zero-filled first: a session copies its voice's whole cache for every chunk.
 ml::MultiArray copyOf(const ml::MultiArray& source) {
-  ml::MultiArray copy(source.shape(), source.dataType());
-  if (source.isContiguous()) {
-    std::memcpy(copy.dataPointer(), source.dataPointer(), std::size_t(source.count()) * ml::elementSize(source.dataType()));
-  } else {
+  if (!source.isContiguous() || source.count() == 0) {
+    ml::MultiArray copy(source.shape(), source.dataType());
     copy.copyFrom(source);
+    return copy;
   }
-  return copy;
+  const std::size_t bytes = std::size_t(source.count()) * ml::elementSize(source.dataType());
+  void* memory = std::aligned_alloc(64, (bytes + 63) / 64 * 64);
+  if (!memory) throw std::bad_alloc();
+  std::memcpy(memory, source.dataPointer(), bytes);
+  try {
+    return ml::MultiArray::overMemory(memory, bytes, source.shape(), source.dataType(), {},
+                                      [](void* owned) { std::free(owned); });
+  } catch (...) {
+    std::free(memory);
+    throw;
+  }
 }
 
 ml::MultiArray conditioningToken(std::span<const float> values, std::size_t offset) {
@@ -121,8 +134,8 @@ KVCacheState PocketTtsSynthesizer::emptyKVCacheState(int layers, bool splitKV) {
   KVCacheState state;
   if (splitKV) state.vCaches.emplace();
   for (int i = 0; i < layers; ++i) {
-    state.caches.emplace_back(cacheShape(splitKV), ml::DataType::float32);
-    if (splitKV) state.vCaches->emplace_back(cacheShape(true), ml::DataType::float32);
+    state.caches.push_back(ml::MultiArray(cacheShape(splitKV), ml::DataType::float32));
+    if (splitKV) state.vCaches->push_back(ml::MultiArray(cacheShape(true), ml::DataType::float32));
     state.positions.push_back(positionTensor(0));
   }
   return state;
@@ -149,10 +162,10 @@ KVCacheState PocketTtsSynthesizer::kvCacheStateFromSnapshot(const PocketTtsVoice
                    " floats, expected " + std::to_string(2 * half));
     }
     const auto bytes = std::size_t(half) * sizeof(float);
-    ml::MultiArray cache(cacheShape(splitKV), ml::DataType::float32);
+    ml::MultiArray cache = ml::MultiArray(cacheShape(splitKV), ml::DataType::float32);
     if (half > 0) std::memcpy(cache.data<float>(), layer.cache.data(), bytes);
     if (splitKV) {
-      ml::MultiArray values(cacheShape(true), ml::DataType::float32);
+      ml::MultiArray values = ml::MultiArray(cacheShape(true), ml::DataType::float32);
       if (half > 0) std::memcpy(values.data<float>(), layer.cache.data() + half, bytes);
       state.vCaches->push_back(std::move(values));
     } else if (half > 0) {
