@@ -72,6 +72,10 @@ struct ScriptedPocketTtsPackOptions {
   std::function<void(int64_t call)> onStep{};
   // The FlowLM step with this number (from 1) fails.
   std::optional<int64_t> failOnStep{};
+  // Models that cost next to nothing, for benchmarks: caches pass through
+  // with their positions advanced, FlowLM never ends speech, the latent is the
+  // noise, the audio a fixed block, and nothing is checked or recorded.
+  bool zeroCost = false;
 };
 class ScriptedPocketTtsPack {
 public:
@@ -105,6 +109,10 @@ public:
 
   ScriptedPocketTtsPack(std::string prefix, Options options = {}) : prefix_(std::move(prefix)), options_(std::move(options)) {
     if (!options_.eosStep) options_.eosStep = [](int, int tokenCount) { return tokenCount; };
+    if (options_.zeroCost) {
+      registerZeroCost();
+      return;
+    }
     register_("cond", transformerDescription(false), [this](const platform::ml::ScriptedCall& call) { return cond(call); });
     register_("flowlm", transformerDescription(true), [this](const platform::ml::ScriptedCall& call) { return flowlm(call); });
     register_("flow", {}, [](const platform::ml::ScriptedCall& call) { return flow(call); });
@@ -245,10 +253,44 @@ private:
     platform::ml::ScriptedModel model;
     model.description = std::move(description);
     model.predict = std::move(fn);
-    model.recordInputs = role == "flow" || role == "mimi";  // caches are too large to keep per call
+    // Caches are too large to keep per call.
+    model.recordInputs = !options_.zeroCost && (role == "flow" || role == "mimi");
     if (role == "flowlm") model.failOnPrediction = options_.failOnStep;
     auto handle = platform::ml::ScriptedModels::registerScript(prefix_ + "/" + role, std::move(model));
     (role == "cond" ? cond_ : role == "flowlm" ? flowlm_ : role == "flow" ? flow_ : mimi_) = std::move(handle);
+  }
+
+  void registerZeroCost() {
+    register_("cond", transformerDescription(false), [this](const Call& call) {
+      const bool batched = call.inputs.featureValue("valid_len").has_value();
+      return passThrough(call, batched ? int64_t(call.input("valid_len").value(0)) : 1);
+    });
+    const Array hidden({1, 1, width}, platform::ml::DataType::float32);
+    const Array eos = Array::fromValues({1, 1, 1}, platform::ml::DataType::float32, {-10.0});
+    register_("flowlm", transformerDescription(true), [this, hidden, eos](const Call& call) {
+      Provider outputs = passThrough(call, 1);
+      outputs.set(options_.splitKV ? "transformer_out" : "hidden", hidden);
+      outputs.set(options_.splitKV ? "is_eos" : "eos", eos);
+      return outputs;
+    });
+    register_("flow", {}, [](const Call& call) { return Provider({{"latent_final", call.input("latent_init")}}); });
+    const Array audio({1, 1, 1920}, platform::ml::DataType::float32);
+    register_("mimi", mimiDescription(), [audio](const Call& call) {
+      return Provider({{"audio", audio}, {"attn0_cache", call.input("attn0_cache")}, {"var_7", call.input("conv0_prev")}});
+    });
+    for (const auto& handle : {cond_, flowlm_, flow_, mimi_}) handle->clearRecords();
+  }
+
+  Provider passThrough(const Call& call, int64_t advance) const {
+    Provider outputs;
+    for (int i = 0; i < options_.layers; ++i) {
+      const std::string index = std::to_string(i);
+      outputs.set(keyOutput(i), call.input(keyInput(i)));
+      if (options_.splitKV) outputs.set("new_v_cache" + index, call.input("v_cache" + index));
+      const double position = call.input("position" + index).value(0) + double(advance);
+      outputs.set(positionOutput(i), Array::fromValues({1}, platform::ml::DataType::float32, {position}));
+    }
+    return outputs;
   }
 
   static void writeModel(const std::filesystem::path& folder, const platform::ml::ScriptHandle& handle) {
