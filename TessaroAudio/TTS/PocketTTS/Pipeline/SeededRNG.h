@@ -11,6 +11,12 @@ namespace tessaro {
 
 class SeededRNG {
 public:
+  // A uniform random bit generator, usable with the standard distributions.
+  using result_type = std::uint64_t;
+  static constexpr result_type min() { return 0; }
+  static constexpr result_type max() { return ~result_type(0); }
+  result_type operator()() { return next(); }
+
   explicit SeededRNG(std::uint64_t seed);
 
   std::uint64_t next();

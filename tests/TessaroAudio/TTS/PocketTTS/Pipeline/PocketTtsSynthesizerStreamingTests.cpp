@@ -73,14 +73,14 @@ TEST_F(PocketTtsStreamingTest, EndOfSpeechNeedsALogitAboveMinusFourAndRunsOnByTh
   };
   for (const auto& c : cases) {
     pack.reset();
-    load({.eosStep = [&](int, int) { return c.eosStep; }});
+    load({.copyCaches = false, .eosStep = [&](int, int) { return c.eosStep; }});
     auto stream = Synthesizer::withModelStore(*store, [&] { return Synthesizer::synthesizeStreaming(c.text, "alba", 0.7f, 1); });
     EXPECT_EQ(readAll(stream).size(), std::size_t(c.frames)) << "'" << c.text << "' eos " << c.eosStep;
   }
 }
 
 TEST_F(PocketTtsStreamingTest, AChunkStopsWhereTheCacheIsFullAndTheNextFollows) {
-  load();
+  load({.copyCaches = false});
   const std::string longer = "Alpha beta gamma delta epsilon omega.";
   const int t1 = tokenCount(longer);
   const int t2 = tokenCount(secondSentence);
@@ -101,7 +101,7 @@ TEST_F(PocketTtsStreamingTest, AChunkStopsWhereTheCacheIsFullAndTheNextFollows) 
 }
 
 TEST_F(PocketTtsStreamingTest, TheSameSeedDrawsTheSameNoiseAndNoSeedAFreshOne) {
-  load();
+  load({.copyCaches = false});
   const auto noiseOf = [&](std::optional<uint64_t> seed) {
     pack->flowScript().clearRecords();
     auto stream = Synthesizer::withModelStore(*store, [&] {
@@ -149,7 +149,7 @@ TEST_F(PocketTtsStreamingTest, SetUpFailuresAreThrownBeforeAnyStreamExists) {
 }
 
 TEST_F(PocketTtsStreamingTest, AGenerationErrorEndsTheStreamAfterTheFramesBeforeIt) {
-  load({.eosStep = [](int, int) { return 1000; }, .failOnStep = 4});
+  load({.copyCaches = false, .eosStep = [](int, int) { return 1000; }, .failOnStep = 4});
   auto stream = Synthesizer::withModelStore(*store, [&] { return Synthesizer::synthesizeStreaming(firstSentence, "alba", 0.7f, 1); });
   for (int k = 0; k < 3; ++k) EXPECT_TRUE(stream.next());
   EXPECT_THROW(stream.next(), platform::ml::MLError);

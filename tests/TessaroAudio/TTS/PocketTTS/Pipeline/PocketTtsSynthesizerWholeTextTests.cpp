@@ -75,7 +75,7 @@ TEST_F(PocketTtsWholeTextTest, AWholeTextBecomesOneWavWhoseCodesReadBackInOrder)
 }
 
 TEST_F(PocketTtsWholeTextTest, DeEssingRemovesRumbleAndLowersTheTopBandByThreeDecibels) {
-  load();
+  load({.copyCaches = false});
   const auto shelf = AudioPostProcessor::highShelfCoefficients(float(2 * std::numbers::pi * 6000.0 / 24000.0), -3.0f);
   EXPECT_NEAR(shelf.b0, 0.84139514f, 1e-6f);
   EXPECT_NEAR(shelf.b1, 0.085031606f, 1e-6f);
@@ -92,7 +92,7 @@ TEST_F(PocketTtsWholeTextTest, DeEssingRemovesRumbleAndLowersTheTopBandByThreeDe
 }
 
 TEST_F(PocketTtsWholeTextTest, NoFramesGiveAnEmptyDataChunkAndACancelledCallReturnsWhatItHas) {
-  load();
+  load({.copyCaches = false});
   const std::string sentence = "Alpha beta gamma delta epsilon.";
   pack->writeVoice(languageRoot(), "full", 512 - tokenCount(sentence));
   const auto empty = Synthesizer::withModelStore(*store, [&] { return Synthesizer::synthesize(sentence, "full"); });

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <random>
 
 namespace tessaro {
 namespace {
@@ -100,6 +101,8 @@ TEST(SeededRNGTest, UniformsReachBothEndsAndGaussiansStayFinite) {
   EXPECT_NEAR(sum / count, 0.0, 0.03);
   EXPECT_NEAR(squares / count, 0.7, 0.03);
 }
+
+static_assert(std::uniform_random_bit_generator<SeededRNG>);
 
 TEST(SeededRNGTest, TemperatureZeroGivesZeroButDrawsTheSame) {
   SeededRNG cold(5);
