@@ -8,7 +8,6 @@
 
 #include <sys/random.h>
 
-#include <cmath>
 #include <random>
 
 namespace tessaro {
@@ -92,12 +91,6 @@ struct StreamingGenerator {
     }
   }
 };
-
-template <typename T>
-T required(const std::optional<T>& value, const char* message) {
-  if (!value) throw PocketTTSError::modelNotFound(message);
-  return *value;
-}
 
 }  // namespace
 
