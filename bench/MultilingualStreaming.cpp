@@ -35,7 +35,7 @@ struct NemotronMultilingualDecodingBench {
     const auto stream = asr.streamState();
     StreamingNemotronMultilingualAsrManager::ChunkDecode chunk{
         *models, *asr.workspace_, *models->tokenizer, 0,  encoded, projected, encoded.shape()[2],
-        stream->hState, stream->cState, stream->lastToken, {}, {}, std::nullopt, true, 0, 0, 0};
+        stream->hState, stream->cState, stream->lastToken, {}, {}, std::nullopt, true, 0, 0, 0, std::nullopt};
     if (speculative)
       asr.runSpeculativeBlankDecodeV2(chunk);
     else

@@ -2,8 +2,7 @@
 // What one multilingual stream carries from chunk to chunk: the encoder's
 // caches (or its model state), the mel frames carried in front of the next
 // chunk, what the look-ahead stage computed for the next chunk, the
-// prediction network's state and last token, and the blank-span rescue's
-// bookkeeping. A value: copies share the arrays (the runtime's handles), so a
+// prediction network's state and last token. A value: copies share the arrays (the runtime's handles), so a
 // chunk can work on a copy and store it back whole.
 
 #include "platform/ml/MultiArray.h"
@@ -12,25 +11,8 @@
 #include <cstdint>
 #include <optional>
 #include <utility>
-#include <vector>
 
 namespace tessaro {
-
-struct NemotronBlankRescueState {
-  std::int64_t rescueFrameCursor = 0;
-  bool rescueSpanOpen = false;
-  std::int64_t rescueSpanStartFrame = 0;
-  std::int64_t rescueSpanLastSpeechFrame = 0;
-  std::int64_t rescueSpanSpeechWindows = 0;
-  std::int64_t rescueSpanPreRollFrames = 0;
-  std::int64_t rescueSilentWindowRun = 0;
-  std::vector<float> rescueSpanAudio;
-  bool rescueSpanOverflowed = false;
-  std::vector<float> rescuePreRollTail;
-  bool inBlankRescue = false;
-  std::int64_t detectedBlankSpanCount = 0;
-  std::int64_t blankRescueCount = 0;
-};
 
 struct NemotronMultilingualStreamState {
   NemotronMultilingualStreamState(platform::ml::MultiArray channel, platform::ml::MultiArray time,
@@ -54,7 +36,6 @@ struct NemotronMultilingualStreamState {
   platform::ml::MultiArray hState;  // float32 [layers, 1, hidden]
   platform::ml::MultiArray cState;
   std::int32_t lastToken = 0;
-  NemotronBlankRescueState rescue;
 };
 
 }  // namespace tessaro

@@ -45,6 +45,13 @@ void updateFirstMaximum(std::span<const float> scores, std::int64_t offset, floa
   }
 }
 
+float rowScore(const ml::MultiArray& logits, std::int64_t row, std::int64_t id) {
+  const std::int64_t offset = row * logits.strides()[1] + id * logits.strides()[3];
+  if (logits.dataType() == ml::DataType::float32) return logits.data<float>()[offset];
+  if (logits.dataType() == ml::DataType::float16) return ml::halfToFloat(logits.data<std::uint16_t>()[offset]);
+  return static_cast<float>(logits.value({0, row, 0, id}));
+}
+
 std::int64_t chooseRow(const ml::MultiArray& logits, std::int64_t row, std::int64_t blank) {
   const std::int64_t vocabulary = logits.shape()[3];
   const std::int64_t r1 = logits.strides()[1];

@@ -21,6 +21,9 @@ void fillWindowRow(float* row, const platform::ml::MultiArray& projected, std::i
 // without any score above the lowest float (or V = 0) gives blank.
 std::int64_t chooseRow(const platform::ml::MultiArray& logits, std::int64_t row, std::int64_t blank);
 
+// The score of token `id` in row `row` of logits [1, K, 1, V].
+float rowScore(const platform::ml::MultiArray& logits, std::int64_t row, std::int64_t id);
+
 // Moves `best` and `index` (`offset` + i) to the first of the largest scores
 // when that is strictly greater than `best`; NaN is never greater.
 void updateFirstMaximum(std::span<const float> scores, std::int64_t offset, float& best, std::int64_t& index);

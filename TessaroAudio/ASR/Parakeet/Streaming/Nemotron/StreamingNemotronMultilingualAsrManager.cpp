@@ -17,12 +17,27 @@ NemotronMultilingualEnergyGate gateFor(const platform::Environment& environment)
   return NemotronMultilingualEnergyGate::read(environment);
 }
 
+constexpr const char* kBiasLogVariable = "TESSAROAUDIO_BIAS_LOG";
+
+// The process's flip-report switch is read once.
+bool biasLogFor(const platform::Environment& environment) {
+  if (&environment == &platform::ProcessEnvironment::shared()) {
+    static const bool processSetting = NemotronVocabularyBias::flipLogEnabled(environment.get(kBiasLogVariable));
+    return processSetting;
+  }
+  return NemotronVocabularyBias::flipLogEnabled(environment.get(kBiasLogVariable));
+}
+
 }  // namespace
 
 StreamingNemotronMultilingualAsrManager::StreamingNemotronMultilingualAsrManager(
     std::optional<ml::ModelConfiguration> configuration, const platform::Environment& environment)
     : environment_(environment),
       energyGate_(gateFor(environment)),
+      biasLogEnabled_(biasLogFor(environment)),
+      rescueSettings_(&environment == &platform::ProcessEnvironment::shared()
+                          ? NemotronBlankRescueSettings::processSettings()
+                          : NemotronBlankRescueSettings::read(environment)),
       mlConfiguration_(configuration ? std::move(*configuration) : defaultConfiguration()),
       currentPromptId_(static_cast<std::int32_t>(config_.defaultPromptId)) {}
 
@@ -185,6 +200,7 @@ void StreamingNemotronMultilingualAsrManager::resetStates() {
   NemotronMultilingualStreamState fresh = freshStream(*loaded);
   std::lock_guard lock(stateMutex_);
   stream_ = std::move(fresh);
+  rescue_ = {};
 }
 
 void StreamingNemotronMultilingualAsrManager::reset() noexcept {
@@ -204,6 +220,7 @@ void StreamingNemotronMultilingualAsrManager::resetLocked() {
     processedChunks_ = 0;
     absoluteFrameBase_ = 0;
     firstDetectedLanguage_.reset();
+    if (vocabularyBias_) vocabularyBias_->resetMatchState();
     loaded = models_;
   }
   if (loaded) {
@@ -211,6 +228,7 @@ void StreamingNemotronMultilingualAsrManager::resetLocked() {
       NemotronMultilingualStreamState fresh = freshStream(*loaded);
       std::lock_guard lock(stateMutex_);
       stream_ = std::move(fresh);
+      rescue_ = {};
     } catch (const std::exception& error) {
       logger_.error(std::string("Failed to reset states: ") + error.what());
     }
@@ -334,12 +352,14 @@ std::size_t StreamingNemotronMultilingualAsrManager::audioBufferOffset() const {
 
 std::int64_t StreamingNemotronMultilingualAsrManager::detectedBlankSpanCount() const {
   std::lock_guard lock(stateMutex_);
-  return stream_ ? stream_->rescue.detectedBlankSpanCount : 0;
+  return rescue_.detectedBlankSpanCount;
 }
 
 std::int64_t StreamingNemotronMultilingualAsrManager::blankRescueCount() const {
   std::lock_guard lock(stateMutex_);
-  return stream_ ? stream_->rescue.blankRescueCount : 0;
+  return rescue_.blankRescueCount;
 }
+
+NemotronBlankRescueState StreamingNemotronMultilingualAsrManager::rescueState() const { return locked(rescue_); }
 
 }  // namespace tessaro

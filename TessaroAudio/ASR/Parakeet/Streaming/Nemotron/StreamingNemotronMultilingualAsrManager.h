@@ -24,11 +24,15 @@
 // leaves that model absent, and a failed load keeps the set loaded before.
 
 #include "TessaroAudio/ASR/Parakeet/AsrTypes.h"
+#include "TessaroAudio/ASR/Parakeet/SlidingWindow/CustomVocabulary/CustomVocabularyTerm.h"
+#include "TessaroAudio/ASR/Parakeet/Streaming/Nemotron/NemotronBlankRescueSettings.h"
+#include "TessaroAudio/ASR/Parakeet/Streaming/Nemotron/NemotronBlankRescueState.h"
 #include "TessaroAudio/ASR/Parakeet/Streaming/Nemotron/NemotronMelExtractor.h"
 #include "TessaroAudio/ASR/Parakeet/Streaming/Nemotron/NemotronMultilingualEnergyGate.h"
 #include "TessaroAudio/ASR/Parakeet/Streaming/Nemotron/NemotronMultilingualModelSet.h"
 #include "TessaroAudio/ASR/Parakeet/Streaming/Nemotron/NemotronMultilingualStreamState.h"
 #include "TessaroAudio/ASR/Parakeet/Streaming/Nemotron/NemotronMultilingualStreamingConfig.h"
+#include "TessaroAudio/ASR/Parakeet/Streaming/Nemotron/NemotronVocabularyBias.h"
 #include "TessaroAudio/Shared/AppLogger.h"
 #include "TessaroAudio/Shared/AudioConverter.h"
 #include "platform/core/Environment.h"
@@ -119,6 +123,26 @@ public:
   void recordDetectedLanguage(const std::string& language);
   bool appendTerminalPunctuation() const;
   void setAppendTerminalPunctuation(bool enabled);
+
+  // --- Custom vocabulary ----------------------------------------------------
+  // Replaces the terms (an empty list removes the bias) and rebuilds the
+  // bias against the loaded tokenizer; terms set before a load take effect
+  // with it. Never fails: problems are logged and decoding goes on unbiased.
+  void setCustomVocabulary(std::vector<CustomVocabularyTerm> terms);
+  // The bias of the current terms over the loaded tokenizer. When the only
+  // decode path is the fused arg-max one, "decoder_joint" is loaded from the
+  // model folder first, since the bias needs logits; without it the bias
+  // stays off. Never fails.
+  void rebuildVocabularyBias();
+  std::vector<CustomVocabularyTerm> vocabularyTerms() const;
+  std::optional<NemotronVocabularyBias> vocabularyBias() const;
+  // A bias is active and a logits-producing step (fused decoder_joint, or
+  // the bare decoder and joint) is held: decoding then prefers it to the
+  // fused arg-max model.
+  bool vocabularyBiasPrefersLogits() const;
+  // The token one decode step's logits give: the first maximum, unless a
+  // candidate of the bias, boosted, scores strictly higher.
+  std::int64_t selectToken(const platform::ml::MultiArray& logits) const;
 
   // --- Loading --------------------------------------------------------------
   // Loads the folder: "metadata.json", the encoder, the optional decoder
@@ -220,8 +244,15 @@ public:
   // Samples held, and the index of the first one not yet cut into a chunk.
   std::size_t bufferedSampleCount() const;
   std::size_t audioBufferOffset() const;
+  // Spans found without lexical tokens, and those whose re-decode was spliced in.
   std::int64_t detectedBlankSpanCount() const;
   std::int64_t blankRescueCount() const;
+  NemotronBlankRescueState rescueState() const;
+  const NemotronBlankRescueSettings& rescueSettings() const { return rescueSettings_; }
+
+  // --- Blank-span rescue --------------------------------------------------------
+  // Whether a text holds a letter, a mark or a digit (Unicode L, M, N).
+  static bool containsLexicalContent(std::string_view text);
 
 private:
   // The benchmark drives the decoding stages on a chunk of its own.
@@ -246,15 +277,40 @@ private:
   static NemotronMultilingualStreamState freshStream(const NemotronMultilingualModelSet& models);
   // Runs each model once on zero inputs; never fails, changes nothing of the recognizer.
   void warmupModels(const LoadedSet& loaded, std::int32_t promptId) const;
+  // The bias of `terms` over `models`, and the set it decodes with: `models`
+  // itself, or a copy holding "decoder_joint" loaded for the bias.
+  struct BiasBuild {
+    std::shared_ptr<const NemotronMultilingualModelSet> models;
+    std::optional<NemotronVocabularyBias> bias;
+  };
+  BiasBuild buildVocabularyBias(std::shared_ptr<const NemotronMultilingualModelSet> models,
+                                const std::vector<CustomVocabularyTerm>& terms) const;
+  std::shared_ptr<const NemotronMultilingualModelSet> loadLogitsStepDecoderForVocabulary(
+      std::shared_ptr<const NemotronMultilingualModelSet> models) const;
+  static bool prefersLogits(const NemotronMultilingualModelSet& models, bool biasActive);
+  // The boosted choice over one step's logits (`read` gives the score of an
+  // id below `count`), reporting a flip when asked.
+  std::int64_t pickToken(std::optional<NemotronVocabularyBias>& bias, const NemotronMultilingualModelSet& models,
+                         std::int64_t argmax, std::int64_t count,
+                         const std::function<float(std::int64_t)>& read) const;
   struct ChunkDecode;
   struct DecodeStep;
   struct NextChunkEncoding;
 
-  // One whole chunk from the buffer at the offset; the blank-span rescue's
-  // bookkeeping hooks in here.
   // processChunk under the operation lock the caller holds.
   void runChunk(std::span<const float> samples, const std::optional<std::vector<float>>& nextChunkSamples);
-  void processBufferedChunk(const std::vector<float>& chunk, const std::optional<std::vector<float>>& lookAhead);
+  // One whole chunk from the buffer: the pipeline, then `consumed` (the
+  // chunk leaves the buffer once committed), then the rescue's tracking.
+  void processBufferedChunk(const std::vector<float>& chunk, const std::optional<std::vector<float>>& lookAhead,
+                            const std::function<void()>& consumed);
+  bool rescueTrackingOn() const;
+  // Follows the rescue windows of a decoded chunk, closing spans after two
+  // quiet windows. Throws what a re-decode it starts throws.
+  void updateRescueSpans(std::span<const float> chunk, std::int64_t chunkStartFrame);
+  void closeSpanAndMaybeRescue();
+  // Decodes a span again from fresh state and splices lexical tokens in;
+  // the stream state is put back afterwards, also on failure.
+  void rescueDecode(const std::vector<float>& span, std::int64_t spanStartFrame, std::int64_t spanEndFrame);
   void processWholeChunks();
   void requireReadyToFinish() const;
   // Frames 0 … T−1 one decode step at a time.
@@ -267,9 +323,8 @@ private:
                            const std::optional<platform::ml::MultiArray>& projectedStep, bool drain) const;
   void emitToken(ChunkDecode& decode, std::int64_t token, std::int64_t frameInChunk, platform::ml::MultiArray h,
                  platform::ml::MultiArray c) const;
-  // The token a logits array picks: its first maximum. The vocabulary bias
-  // acts here.
-  std::int64_t selectToken(const platform::ml::MultiArray& logits) const;
+  // The token a step's logits pick, with the chunk's copy of the bias.
+  std::int64_t selectToken(ChunkDecode& decode, const platform::ml::MultiArray& logits) const;
   bool speculativeDecodingAllowed() const;
   // Encodes the next chunk on the given caches; nothing when the stage is
   // switched off, the next chunk is silent or an encoder output is missing.
@@ -289,6 +344,8 @@ private:
   const AppLogger logger_{"NemotronMultilingualStreaming"};
   const platform::Environment& environment_;
   const NemotronMultilingualEnergyGate energyGate_;
+  const bool biasLogEnabled_;
+  const NemotronBlankRescueSettings rescueSettings_;
 
   std::mutex operationMutex_;
 
@@ -325,6 +382,11 @@ private:
   TranscriptCallback partialCallback_;
   std::int64_t processedChunks_ = 0;
   DecodeStats lastFinish_;
+
+  NemotronBlankRescueState rescue_;
+
+  std::vector<CustomVocabularyTerm> vocabularyTerms_;
+  std::optional<NemotronVocabularyBias> vocabularyBias_;
 };
 
 }  // namespace tessaro

@@ -42,6 +42,10 @@ struct StreamingNemotronMultilingualAsrManager::ChunkDecode {
   std::int64_t windowsTotal = 0;
   std::int64_t windowsAllBlank = 0;
   std::int64_t windowsHitNonBlank = 0;
+
+  // The chunk's copy of the vocabulary bias: it follows the chunk's
+  // emissions and is stored back with the chunk.
+  std::optional<NemotronVocabularyBias> bias;
 };
 
 // One decode step's token and the state it leads to.

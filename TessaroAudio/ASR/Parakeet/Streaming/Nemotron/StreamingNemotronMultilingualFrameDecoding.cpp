@@ -6,7 +6,6 @@
 #include "TessaroAudio/ASR/Parakeet/ASRError.h"
 #include "TessaroAudio/ASR/Parakeet/Streaming/Nemotron/NemotronMultilingualChunkBuffers.h"
 #include "TessaroAudio/ASR/Parakeet/Streaming/Nemotron/StreamingNemotronMultilingualChunkDecode.h"
-#include "TessaroAudio/ASR/Shared/ArrayArgmax.h"
 
 #include <algorithm>
 
@@ -56,10 +55,6 @@ std::optional<std::string> tagLanguage(const NemotronMultilingualTokenizer& toke
 
 }  // namespace
 
-std::int64_t StreamingNemotronMultilingualAsrManager::selectToken(const ml::MultiArray& logits) const {
-  return std::max<std::int64_t>(0, ArrayArgmax::argmax(logits));
-}
-
 StreamingNemotronMultilingualAsrManager::DecodeStep StreamingNemotronMultilingualAsrManager::runDecodeStep(
     ChunkDecode& decode, const ml::MultiArray& encoderStep, const std::optional<ml::MultiArray>& projectedStep,
     bool drain) const {
@@ -70,7 +65,7 @@ StreamingNemotronMultilingualAsrManager::DecodeStep StreamingNemotronMultilingua
   StepLayout layout;
   if (models.decoderJointNoEncProj && projectedStep)
     layout = StepLayout::projectedFused;
-  else if (models.decoderJointArgmax)
+  else if (models.decoderJointArgmax && !prefersLogits(models, decode.bias.has_value()))
     layout = StepLayout::argmaxFused;
   else if (models.decoderJoint)
     layout = StepLayout::fused;
@@ -106,7 +101,7 @@ StreamingNemotronMultilingualAsrManager::DecodeStep StreamingNemotronMultilingua
       const auto output = predict(*models.decoderJointNoEncProj, inputs, workspace.decoderJointNoEncProjPredictionOptions);
       const auto logits = output.multiArray("logits");
       if (!logits) throw ASRError::processingFailed(messages.projectedFused);
-      return stateOf(output, messages.projectedFused, selectToken(*logits));
+      return stateOf(output, messages.projectedFused, selectToken(decode, *logits));
     }
     case StepLayout::argmaxFused: {
       inputs.set("encoder", encoderStep);
@@ -120,7 +115,7 @@ StreamingNemotronMultilingualAsrManager::DecodeStep StreamingNemotronMultilingua
       const auto output = predict(*models.decoderJoint, inputs, workspace.decoderJointPredictionOptions);
       const auto logits = output.multiArray("logits");
       if (!logits) throw ASRError::processingFailed(messages.fused);
-      return stateOf(output, messages.fused, selectToken(*logits));
+      return stateOf(output, messages.fused, selectToken(decode, *logits));
     }
     case StepLayout::bare:
       break;
@@ -139,7 +134,7 @@ StreamingNemotronMultilingualAsrManager::DecodeStep StreamingNemotronMultilingua
   const auto jointOutput = predict(*models.joint, jointInputs, drain ? fresh : workspace.jointPredictionOptions);
   const auto logits = jointOutput.multiArray("logits");
   if (!logits) throw ASRError::processingFailed(messages.joint);
-  step.token = selectToken(*logits);
+  step.token = selectToken(decode, *logits);
   return step;
 }
 
@@ -147,6 +142,7 @@ void StreamingNemotronMultilingualAsrManager::emitToken(ChunkDecode& decode, std
                                                         std::int64_t frameInChunk, ml::MultiArray h,
                                                         ml::MultiArray c) const {
   decode.newTokens.push_back(token);
+  if (decode.bias) decode.bias->observe(token);
   const bool tag = decode.models.config.langTagTokenIds.contains(token);
   if (!tag) {
     const double start = static_cast<double>(decode.absoluteFrameBase + frameInChunk) * frameSeconds;

@@ -85,19 +85,40 @@ void StreamingNemotronMultilingualAsrManager::processWholeChunks() {
       if (available >= 2 * length)
         lookAhead.emplace(start + static_cast<std::ptrdiff_t>(length), start + static_cast<std::ptrdiff_t>(2 * length));
     }
-    processBufferedChunk(chunk, lookAhead);
-    std::lock_guard lock(stateMutex_);
-    audioBufferOffset_ += length;
-    if (audioBufferOffset_ > compactionChunks * length) {
-      audioBuffer_.erase(audioBuffer_.begin(), audioBuffer_.begin() + static_cast<std::ptrdiff_t>(audioBufferOffset_));
-      audioBufferOffset_ = 0;
-    }
+    processBufferedChunk(chunk, lookAhead, [&] {
+      std::lock_guard lock(stateMutex_);
+      audioBufferOffset_ += length;
+      if (audioBufferOffset_ > compactionChunks * length) {
+        audioBuffer_.erase(audioBuffer_.begin(),
+                           audioBuffer_.begin() + static_cast<std::ptrdiff_t>(audioBufferOffset_));
+        audioBufferOffset_ = 0;
+      }
+    });
   }
 }
 
 void StreamingNemotronMultilingualAsrManager::processBufferedChunk(const std::vector<float>& chunk,
-                                                                   const std::optional<std::vector<float>>& lookAhead) {
+                                                                   const std::optional<std::vector<float>>& lookAhead,
+                                                                   const std::function<void()>& consumed) {
+  if (!rescueTrackingOn()) {
+    runChunk(chunk, lookAhead);
+    consumed();
+    return;
+  }
+  std::int64_t startFrame = 0;
+  {
+    std::lock_guard lock(stateMutex_);
+    startFrame = rescue_.rescueFrameCursor;
+  }
   runChunk(chunk, lookAhead);
+  // A committed chunk leaves the buffer even when a rescue it closes fails:
+  // decoding it again would repeat its tokens.
+  consumed();
+  {
+    std::lock_guard lock(stateMutex_);
+    rescue_.rescueFrameCursor += static_cast<std::int64_t>(chunk.size()) / NemotronBlankRescueState::windowSamples;
+  }
+  updateRescueSpans(chunk, startFrame);
 }
 
 void StreamingNemotronMultilingualAsrManager::requireReadyToFinish() const {
@@ -123,11 +144,18 @@ StreamingNemotronMultilingualAsrManager::FinishResult StreamingNemotronMultiling
   if (!last.empty()) {
     // Padded as a copy: a failed final chunk leaves the buffer as it was.
     last.resize(length, 0.0f);
-    processBufferedChunk(last, std::nullopt);
-    std::lock_guard lock(stateMutex_);
-    audioBuffer_.clear();
-    audioBufferOffset_ = 0;
+    processBufferedChunk(last, std::nullopt, [&] {
+      std::lock_guard lock(stateMutex_);
+      audioBuffer_.clear();
+      audioBufferOffset_ = 0;
+    });
   }
+  bool spanOpen = false;
+  {
+    std::lock_guard lock(stateMutex_);
+    spanOpen = rescue_.rescueSpanOpen;
+  }
+  if (rescueSettings_.trackingOn() && spanOpen) closeSpanAndMaybeRescue();
 
   std::lock_guard lock(stateMutex_);
   const NemotronMultilingualDecoded decoded = models_->tokenizer->decode(accumulatedTokenIds_);
@@ -137,6 +165,7 @@ StreamingNemotronMultilingualAsrManager::FinishResult StreamingNemotronMultiling
   lastFinishTokenTimings_ = std::move(accumulatedTokenTimings_);
   accumulatedTokenIds_.clear();
   accumulatedTokenTimings_.clear();
+  if (vocabularyBias_) vocabularyBias_->resetMatchState();
   const std::string text =
       appendTerminalPunctuation_ ? tidyTerminalPunctuation(decoded.text, language) : decoded.text;
   return {text, lastFinishTokenTimings_};

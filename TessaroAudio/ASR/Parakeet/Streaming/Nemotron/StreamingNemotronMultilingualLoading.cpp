@@ -143,7 +143,8 @@ std::shared_ptr<StreamingNemotronMultilingualAsrManager::Workspace> StreamingNem
 void StreamingNemotronMultilingualAsrManager::loadModels(const fs::path& folder) {
   std::lock_guard operation(operationMutex_);
   logger_.info("Loading Nemotron multilingual CoreML models from " + folder.string() + "...");
-  auto models = loadSet(folder, mlConfiguration());
+  BiasBuild built = buildVocabularyBias(loadSet(folder, mlConfiguration()), vocabularyTerms());
+  const auto models = built.models;
   LoadedSet loaded{models, makeWorkspace(*models), freshStream(*models)};
   const auto promptId = static_cast<std::int32_t>(loaded.models->config.defaultPromptId);
   warmupModels(loaded, promptId);
@@ -154,6 +155,8 @@ void StreamingNemotronMultilingualAsrManager::loadModels(const fs::path& folder)
     models_ = std::move(loaded.models);
     workspace_ = std::move(loaded.workspace);
     stream_ = std::move(loaded.stream);
+    vocabularyBias_ = std::move(built.bias);
+    rescue_ = {};
     currentPromptId_ = promptId;
   }
   logger_.info("Nemotron multilingual models loaded successfully (" + std::to_string(chunkMs) + "ms chunks).");

@@ -132,9 +132,11 @@ void StreamingNemotronMultilingualAsrManager::runChunk(std::span<const float> sa
   std::int64_t lowRun = 0;
   std::int32_t promptId = 0;
   std::optional<std::string> language;
+  std::optional<NemotronVocabularyBias> bias;
   {
     std::lock_guard lock(stateMutex_);
     models = models_;
+    bias = vocabularyBias_;
     workspace = workspace_;
     stream = stream_;
     frameBase = absoluteFrameBase_;
@@ -224,7 +226,8 @@ void StreamingNemotronMultilingualAsrManager::runChunk(std::span<const float> sa
   try {
     const std::int64_t frames = NemotronMultilingualEncoderOutput::validate(*encoded, encoderProj, config.encoderDim);
     decode.emplace(ChunkDecode{*models, *workspace, *models->tokenizer, frameBase, *encoded, encoderProj, frames,
-                               next.hState, next.cState, next.lastToken, {}, {}, language, true, 0, 0, 0});
+                               next.hState, next.cState, next.lastToken, {}, {}, language, true, 0, 0, 0,
+                               std::move(bias)});
     const auto decodeStarted = std::chrono::steady_clock::now();
     // The speculative stage drains its hits with the per-frame steps, so it
     // runs only where one of them can.
@@ -268,6 +271,8 @@ void StreamingNemotronMultilingualAsrManager::runChunk(std::span<const float> sa
     accumulatedTokenTimings_.insert(accumulatedTokenTimings_.end(), decode->newTimings.begin(),
                                     decode->newTimings.end());
     if (!firstDetectedLanguage_) firstDetectedLanguage_ = decode->language;
+    // Other calls that replace the bias wait for the operation lock this chunk holds.
+    if (decode->bias) vocabularyBias_ = std::move(decode->bias);
     absoluteFrameBase_ = frameBase + decode->frames;
     ++processedChunks_;
     vadConsecutiveLowChunks_ = lowRun;

@@ -82,6 +82,10 @@ void StreamingNemotronMultilingualAsrManager::runSpeculativeBlankDecodeV2(ChunkD
     std::int64_t chosen = blank;
     for (std::int64_t i = 0; i < real && hit < 0; ++i) {
       chosen = NemotronMultilingualWindowRows::chooseRow(*logits, i, blank);
+      if (decode.bias)
+        chosen = pickToken(decode.bias, models, chosen, shape[3], [&logits = *logits, i](std::int64_t id) {
+          return NemotronMultilingualWindowRows::rowScore(logits, i, id);
+        });
       if (chosen != blank) hit = t + i;
     }
     ++decode.windowsTotal;

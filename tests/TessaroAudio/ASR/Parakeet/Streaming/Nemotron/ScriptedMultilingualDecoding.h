@@ -10,7 +10,10 @@
 // a step fed token x at a frame labelled L is blank for L = 0, 13 for
 // L = kEndless (a frame that never ends), blank when x = L, and L otherwise.
 // The prediction network adds the fed token to h[0] and 1 to c[0]; its
-// "decoder_out" holds the fed token in element 0.
+// "decoder_out" holds the fed token in element 0. Logits score the picked
+// token `winningLogit` and every other 0, except at a near-miss label: the
+// pick is blank, and the label's near-miss token (unless it was just fed)
+// scores `nearMissLogit`, so only a bias can choose it.
 
 #include "platform/ml/Float16.h"
 #include "platform/ml/ScriptedModels.h"
@@ -51,15 +54,19 @@ struct DecodingScript {
   std::chrono::microseconds encoderDelay{0};
   // Whether the scripts keep copies of their calls' inputs (off for benchmarks).
   bool recordInputs = true;
+  float winningLogit = 1.0f;
+  // Frame labels that decode to blank with a runner-up: label → token.
+  std::map<std::int64_t, std::int64_t> nearMiss;
+  float nearMissLogit = 0.0f;
 };
 
 namespace decoding {
 
 namespace ml = platform::ml;
 
-inline std::int64_t tokenFor(double label, double fed) {
+inline std::int64_t tokenFor(double label, double fed, const DecodingScript& script = {}) {
   const auto frameLabel = std::llround(label);
-  if (frameLabel == 0) return kMultilingualBlank;
+  if (frameLabel == 0 || script.nearMiss.contains(frameLabel)) return kMultilingualBlank;
   if (frameLabel == kEndless) return kEndlessToken;
   return std::llround(fed) == frameLabel ? kMultilingualBlank : frameLabel;
 }
@@ -86,10 +93,19 @@ inline ml::FeatureDescription output(std::string name, ml::DataType type, std::v
   return ml::ModelDescription::arrayFeature(std::move(name), type, std::move(shape), constraint);
 }
 
-inline ml::MultiArray logitsFor(std::int64_t token, std::vector<std::int64_t> shape, const DecodingScript& script,
-                                ml::DataType type) {
+// One step's scores written at `offset` (a row's first element) of `logits`.
+inline void scoreStep(const ml::MultiArray& logits, std::int64_t offset, double label, double fed,
+                      const DecodingScript& script) {
+  logits.setValue(offset + tokenFor(label, fed, script), script.winningLogit);
+  const auto near = script.nearMiss.find(std::llround(label));
+  if (near != script.nearMiss.end() && std::llround(fed) != near->second)
+    logits.setValue(offset + near->second, script.nearMissLogit);
+}
+
+inline ml::MultiArray logitsFor(double label, double fed, std::vector<std::int64_t> shape,
+                                const DecodingScript& script, ml::DataType type) {
   ml::MultiArray logits = makeArray(shape, type, script.padded);
-  logits.setValue(token, 1.0);
+  scoreStep(logits, 0, label, fed, script);
   return logits;
 }
 
@@ -188,23 +204,24 @@ inline ml::ScriptedModel model(const std::string& stem, const std::shared_ptr<co
       outputs.set("decoder_out", out);
       advance(call, outputs);
     } else if (stem == "joint") {
-      const auto token = tokenFor(call.input("encoder").value(0), call.input("decoder").value(0));
-      outputs.set("logits", logitsFor(token, {1, 1, 1, vocabulary}, s, DataType::float32));
+      outputs.set("logits", logitsFor(call.input("encoder").value(0), call.input("decoder").value(0),
+                                      {1, 1, 1, vocabulary}, s, DataType::float32));
     } else if (stem == "joint_noencproj_batched") {
       const ml::MultiArray rows = call.input("encoder_proj");
       const double fed = call.input("decoder").value(0);
       ml::MultiArray logits = makeArray({1, s.window, 1, vocabulary}, s.logitsType, s.padded);
       for (std::int64_t row = 0; row < s.window; ++row)
-        logits.setValue({0, row, 0, tokenFor(rows.value({0, row, 0}), fed)}, 1.0);
+        scoreStep(logits, row * vocabulary, rows.value({0, row, 0}), fed, s);
       outputs.set("logits", logits);
     } else {
       const double label =
           stem == "decoder_joint_noencproj" ? call.input("encoder_proj").value(0) : call.input("encoder").value(0);
-      const auto token = tokenFor(label, call.input("token").value(0));
+      const double fed = call.input("token").value(0);
       if (stem == "decoder_joint_argmax")
-        outputs.set("token_id", ml::MultiArray::fromValues({1}, DataType::int32, {static_cast<double>(token)}));
+        outputs.set("token_id", ml::MultiArray::fromValues(
+                                    {1}, DataType::int32, {static_cast<double>(tokenFor(label, fed, s))}));
       else
-        outputs.set("logits", logitsFor(token, {1, 1, 1, vocabulary}, s, DataType::float32));
+        outputs.set("logits", logitsFor(label, fed, {1, 1, 1, vocabulary}, s, DataType::float32));
       advance(call, outputs);
     }
     if (!omitted.empty()) outputs.erase(omitted);
