@@ -118,4 +118,12 @@ std::optional<ml::PredictionOptions> makePredictionOptions(const std::shared_ptr
   return options;
 }
 
+std::optional<std::int64_t> batchedFrameCount(const ml::Model& batched) {
+  const auto* input = batched.modelDescription().input("encoder_proj");
+  if (input == nullptr || !input->multiArrayConstraint) return std::nullopt;
+  const auto& shape = input->multiArrayConstraint->shape;
+  if (shape.size() < 2 || shape[1] < 1) return std::nullopt;
+  return shape[1];
+}
+
 }  // namespace tessaro::NemotronMultilingualModelBundles

@@ -53,4 +53,8 @@ const std::set<std::string, std::less<>>& loopbackOutputNames();
 std::optional<platform::ml::PredictionOptions> makePredictionOptions(
     const std::shared_ptr<const platform::ml::Model>& model);
 
+// Dimension 1 of the batched joint's "encoder_proj" input (its K), when it
+// has one of at least 1.
+std::optional<std::int64_t> batchedFrameCount(const platform::ml::Model& batched);
+
 }  // namespace tessaro::NemotronMultilingualModelBundles

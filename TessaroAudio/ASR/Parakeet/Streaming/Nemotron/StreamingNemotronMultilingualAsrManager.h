@@ -33,6 +33,7 @@
 #include "TessaroAudio/ASR/Parakeet/Streaming/Nemotron/NemotronMultilingualStreamState.h"
 #include "TessaroAudio/ASR/Parakeet/Streaming/Nemotron/NemotronMultilingualStreamingConfig.h"
 #include "TessaroAudio/ASR/Parakeet/Streaming/Nemotron/NemotronVocabularyBias.h"
+#include "TessaroAudio/ASR/Parakeet/Streaming/Nemotron/SharedNemotronMultilingualModels.h"
 #include "TessaroAudio/Shared/AppLogger.h"
 #include "TessaroAudio/Shared/AudioConverter.h"
 #include "platform/core/Environment.h"
@@ -153,6 +154,23 @@ public:
   // system's, the JSON reader's or the tokenizer's error; the set loaded
   // before then stays.
   void loadModels(const std::filesystem::path& folder);
+
+  // --- Shared model sets ----------------------------------------------------
+  // Loads a folder once for any number of recognizers: "metadata.json", the
+  // encoder, the optional models by the precedence of loadModels (bundles
+  // before packages; a package is compiled on every preload), the decode
+  // path checks, "tokenizer.json". Only the batched joint's compute units
+  // can be overridden ("TESSAROAUDIO_JOINT_BATCHED_CU" of `environment`).
+  // No K, no bias, no warm-up, no stream state. Throws ASRError, the
+  // runtime's, the file system's, the JSON reader's or the tokenizer's error.
+  static SharedNemotronMultilingualModels preloadShared(
+      const std::filesystem::path& folder, std::optional<platform::ml::ModelConfiguration> configuration = std::nullopt,
+      const platform::Environment& environment = platform::ProcessEnvironment::shared());
+  // Adopts a shared set: its models, configuration and tokenizer, with this
+  // recognizer's own K, encoder state, fresh stream, mel front ends,
+  // prediction options and buffers. No file access, no warm-up; the custom
+  // vocabulary's bias is not rebuilt, and the set has no model folder.
+  void loadFromShared(const SharedNemotronMultilingualModels& shared);
 
   // --- Stream -------------------------------------------------------------
   // Seeds the decoder state with the language tag of the current language

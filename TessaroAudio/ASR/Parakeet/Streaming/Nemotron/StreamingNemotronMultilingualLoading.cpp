@@ -28,15 +28,6 @@ std::optional<ml::MultiArray> allocated(std::vector<std::int64_t> shape, ml::Dat
   }
 }
 
-// Dimension 1 of the batched joint's "encoder_proj" input, when it has one of at least 1.
-std::optional<std::int64_t> batchedFrameCount(const ml::Model& batched) {
-  const auto* input = batched.modelDescription().input("encoder_proj");
-  if (input == nullptr || !input->multiArrayConstraint) return std::nullopt;
-  const auto& shape = input->multiArrayConstraint->shape;
-  if (shape.size() < 2 || shape[1] < 1) return std::nullopt;
-  return shape[1];
-}
-
 }  // namespace
 
 std::shared_ptr<const ml::Model> StreamingNemotronMultilingualAsrManager::loadOptional(
@@ -89,7 +80,7 @@ std::shared_ptr<const NemotronMultilingualModelSet> StreamingNemotronMultilingua
                    "Loaded joint_noencproj_batched — smart speculative-blank path available");
 
   if (models->jointNoEncProjBatched)
-    if (const auto k = batchedFrameCount(*models->jointNoEncProjBatched)) {
+    if (const auto k = bundles::batchedFrameCount(*models->jointNoEncProjBatched)) {
       models->jointNoEncProjBatchedK = *k;
       logger_.info("Smart-spec K = " + std::to_string(*k) + " (from joint_noencproj_batched encoder_proj input shape)");
     }
