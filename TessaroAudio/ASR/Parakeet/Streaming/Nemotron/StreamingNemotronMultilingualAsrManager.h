@@ -36,7 +36,9 @@
 #include "TessaroAudio/ASR/Parakeet/Streaming/Nemotron/SharedNemotronMultilingualModels.h"
 #include "TessaroAudio/Shared/AppLogger.h"
 #include "TessaroAudio/Shared/AudioConverter.h"
+#include "TessaroAudio/Shared/Download/DownloadProgress.h"
 #include "platform/core/Environment.h"
+#include "platform/folders/Folders.h"
 #include "platform/ml/ModelConfiguration.h"
 #include "platform/ml/MultiArray.h"
 
@@ -171,6 +173,33 @@ public:
   // prediction options and buffers. No file access, no warm-up; the custom
   // vocabulary's bias is not rebuilt, and the set has no model folder.
   void loadFromShared(const SharedNemotronMultilingualModels& shared);
+
+  // --- Variants of the model repository ---------------------------------------
+  // "latin" for a code beginning (any case) with "en", "es", "fr", "it", "pt"
+  // or "de"; "multilingual" for any other, the empty code included.
+  static std::string languageDirectory(std::string_view languageCode);
+  // Makes sure the variant "<language folder>/<chunkMs>ms" is in the model
+  // cache below `to` (default: the application-support folder's
+  // "TessaroAudio/Models") + "nemotron-multilingual", fetching compiled
+  // bundles and plain files, never source packages, and returns its folder.
+  // A variant counts as present when "metadata.json", "tokenizer.json" and a
+  // whole "encoder.mlmodelc" are there; otherwise what is missing is fetched.
+  // A cached tokenizer with a stray "<blank>" entry is fetched again (kept
+  // when that fails). Throws the download service's or the file system's error.
+  static std::filesystem::path downloadVariant(std::string_view languageCode, std::int64_t chunkMs,
+                                               const std::optional<std::filesystem::path>& to = std::nullopt,
+                                               const DownloadProgressHandler& progressHandler = {},
+                                               const platform::Folders& folders = platform::XdgFolders::shared());
+  // downloadVariant, then preloadShared on its folder.
+  static SharedNemotronMultilingualModels downloadAndPreloadShared(
+      std::string_view languageCode, std::int64_t chunkMs, const std::optional<std::filesystem::path>& to = std::nullopt,
+      std::optional<platform::ml::ModelConfiguration> configuration = std::nullopt,
+      const DownloadProgressHandler& progressHandler = {},
+      const platform::Folders& folders = platform::XdgFolders::shared());
+  // True only when both files read and the tokenizer maps an integer id
+  // other than the metadata's blank index to "<blank>".
+  static bool tokenizerHasCorruptBlankEntry(const std::filesystem::path& tokenizerPath,
+                                            const std::filesystem::path& metadataPath);
 
   // --- Stream -------------------------------------------------------------
   // Seeds the decoder state with the language tag of the current language
