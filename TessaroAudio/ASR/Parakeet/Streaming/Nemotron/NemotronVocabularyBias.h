@@ -13,6 +13,7 @@
 #include "TessaroAudio/ASR/Parakeet/SlidingWindow/CustomVocabulary/CustomVocabularyTerm.h"
 
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -83,16 +84,30 @@ public:
   template <typename Read>
   static std::int64_t boostedChoice(std::int64_t argmax, float best, const std::vector<Candidate>& candidates,
                                     std::int64_t count, Read read) {
-    std::int64_t chosen = argmax;
-    for (const Candidate& candidate : candidates) {
-      if (candidate.tokenId >= count || candidate.tokenId < 0) continue;
-      const float score = read(candidate.tokenId) + candidate.boost;
-      if (score > best) {
-        best = score;
-        chosen = candidate.tokenId;
-      }
+    // The strictly improving scan ends at the first candidate with the
+    // largest boosted score, so the largest is found first (four
+    // independent maxima, no index) and its first holder only on a flip.
+    const auto boosted = [&](const Candidate& candidate) {
+      return candidate.tokenId >= 0 && candidate.tokenId < count ? read(candidate.tokenId) + candidate.boost
+                                                                 : -std::numeric_limits<float>::infinity();
+    };
+    const auto larger = [](float value, float maximum) { return value > maximum ? value : maximum; };
+    float m0 = -std::numeric_limits<float>::infinity();
+    float m1 = m0, m2 = m0, m3 = m0;
+    const std::size_t n = candidates.size();
+    std::size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+      m0 = larger(boosted(candidates[i]), m0);
+      m1 = larger(boosted(candidates[i + 1]), m1);
+      m2 = larger(boosted(candidates[i + 2]), m2);
+      m3 = larger(boosted(candidates[i + 3]), m3);
     }
-    return chosen;
+    for (; i < n; ++i) m0 = larger(boosted(candidates[i]), m0);
+    const float maximum = larger(larger(m0, m1), larger(m2, m3));
+    if (!(maximum > best)) return argmax;
+    for (const Candidate& candidate : candidates)
+      if (boosted(candidate) == maximum) return candidate.tokenId;
+    return argmax;
   }
 
   // The diagnostic line of a flip, raw logits in their shortest exact form:

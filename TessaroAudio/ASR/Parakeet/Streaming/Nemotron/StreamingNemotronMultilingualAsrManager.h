@@ -304,6 +304,7 @@ public:
 private:
   // The benchmark drives the decoding stages on a chunk of its own.
   friend struct NemotronMultilingualDecodingBench;
+  friend struct NemotronVocabularyBiasBench;
 
   // A set ready to be put in place: the models, this recognizer's workspace
   // for them and a fresh stream.
@@ -335,10 +336,10 @@ private:
   std::shared_ptr<const NemotronMultilingualModelSet> loadLogitsStepDecoderForVocabulary(
       std::shared_ptr<const NemotronMultilingualModelSet> models) const;
   static bool prefersLogits(const NemotronMultilingualModelSet& models, bool biasActive);
-  // The boosted choice over one step's logits (`read` gives the score of an
-  // id below `count`), reporting a flip when asked.
+  // The boosted choice over one step's logits, reporting a flip when asked:
+  // scores of ids below `count` come from `dense` when given, else `read`.
   std::int64_t pickToken(std::optional<NemotronVocabularyBias>& bias, const NemotronMultilingualModelSet& models,
-                         std::int64_t argmax, std::int64_t count,
+                         std::int64_t argmax, std::int64_t count, const float* dense,
                          const std::function<float(std::int64_t)>& read) const;
   struct ChunkDecode;
   struct DecodeStep;

@@ -83,7 +83,7 @@ void StreamingNemotronMultilingualAsrManager::runSpeculativeBlankDecodeV2(ChunkD
     for (std::int64_t i = 0; i < real && hit < 0; ++i) {
       chosen = NemotronMultilingualWindowRows::chooseRow(*logits, i, blank);
       if (decode.bias)
-        chosen = pickToken(decode.bias, models, chosen, shape[3], [&logits = *logits, i](std::int64_t id) {
+        chosen = pickToken(decode.bias, models, chosen, shape[3], nullptr, [&logits = *logits, i](std::int64_t id) {
           return NemotronMultilingualWindowRows::rowScore(logits, i, id);
         });
       if (chosen != blank) hit = t + i;

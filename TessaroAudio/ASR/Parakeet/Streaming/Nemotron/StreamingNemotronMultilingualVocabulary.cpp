@@ -140,40 +140,42 @@ bool StreamingNemotronMultilingualAsrManager::vocabularyBiasPrefersLogits() cons
 std::int64_t StreamingNemotronMultilingualAsrManager::pickToken(std::optional<NemotronVocabularyBias>& bias,
                                                                 const NemotronMultilingualModelSet& models,
                                                                 std::int64_t argmax, std::int64_t count,
+                                                                const float* dense,
                                                                 const std::function<float(std::int64_t)>& read) const {
   if (!bias || argmax < 0 || argmax >= count) return argmax;
   const auto& candidates = bias->candidates();
   if (candidates.empty()) return argmax;
-  const float raw = read(argmax);
-  const std::int64_t chosen = NemotronVocabularyBias::boostedChoice(argmax, raw, candidates, count, read);
+  const auto score = [&](std::int64_t id) { return dense ? dense[id] : read(id); };
+  const float raw = score(argmax);
+  const std::int64_t chosen = NemotronVocabularyBias::boostedChoice(argmax, raw, candidates, count, score);
   if (chosen != argmax && biasLogEnabled_) {
     const auto pieceOf = [&](std::int64_t id) {
       const auto piece = models.tokenizer ? models.tokenizer->rawToken(id) : std::nullopt;
       return piece.value_or("?");
     };
     const std::string from = argmax == models.config.blankIdx ? std::string("<blank>") : pieceOf(argmax);
-    writeToStandardError(NemotronVocabularyBias::flipLine(from, raw, pieceOf(chosen), read(chosen)));
+    writeToStandardError(NemotronVocabularyBias::flipLine(from, raw, pieceOf(chosen), score(chosen)));
   }
   return chosen;
 }
 
 namespace {
 
-// Reads a logits array's scores by logical index, fast for dense floats.
-std::function<float(std::int64_t)> scoreReader(const ml::MultiArray& logits) {
-  if (logits.dataType() == ml::DataType::float32 && logits.isContiguous()) {
-    const float* scores = logits.data<float>();
-    return [scores](std::int64_t id) { return scores[id]; };
-  }
-  return [&logits](std::int64_t id) { return static_cast<float>(logits.value(id)); };
+// The scores of a dense float32 logits array, read in place; else null.
+const float* denseScores(const ml::MultiArray& logits) {
+  return logits.dataType() == ml::DataType::float32 && logits.isContiguous() ? logits.data<float>() : nullptr;
 }
+
+float logicalScore(const ml::MultiArray& logits, std::int64_t id) { return static_cast<float>(logits.value(id)); }
 
 }  // namespace
 
 std::int64_t StreamingNemotronMultilingualAsrManager::selectToken(ChunkDecode& decode,
                                                                   const ml::MultiArray& logits) const {
   const std::int64_t argmax = std::max<std::int64_t>(0, ArrayArgmax::argmax(logits));
-  return pickToken(decode.bias, decode.models, argmax, logits.count(), scoreReader(logits));
+  if (!decode.bias) return argmax;
+  return pickToken(decode.bias, decode.models, argmax, logits.count(), denseScores(logits),
+                   [&logits](std::int64_t id) { return logicalScore(logits, id); });
 }
 
 std::int64_t StreamingNemotronMultilingualAsrManager::selectToken(const ml::MultiArray& logits) const {
@@ -186,7 +188,8 @@ std::int64_t StreamingNemotronMultilingualAsrManager::selectToken(const ml::Mult
   }
   const std::int64_t argmax = std::max<std::int64_t>(0, ArrayArgmax::argmax(logits));
   if (!models) return argmax;
-  return pickToken(bias, *models, argmax, logits.count(), scoreReader(logits));
+  return pickToken(bias, *models, argmax, logits.count(), denseScores(logits),
+                   [&logits](std::int64_t id) { return logicalScore(logits, id); });
 }
 
 }  // namespace tessaro
