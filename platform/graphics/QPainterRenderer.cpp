@@ -2,6 +2,7 @@
 
 #include "platform/graphics/BilinearEnlarge.h"
 #include "platform/graphics/Blur.h"
+#include "platform/graphics/DirectShapes.h"
 #include "platform/text/QtFonts.h"
 
 #include <QLinearGradient>
@@ -370,6 +371,7 @@ QImage QPainterRenderer::renderImage(const DisplayList& list, Size size, double 
 
 void QPainterRenderer::draw(const std::vector<DisplayItem>& items, QPainter& painter) const {
   for (const auto& item : items) {
+    if (drawDirectly(item, painter, label_)) continue;
     // Qt blends a translucent colour span by span and hands every few dozen
     // spans to worker threads, which costs far more than the blending: the
     // shape is drawn opaque into an image of its own instead and laid on at
@@ -412,6 +414,7 @@ void QPainterRenderer::draw(const std::vector<DisplayItem>& items, QPainter& pai
 }
 
 void QPainterRenderer::drawLayer(const Layer& layer, QPainter& painter) const {
+  if (drawBlurredDiscDirectly(layer, painter, label_)) return;
   const bool single = layer.items.size() == 1 && !std::holds_alternative<Layer>(layer.items.front().value);
   const bool direct =
       layer.shadows.empty() && !(layer.blurRadius > 0) && !layer.mask && (layer.opacity >= 1 || single);

@@ -7,6 +7,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 #include <utility>
 #include <vector>
 #include <memory>
+#include <numbers>
 
 namespace platform {
 namespace {
@@ -228,6 +230,136 @@ TEST_F(QPainterRendererTest, LayersLandInPlaceInWidgetsAndOnDenserDevices) {
   EXPECT_GT(qAlpha(dense.pixel(40, 40)), 100) << "the square's middle, in pixels";
   EXPECT_EQ(qAlpha(dense.pixel(70, 40)), 0) << "past the square's right edge, in pixels";
   EXPECT_EQ(qAlpha(dense.pixel(40, 70)), 0) << "below the square, in pixels";
+}
+
+// The largest and the mean difference of two images, per channel.
+std::pair<double, double> differences(const QImage& a, const QImage& b) {
+  double worst = 0, total = 0;
+  for (int y = 0; y < a.height(); ++y) {
+    const auto* p = a.constScanLine(y);
+    const auto* q = b.constScanLine(y);
+    for (int k = 0; k < a.width() * 4; ++k) {
+      worst = std::max(worst, static_cast<double>(std::abs(p[k] - q[k])));
+      total += std::abs(p[k] - q[k]);
+    }
+  }
+  return {worst, total / (a.width() * a.height() * 4)};
+}
+
+// The alpha of every pixel, summed: how much is drawn.
+double ink(const QImage& image) {
+  double total = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) total += qAlpha(image.pixel(x, y));
+  }
+  return total;
+}
+
+// Circles, rings and straight strokes go straight into an image of
+// premultiplied pixels, unless the painter has a clip of its own: then Qt
+// draws them. Both must look the same, at one and at two pixels per point
+// and moved by the painter. Qt's own coverage is not exact (curves cut
+// into chords a tenth of a pixel or two inside the circle, line ends
+// sampled at pixel centres): the amount drawn and the mean pixel must
+// agree; the exact look is held against fine sampling elsewhere.
+TEST_F(QPainterRendererTest, CirclesAndStraightStrokesLookAsQtDrawsThem) {
+  const Point c{70.4, 61.7};
+  DisplayList straight;
+  for (int i = 0; i < 14; ++i) {
+    const double phi = i / 14.0 * 2 * std::numbers::pi + 0.22;
+    const Point from{c.x + 31 * std::cos(phi), c.y + 31 * std::sin(phi)};
+    const Point to{c.x + 55 * std::cos(phi), c.y + 55 * std::sin(phi)};
+    straight.stroke(Path::line(from, to), Color::rgb(1, 0.78, 0.46), {i % 2 == 0 ? 2.4 : 1.2});
+  }
+  straight.stroke(Path::line({10, 120}, {60, 112}), Color::rgb(0, 0.5, 0.2), {4, StrokeStyle::Cap::square});
+  DisplayList round;
+  round.fill(Path::ellipse({c.x - 25, c.y - 25, 50, 50}), Color::rgb(0.3, 0.3, 0.3));
+  round.fill(Path::ellipse({c.x - 9, c.y - 9, 18, 18}), Color::rgb(1, 0.78, 0.46));
+  round.stroke(Path::ellipse({c.x - 31.3, c.y - 31.3, 62.6, 62.6}), Color::rgb(1, 0.78, 0.46), {5.1});
+  round.stroke(Path::ellipse({c.x - 48, c.y - 48, 96, 96}), Color::white(), {2.2});
+  for (const double scale : {1.0, 2.0}) {
+    SCOPED_TRACE(testing::Message() << "scale " << scale);
+    // A clip that clips nothing leaves the drawing to Qt.
+    auto draw = [&](const DisplayList& list, bool byQt) {
+      QImage image(static_cast<int>(150 * scale), static_cast<int>(130 * scale), QImage::Format_ARGB32_Premultiplied);
+      image.fill(Qt::transparent);
+      QPainter painter(&image);
+      if (byQt) painter.setClipRect(image.rect());
+      painter.translate(3, 2);
+      painter.scale(scale, scale);
+      renderer.render(list, painter);
+      return image;
+    };
+    for (const DisplayList* list : {&straight, &round}) {
+      const QImage direct = draw(*list, false), byQt = draw(*list, true);
+      EXPECT_NEAR(ink(direct) / ink(byQt), 1, 0.03);
+      EXPECT_LE(differences(direct, byQt).second, 1.2);
+    }
+  }
+}
+
+// A glow of one circle is the circle blurred by a true Gaussian, whatever
+// draws it.
+TEST_F(QPainterRendererTest, AGlowingCircleIsTheCircleBlurredByATrueGaussian) {
+  for (const auto& [radius, scale] : std::vector<std::pair<double, double>>{{9, 1}, {14, 1}, {9, 2}}) {
+    DisplayList sharp;
+    sharp.fill(Path::ellipse({44.5, 30.2, 36, 36}), Color::rgb(1, 0.78, 0.46, 0.45));
+    DisplayList copy = sharp;
+    Layer layer = copy.takeAsLayer();
+    layer.blurRadius = radius;
+    layer.opacity = 0.8;
+    DisplayList list;
+    list.layer(layer);
+    const Size size{130, 100};
+    const QImage blurred = renderer.renderImage(list, size, scale);
+    const QImage sharpAtScale = renderer.renderImage(sharp, size, scale);
+    std::vector<std::uint8_t> source;
+    for (int y = 0; y < sharpAtScale.height(); ++y) {
+      const auto* row = sharpAtScale.constScanLine(y);
+      source.insert(source.end(), row, row + sharpAtScale.width() * 4);
+    }
+    const auto expected = referenceBlur(source, sharpAtScale.width(), sharpAtScale.height(), 4, radius * scale);
+    double worst = 0;
+    for (int y = 0; y < blurred.height(); ++y) {
+      const auto* row = blurred.constScanLine(y);
+      for (int k = 0; k < blurred.width() * 4; ++k) {
+        worst = std::max(worst, std::abs(row[k] - 0.8 * expected[static_cast<std::size_t>(y) * blurred.width() * 4 + k]));
+      }
+    }
+    EXPECT_LE(worst, 3) << "radius " << radius << " scale " << scale;
+  }
+}
+
+// Repainting part of a surface (the system's clip, as a widget's paint
+// event has it) changes nothing outside that part, though the shapes
+// reach beyond it.
+TEST_F(QPainterRendererTest, ARepaintTouchesOnlyTheRegionBeingRepainted) {
+  DisplayList list;
+  list.stroke(Path::ellipse({20, 20, 80, 80}), Color::rgb(1, 0, 0, 0.7), {6});
+  list.stroke(Path::line({10, 60}, {110, 60}), Color::rgb(0, 0, 1, 0.7), {3});
+  Layer glow;
+  glow.blurRadius = 14;
+  glow.items.push_back({FillItem{Path::ellipse({40, 40, 40, 40}), Color::white(0.6)}});
+  list.layer(glow);
+  QImage image(120, 120, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  const QRegion part = QRegion(30, 50, 40, 20).united(QRegion(85, 15, 10, 30));
+  {
+    QPainter painter(&image);
+    painter.paintEngine()->setSystemClip(part);
+    renderer.render(list, painter);
+  }
+  int drawnInside = 0;
+  for (int y = 0; y < 120; ++y) {
+    for (int x = 0; x < 120; ++x) {
+      if (part.contains(QPoint(x, y))) {
+        drawnInside += qAlpha(image.pixel(x, y)) > 0;
+      } else {
+        ASSERT_EQ(image.pixel(x, y), 0u) << x << "," << y;
+      }
+    }
+  }
+  EXPECT_GT(drawnInside, 300);
 }
 
 TEST_F(QPainterRendererTest, TransformScalesAboutItsAnchor) {

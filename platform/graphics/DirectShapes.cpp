@@ -1,0 +1,188 @@
+#include "platform/graphics/DirectShapes.h"
+
+#include "platform/graphics/CoverageShapes.h"
+
+#include <QImage>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QRegion>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+namespace platform {
+namespace {
+
+// Where and how a painter's drawing may go straight into its image.
+struct Target {
+  QImage* image = nullptr;
+  double scale = 1;   // device pixels per point
+  double dx = 0, dy = 0;
+  double opacity = 1;
+  QRegion region;  // the pixels that may change
+
+  Point map(Point p) const { return {p.x * scale + dx, p.y * scale + dy}; }
+};
+
+std::optional<Target> targetOf(QPainter& painter) {
+  QPaintEngine* engine = painter.paintEngine();
+  if (engine == nullptr || engine->type() != QPaintEngine::Raster) return std::nullopt;
+  // A widget paints into its window's buffer: the engine's device.
+  QPaintDevice* device = engine->paintDevice();
+  if (device == nullptr || device->devType() != QInternal::Image) return std::nullopt;
+  auto* image = static_cast<QImage*>(device);
+  if (image->format() != QImage::Format_ARGB32_Premultiplied) return std::nullopt;
+  if (painter.hasClipping() || painter.compositionMode() != QPainter::CompositionMode_SourceOver ||
+      !painter.testRenderHint(QPainter::Antialiasing)) {
+    return std::nullopt;
+  }
+  const QTransform t = painter.deviceTransform();
+  if (t.type() > QTransform::TxScale || t.m11() != t.m22() || !(t.m11() > 0)) return std::nullopt;
+  Target target;
+  target.image = image;
+  target.scale = t.m11();
+  target.dx = t.dx();
+  target.dy = t.dy();
+  target.opacity = std::clamp(painter.opacity(), 0.0, 1.0);
+  const QRect whole(0, 0, image->width(), image->height());
+  const QRegion system = engine->systemClip();
+  target.region = system.isEmpty() ? QRegion(whole) : system.intersected(whole);
+  return target;
+}
+
+// The colour with `opacity` folded in, premultiplied, as 0xAARRGGBB.
+std::uint32_t premultiplied(const Color& color, double opacity) {
+  const double a = std::clamp(color.alpha, 0.0, 1.0) * std::clamp(opacity, 0.0, 1.0);
+  auto channel = [](double value) { return static_cast<std::uint32_t>(std::clamp(value, 0.0, 1.0) * 255 + 0.5); };
+  return channel(a) << 24 | channel(std::clamp(color.red, 0.0, 1.0) * a) << 16 |
+         channel(std::clamp(color.green, 0.0, 1.0) * a) << 8 | channel(std::clamp(color.blue, 0.0, 1.0) * a);
+}
+
+// Runs `draw` once for each rectangle of the region that may change.
+template <typename Draw>
+void onCanvas(const Target& target, Draw draw) {
+  // The painter has made the image its own: writing through its bits
+  // reaches what it draws into without a copy.
+  auto* pixels = reinterpret_cast<std::uint32_t*>(const_cast<uchar*>(target.image->constBits()));
+  const int stride = static_cast<int>(target.image->bytesPerLine() / 4);
+  for (const QRect& rect : target.region) {
+    draw(PixelCanvas{pixels, stride, rect.left(), rect.top(), rect.right() + 1, rect.bottom() + 1});
+  }
+}
+
+struct Circle {
+  Point centre;
+  double radius = 0;
+};
+
+// The circle a path traces when it is exactly Path::ellipse of a square.
+std::optional<Circle> circleOf(const Path& path) {
+  const auto& e = path.elements();
+  if (e.size() != 6 || e[0].kind != Path::Element::Kind::move || e[1].kind != Path::Element::Kind::cubic) {
+    return std::nullopt;
+  }
+  const Point centre{e[1].points[2].x, e[0].points[0].y};
+  const double radius = e[0].points[0].x - centre.x;
+  if (!(radius > 0) || !std::isfinite(centre.x) || !std::isfinite(centre.y)) return std::nullopt;
+  const Path expected = Path::ellipse({centre.x - radius, centre.y - radius, 2 * radius, 2 * radius});
+  const double tolerance = 1e-9 * (1 + std::abs(centre.x) + std::abs(centre.y) + radius);
+  for (std::size_t i = 0; i < e.size(); ++i) {
+    const auto& want = expected.elements()[i];
+    if (e[i].kind != want.kind) return std::nullopt;
+    for (int p = 0; p < 3; ++p) {
+      if (!(std::abs(e[i].points[p].x - want.points[p].x) <= tolerance) ||
+          !(std::abs(e[i].points[p].y - want.points[p].y) <= tolerance)) {
+        return std::nullopt;
+      }
+    }
+  }
+  return Circle{centre, radius};
+}
+
+struct Segment {
+  Point from, to;
+};
+
+std::optional<Segment> segmentOf(const Path& path) {
+  const auto& e = path.elements();
+  if (e.size() != 2 || e[0].kind != Path::Element::Kind::move || e[1].kind != Path::Element::Kind::line) {
+    return std::nullopt;
+  }
+  const Segment segment{e[0].points[0], e[1].points[0]};
+  for (const Point p : {segment.from, segment.to}) {
+    if (!std::isfinite(p.x) || !std::isfinite(p.y)) return std::nullopt;
+  }
+  return segment;
+}
+
+// Shapes smaller than this, in pixels, are left to Qt: their edges are too
+// curved across a pixel for coverage taken as a straight edge.
+constexpr double smallestRadius = 8;
+// Beyond this the coverage would be worked out over far too many pixels.
+constexpr double largestExtent = 1 << 15;
+
+}  // namespace
+
+bool drawDirectly(const DisplayItem& item, QPainter& painter, const Color& label) {
+  const auto* fill = std::get_if<FillItem>(&item.value);
+  const auto* stroke = std::get_if<StrokeItem>(&item.value);
+  const Paint* paint = fill != nullptr ? &fill->paint : stroke != nullptr ? &stroke->paint : nullptr;
+  const Color* color = paint != nullptr ? std::get_if<Color>(paint) : nullptr;
+  if (color == nullptr) return false;
+  const Path& path = fill != nullptr ? fill->path : stroke->path;
+  const auto circle = circleOf(path);
+  // Round caps are small discs, too curved for coverage taken as straight edges.
+  const bool roundCaps = stroke != nullptr && stroke->style.cap == StrokeStyle::Cap::round;
+  const auto segment = circle || fill != nullptr || roundCaps ? std::nullopt : segmentOf(path);
+  if (!circle && !segment) return false;
+  const auto target = targetOf(painter);
+  if (!target) return false;
+  const double width = stroke != nullptr ? stroke->style.width * target->scale : 0;
+  const std::uint32_t pixel = premultiplied(color->resolved(label), target->opacity);
+  if (circle) {
+    const Point centre = target->map(circle->centre);
+    const double radius = circle->radius * target->scale;
+    if (radius < smallestRadius || radius + width > largestExtent) return false;
+    if (stroke != nullptr && !(width > 0)) return false;
+    onCanvas(*target, [&](const PixelCanvas& canvas) {
+      if (fill != nullptr) {
+        fillDisc(canvas, centre, radius, pixel);
+      } else {
+        strokeCircle(canvas, centre, radius, width, pixel);
+      }
+    });
+    return true;
+  }
+  const Point from = target->map(segment->from), to = target->map(segment->to);
+  const double length = std::hypot(to.x - from.x, to.y - from.y);
+  if (!(width > 0) || !(length > 1e-6) || length + width > largestExtent) return false;
+  const bool squareCaps = stroke->style.cap == StrokeStyle::Cap::square;
+  onCanvas(*target, [&](const PixelCanvas& canvas) { strokeSegment(canvas, from, to, width, squareCaps, pixel); });
+  return true;
+}
+
+bool drawBlurredDiscDirectly(const Layer& layer, QPainter& painter, const Color& label) {
+  if (!(layer.blurRadius > 0) || !layer.shadows.empty() || layer.mask || !layer.clips.empty() ||
+      !layer.transform.isIdentity() || layer.items.size() != 1) {
+    return false;
+  }
+  const auto* fill = std::get_if<FillItem>(&layer.items.front().value);
+  const Color* color = fill != nullptr ? std::get_if<Color>(&fill->paint) : nullptr;
+  if (color == nullptr) return false;
+  const auto circle = circleOf(fill->path);
+  if (!circle) return false;
+  const auto target = targetOf(painter);
+  if (!target) return false;
+  const Point centre = target->map(circle->centre);
+  const double radius = circle->radius * target->scale;
+  // The blur's radius is twice its standard deviation.
+  const double sigma = layer.blurRadius * target->scale / 2;
+  if (radius < smallestRadius || !std::isfinite(sigma) || radius + 3 * sigma > largestExtent) return false;
+  const std::uint32_t pixel =
+      premultiplied(color->resolved(label), target->opacity * std::clamp(layer.opacity, 0.0, 1.0));
+  onCanvas(*target, [&](const PixelCanvas& canvas) { fillBlurredDisc(canvas, centre, radius, sigma, pixel); });
+  return true;
+}
+
+}  // namespace platform

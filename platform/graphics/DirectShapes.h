@@ -1,0 +1,26 @@
+#pragma once
+// Circles filled or outlined, straight strokes and blurred discs in one
+// colour, drawn straight into the image a painter draws on (CoverageShapes)
+// when the painter allows it: a raster image of premultiplied pixels, a
+// transform that only moves and scales evenly, no clip of its own beyond
+// the region being repainted, drawing over what is there. Qt would draw a
+// translucent ring by blending span after span through worker threads, or
+// through an image of its own; this touches only the ring's pixels.
+
+#include "platform/graphics/Color.h"
+#include "platform/graphics/DisplayList.h"
+
+class QPainter;
+
+namespace platform {
+
+// Draws `item` (a fill or a stroke) and answers true, or answers false
+// when it is not one of the shapes drawn here or the painter does not allow
+// it; nothing is drawn then.
+bool drawDirectly(const DisplayItem& item, QPainter& painter, const Color& label);
+
+// The same for a layer that is one filled circle blurred, without a clip,
+// transform, shadow or mask.
+bool drawBlurredDiscDirectly(const Layer& layer, QPainter& painter, const Color& label);
+
+}  // namespace platform

@@ -1,0 +1,78 @@
+#pragma once
+// Premultiplied 0xAARRGGBB pixels laid over one another, one at a time or
+// four at a time (SSE2): each channel scaled by 8-bit factors with
+// rounding, as the toolkit's own blending does.
+
+#include <cstdint>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace platform::pixels {
+
+// Each 8-bit channel of `x` times a/255, rounded to nearest: two channels
+// at a time in 16-bit lanes, (t + t / 256) / 256 with t = x·a + 128.
+inline std::uint32_t byteMul(std::uint32_t x, std::uint32_t a) {
+  std::uint32_t t = (x & 0xff00ff) * a + 0x800080;
+  t = ((t + ((t >> 8) & 0xff00ff)) >> 8) & 0xff00ff;
+  x = ((x >> 8) & 0xff00ff) * a + 0x800080;
+  x = (x + ((x >> 8) & 0xff00ff)) & 0xff00ff00;
+  return x | t;
+}
+
+// `source` over `pixel`; a transparent source leaves the pixel exactly as it was.
+inline void blend(std::uint32_t& pixel, std::uint32_t source) {
+  pixel = source + byteMul(pixel, 255 - (source >> 24));
+}
+
+// `color` covering a fraction `coverage` of a pixel.
+inline std::uint32_t covered(std::uint32_t color, double coverage) {
+  if (!(coverage > 0)) return 0;
+  if (coverage >= 1) return color;
+  return byteMul(color, static_cast<std::uint32_t>(coverage * 255 + 0.5));
+}
+
+#if defined(__SSE2__)
+// Each 16-bit lane of `wide` times the matching lane of `by` / 255, rounded.
+inline __m128i scaledLanes(__m128i wide, __m128i by) {
+  const __m128i t = _mm_add_epi16(_mm_mullo_epi16(wide, by), _mm_set1_epi16(128));
+  return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+}
+
+// Four premultiplied `source` pixels over the four at `pixels`.
+inline void blendFour(std::uint32_t* pixels, __m128i source) {
+  const __m128i zero = _mm_setzero_si128();
+  // Nothing drawn leaves the pixels; over transparent ones (most of an
+  // overlay) the source is the result.
+  if (_mm_movemask_epi8(_mm_cmpeq_epi32(source, zero)) == 0xFFFF) return;
+  const __m128i below = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels));
+  if (_mm_movemask_epi8(_mm_cmpeq_epi32(below, zero)) == 0xFFFF) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels), source);
+    return;
+  }
+  const __m128i full = _mm_set1_epi16(255);
+  auto kept = [&](__m128i wide, __m128i sourceWide) {
+    // Each source pixel's alpha in all four of its channels.
+    __m128i alpha = _mm_shufflelo_epi16(sourceWide, _MM_SHUFFLE(3, 3, 3, 3));
+    alpha = _mm_shufflehi_epi16(alpha, _MM_SHUFFLE(3, 3, 3, 3));
+    return scaledLanes(wide, _mm_sub_epi16(full, alpha));
+  };
+  const __m128i low = kept(_mm_unpacklo_epi8(below, zero), _mm_unpacklo_epi8(source, zero));
+  const __m128i high = kept(_mm_unpackhi_epi8(below, zero), _mm_unpackhi_epi8(source, zero));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels), _mm_add_epi8(_mm_packus_epi16(low, high), source));
+}
+
+// `color` at four coverages of 0…1, one per pixel.
+inline __m128i coveredFour(std::uint32_t color, __m128 coverage) {
+  const __m128 clamped = _mm_min_ps(_mm_max_ps(coverage, _mm_setzero_ps()), _mm_set1_ps(1));
+  const __m128i levels = _mm_cvtps_epi32(_mm_mul_ps(clamped, _mm_set1_ps(255)));
+  const __m128i wide = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(color)), _mm_setzero_si128());
+  const __m128i pairs = _mm_packs_epi32(levels, levels);
+  const __m128i doubled = _mm_unpacklo_epi16(pairs, pairs);
+  return _mm_packus_epi16(scaledLanes(wide, _mm_unpacklo_epi32(doubled, doubled)),
+                          scaledLanes(wide, _mm_unpackhi_epi32(doubled, doubled)));
+}
+#endif
+
+}  // namespace platform::pixels

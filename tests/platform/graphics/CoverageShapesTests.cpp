@@ -1,0 +1,212 @@
+// Shapes drawn by analytic coverage, held against the same shapes sampled
+// finely inside every pixel and blended in doubles.
+
+#include "platform/graphics/CoverageShapes.h"
+
+#include "tests/platform/graphics/ReferenceGaussian.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <numbers>
+#include <string>
+#include <vector>
+
+namespace platform {
+namespace {
+
+constexpr int side = 96;
+
+// Translucent premultiplied colours, as the throw's landing uses them.
+constexpr std::uint32_t tint = 0xCCCC9F5C;     // (1, 0.78, 0.46) at 0.8
+constexpr std::uint32_t paleWhite = 0x6B6B6B6B;  // white at 0.42
+
+// A canvas of `side` pixels each way: transparent, or a gradient of
+// opaque and translucent colours so that blending over something shows.
+std::vector<std::uint32_t> background(bool filled) {
+  std::vector<std::uint32_t> pixels(side * side, 0);
+  if (!filled) return pixels;
+  for (int y = 0; y < side; ++y) {
+    for (int x = 0; x < side; ++x) {
+      const std::uint32_t a = x < side / 2 ? 255 : 120;
+      const std::uint32_t r = a * static_cast<std::uint32_t>(y) / side, g = a / 3, b = a * static_cast<std::uint32_t>(x) / side;
+      pixels[static_cast<std::size_t>(y) * side + x] = a << 24 | r << 16 | g << 8 | b;
+    }
+  }
+  return pixels;
+}
+
+PixelCanvas canvasOf(std::vector<std::uint32_t>& pixels) { return {pixels.data(), side, 0, 0, side, side}; }
+
+// The fraction of each pixel inside the shape, from 64 × 64 samples.
+std::vector<double> sampledCoverage(const std::function<bool(double, double)>& inside) {
+  constexpr int n = 64;
+  std::vector<double> coverage(side * side, 0);
+  for (int y = 0; y < side; ++y) {
+    for (int x = 0; x < side; ++x) {
+      int count = 0;
+      for (int j = 0; j < n; ++j) {
+        for (int i = 0; i < n; ++i) count += inside(x + (i + 0.5) / n, y + (j + 0.5) / n);
+      }
+      coverage[static_cast<std::size_t>(y) * side + x] = static_cast<double>(count) / (n * n);
+    }
+  }
+  return coverage;
+}
+
+struct Differences {
+  double worst = 0;
+  double mean = 0;
+};
+
+// `drawn` against `color` at `coverage` blended over `below` in doubles.
+Differences against(const std::vector<std::uint32_t>& drawn, const std::vector<std::uint32_t>& below,
+                    const std::vector<double>& coverage, std::uint32_t color) {
+  Differences d;
+  for (std::size_t i = 0; i < drawn.size(); ++i) {
+    const double alpha = (color >> 24) * coverage[i] / 255;
+    for (int shift = 0; shift < 32; shift += 8) {
+      const double expected =
+          ((color >> shift) & 0xFF) * coverage[i] + ((below[i] >> shift) & 0xFF) * (1 - alpha);
+      const double difference = std::abs(static_cast<double>((drawn[i] >> shift) & 0xFF) - expected);
+      d.worst = std::max(d.worst, difference);
+      d.mean += difference;
+    }
+  }
+  d.mean /= static_cast<double>(drawn.size() * 4);
+  return d;
+}
+
+struct ShapeCase {
+  std::string name;
+  std::function<void(const PixelCanvas&)> draw;
+  std::function<bool(double, double)> inside;
+  std::uint32_t color;
+};
+
+// Inside a straight stroke from `a` to `b`, `width` wide, with butt ends
+// pushed out by `extend` (half the width for square caps).
+bool insideBand(double x, double y, Point a, Point b, double width, double extend) {
+  const double length = std::hypot(b.x - a.x, b.y - a.y);
+  const double ux = (b.x - a.x) / length, uy = (b.y - a.y) / length;
+  const double along = (x - a.x) * ux + (y - a.y) * uy;
+  const double across = -(x - a.x) * uy + (y - a.y) * ux;
+  return std::abs(across) <= width / 2 && along >= -extend && along <= length + extend;
+}
+
+std::vector<ShapeCase> shapeCases() {
+  const Point c{47.3, 48.6};
+  std::vector<ShapeCase> cases{
+      {"disc 8.2", [=](const PixelCanvas& k) { fillDisc(k, c, 8.2, tint); },
+       [=](double x, double y) { return std::hypot(x - c.x, y - c.y) <= 8.2; }, tint},
+      {"disc 41.7", [=](const PixelCanvas& k) { fillDisc(k, c, 41.7, paleWhite); },
+       [=](double x, double y) { return std::hypot(x - c.x, y - c.y) <= 41.7; }, paleWhite},
+      {"shock ring 6 wide", [=](const PixelCanvas& k) { strokeCircle(k, c, 30.4, 6, tint); },
+       [=](double x, double y) { return std::abs(std::hypot(x - c.x, y - c.y) - 30.4) <= 3; }, tint},
+      {"white ring 2.4 wide", [=](const PixelCanvas& k) { strokeCircle(k, c, 40.1, 2.4, paleWhite); },
+       [=](double x, double y) { return std::abs(std::hypot(x - c.x, y - c.y) - 40.1) <= 1.2; }, paleWhite},
+      {"hairline ring", [=](const PixelCanvas& k) { strokeCircle(k, c, 22, 0.4, 0xFFFFFFFF); },
+       [=](double x, double y) { return std::abs(std::hypot(x - c.x, y - c.y) - 22) <= 0.2; }, 0xFFFFFFFF},
+      {"ring wider than its hole", [=](const PixelCanvas& k) { strokeCircle(k, c, 9, 20, tint); },
+       [=](double x, double y) { return std::hypot(x - c.x, y - c.y) <= 19; }, tint},
+      {"opaque ring", [=](const PixelCanvas& k) { strokeCircle(k, c, 33.3, 3.1, 0xFF20A0FF); },
+       [=](double x, double y) { return std::abs(std::hypot(x - c.x, y - c.y) - 33.3) <= 1.55; }, 0xFF20A0FF},
+  };
+  // Spokes at every angle the landing uses, and level and upright ones.
+  for (const double angle : {0.0, std::numbers::pi / 2, 0.22, 0.22 + 2 * std::numbers::pi * 3 / 14,
+                             0.22 + 2 * std::numbers::pi * 9 / 14}) {
+    const Point a{c.x + 14 * std::cos(angle), c.y + 14 * std::sin(angle)};
+    const Point b{c.x + 44 * std::cos(angle), c.y + 44 * std::sin(angle)};
+    for (const double width : {0.3, 2.7}) {
+      cases.push_back({"spoke " + std::to_string(angle) + " width " + std::to_string(width),
+                       [=](const PixelCanvas& k) { strokeSegment(k, a, b, width, false, tint); },
+                       [=](double x, double y) { return insideBand(x, y, a, b, width, 0); }, tint});
+    }
+  }
+  const Point a{20.2, 70.9}, b{75.5, 30.3};
+  cases.push_back({"square caps", [=](const PixelCanvas& k) { strokeSegment(k, a, b, 5, true, tint); },
+                   [=](double x, double y) { return insideBand(x, y, a, b, 5, 2.5); }, tint});
+  return cases;
+}
+
+TEST(CoverageShapes, ShapesCoverPixelsAsFineSamplingDoes) {
+  for (const auto& shape : shapeCases()) {
+    const std::vector<double> coverage = sampledCoverage(shape.inside);
+    for (const bool filled : {false, true}) {
+      SCOPED_TRACE(shape.name + (filled ? " over colour" : " over nothing"));
+      const std::vector<std::uint32_t> below = background(filled);
+      std::vector<std::uint32_t> drawn = below;
+      shape.draw(canvasOf(drawn));
+      const Differences d = against(drawn, below, coverage, shape.color);
+      // A level or two of rounding, a level or two where a curved edge is
+      // taken as straight across a pixel, a level of sampling.
+      EXPECT_LE(d.worst, 5);
+      EXPECT_LE(d.mean, 0.35);
+    }
+  }
+}
+
+TEST(CoverageShapes, NothingChangesOutsideTheCanvasClip) {
+  for (const auto& shape : shapeCases()) {
+    SCOPED_TRACE(shape.name);
+    const std::vector<std::uint32_t> below = background(true);
+    std::vector<std::uint32_t> whole = below, clipped = below;
+    shape.draw(canvasOf(whole));
+    // A clip that cuts through the shapes at odd places.
+    shape.draw({clipped.data(), side, 29, 35, 61, 83});
+    for (int y = 0; y < side; ++y) {
+      for (int x = 0; x < side; ++x) {
+        const std::size_t i = static_cast<std::size_t>(y) * side + x;
+        const bool inClip = x >= 29 && x < 61 && y >= 35 && y < 83;
+        ASSERT_EQ(clipped[i], inClip ? whole[i] : below[i]) << x << "," << y;
+      }
+    }
+  }
+}
+
+// A blurred disc against the finely sampled disc blurred by a true
+// Gaussian (standard deviation half the blur's radius).
+TEST(CoverageShapes, BlurredDiscIsTheDiscBlurredByATrueGaussian) {
+  struct Case {
+    double radius, blur;
+    std::uint32_t color;
+  };
+  const Point c{45.6, 50.2};
+  for (const Case& k : {Case{20, 14, 0x8C8C8C8C}, Case{15.3, 9, 0x6B6B5A34}, Case{9.1, 9, 0xFFB8D9FF}, Case{30, 3, tint}}) {
+    SCOPED_TRACE(k.radius);
+    const std::vector<double> coverage =
+        sampledCoverage([&](double x, double y) { return std::hypot(x - c.x, y - c.y) <= k.radius; });
+    std::vector<std::uint8_t> sharp(static_cast<std::size_t>(side) * side * 4);
+    for (std::size_t i = 0; i < coverage.size(); ++i) {
+      for (int channel = 0; channel < 4; ++channel) {
+        sharp[i * 4 + channel] = static_cast<std::uint8_t>(std::lround(((k.color >> (8 * channel)) & 0xFF) * coverage[i]));
+      }
+    }
+    const std::vector<double> expected = referenceBlur(sharp, side, side, 4, k.blur);
+    for (const bool filled : {false, true}) {
+      const std::vector<std::uint32_t> below = background(filled);
+      std::vector<std::uint32_t> drawn = below;
+      fillBlurredDisc(canvasOf(drawn), c, k.radius, k.blur / 2, k.color);
+      double worst = 0, total = 0;
+      for (std::size_t i = 0; i < drawn.size(); ++i) {
+        const double alpha = expected[i * 4 + 3] / 255;
+        for (int channel = 0; channel < 4; ++channel) {
+          const double want = expected[i * 4 + channel] + ((below[i] >> (8 * channel)) & 0xFF) * (1 - alpha);
+          const double difference = std::abs(static_cast<double>((drawn[i] >> (8 * channel)) & 0xFF) - want);
+          worst = std::max(worst, difference);
+          total += difference;
+        }
+      }
+      // Within a few levels: the reference blurs whole pixels with a
+      // kernel sampled at whole pixels, which tells at the narrowest blur.
+      EXPECT_LE(worst, 4) << (filled ? "over colour" : "over nothing");
+      EXPECT_LE(total / static_cast<double>(drawn.size() * 4), 0.4) << (filled ? "over colour" : "over nothing");
+    }
+  }
+}
+
+}  // namespace
+}  // namespace platform
