@@ -175,8 +175,13 @@ void shadeRing(std::uint32_t* line, Span xs, float dx, float dy, float outer, fl
     // At the very centre the distances, taken times rho, must keep their sign.
     const __m128 rho = _mm_max_ps(_mm_sqrt_ps(squared), tiny);
     const EdgeCoverageFour edge(dxFour, dyFour);
-    __m128 coverage = edge(_mm_mul_ps(_mm_sub_ps(outerFour, rho), rho));
-    if (inner > 0) coverage = _mm_sub_ps(coverage, edge(_mm_mul_ps(_mm_sub_ps(innerFour, rho), rho)));
+    // Each edge only where some of the four pixels reach it.
+    __m128 coverage = _mm_movemask_ps(_mm_cmpgt_ps(squared, solidHigh)) != 0
+                          ? edge(_mm_mul_ps(_mm_sub_ps(outerFour, rho), rho))
+                          : _mm_set1_ps(1);
+    if (inner > 0 && _mm_movemask_ps(_mm_cmplt_ps(squared, solidLow)) != 0) {
+      coverage = _mm_sub_ps(coverage, edge(_mm_mul_ps(_mm_sub_ps(innerFour, rho), rho)));
+    }
     pixels::blendFour(line + x, pixels::coveredFour(color, _mm_max_ps(coverage, zero)));
   }
   dx += static_cast<float>(x - xs.first);
@@ -259,6 +264,9 @@ void strokeSegment(const PixelCanvas& canvas, Point from, Point to, double width
 #if defined(__SSE2__)
     {
       const EdgeCoverageFour sidesFour(sides), endsFour(ends);
+      const __m128 besideFour = _mm_set1_ps(static_cast<float>(half) + edgeReach);
+      const __m128 innerStart = _mm_set1_ps(static_cast<float>(start) + edgeReach);
+      const __m128 innerEnd = _mm_set1_ps(static_cast<float>(end) - edgeReach);
       const __m128 halfFour = _mm_set1_ps(static_cast<float>(half));
       const __m128 startFour = _mm_set1_ps(static_cast<float>(start)), endFour = _mm_set1_ps(static_cast<float>(end));
       __m128 px = _mm_add_ps(_mm_set1_ps(static_cast<float>(x + 0.5 - from.x)), _mm_set_ps(3, 2, 1, 0));
@@ -266,10 +274,16 @@ void strokeSegment(const PixelCanvas& canvas, Point from, Point to, double width
       const __m128 nxFour = _mm_set1_ps(static_cast<float>(nx)), uxFour = _mm_set1_ps(static_cast<float>(ux));
       for (; x + 4 <= xs.last; x += 4, px = _mm_add_ps(px, _mm_set1_ps(4))) {
         const __m128 across = _mm_add_ps(_mm_mul_ps(px, nxFour), acrossRow);
+        // Four pixels wholly beside the line are left alone.
+        if (_mm_movemask_ps(_mm_cmplt_ps(_mm_andnot_ps(_mm_set1_ps(-0.0f), across), besideFour)) == 0) continue;
         const __m128 along = _mm_add_ps(_mm_mul_ps(px, uxFour), alongRow);
         const __m128 acrossCoverage = _mm_sub_ps(sidesFour(_mm_sub_ps(halfFour, across)),
                                                  sidesFour(_mm_sub_ps(_mm_setzero_ps(), _mm_add_ps(halfFour, across))));
-        const __m128 alongCoverage = _mm_sub_ps(endsFour(_mm_sub_ps(endFour, along)), endsFour(_mm_sub_ps(startFour, along)));
+        // Away from the ends (every pixel wholly between them) the ends cover all.
+        const bool between = _mm_movemask_ps(_mm_and_ps(_mm_cmpge_ps(along, innerStart), _mm_cmple_ps(along, innerEnd))) == 0xF;
+        const __m128 alongCoverage =
+            between ? _mm_set1_ps(1)
+                    : _mm_sub_ps(endsFour(_mm_sub_ps(endFour, along)), endsFour(_mm_sub_ps(startFour, along)));
         pixels::blendFour(line + x, pixels::coveredFour(color, _mm_mul_ps(acrossCoverage, alongCoverage)));
       }
     }
@@ -303,26 +317,30 @@ void fillBlurredDisc(const PixelCanvas& canvas, Point centre, double radius, dou
   const int chords = static_cast<int>(std::ceil(radius / step));
   scratch.chord.assign(2 * static_cast<std::size_t>(chords), 0);
   const double perDeviation = 1 / (sigma * std::numbers::sqrt2);
-  for (int k = -chords; k < chords; ++k) {
+  // The steps lie evenly about the centre: step −k − 1 mirrors step k.
+  for (int k = 0; k < chords; ++k) {
     // The part of this step inside the disc, and the chord at its middle.
-    const double inLow = std::max(k * step, -radius), inHigh = std::min((k + 1) * step, radius);
+    const double inLow = k * step, inHigh = std::min((k + 1) * step, radius);
     if (!(inHigh > inLow)) continue;
     const double x = (inLow + inHigh) / 2;
     const double halfChord = std::sqrt(std::max(0.0, radius * radius - x * x));
-    scratch.chord[static_cast<std::size_t>(k + chords)] =
-        static_cast<float>(std::erf(halfChord * perDeviation) * (inHigh - inLow) / step);
+    const float value = std::erf(static_cast<float>(halfChord * perDeviation)) * static_cast<float>((inHigh - inLow) / step);
+    scratch.chord[static_cast<std::size_t>(chords + k)] = value;
+    scratch.chord[static_cast<std::size_t>(chords - k - 1)] = value;
   }
   // The chord step k has its middle at (k + 0.5) × step, the profile's
   // point j at j × step: the kernel is taken at offsets (m + 0.5) × step,
-  // m = k − j.
+  // m = k − j, symmetric about m = −0.5. From one offset to the next the
+  // Gaussian changes by a factor that itself changes by a constant one.
   const int taps = static_cast<int>(std::ceil(4 * sigma / step));
   scratch.weight.assign(2 * static_cast<std::size_t>(taps), 0);
-  double total = 0;
-  for (int m = -taps; m < taps; ++m) {
-    const double x = (m + 0.5) * step;
-    const double w = std::exp(-x * x / (2 * sigma * sigma));
-    scratch.weight[static_cast<std::size_t>(m + taps)] = static_cast<float>(w);
-    total += w;
+  const double spread = step * step / (sigma * sigma);
+  const double change = std::exp(-spread);
+  double w = std::exp(-spread / 8), factor = change, total = 0;
+  for (int m = 0; m < taps; ++m, w *= factor, factor *= change) {
+    scratch.weight[static_cast<std::size_t>(taps + m)] = static_cast<float>(w);
+    scratch.weight[static_cast<std::size_t>(taps - m - 1)] = static_cast<float>(w);
+    total += 2 * w;
   }
   const int samples = static_cast<int>(std::ceil(reach / step)) + 2;
   scratch.profile.assign(static_cast<std::size_t>(samples), 0);
@@ -331,15 +349,22 @@ void fillBlurredDisc(const PixelCanvas& canvas, Point centre, double radius, dou
     const int kLow = std::max(-chords, j - taps), kHigh = std::min(chords - 1, j + taps - 1);
     const float* chord = scratch.chord.data() + chords;
     const float* weight = scratch.weight.data() + taps - j;
-    for (int k = kLow; k <= kHigh; ++k) sum += chord[k] * weight[k];
+    // Four sums side by side, so the additions need not wait on each other.
+    float sums[4] = {0, 0, 0, 0};
+    int k = kLow;
+    for (; k + 3 <= kHigh; k += 4) {
+      for (int lane = 0; lane < 4; ++lane) sums[lane] += chord[k + lane] * weight[k + lane];
+    }
+    for (; k <= kHigh; ++k) sum += chord[k] * weight[k];
+    sum += (sums[0] + sums[1]) + (sums[2] + sums[3]);
     scratch.profile[static_cast<std::size_t>(j)] = std::min(1.0f, static_cast<float>(sum / total));
   }
   // shaded[i]: the colour over the i-th step of distance; one more entry,
   // transparent, for everything beyond. Steps fine enough that the
-  // steepest part of the profile (1 / (σ √(2π)) per pixel) moves less than a
-  // level within one. The faint end of the tail rounds to nothing: the
+  // steepest part of the profile (1 / (σ √(2π)) per pixel, times the
+  // colour's alpha) moves less than a level within one. The faint end of the tail rounds to nothing: the
   // table, and the pixels drawn, stop where it does.
-  const double perPixel = std::clamp(std::ceil(51 / sigma), 4.0, 64.0);
+  const double perPixel = std::clamp(std::ceil(51 * (color >> 24) / 255.0 / sigma), 2.0, 64.0);
   int entries = static_cast<int>(std::ceil(reach * perPixel));
   scratch.shaded.assign(static_cast<std::size_t>(entries) + 1, 0);
   for (int i = 0; i < entries; ++i) {
@@ -370,7 +395,6 @@ void fillBlurredDisc(const PixelCanvas& canvas, Point centre, double radius, dou
     const __m128 scale = _mm_set1_ps(static_cast<float>(perPixel));
     const __m128 last = _mm_set1_ps(static_cast<float>(entries));
     __m128 dx = _mm_add_ps(_mm_set1_ps(static_cast<float>(x + 0.5 - centre.x)), _mm_set_ps(3, 2, 1, 0));
-    alignas(16) std::int32_t index[4];
     for (; x + 4 <= xs.last; x += 4, dx = _mm_add_ps(dx, _mm_set1_ps(4))) {
       const __m128 squared = _mm_add_ps(_mm_mul_ps(dx, dx), dySquared);
       if (_mm_movemask_ps(_mm_cmplt_ps(squared, plateauSquared)) == 0xF) {
@@ -378,9 +402,11 @@ void fillBlurredDisc(const PixelCanvas& canvas, Point centre, double radius, dou
         continue;
       }
       const __m128 at = _mm_mul_ps(_mm_sqrt_ps(squared), scale);
-      _mm_store_si128(reinterpret_cast<__m128i*>(index), _mm_cvttps_epi32(_mm_min_ps(at, last)));
-      const __m128i source = _mm_set_epi32(static_cast<int>(shaded[index[3]]), static_cast<int>(shaded[index[2]]),
-                                           static_cast<int>(shaded[index[1]]), static_cast<int>(shaded[index[0]]));
+      const __m128i index = _mm_cvttps_epi32(_mm_min_ps(at, last));
+      auto entry = [&](__m128i lanes) { return _mm_cvtsi32_si128(static_cast<int>(shaded[_mm_cvtsi128_si32(lanes)])); };
+      const __m128i source = _mm_unpacklo_epi64(
+          _mm_unpacklo_epi32(entry(index), entry(_mm_shuffle_epi32(index, 1))),
+          _mm_unpacklo_epi32(entry(_mm_shuffle_epi32(index, 2)), entry(_mm_shuffle_epi32(index, 3))));
       pixels::blendFour(line + x, source);
     }
 #endif
