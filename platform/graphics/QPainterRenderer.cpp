@@ -312,11 +312,13 @@ private:
 };
 
 // Draws `image`, made in device pixels, with its top left at device pixel
-// `pixel`, at `opacity`; `base` takes the painter's own coordinates to the
-// device's pixels.
-void layOn(const QImage& image, QPoint pixel, const QTransform& base, double opacity, QPainter& painter) {
+// `pixel`, at `opacity`. What is left of the device transform once the
+// painter's own is reset (a widget's offset in its window's buffer, a
+// denser device's scale) is undone, so the image lands pixel for pixel.
+void layOn(const QImage& image, QPoint pixel, double opacity, QPainter& painter) {
   painter.resetTransform();
-  painter.setWorldTransform(QTransform::fromTranslate(pixel.x(), pixel.y()) * base.inverted());
+  const QTransform residual = painter.deviceTransform();
+  painter.setWorldTransform(QTransform::fromTranslate(pixel.x(), pixel.y()) * residual.inverted());
   painter.setOpacity(painter.opacity() * std::clamp(opacity, 0.0, 1.0));
   painter.drawImage(QPointF(0, 0), image);
 }
@@ -511,7 +513,7 @@ void QPainterRenderer::drawOffscreen(const Layer& layer, QPainter& painter) cons
     }
     enlargeBilinear({group.bits(), group.width(), group.height(), static_cast<int>(group.bytesPerLine())}, factor,
                     {enlarged.image.bits(), width, height, static_cast<int>(enlarged.image.bytesPerLine())});
-    layOn(enlarged.image, area.topLeft(), base, layer.opacity, painter);
+    layOn(enlarged.image, area.topLeft(), layer.opacity, painter);
     painter.restore();
     return;
   }
@@ -535,7 +537,7 @@ void QPainterRenderer::drawOffscreen(const Layer& layer, QPainter& painter) cons
     masking.fillRect(whole.adjusted(-1, -1, 1, 1), qtBrush(*layer.mask, label_));
   }
 
-  layOn(group, area.topLeft(), base, layer.opacity, painter);
+  layOn(group, area.topLeft(), layer.opacity, painter);
   painter.restore();
 }
 

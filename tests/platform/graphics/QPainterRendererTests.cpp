@@ -362,6 +362,42 @@ TEST_F(QPainterRendererTest, ARepaintTouchesOnlyTheRegionBeingRepainted) {
   EXPECT_GT(drawnInside, 300);
 }
 
+// Groups drawn on their own first (a blur, a group opacity, a glowing
+// circle) land where their points say on an image of two pixels per point,
+// and in a widget on such a screen.
+TEST_F(QPainterRendererTest, GroupsLandInPlaceOnDenserDevices) {
+  DisplayList inner;
+  inner.fill(Path::rect({20, 10, 10, 10}), Color::rgb(1, 0, 0));
+  inner.fill(Path::rect({25, 15, 10, 10}), Color::rgb(1, 0, 0));
+  Layer faded = inner.takeAsLayer();
+  faded.opacity = 0.5;
+  Layer blurred = faded;
+  blurred.opacity = 1;
+  blurred.blurRadius = 4;
+  blurred.transform.translation = {40, 0};
+  Layer glow;
+  glow.blurRadius = 4;
+  glow.items.push_back({FillItem{Path::ellipse({10, 40, 20, 20}), Color::rgb(0, 0, 1, 0.8)}});
+  DisplayList list;
+  list.layer(faded);
+  list.layer(blurred);
+  list.layer(glow);
+  // Centres in points, and a place twice as far out where nothing may be.
+  const std::vector<QPoint> centres{{28, 18}, {68, 18}, {20, 50}};
+  QImage dense(240, 160, QImage::Format_ARGB32_Premultiplied);
+  dense.fill(Qt::transparent);
+  dense.setDevicePixelRatio(2);
+  {
+    QPainter painter(&dense);
+    renderer.render(list, painter);
+  }
+  for (const QPoint& c : centres) {
+    EXPECT_GT(qAlpha(dense.pixel(2 * c.x(), 2 * c.y())), 100) << "at " << c.x() << "," << c.y() << " points";
+  }
+  EXPECT_EQ(qAlpha(dense.pixel(4 * 28, 4 * 18)), 0) << "nothing at twice the place";
+  EXPECT_EQ(qAlpha(dense.pixel(4 * 20, 4 * 50 - 40)), 0) << "nothing at twice the place";
+}
+
 TEST_F(QPainterRendererTest, TransformScalesAboutItsAnchor) {
   DisplayList inner;
   inner.fill(Path::rect({15, 15, 10, 10}), Color::rgb(1, 0, 0));
