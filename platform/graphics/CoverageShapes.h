@@ -5,7 +5,8 @@
 // overlay draws its rings and glows over only the pixels they reach, with
 // no image of their own and no blending pass of a toolkit. Coordinates are
 // in pixels, a pixel's centre at +0.5; colours premultiplied; everything
-// is drawn over what is there (source over) and only inside `clip`.
+// is drawn over what is there (source over), and only inside the canvas's
+// bounds.
 
 #include "platform/graphics/Geometry.h"
 
@@ -20,14 +21,14 @@ struct PixelCanvas {
   int left = 0, top = 0, right = 0, bottom = 0;
 };
 
-
+// The disc of `radius` about `centre`.
 void fillDisc(const PixelCanvas& canvas, Point centre, double radius, std::uint32_t color);
 
 // The outline of the circle of `radius`, `width` wide, centred on it.
 void strokeCircle(const PixelCanvas& canvas, Point centre, double radius, double width, std::uint32_t color);
 
-// The straight line from `from` to `to`, `width` wide, its ends cut square
-// at the ends or, with `squareCaps`, half the width beyond.
+// The straight line from `from` to `to`, `width` wide, cut off square at
+// its ends or, with `squareCaps`, half the width beyond them.
 void strokeSegment(const PixelCanvas& canvas, Point from, Point to, double width, bool squareCaps,
                    std::uint32_t color);
 
