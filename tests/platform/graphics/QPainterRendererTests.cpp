@@ -384,7 +384,7 @@ TEST_F(QPainterRendererTest, GroupsLandInPlaceOnDenserDevices) {
   list.layer(glow);
   // Centres in points, and a place twice as far out where nothing may be.
   const std::vector<QPoint> centres{{28, 18}, {68, 18}, {20, 50}};
-  QImage dense(240, 160, QImage::Format_ARGB32_Premultiplied);
+  QImage dense(240, 240, QImage::Format_ARGB32_Premultiplied);
   dense.fill(Qt::transparent);
   dense.setDevicePixelRatio(2);
   {
@@ -395,7 +395,7 @@ TEST_F(QPainterRendererTest, GroupsLandInPlaceOnDenserDevices) {
     EXPECT_GT(qAlpha(dense.pixel(2 * c.x(), 2 * c.y())), 100) << "at " << c.x() << "," << c.y() << " points";
   }
   EXPECT_EQ(qAlpha(dense.pixel(4 * 28, 4 * 18)), 0) << "nothing at twice the place";
-  EXPECT_EQ(qAlpha(dense.pixel(4 * 20, 4 * 50 - 40)), 0) << "nothing at twice the place";
+  EXPECT_EQ(qAlpha(dense.pixel(4 * 20, 4 * 50)), 0) << "nothing at twice the place";
 }
 
 TEST_F(QPainterRendererTest, TransformScalesAboutItsAnchor) {
