@@ -1,0 +1,70 @@
+#pragma once
+
+// The frame every classifier and verbalizer of the grammar route shares
+// beside English: a text becomes class tokens for what is spoken otherwise
+// than written and `name` tokens for the rest, and a verbalizer speaks each
+// class from its fields in a fixed order.
+
+#include "textnorm/grammars/en/GrammarAlgebra.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace textnorm::grammars {
+
+// How words are separated in a language's text.
+enum class Spacing {
+  // Words between white space; white space is dropped between tokens and
+  // the driver joins spoken tokens with a space.
+  Spaced,
+  // No spaces between words (Japanese, Chinese): everything that is not a
+  // class is kept, white space included, in `name` tokens joined with
+  // nothing.
+  Unspaced,
+};
+
+// The classifier over `classes` (each reading one class token; they are
+// kept apart, so that no machine reading all of them at once is built). A text without
+// any class token has no path, so the driver hands it back unchanged. In a
+// spaced text no word or class token follows another without white space or
+// a mark between them, so a number glued to letters ("3D", "A380") stays a
+// word. `marks` are non-ASCII marks that are tokens of their own in a
+// spaced text (ASCII punctuation always is). `endingInSpace` are classes
+// of a spaced text that read the white space after them (a German ordinal
+// is a number and a full stop before a word), so a word may follow them.
+Fst classifier(std::vector<Fst> classes, Spacing spacing, const std::vector<std::string>& marks = {},
+               std::vector<Fst> endingInSpace = {});
+
+// One field a verbalizer reads: its value is written with `before` and
+// `after` around it.
+struct SpokenField {
+  std::string name;
+  std::string before;
+  std::string after;
+};
+
+// A class spoken from its fields in this order; each field may be missing,
+// and a `preserve_order` flag may end the list.
+struct SpokenClass {
+  std::string name;
+  std::vector<SpokenField> fields;
+};
+
+// The verbalizer: `name` tokens as they are, and each class from its fields.
+// In a spaced language every field's words are set off by spaces, which the
+// driver collapses.
+// `extra` are further token readings written by hand.
+Fst verbalizer(const std::vector<SpokenClass>& classes, Spacing spacing, std::vector<Fst> extra = {});
+
+// How `verbalizer` speaks one field (to build `extra` readings from).
+Fst spokenField(const SpokenField& field, Spacing spacing);
+
+// Every byte but NUL, where a double quote is never followed by a space:
+// any value of a field, copied.
+Fst anyValue();
+
+// One or more ASCII white-space bytes, erased.
+Fst someSpaces();
+
+}  // namespace textnorm::grammars
