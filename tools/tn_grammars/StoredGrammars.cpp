@@ -1,5 +1,6 @@
 #include "tools/tn_grammars/StoredGrammars.h"
 
+#include "textnorm/grammars/de/GermanGrammars.h"
 #include "textnorm/grammars/en/EnglishGrammars.h"
 
 #include <array>
@@ -42,6 +43,11 @@ std::vector<NamedGrammar> storedGrammars() {
       grammars.push_back({"en_classify.fst", grammars::en::classifier()});
       grammars.push_back({"en_verbalize.fst", grammars::en::verbalizer()});
       grammars.push_back({"en_postprocess.fst", grammars::en::postprocessor()});
+      continue;
+    }
+    if (language == "de") {
+      grammars.push_back({"de_classify.fst", grammars::de::classifier()});
+      grammars.push_back({"de_verbalize.fst", grammars::de::verbalizer()});
       continue;
     }
     grammars.push_back({prefix + "_classify.fst", acceptsNothing()});

@@ -28,7 +28,7 @@ TEST(StoredGrammar, LoadsOnFirstUseOnly) {
 
 TEST(StoredGrammar, ALanguageEntryLoadsExactlyItsOwnGrammarsOnce) {
   const size_t before = StoredGrammar::loadsPerformed();
-  EXPECT_EQ(de::normalize("Ich habe 5 Euro."), "Ich habe 5 Euro.");
+  EXPECT_EQ(de::normalize("Ich habe 5 Euro."), "Ich habe fünf Euro.");
   EXPECT_TRUE(de::CLASSIFY.isLoaded());
   EXPECT_TRUE(de::VERBALIZE.isLoaded());
   EXPECT_FALSE(es::CLASSIFY.isLoaded());

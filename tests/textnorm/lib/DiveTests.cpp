@@ -69,11 +69,11 @@ TEST(Dive, AnEmptyTextGivesANewEmptyString) {
 }
 
 TEST(Dive, TextsAreLimitedToOneMebibyte) {
-  // German's grammars read nothing yet, so the whole mebibyte reaches the
-  // driver and comes back; English grammars stop far earlier, at their state
-  // budget (EnglishGrammarInvariants).
+  // Chinese grammars read nothing yet, so the whole mebibyte reaches the
+  // driver and comes back; the grammars that read stop far earlier, at their
+  // state budget (EnglishGrammarInvariants).
   const std::string longest(textnorm::lib::kMaxTextBytes, 'a');
-  Result spoken = tn(longest.c_str(), "de");
+  Result spoken = tn(longest.c_str(), "zh");
   ASSERT_NE(spoken, nullptr);
   EXPECT_EQ(std::string(spoken.get()).size(), longest.size());
   const std::string tooLong = longest + "a";
