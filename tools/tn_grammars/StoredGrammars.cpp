@@ -2,6 +2,7 @@
 
 #include "textnorm/grammars/de/GermanGrammars.h"
 #include "textnorm/grammars/en/EnglishGrammars.h"
+#include "textnorm/grammars/es/SpanishGrammars.h"
 
 #include <array>
 #include <string_view>
@@ -48,6 +49,11 @@ std::vector<NamedGrammar> storedGrammars() {
     if (language == "de") {
       grammars.push_back({"de_classify.fst", grammars::de::classifier()});
       grammars.push_back({"de_verbalize.fst", grammars::de::verbalizer()});
+      continue;
+    }
+    if (language == "es") {
+      grammars.push_back({"es_classify.fst", grammars::es::classifier()});
+      grammars.push_back({"es_verbalize.fst", grammars::es::verbalizer()});
       continue;
     }
     grammars.push_back({prefix + "_classify.fst", acceptsNothing()});

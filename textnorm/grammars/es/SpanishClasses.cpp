@@ -1,0 +1,306 @@
+// The Spanish classes: each reads one written expression and writes one
+// tagged token whose values are already Spanish words.
+
+#include "textnorm/grammars/common/TokenFrame.h"
+#include "textnorm/grammars/en/TaggedText.h"
+#include "textnorm/grammars/es/SpanishGrammars.h"
+#include "textnorm/grammars/es/SpanishNumbers.h"
+
+#include <array>
+#include <string>
+
+namespace textnorm::grammars::es {
+
+namespace {
+
+using en::classToken;
+using en::field;
+using en::preserveOrder;
+
+std::string twoDigits(std::uint64_t n) { return std::string{static_cast<char>('0' + n / 10), static_cast<char>('0' + n % 10)}; }
+
+const std::vector<std::string> kGroupMarks{".", "\u00A0", "\u202F", " "};
+
+// Whole numbers below a thousand million, plain or grouped.
+const Fst& number() {
+  static const Fst words = numberWords(spanishNumbers(), kGroupMarks, 3, "cero");
+  return words;
+}
+
+// A count before a noun of either gender: "un euro", "veintiún euros",
+// "una libra", "veintiuna libras".
+const Fst& count(bool feminine) {
+  static const std::array<Fst, 2> counts = [] {
+    std::array<Fst, 2> result;
+    for (bool female : {false, true}) {
+      NumberSystem system = spanishNumbers();
+      const auto plain = system.group;
+      system.group = [plain, female](std::uint64_t value, std::size_t scale) {
+        return scale == 0 ? countWords(plain(value, scale), female) : plain(value, scale);
+      };
+      result[female ? 1 : 0] = numberWords(system, kGroupMarks, 3, "cero");
+    }
+    return result;
+  }();
+  return counts[feminine ? 1 : 0];
+}
+
+Fst one() { return accept("1"); }
+
+Fst notOne() { return unite({oneOf("023456789"), sequence({byteRange(1, 255), plus(byteRange(1, 255))})}); }
+
+// More than one, without leading zero.
+Fst several() { return unite({oneOf("23456789"), sequence({byteRange('1', '9'), plus(byteRange(1, 255))})}); }
+
+Fst negative() { return field("negative", cross("-", "menos")); }
+
+Fst fractionDigits() { return digitByDigit(digitWords(), " "); }
+
+Fst spaceOrNone() { return optional(someSpaces()); }
+
+Fst cardinal() { return classToken("cardinal", {optional(negative()), field("integer", number())}); }
+
+Fst ordinal() {
+  StringPairs masculine;
+  StringPairs feminine;
+  for (std::uint64_t n = 1; n <= 100; ++n) {
+    const std::string word = ordinalWord(n);
+    std::string female = word;
+    for (std::size_t at = 0; (at = female.find('o', at)) != std::string::npos; ++at) {
+      if (at + 1 == female.size() || female[at + 1] == ' ') female[at] = 'a';
+    }
+    for (std::string_view mark : {".º", "º", ".°", "°"}) masculine.emplace_back(std::to_string(n) + std::string(mark), word);
+    for (std::string_view mark : {".ª", "ª"}) feminine.emplace_back(std::to_string(n) + std::string(mark), female);
+  }
+  // "1.er" and "3.er" before a noun: "primer", "tercer".
+  for (std::string_view written : {"1.er", "1er"}) masculine.emplace_back(std::string(written), "primer");
+  for (std::string_view written : {"3.er", "3er"}) masculine.emplace_back(std::string(written), "tercer");
+  return classToken("ordinal", {field("integer", unite({table(masculine), table(feminine)}))});
+}
+
+Fst decimal() {
+  return classToken("decimal", {optional(negative()), field("integer_part", number()), erase(","),
+                                field("fractional_part", fractionDigits()), preserveOrder()});
+}
+
+struct Currency {
+  std::string_view sign;
+  std::string_view major, majorPlural, minor, minorPlural;
+  bool feminine;
+};
+
+constexpr std::array<Currency, 3> kCurrencies{{
+    {"€", "euro", "euros", "céntimo", "céntimos", false},
+    {"$", "dólar", "dólares", "centavo", "centavos", false},
+    {"£", "libra", "libras", "penique", "peniques", true},
+}};
+
+// Hundredths, two digits, with the minor unit's word; after whole units
+// they are joined by "con".
+Fst cents(const Currency& currency, bool afterUnits) {
+  StringPairs pairs;
+  for (std::uint64_t c = 1; c <= 99; ++c) {
+    const std::string words = countWords(belowThousand(c), false);
+    pairs.emplace_back(twoDigits(c), (afterUnits ? "con " : "") + words + " " +
+                                         std::string(c == 1 ? currency.minor : currency.minorPlural));
+  }
+  return table(pairs);
+}
+
+// The amount is read once per gender; the currency is written where it is
+// known (before the amount when the sign leads; the verbalizer then speaks it
+// after the amount).
+Fst money() {
+  std::vector<Fst> forms;
+  for (bool feminine : {false, true}) {
+    std::vector<Fst> endings;
+    std::vector<Fst> leading;
+    for (const Currency& currency : kCurrencies) {
+      if (currency.feminine != feminine) continue;
+      const std::string sign(currency.sign);
+      auto major = [&](bool single) {
+        return field("currency_maj", insert(std::string(single ? currency.major : currency.majorPlural)));
+      };
+      Fst signAfter = sequence({spaceOrNone(), erase(sign)});
+      Fst noCents = optional(erase(",00"));
+      Fst centsPart = sequence({erase(","), field("fractional_part", cents(currency, true))});
+      Fst centsAlone = sequence({erase("0,"), field("fractional_part", cents(currency, false))});
+      for (bool single : {true, false}) {
+        Fst amount = compose(single ? one() : notOne(), count(feminine));
+        // No whole units before cents: the cents alone are said.
+        Fst units = compose(single ? one() : several(), count(feminine));
+        endings.push_back(sequence({field("integer_part", amount), noCents, major(single), signAfter}));
+        endings.push_back(sequence({field("integer_part", units), major(single), centsPart, signAfter, preserveOrder()}));
+        leading.push_back(sequence({erase(sign), spaceOrNone(), major(single), field("integer_part", amount), noCents}));
+        leading.push_back(sequence({erase(sign), spaceOrNone(), major(single), field("integer_part", units), centsPart,
+                                    preserveOrder()}));
+        // "5 euros": the currency's own word after the amount.
+        const std::string word(single ? currency.major : currency.majorPlural);
+        endings.push_back(sequence({field("integer_part", amount), someSpaces(), erase(word), major(single)}));
+      }
+      forms.push_back(classToken("money", {centsAlone, signAfter}));
+      forms.push_back(classToken("money", {erase(sign), spaceOrNone(), centsAlone}));
+    }
+    forms.push_back(classToken("money", {unite(std::move(endings))}));
+    forms.push_back(classToken("money", {unite(std::move(leading))}));
+  }
+  return unite(std::move(forms));
+}
+
+const std::array<std::string_view, 12> kMonths{"enero", "febrero", "marzo",      "abril",   "mayo",      "junio",
+                                               "julio", "agosto",  "septiembre", "octubre", "noviembre", "diciembre"};
+
+Fst month() {
+  StringPairs pairs;
+  for (std::string_view name : kMonths) {
+    std::string capital(name);
+    capital[0] = static_cast<char>(capital[0] - 'a' + 'A');
+    pairs.emplace_back(std::string(name), std::string(name));
+    pairs.emplace_back(capital, std::string(name));
+  }
+  return table(pairs);
+}
+
+Fst date() {
+  StringPairs days;
+  for (std::uint64_t d = 1; d <= 31; ++d) {
+    days.emplace_back(std::to_string(d), belowThousand(d));
+    if (d < 10) days.emplace_back(twoDigits(d), belowThousand(d));
+  }
+  StringPairs years;
+  for (std::uint64_t y = 1000; y <= 2199; ++y) years.emplace_back(std::to_string(y), spokenValue(spanishNumbers(), y));
+  Fst de = sequence({someSpaces(), erase("de"), someSpaces()});
+  Fst dayMonth = sequence({field("day", table(days)), de, field("month", month())});
+  return unite({classToken("date", {dayMonth}),
+                classToken("date", {dayMonth, de, field("year", table(years)), preserveOrder()})});
+}
+
+Fst time() {
+  StringPairs hours;
+  StringPairs minutes;
+  for (std::uint64_t h = 0; h <= 24; ++h) {
+    const std::string words = h == 1 ? "la una" : h == 0 ? "las cero" : "las " + belowThousand(h);
+    hours.emplace_back(std::to_string(h), words);
+    if (h < 10) hours.emplace_back(twoDigits(h), words);
+  }
+  for (std::uint64_t m = 1; m <= 59; ++m) minutes.emplace_back(twoDigits(m), belowThousand(m));
+  // The article is part of the spoken hour; a written one is read with it.
+  Fst article = optional(sequence({unite({erase("las"), erase("Las"), erase("la"), erase("La")}), someSpaces()}));
+  Fst h = optional(sequence({spaceOrNone(), erase("h")}));
+  return unite({classToken("time", {article, field("hours", table(hours)), erase(":"), field("minutes", table(minutes)), h}),
+                classToken("time", {article, field("hours", table(hours)), erase(":00"), h})});
+}
+
+std::string withoutAccents(std::string text) {
+  for (auto [accented, plain] : {std::pair{"é", "e"}, std::pair{"á", "a"}, std::pair{"ó", "o"}, std::pair{"í", "i"}}) {
+    for (std::size_t at; (at = text.find(accented)) != std::string::npos;) text.replace(at, 2, plain);
+  }
+  return text;
+}
+
+// "tercio", "quinceavo", "veinteavo", "treintavo".
+std::string denominatorWord(std::uint64_t d) {
+  static constexpr std::array<std::string_view, 11> kNamed{"", "", "medio", "tercio", "cuarto", "quinto",
+                                                           "sexto", "séptimo", "octavo", "noveno", "décimo"};
+  if (d <= 10) return std::string(kNamed[d]);
+  if (d == 100) return "centésimo";
+  std::string word = withoutAccents(belowThousand(d));
+  if (word.back() == 'a') word.pop_back();
+  return word + "avo";
+}
+
+Fst fraction() {
+  StringPairs single;
+  StringPairs many;
+  for (std::uint64_t d = 2; d <= 100; ++d) {
+    if (d > 20 && d % 10 != 0) continue;
+    single.emplace_back("1/" + std::to_string(d), "un\x1F" + denominatorWord(d));
+    for (std::uint64_t n = 2; n <= 99; ++n) {
+      many.emplace_back(std::to_string(n) + "/" + std::to_string(d), belowThousand(n) + "\x1F" + denominatorWord(d) + "s");
+    }
+  }
+  // The table writes numerator and denominator apart by 0x1F; split them
+  // into their fields.
+  Fst written = unite({table(single), table(many)});
+  Fst splitter = sequence({insert("numerator: \""), star(unite({byteRange(1, 0x1E), byteRange(0x20, 255)})),
+                           cross("\x1F", "\" denominator: \""), star(unite({byteRange(1, 0x1E), byteRange(0x20, 255)})),
+                           insert("\" ")});
+  Fst simple = optimize(compose(written, splitter));
+  Fst whole = sequence({field("integer_part", number()), someSpaces()});
+  return unite({classToken("fraction", {simple}), classToken("fraction", {whole, simple, preserveOrder()})});
+}
+
+Fst measure() {
+  struct Unit {
+    std::string_view symbol, single, plural;
+    bool feminine;
+  };
+  static constexpr std::array<Unit, 14> kUnits{{
+      {"km", "kilómetro", "kilómetros", false}, {"m", "metro", "metros", false},
+      {"cm", "centímetro", "centímetros", false}, {"mm", "milímetro", "milímetros", false},
+      {"kg", "kilogramo", "kilogramos", false},  {"g", "gramo", "gramos", false},
+      {"l", "litro", "litros", false},           {"ml", "mililitro", "mililitros", false},
+      {"h", "hora", "horas", true},              {"min", "minuto", "minutos", false},
+      {"s", "segundo", "segundos", false},       {"km/h", "kilómetro por hora", "kilómetros por hora", false},
+      {"%", "por ciento", "por ciento", false},  {"mi", "milla", "millas", true},
+  }};
+  std::vector<Fst> forms;
+  for (bool feminine : {false, true}) {
+    StringPairs singular;
+    StringPairs plural;
+    for (const Unit& unit : kUnits) {
+      if (unit.feminine != feminine) continue;
+      singular.emplace_back(std::string(unit.symbol), std::string(unit.single));
+      plural.emplace_back(std::string(unit.symbol), std::string(unit.plural));
+    }
+    Fst counted = unite({sequence({field("integer", compose(one(), count(feminine))), spaceOrNone(),
+                                   field("units", table(singular))}),
+                         sequence({field("integer", compose(notOne(), count(feminine))), spaceOrNone(),
+                                   field("units", table(plural))})});
+    forms.push_back(classToken("measure", {optional(negative()), counted}));
+    forms.push_back(classToken("measure", {optional(negative()), field("integer_part", number()), erase(","),
+                                           field("fractional_part", fractionDigits()), spaceOrNone(),
+                                           field("units", table(plural)), preserveOrder()}));
+  }
+  return unite(std::move(forms));
+}
+
+// "$5,50": the currency the classifier wrote first is spoken after the
+// amount.
+Fst leadingCurrency() {
+  std::vector<Fst> forms;
+  for (const Currency& currency : kCurrencies) {
+    for (std::string_view word : {currency.major, currency.majorPlural}) {
+      Fst amount = spokenField({"integer_part", "", std::string(word)}, Spacing::Spaced);
+      Fst cents = optional(spokenField({"fractional_part", "", ""}, Spacing::Spaced));
+      forms.push_back(en::readClassToken("money", sequence({en::readField("currency_maj", erase(word)), amount, cents,
+                                                            optional(en::readPreserveOrder())})));
+    }
+  }
+  return unite(std::move(forms));
+}
+
+}  // namespace
+
+Fst classifier() {
+  return grammars::classifier({cardinal(), ordinal(), decimal(), money(), date(), time(), fraction(), measure()},
+                              Spacing::Spaced);
+}
+
+Fst verbalizer() {
+  return grammars::verbalizer(
+      {
+          {"cardinal", {{"negative", "", ""}, {"integer", "", ""}}},
+          {"ordinal", {{"integer", "", ""}}},
+          {"decimal", {{"negative", "", ""}, {"integer_part", "", ""}, {"fractional_part", "coma", ""}}},
+          {"money", {{"integer_part", "", ""}, {"currency_maj", "", ""}, {"fractional_part", "", ""}}},
+          {"date", {{"day", "", ""}, {"month", "de", ""}, {"year", "de", ""}}},
+          {"time", {{"hours", "", ""}, {"minutes", "y", ""}}},
+          {"fraction", {{"integer_part", "", "y"}, {"numerator", "", ""}, {"denominator", "", ""}}},
+          {"measure", {{"negative", "", ""}, {"integer", "", ""}, {"integer_part", "", ""},
+                       {"fractional_part", "coma", ""}, {"units", "", ""}}},
+      },
+      Spacing::Spaced, {leadingCurrency()});
+}
+
+}  // namespace textnorm::grammars::es
