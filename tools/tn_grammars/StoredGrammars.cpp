@@ -3,6 +3,7 @@
 #include "textnorm/grammars/de/GermanGrammars.h"
 #include "textnorm/grammars/en/EnglishGrammars.h"
 #include "textnorm/grammars/es/SpanishGrammars.h"
+#include "textnorm/grammars/fr/FrenchGrammars.h"
 
 #include <array>
 #include <string_view>
@@ -54,6 +55,11 @@ std::vector<NamedGrammar> storedGrammars() {
     if (language == "es") {
       grammars.push_back({"es_classify.fst", grammars::es::classifier()});
       grammars.push_back({"es_verbalize.fst", grammars::es::verbalizer()});
+      continue;
+    }
+    if (language == "fr") {
+      grammars.push_back({"fr_classify.fst", grammars::fr::classifier()});
+      grammars.push_back({"fr_verbalize.fst", grammars::fr::verbalizer()});
       continue;
     }
     grammars.push_back({prefix + "_classify.fst", acceptsNothing()});
