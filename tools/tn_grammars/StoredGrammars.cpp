@@ -4,6 +4,7 @@
 #include "textnorm/grammars/en/EnglishGrammars.h"
 #include "textnorm/grammars/es/SpanishGrammars.h"
 #include "textnorm/grammars/fr/FrenchGrammars.h"
+#include "textnorm/grammars/hi/HindiGrammars.h"
 
 #include <array>
 #include <string_view>
@@ -60,6 +61,12 @@ std::vector<NamedGrammar> storedGrammars() {
     if (language == "fr") {
       grammars.push_back({"fr_classify.fst", grammars::fr::classifier()});
       grammars.push_back({"fr_verbalize.fst", grammars::fr::verbalizer()});
+      continue;
+    }
+    if (language == "hi") {
+      grammars.push_back({"hi_classify.fst", grammars::hi::classifier()});
+      grammars.push_back({"hi_verbalize.fst", grammars::hi::verbalizer()});
+      grammars.push_back({"hi_postprocess.fst", grammars::hi::postprocessor()});
       continue;
     }
     grammars.push_back({prefix + "_classify.fst", acceptsNothing()});
