@@ -62,7 +62,7 @@ TEST(StoredGrammar, ConcurrentFirstCallsShareOneLoad) {
   for (std::thread& thread : threads) thread.join();
   for (int t = 0; t < kThreads; ++t) {
     EXPECT_EQ(seen[t], seen[0]);
-    EXPECT_EQ(answers[t], "5 \xE0\xA4\xB0\xE0\xA5\x81\xE0\xA4\xAA\xE0\xA4\xAF\xE0\xA5\x87");
+    EXPECT_EQ(answers[t], "\xE0\xA4\xAA\xE0\xA4\xBE\xE0\xA4\x81\xE0\xA4\x9A \xE0\xA4\xB0\xE0\xA5\x81\xE0\xA4\xAA\xE0\xA4\xAF\xE0\xA5\x87");  // "पाँच रुपये"
   }
   EXPECT_EQ(StoredGrammar::loadsPerformed() - before, 3u);
 }
