@@ -5,6 +5,7 @@
 #include "textnorm/grammars/es/SpanishGrammars.h"
 #include "textnorm/grammars/fr/FrenchGrammars.h"
 #include "textnorm/grammars/hi/HindiGrammars.h"
+#include "textnorm/grammars/ja/JapaneseGrammars.h"
 
 #include <array>
 #include <string_view>
@@ -67,6 +68,11 @@ std::vector<NamedGrammar> storedGrammars() {
       grammars.push_back({"hi_classify.fst", grammars::hi::classifier()});
       grammars.push_back({"hi_verbalize.fst", grammars::hi::verbalizer()});
       grammars.push_back({"hi_postprocess.fst", grammars::hi::postprocessor()});
+      continue;
+    }
+    if (language == "ja") {
+      grammars.push_back({"ja_classify.fst", grammars::ja::classifier()});
+      grammars.push_back({"ja_verbalize.fst", grammars::ja::verbalizer()});
       continue;
     }
     grammars.push_back({prefix + "_classify.fst", acceptsNothing()});

@@ -153,19 +153,29 @@ Fst unspacedClassifier(const std::vector<Fst>& classes) {
   const Fst quote = table({{"\"", "tokens { name: \"\"\" } "}});
   // Digits no class reads stay as they are, at a cost above any reading.
   const Fst digits = optimize(delayOutput(tidy(en::nameToken(plus(byteRange('0', '9'))))));
+  // Before or after the first class token, and free (at the start or after
+  // a name) or glued (right after digits, where neither a class token nor
+  // more digits may follow: a long run of digits is never read as two
+  // numbers, nor as a number and digits left alone).
   Fst machine;
-  const StateId before = machine.AddState();
-  const StateId after = machine.AddState();
+  const StateId beforeFree = machine.AddState();
+  const StateId beforeGlued = machine.AddState();
+  const StateId afterFree = machine.AddState();
+  const StateId afterGlued = machine.AddState();
   const StateId hub = machine.AddState();
-  machine.SetStart(before);
-  machine.SetFinal(after, Arc::Weight::One());
-  for (StateId state : {before, after}) {
-    splice(machine, state, state, runs, kNameCost);
-    splice(machine, state, state, quote, kMarkCost);
-    splice(machine, state, state, digits, kDigitNameCost);
-    machine.AddArc(state, Arc(0, 0, Arc::Weight::One(), hub));
+  machine.SetStart(beforeFree);
+  machine.SetFinal(afterFree, Arc::Weight::One());
+  machine.SetFinal(afterGlued, Arc::Weight::One());
+  for (auto [free, glued] : {std::pair{beforeFree, beforeGlued}, std::pair{afterFree, afterGlued}}) {
+    for (StateId from : {free, glued}) {
+      splice(machine, from, free, runs, kNameCost);
+      splice(machine, from, free, quote, kMarkCost);
+    }
+    splice(machine, free, glued, digits, kDigitNameCost);
   }
-  for (const Fst& part : classes) splice(machine, hub, after, part, kClassCost);
+  machine.AddArc(beforeFree, Arc(0, 0, Arc::Weight::One(), hub));
+  machine.AddArc(afterFree, Arc(0, 0, Arc::Weight::One(), hub));
+  for (const Fst& part : classes) splice(machine, hub, afterGlued, part, kClassCost);
   return tidy(std::move(machine));
 }
 
