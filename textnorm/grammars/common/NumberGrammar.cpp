@@ -28,8 +28,38 @@ std::string groupText(const NumberSystem& system, std::uint64_t value, std::size
   return system.group(value, scale) + (scale > 0 ? std::string(1, marker(scale)) : std::string());
 }
 
+// One digit at `place`, from `first` to 9, to its words.
+Fst placeTable(const NumberSystem& system, int place, int first) {
+  StringPairs pairs;
+  for (int digit = first; digit <= 9; ++digit) pairs.emplace_back(std::string(1, static_cast<char>('0' + digit)), system.placeWords(digit, place));
+  return table(pairs);
+}
+
+// A non-zero group of `width` digits (leading zeros read when `padded`),
+// place by place, then its scale word.
+Fst groupByPlaces(const NumberSystem& system, std::size_t scale, bool padded) {
+  const int width = system.widths[scale];
+  std::vector<Fst> forms;
+  // The first non-zero digit stands at `top`.
+  for (int top = width - 1; top >= 0; --top) {
+    std::vector<Fst> parts;
+    // A padded group writes its leading zeros; a head group leaves them out.
+    if (padded) {
+      for (int place = width - 1; place > top; --place) parts.push_back(erase("0"));
+    }
+    parts.push_back(placeTable(system, top, 1));
+    for (int place = top - 1; place >= 0; --place) parts.push_back(placeTable(system, place, 0));
+    std::string tail = system.scaleWord(scale);
+    if (scale > 0) tail += marker(scale);
+    parts.push_back(insert(tail));
+    forms.push_back(sequence(std::move(parts)));
+  }
+  return optimize(unite(std::move(forms)));
+}
+
 // The head group: one digit up to the full width, no leading zero.
 Fst headGroup(const NumberSystem& system, std::size_t scale) {
+  if (system.placeWords) return groupByPlaces(system, scale, false);
   StringPairs pairs;
   const std::uint64_t limit = power10(system.widths[scale]);
   for (std::uint64_t value = 1; value < limit; ++value) pairs.emplace_back(std::to_string(value), groupText(system, value, scale));
@@ -38,8 +68,9 @@ Fst headGroup(const NumberSystem& system, std::size_t scale) {
 
 // A later group: all its digits, nothing written for zeros.
 Fst innerGroup(const NumberSystem& system, std::size_t scale) {
-  StringPairs pairs;
   const int width = system.widths[scale];
+  if (system.placeWords) return optimize(unite({erase(std::string(static_cast<std::size_t>(width), '0')), groupByPlaces(system, scale, true)}));
+  StringPairs pairs;
   const std::uint64_t limit = power10(width);
   pairs.emplace_back(std::string(static_cast<std::size_t>(width), '0'), "");
   for (std::uint64_t value = 1; value < limit; ++value) pairs.emplace_back(padded(value, width), groupText(system, value, scale));

@@ -27,6 +27,13 @@ struct NumberSystem {
   // What is written after the words of the group at `scale` when a non-zero
   // group follows.
   std::function<std::string(std::size_t scale)> after;
+  // When set, a group's words are those of its digits place by place
+  // (`digit` 0 to 9 at `place`, 0 = units), followed by the scale word
+  // `scaleWord(scale)` for a non-zero group; `group` is then only used for
+  // spokenValue. Languages whose group words depend on each digit alone
+  // build their numbers far faster this way.
+  std::function<std::string(int digit, int place)> placeWords;
+  std::function<std::string(std::size_t scale)> scaleWord;
 };
 
 // Numbers of one to `maxGroups` groups without leading zero, with or

@@ -33,6 +33,12 @@ NumberSystem japaneseNumbers() {
     return words + std::string(kGroups[scale]);
   };
   system.after = [](std::size_t) { return std::string(); };
+  system.placeWords = [](int digit, int place) -> std::string {
+    if (digit == 0) return "";
+    const std::string count = digit != 1 || place == 0 ? std::string(kDigits[static_cast<std::size_t>(digit)]) : "";
+    return count + std::string(kPlaces[static_cast<std::size_t>(place)]);
+  };
+  system.scaleWord = [](std::size_t scale) { return std::string(kGroups[scale]); };
   return system;
 }
 
