@@ -30,7 +30,7 @@ Fst cardinal() { return classToken("cardinal", {optional(negative()), field("int
 
 Fst ordinal() {
   StringPairs pairs;
-  for (std::uint64_t n = 1; n <= 9999; ++n) {
+  for (std::uint64_t n = 1; n <= 999; ++n) {
     const std::string word = ordinalWord(n);
     for (std::string_view mark : {"e", "ème", "ᵉ"}) {
       if (n > 1) pairs.emplace_back(std::to_string(n) + std::string(mark), word);

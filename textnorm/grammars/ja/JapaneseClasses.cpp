@@ -57,6 +57,7 @@ Fst fraction() {
   // two are read as one table of numerator and denominator digits.
   StringPairs pairs;
   for (std::uint64_t d = 2; d <= 100; ++d) {
+    if (d > 20 && d % 10 != 0) continue;
     for (std::uint64_t n = 1; n <= 99; ++n) {
       pairs.emplace_back(std::to_string(n) + "/" + std::to_string(d),
                          spokenValue(japaneseNumbers(), d) + "分の\x1F" + spokenValue(japaneseNumbers(), n));
