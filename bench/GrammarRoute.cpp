@@ -11,6 +11,12 @@
 // verbalizer, post-processor) as the first call does (load_gz: inflation and
 // our reader), against zlib inflation alone and against inflation followed
 // by OpenFst's own reader (::fst::StdVectorFst::Read) of the same bytes.
+//
+// LanguageSentences/<code>: dive_tn_fst over six sentences of each other
+// language with grammars (de, es, fr, hi, ja), one to three expressions
+// each, on one core; same counters and goal as Sentences.
+// LanguageFirstLoad/<code>: load_gz of that language's members, as its
+// first call reads them.
 
 #include "textnorm/dive.h"
 #include "textnorm/src/fst/EmbeddedMembers.h"
@@ -119,6 +125,90 @@ void FirstLoad_InflateAndOpenFstRead(benchmark::State& state) {
   }
 }
 BENCHMARK(FirstLoad_InflateAndOpenFstRead)->Unit(benchmark::kMillisecond);
+
+struct LanguageCorpus {
+  const char* code;
+  std::vector<const char*> members;
+  std::vector<std::string> sentences;
+};
+
+const std::vector<LanguageCorpus>& languageCorpora() {
+  static const std::vector<LanguageCorpus> corpora{
+      {"de",
+       {"de_classify.fst", "de_verbalize.fst"},
+       {"Ich habe am 3. März 2024 genau 12,99 € für 2 Bücher bezahlt.",
+        "Der Zug fährt um 14:30 Uhr ab und braucht für 120 km fast 2 Stunden.",
+        "Im Jahr 1999 lebten hier 2.300.000 Menschen, heute sind es mehr.",
+        "Nimm 3/4 der Butter und 0,5 Liter Milch für den Teig.",
+        "Er wurde beim 21. Rennen Dritter und verlor 5 Sekunden.",
+        "Bei -12 Grad blieben wir lieber zu Hause und tranken Tee."}},
+      {"es",
+       {"es_classify.fst", "es_verbalize.fst"},
+       {"El 3 de marzo de 2024 pagué 12,99 € por 2 libros.",
+        "El tren sale a las 14:30 y tarda casi 2 h en recorrer 120 km.",
+        "En 1999 vivían aquí 2.300.000 personas, hoy son más.",
+        "Usa 3/4 de la mantequilla y 0,5 l de leche para la masa.",
+        "Quedó en el 21.º puesto y perdió por 5 segundos.",
+        "Con -12 grados preferimos quedarnos en casa con 21 £ ahorradas."}},
+      {"fr",
+       {"fr_classify.fst", "fr_verbalize.fst"},
+       {"Le 3 mars 2024, il avait 21 ans et 2 frères.",
+        "La ville comptait 2 300 000 habitants en 1999.",
+        "Prends 3/4 du beurre et 0,5 litre de lait.",
+        "Il a fini 21e sur 300 coureurs cette année.",
+        "Il faisait -12 degrés le 1er janvier.",
+        "Pi vaut environ 3,14 et tout le monde le sait."}},
+      {"hi",
+       {"hi_classify.fst", "hi_verbalize.fst", "hi_postprocess.fst"},
+       {"मैंने 3 मार्च 2024 को ₹12.50 में 2 किताबें खरीदीं।",
+        "ट्रेन 10:30 बजे चलती है और 120 km जाती है।",
+        "1999 में यहाँ 12,34,556 लोग रहते थे।",
+        "3/4 मक्खन और 0.5 लीटर दूध लो।",
+        "वह 21वीं दौड़ में तीसरा आया।",
+        "तापमान -12 था इसलिए हम घर पर रहे।"}},
+      {"ja",
+       {"ja_classify.fst", "ja_verbalize.fst"},
+       {"2024年5月3日に10:30から会議があります。",
+        "人口は12,345,678人で、1999年より増えました。",
+        "第3回の会合では2/3が賛成しました。",
+        "バターを1.5倍にして3時に焼きます。",
+        "気温は-5度で、21人が集まりました。",
+        "この本は1,000円で、あの本は2500円です。"}},
+  };
+  return corpora;
+}
+
+void LanguageSentences(benchmark::State& state) {
+  const LanguageCorpus& corpus = languageCorpora()[static_cast<std::size_t>(state.range(0))];
+  state.SetLabel(corpus.code);
+  std::size_t sentences = 0;
+  for (auto _ : state) {
+    for (const std::string& sentence : corpus.sentences) {
+      char* spoken = dive_tn_fst(sentence.c_str(), corpus.code);
+      benchmark::DoNotOptimize(spoken);
+      dive_free_string(spoken);
+    }
+    sentences += corpus.sentences.size();
+  }
+  state.counters["sentences_per_second"] =
+      benchmark::Counter(static_cast<double>(sentences), benchmark::Counter::kIsRate);
+  state.counters["us_per_sentence"] = benchmark::Counter(
+      static_cast<double>(sentences) / 1e6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(LanguageSentences)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
+
+void LanguageFirstLoad(benchmark::State& state) {
+  const LanguageCorpus& corpus = languageCorpora()[static_cast<std::size_t>(state.range(0))];
+  state.SetLabel(corpus.code);
+  for (auto _ : state) {
+    for (const char* name : corpus.members) {
+      textnorm::fst::GrammarLoad load = textnorm::fst::load_gz(textnorm::fst::embeddedMember(name));
+      if (!load.grammar) state.SkipWithError(load.error.c_str());
+      benchmark::DoNotOptimize(load);
+    }
+  }
+}
+BENCHMARK(LanguageFirstLoad)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
