@@ -24,5 +24,9 @@ Fst anyCase(std::string_view word);
 Fst spaces();
 // Zero or more ASCII white-space bytes, erased.
 Fst optionalSpaces();
+// A leading "-" as the field `negative: "minus"`.
+Fst negativeField();
+// The scale words read after a number ("thousand" to "quintillion"), kept.
+Fst scaleWord();
 
 }  // namespace textnorm::grammars::en

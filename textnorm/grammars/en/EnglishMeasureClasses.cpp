@@ -94,8 +94,16 @@ Fst measureClass() {
                                  sequence({accept("1"), plus(unite({byteRange('0', '9'), accept(",")}))}),
                                  accept("0")}),
                           count);
-  Fst decimal = sequence({field("integer_part", unite({zeroWord(), unseparatedWords(LastGroup::AndHundred, 9)})),
-                          erase("."), field("fractional_part", spelledDigits())});
+  Fst wholePart = unite({zeroWord(), unseparatedWords(LastGroup::AndHundred, 9), insert("zero")});
+  Fst decimal = sequence({field("integer_part", wholePart), erase("."), field("fractional_part", spelledDigits())});
+  Fst negativeDecimal = sequence({negativeField(), decimal, preserveOrder()});
+  // 5 million m: the count, a space and a scale word in any case, and the
+  // unit after a space, always in the plural.
+  std::vector<Fst> scaleWords;
+  for (std::string_view word : {"thousand", "million", "billion", "trillion"}) {
+    scaleWords.push_back(sequence({anyCase(word), insert(word)}));
+  }
+  Fst scaled = sequence({count, spaces(), insert(" "), unite(std::move(scaleWords))});
   std::vector<Fst> singularUnits;
   std::vector<Fst> pluralUnits;
   for (const Unit& unit : kUnits) {
@@ -112,6 +120,13 @@ Fst measureClass() {
   forms.push_back(classToken("measure", {insert("cardinal { "), field("integer", oneCount), insert("} "), singular}));
   forms.push_back(classToken("measure", {insert("cardinal { "), field("integer", manyCount), insert("} "), plural}));
   forms.push_back(classToken("measure", {insert("decimal { "), decimal, insert("} "), plural}));
+  // -1 kg: minus one kilogram; -3.5 °C: minus three point five degrees.
+  forms.push_back(
+      classToken("measure", {insert("cardinal { "), negativeField(), field("integer", oneCount), insert("} "), singular}));
+  forms.push_back(
+      classToken("measure", {insert("cardinal { "), negativeField(), field("integer", manyCount), insert("} "), plural}));
+  forms.push_back(classToken("measure", {insert("decimal { "), negativeDecimal, insert("} "), plural}));
+  forms.push_back(classToken("measure", {insert("cardinal { "), field("integer", scaled), insert("} "), spaces(), plural}));
   return optimize(unite(std::move(forms)));
 }
 

@@ -71,6 +71,27 @@ Fst cents(bool single) {
 
 Fst noCents() { return sequence({erase("."), plus(erase("0"))}); }
 
+// A scale after the amount, with or without a space: a word, or its letter
+// in either case ($5k, $2.5M).
+Fst moneyScale() {
+  std::vector<Fst> scales;
+  for (std::string_view word : {"thousand", "million", "billion", "trillion"}) scales.push_back(accept(word));
+  for (auto [letter, word] : {std::pair{"k", "thousand"}, {"m", "million"}, {"b", "billion"}, {"t", "trillion"}}) {
+    scales.push_back(sequence({anyCase(letter), insert(word)}));
+  }
+  return sequence({optionalSpaces(), field("quantity", unite(std::move(scales)))});
+}
+
+// The number before a scale: a whole number (grouped or not) read plainly,
+// or one with a point, its decimals read digit by digit.
+Fst scaledNumber() {
+  Fst whole = sequence({star(erase("0")), unite({zeroWord(), unseparatedWords(LastGroup::Plain, 9)})});
+  Fst grouped = sequence({star(erase("0")), unite({zeroWord(), unseparatedWords(LastGroup::Plain, 9),
+                                                   integerWords(LastGroup::Plain, ",", 2, 6)})});
+  Fst decimals = sequence({erase("."), field("fractional_part", spelledDigits())});
+  return unite({field("integer_part", std::move(grouped)), sequence({field("integer_part", std::move(whole)), decimals})});
+}
+
 }  // namespace
 
 Fst moneyClass() {
@@ -105,6 +126,8 @@ Fst moneyClass() {
     Fst zeroWhole = optional(plus(erase("0")));
     forms.push_back(classToken("money", {signRead, zeroWhole, minorOne, centsOne}));
     forms.push_back(classToken("money", {signRead, zeroWhole, minorMany, centsMany}));
+    // $5 million, $1.5 billion, $5k: always the plural.
+    forms.push_back(classToken("money", {signRead, scaledNumber(), moneyScale(), majorMany, preserveOrder()}));
   }
   return optimize(unite(std::move(forms)));
 }

@@ -31,6 +31,16 @@ Fst spaces() { return plus(oneOf(" \t\n\v\f\r", false)); }
 
 Fst optionalSpaces() { return star(oneOf(" \t\n\v\f\r", false)); }
 
+Fst negativeField() { return field("negative", cross("-", "minus")); }
+
+Fst scaleWord() {
+  std::vector<Fst> words;
+  for (std::string_view word : {"thousand", "million", "billion", "trillion", "quadrillion", "quintillion"}) {
+    words.push_back(accept(word));
+  }
+  return unite(std::move(words));
+}
+
 Fst cardinalClass() {
   // One to four digits read as a number; codes with a leading zero and runs
   // of five digits or more are read digit by digit; grouped thousands are
@@ -40,7 +50,11 @@ Fst cardinalClass() {
                       spelledDigits());
   Fst integer = unite({zeroWord(), unseparatedWords(LastGroup::AndHundred, 4),
                        integerWords(LastGroup::AndHundred, ",", 2, 7), std::move(codes)});
-  return optimize(classToken("cardinal", {field("integer", std::move(integer))}));
+  // A negative number is always read as a number, never digit by digit.
+  Fst negative = withLeadingZeros(
+      unite({unseparatedWords(LastGroup::AndHundred, 9), integerWords(LastGroup::AndHundred, ",", 2, 7)}));
+  return optimize(unite({classToken("cardinal", {field("integer", std::move(integer))}),
+                         classToken("cardinal", {negativeField(), field("integer", std::move(negative))})}));
 }
 
 Fst ordinalClass() {
@@ -60,10 +74,21 @@ Fst ordinalClass() {
 }
 
 Fst decimalClass() {
-  Fst whole = withLeadingZeros(unseparatedWords(LastGroup::Plain, 9));
-  Fst withWhole = sequence({field("integer_part", std::move(whole)), erase("."), field("fractional_part", spelledDigits())});
-  Fst bare = sequence({erase("."), field("fractional_part", spelledDigits())});
-  return optimize(unite({classToken("decimal", {std::move(withWhole)}), classToken("decimal", {std::move(bare)})}));
+  Fst whole = field("integer_part", withLeadingZeros(unseparatedWords(LastGroup::Plain, 9)));
+  Fst fraction = sequence({erase("."), field("fractional_part", spelledDigits())});
+  // 5 million, 1.5 billion, 5million: a scale word after the number.
+  Fst quantity = sequence({optionalSpaces(), field("quantity", scaleWord())});
+  std::vector<Fst> forms;
+  for (bool negative : {false, true}) {
+    std::vector<std::vector<Fst>> numbers{{whole, fraction}, {fraction}, {whole, quantity}, {whole, fraction, quantity},
+                                          {fraction, quantity}};
+    for (std::vector<Fst>& fields : numbers) {
+      if (negative) fields.insert(fields.begin(), negativeField());
+      if (fields.size() >= 3) fields.push_back(preserveOrder());
+      forms.push_back(classToken("decimal", std::move(fields)));
+    }
+  }
+  return optimize(unite(std::move(forms)));
 }
 
 }  // namespace textnorm::grammars::en

@@ -58,13 +58,17 @@ Fst inOrder(std::string_view cls, std::vector<std::string_view> fields) {
 Fst money() {
   Fst major = sequence({copy("integer_part"), space(), copy("currency_maj")});
   Fst minor = sequence({copy("fractional_part"), space(), copy("currency_min")});
-  return readClassToken("money", unite({major, minor,
-                                        sequence({major, space(), minor, readPreserveOrder()})}));
+  Fst scaled = sequence({copy("integer_part"), optional(sequence({insert(" point "), copy("fractional_part")})), space(),
+                         copy("quantity"), space(), copy("currency_maj"), readPreserveOrder()});
+  return readClassToken("money", unite({major, minor, sequence({major, space(), minor, readPreserveOrder()}), scaled}));
 }
 
 Fst decimal() {
   Fst fraction = sequence({insert("point "), copy("fractional_part")});
-  return readClassToken("decimal", unite({sequence({copy("integer_part"), space(), fraction}), fraction}));
+  Fst number = unite({sequence({copy("integer_part"), space(), fraction}), fraction, copy("integer_part")});
+  Fst sign = optional(sequence({copy("negative"), space()}));
+  Fst quantity = optional(sequence({space(), copy("quantity")}));
+  return readClassToken("decimal", sequence({sign, number, quantity, optional(readPreserveOrder())}));
 }
 
 Fst date() {
@@ -82,15 +86,17 @@ Fst fraction() {
 
 // A measure: its number as a nested cardinal or decimal, then its units.
 Fst measure() {
-  Fst cardinal = sequence({erase(" cardinal { "), copy("integer"), erase(" } ")});
-  Fst decimal = sequence({erase(" decimal { "), copy("integer_part"), insert(" point "), copy("fractional_part"), erase(" } ")});
+  Fst sign = optional(sequence({copy("negative"), space()}));
+  Fst cardinal = sequence({erase(" cardinal { "), sign, copy("integer"), erase(" } ")});
+  Fst decimal = sequence({erase(" decimal { "), sign, copy("integer_part"), insert(" point "), copy("fractional_part"),
+                          optional(readPreserveOrder()), erase(" } ")});
   return readClassToken("measure", sequence({unite({cardinal, decimal}), space(), copy("units")}));
 }
 
 }  // namespace
 
 Fst verbalizer() {
-  return optimize(unite({nameToken(), inOrder("cardinal", {"integer"}), inOrder("ordinal", {"integer"}),
+  return optimize(unite({nameToken(), inOrder("cardinal", {"negative", "integer"}), inOrder("ordinal", {"integer"}),
                      inOrder("time", {"hours", "minutes", "suffix", "zone"}), money(), decimal(), date(), fraction(), measure()}));
 }
 

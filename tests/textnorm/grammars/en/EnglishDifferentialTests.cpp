@@ -75,7 +75,7 @@ std::vector<ClassDraw> classes() {
   return {
       {"cardinal", tn::en::cardinal::parse,
        [](Draw& d) {
-         switch (d.between(0, 3)) {
+         switch (d.between(0, 5)) {
            case 0: {
              // Four digits from 1000 to 2099 that are not whole hundreds are
              // years, to the grammars as to the code route's chain, where the
@@ -86,7 +86,9 @@ std::vector<ClassDraw> classes() {
            }
            case 1: return grouped(d.between(1000, 999'999'999'999'999));
            case 2: return "0" + d.digits(static_cast<int>(d.between(1, 6)));
-           default: return std::to_string(d.between(1, 9)) + d.digits(static_cast<int>(d.between(4, 12)));
+           case 3: return std::to_string(d.between(1, 9)) + d.digits(static_cast<int>(d.between(4, 12)));
+           case 4: return "-" + std::to_string(d.between(0, 999'999'999));
+           default: return "-" + grouped(d.between(1000, 999'999'999'999));
          }
        }},
       {"ordinal", tn::en::ordinal::parse,
@@ -96,17 +98,28 @@ std::vector<ClassDraw> classes() {
        }},
       {"decimal", tn::en::decimal::parse,
        [](Draw& d) {
+         static const std::vector<std::string> kScales{" thousand", " million", " billion", " trillion", "million",
+                                                       " quadrillion", " quintillion"};
+         const std::string sign = d.between(0, 4) == 0 ? "-" : "";
          const std::string whole = d.between(0, 3) == 0 ? "" : std::to_string(d.between(0, 999'999'999));
-         return whole + "." + d.digits(static_cast<int>(d.between(1, 6)));
+         const std::string fraction = "." + d.digits(static_cast<int>(d.between(1, 6)));
+         switch (d.between(0, 2)) {
+           case 0: return sign + whole + fraction;
+           case 1: return sign + std::to_string(d.between(0, 999'999)) + d.oneOf(kScales);
+           default: return sign + whole + fraction + d.oneOf(kScales);
+         }
        }},
       {"money", tn::en::money::parse,
        [](Draw& d) {
          const std::string& sign = d.oneOf(kSigns);
          const long long units = d.between(0, 3) == 0 ? d.between(0, 2) : d.between(0, 999'999'999);
+         static const std::vector<std::string> kScales{" million", " billion", "k", " K", "M", " thousand", "t", " trillion"};
          std::string amount = d.between(0, 1) ? grouped(units) : std::to_string(units);
-         switch (d.between(0, 3)) {
+         switch (d.between(0, 5)) {
            case 0: amount += "." + twoDigits(d.between(0, 99)); break;
            case 1: amount += "." + d.digits(1); break;
+           case 2: amount += d.oneOf(kScales); break;
+           case 3: amount = std::to_string(d.between(0, 999)) + "." + d.digits(static_cast<int>(d.between(1, 3))) + d.oneOf(kScales); break;
            default: break;
          }
          return sign + (d.between(0, 5) == 0 ? " " : "") + amount;
@@ -156,6 +169,9 @@ std::vector<ClassDraw> classes() {
                                                    : (d.between(0, 1) ? grouped(n) : std::to_string(n));
          // One-letter units stand after a space; the others may be glued,
          // after a number without commas.
+         static const std::vector<std::string> kScales{" million", " Thousand", " billion"};
+         if (d.between(0, 5) == 0) number = "-" + number;
+         if (d.between(0, 5) == 0) return std::to_string(d.between(1, 999)) + d.oneOf(kScales) + " " + d.oneOf(kUnits);
          if (d.between(0, 2) == 0) return number + " " + d.oneOf(kLetters);
          const bool plain = number.find(',') == std::string::npos;
          return number + (d.between(0, 1) || !plain ? " " : "") + d.oneOf(kUnits);
@@ -197,7 +213,6 @@ TEST(EnglishDifferential, DeliberateDifferencesHold) {
        "a written date's year is read as a year from 1000 to 2099; others are numbers after the date"},
       {"2 in", tn::en::measure::parse, "two in",
        "the unit in is read only right after the number (2in), not where it is a word (2 in the box)"},
-      {"$5 million", tn::en::money::parse, "five dollars million", "scale words after amounts are not read yet"},
       {"$1.234", tn::en::money::parse, "$one point two three four",
        "amounts with three or more significant decimals are not read as money; the number is read as a decimal"},
   };
