@@ -16,6 +16,9 @@ Fst dateClass();
 Fst timeClass();
 Fst fractionClass();
 Fst measureClass();
+Fst telephoneClass();
+// Abbreviations and initials: name tokens holding their spoken words.
+Fst whitelistWord();
 
 // Helpers shared by the classes.
 // Reads ASCII letters of `word` in any case and writes nothing.

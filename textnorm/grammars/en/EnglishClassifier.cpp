@@ -109,7 +109,8 @@ void splice(::fst::StdVectorFst& machine, StateId from, StateId to, const Fst& p
 Fst classifier() {
   Fst classes = optimize(delayOutput(optimize(unite({weighted(cardinalClass(), kCardinalExtra), ordinalClass(),
                                                      decimalClass(), moneyClass(), dateClass(), timeClass(),
-                                                     fractionClass(), weighted(measureClass(), kMeasureExtra)}))));
+                                                     fractionClass(), weighted(measureClass(), kMeasureExtra),
+                                                     telephoneClass(), whitelistWord()}))));
   const Fst names = optimize(delayOutput(nameWord()));
   const Fst marks = markToken();
   const Fst separator = separatorBytes();

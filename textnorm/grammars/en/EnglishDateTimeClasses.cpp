@@ -79,6 +79,54 @@ Fst decade() {
 
 Fst commaSeparator() { return sequence({erase(","), optionalSpaces()}); }
 
+// A number from `low` to `high` in one or two digits ("5", "05"), to the
+// words of its value; `names` gives a month's name instead.
+Fst smallNumber(std::uint32_t low, std::uint32_t high, bool names) {
+  StringPairs pairs;
+  for (std::uint32_t n = low; n <= high; ++n) {
+    const std::string words = names ? *tn::en::date::month_num_name(n) : tn::en::number_to_words(n);
+    pairs.emplace_back(std::to_string(n), words);
+    if (n < 10) pairs.emplace_back(twoDigits(n), words);
+  }
+  return table(pairs);
+}
+
+// The year of a numeric date: two digits ("05" spelled, "95" a number) or
+// any four digits read as a year; what stands before it in speech first.
+Fst numericYear() {
+  StringPairs pairs;
+  for (std::uint32_t y = 0; y <= 99; ++y) pairs.emplace_back(twoDigits(y), " " + *tn::en::date::parse_year_field(twoDigits(y)));
+  for (std::uint32_t y = 0; y <= 9999; ++y) {
+    const std::string digits = std::to_string(10000 + y).substr(1);
+    pairs.emplace_back(digits, " " + tn::en::date::verbalize_year(y));
+  }
+  return table(pairs);
+}
+
+// 01/05/2020, 13.05.20, 2020-01-05, Jan/05/2020: three parts joined by the
+// same separator, read month first when the first number can be a month.
+std::vector<Fst> numericDates() {
+  Fst year = field("year", numericYear());
+  Fst monthNumber = field("month", smallNumber(1, 12, true));
+  Fst dayOfMonth = field("day", smallNumber(1, 31, false));
+  Fst lateDay = field("day", smallNumber(13, 31, false));
+  Fst fourDigitYear = field("year", compose(sequence({byteRange('0', '9'), byteRange('0', '9'), byteRange('0', '9'),
+                                                      byteRange('0', '9')}),
+                                            numericYear()));
+  std::vector<Fst> forms;
+  for (std::string_view separator : {"/", "-", "."}) {
+    Fst between = erase(separator);
+    forms.push_back(classToken("date", {monthNumber, between, dayOfMonth, between, year, preserveOrder()}));
+    forms.push_back(classToken("date", {lateDay, between, monthNumber, between, year, preserveOrder()}));
+    forms.push_back(classToken("date", {field("month", monthWord()), between, field("day", dayNumber()), between,
+                                        year, preserveOrder()}));
+    // The year first: the fields stand as written, and the driver's other
+    // orders of them bring the month and day before the year, as spoken.
+    forms.push_back(classToken("date", {fourDigitYear, between, monthNumber, between, field("day", dayNumber())}));
+  }
+  return forms;
+}
+
 }  // namespace
 
 Fst dateClass() {
@@ -103,6 +151,7 @@ Fst dateClass() {
   // 2020, 1980s, '80s
   forms.push_back(classToken("date", {field("year", bareYear())}));
   forms.push_back(classToken("date", {field("year", decade())}));
+  for (Fst& form : numericDates()) forms.push_back(std::move(form));
   return optimize(unite(std::move(forms)));
 }
 

@@ -97,7 +97,8 @@ Fst measure() {
 
 Fst verbalizer() {
   return optimize(unite({nameToken(), inOrder("cardinal", {"negative", "integer"}), inOrder("ordinal", {"integer"}),
-                     inOrder("time", {"hours", "minutes", "suffix", "zone"}), money(), decimal(), date(), fraction(), measure()}));
+                     inOrder("time", {"hours", "minutes", "suffix", "zone"}),
+                         inOrder("telephone", {"number_part"}), money(), decimal(), date(), fraction(), measure()}));
 }
 
 }  // namespace textnorm::grammars::en

@@ -130,7 +130,14 @@ std::vector<ClassDraw> classes() {
          const long long day = d.between(1, 31);
          const std::string dayText = d.between(0, 2) == 0 ? withSuffix(day) : std::to_string(day);
          const std::string year = std::to_string(d.between(1000, 2099));
-         switch (d.between(0, 6)) {
+         static const std::vector<std::string> kSeparators{"/", "-", "."};
+         const std::string& separator = d.oneOf(kSeparators);
+         const std::string shortYear = d.between(0, 1) ? twoDigits(d.between(0, 99)) : d.digits(4);
+         switch (d.between(0, 10)) {
+           case 7: return std::to_string(d.between(1, 12)) + separator + twoDigits(day) + separator + shortYear;
+           case 8: return std::to_string(d.between(13, 31)) + separator + std::to_string(d.between(1, 12)) + separator + shortYear;
+           case 9: return d.digits(4) + separator + twoDigits(d.between(1, 12)) + separator + dayText;
+           case 10: return month + separator + dayText + separator + shortYear;
            case 0: return month + " " + dayText;
            case 1: return month + " " + dayText + ", " + year;
            case 2: return month + " " + dayText + " " + year;
@@ -176,6 +183,27 @@ std::vector<ClassDraw> classes() {
          const bool plain = number.find(',') == std::string::npos;
          return number + (d.between(0, 1) || !plain ? " " : "") + d.oneOf(kUnits);
       }},
+      {"telephone", tn::en::telephone::parse,
+       [](Draw& d) {
+         static const std::vector<std::string> kWords{"FLOWERS", "GO", "FAST", "CALL", "NOW"};
+         switch (d.between(0, 7)) {
+           case 0: return d.digits(3) + "-" + d.digits(4);
+           case 1: return d.digits(3) + "-" + d.digits(3) + "-" + d.digits(4);
+           case 2: return d.digits(1) + "-" + d.digits(3) + "-" + d.digits(3) + "-" + d.digits(4);
+           case 3: return d.digits(3) + "." + d.digits(3) + "." + d.digits(4);
+           case 4: return "(" + d.digits(3) + ")" + (d.between(0, 1) ? " " : "") + d.digits(3) + "-" + d.digits(4);
+           case 5: return "+" + d.digits(static_cast<int>(d.between(1, 3))) + " " + d.digits(2) + " " + d.digits(4) + " " + d.digits(4);
+           case 6: return "+1 (" + d.digits(3) + ") " + d.digits(3) + "-" + d.digits(4);
+           default: return std::to_string(d.between(1, 9)) + "-" + d.digits(3) + "-" + d.oneOf(kWords) +
+                           (d.between(0, 1) ? "-" + d.oneOf(kWords) : "");
+         }
+       }},
+      {"whitelist", tn::en::whitelist::parse,
+       [](Draw& d) {
+         static const std::vector<std::string> kWords{"Dr.", "Mrs", "Mr.", "Prof.", "St.", "e.g.", "i.e.", "etc.",
+                                                      "vs", "Inc.", "approx.", "tv", "401(k)", "U.S.A.", "U.S", "N.Y."};
+         return d.oneOf(kWords);
+       }},
   };
 }
 
@@ -213,6 +241,13 @@ TEST(EnglishDifferential, DeliberateDifferencesHold) {
        "a written date's year is read as a year from 1000 to 2099; others are numbers after the date"},
       {"2 in", tn::en::measure::parse, "two in",
        "the unit in is read only right after the number (2in), not where it is a word (2 in the box)"},
+      {"555.1234", tn::en::telephone::parse, "five hundred fifty five point one two three four",
+       "a number with one separator other than a dash is a decimal or two numbers, not a telephone number"},
+      {"1990 2000", tn::en::telephone::parse, "nineteen ninety two thousand",
+       "digit groups joined only by spaces are numbers of their own unless a plus sign or area code leads"},
+      {"No.", tn::en::whitelist::parse, "No.",
+       "at the end of a sentence No. is the word and its full stop far more often than number"},
+      {"in.", tn::en::whitelist::parse, "in.", "at the end of a sentence in. is the word and its full stop"},
       {"$1.234", tn::en::money::parse, "$one point two three four",
        "amounts with three or more significant decimals are not read as money; the number is read as a decimal"},
   };
