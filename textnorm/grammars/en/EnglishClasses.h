@@ -17,6 +17,7 @@ Fst timeClass();
 Fst fractionClass();
 Fst measureClass();
 Fst telephoneClass();
+Fst electronicClass();
 // Abbreviations and initials: name tokens holding their spoken words.
 Fst whitelistWord();
 

@@ -110,7 +110,7 @@ Fst classifier() {
   Fst classes = optimize(delayOutput(optimize(unite({weighted(cardinalClass(), kCardinalExtra), ordinalClass(),
                                                      decimalClass(), moneyClass(), dateClass(), timeClass(),
                                                      fractionClass(), weighted(measureClass(), kMeasureExtra),
-                                                     telephoneClass(), whitelistWord()}))));
+                                                     telephoneClass(), electronicClass(), whitelistWord()}))));
   const Fst names = optimize(delayOutput(nameWord()));
   const Fst marks = markToken();
   const Fst separator = separatorBytes();

@@ -78,6 +78,12 @@ Fst date() {
   return readClassToken("date", unite({monthFirst, dayFirst, copy("year")}));
 }
 
+// An electronic address: its pieces are spoken already, each with a space
+// after it.
+Fst electronic() {
+  return readClassToken("electronic", unite({copy("domain"), sequence({copy("username"), insert("at "), copy("domain")})}));
+}
+
 Fst fraction() {
   Fst simple = sequence({copy("numerator"), space(), copy("denominator")});
   Fst mixed = sequence({copy("integer_part"), insert(" and "), simple, readPreserveOrder()});
@@ -98,7 +104,8 @@ Fst measure() {
 Fst verbalizer() {
   return optimize(unite({nameToken(), inOrder("cardinal", {"negative", "integer"}), inOrder("ordinal", {"integer"}),
                      inOrder("time", {"hours", "minutes", "suffix", "zone"}),
-                         inOrder("telephone", {"number_part"}), money(), decimal(), date(), fraction(), measure()}));
+                         inOrder("telephone", {"number_part"}), money(), decimal(), date(), fraction(), measure(),
+                         electronic()}));
 }
 
 }  // namespace textnorm::grammars::en

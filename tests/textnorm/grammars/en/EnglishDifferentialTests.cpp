@@ -198,6 +198,30 @@ std::vector<ClassDraw> classes() {
                            (d.between(0, 1) ? "-" + d.oneOf(kWords) : "");
          }
        }},
+      {"electronic", tn::en::electronic::parse,
+       [](Draw& d) {
+         static const std::vector<std::string> kNames{"jane", "Doe", "support", "vevora", "developerprogram", "my-site2",
+                                                      "zav", "drivers", "info", "help", "x_1", "HTML", "a+b", "us"};
+         static const std::vector<std::string> kDomains{"com", "org", "io", "de", "uk", "co.uk", "COM", "xyz", "net"};
+         static const std::vector<std::string> kFiles{"index.html", "list.txt", "a/b.css", "photo.jpg", "search?q=test",
+                                                      "", "docs/", "v2/api.json"};
+         const std::string host = d.oneOf(kNames) + "." + d.oneOf(kDomains);
+         switch (d.between(0, 6)) {
+           case 0: return d.oneOf(kNames) + (d.between(0, 1) ? "." + d.oneOf(kNames) : "") + "@" + host;
+           case 1: return std::string(d.between(0, 1) ? "https" : "HTTP") + "://" + (d.between(0, 1) ? "www." : "") + host + "/" +
+                          d.oneOf(kFiles);
+           case 2: return "www." + host + (d.between(0, 1) ? "/" + d.oneOf(kFiles) : "");
+           case 3: {
+             // Bare domains are read with the listed top-level domains only.
+             static const std::vector<std::string> kListed{"com", "org", "io", "de", "uk", "co.uk", "COM", "net"};
+             return d.oneOf(kNames) + "." + d.oneOf(kListed) + (d.between(0, 2) == 0 ? "/" + d.oneOf(kFiles) : "");
+           }
+           case 4: return std::to_string(d.between(0, 255)) + "." + std::to_string(d.between(0, 255)) + "." +
+                          std::to_string(d.between(0, 255)) + "." + std::to_string(d.between(0, 999));
+           case 5: return std::string("ftp://") + host;
+           default: return std::string(d.between(0, 1) ? "input/output" : "Read / Write/Delete");
+         }
+       }},
       {"whitelist", tn::en::whitelist::parse,
        [](Draw& d) {
          static const std::vector<std::string> kWords{"Dr.", "Mrs", "Mr.", "Prof.", "St.", "e.g.", "i.e.", "etc.",
@@ -207,12 +231,25 @@ std::vector<ClassDraw> classes() {
   };
 }
 
+// The tagger's answer as a sentence holds it: runs of spaces are one space
+// and the ends are trimmed ("example.com/" is answered with a trailing blank).
+std::string asSpoken(const std::string& answer) {
+  std::string out;
+  for (char c : answer) {
+    if (c == ' ' && (out.empty() || out.back() == ' ')) continue;
+    out += c;
+  }
+  if (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
 TEST(EnglishDifferential, EachClassSpeaksAsItsTaggerAloneAndInSentences) {
   Draw draw(20260613);
   for (const ClassDraw& cls : classes()) {
     for (int round = 0; round < 150; ++round) {
       const std::string expression = cls.expression(draw);
-      const std::optional<std::string> expected = cls.tagger(expression);
+      const std::optional<std::string> answer = cls.tagger(expression);
+      const std::optional<std::string> expected = answer ? std::optional(asSpoken(*answer)) : std::nullopt;
       ASSERT_TRUE(expected.has_value()) << cls.name << ": the draw made '" << expression << "', which its tagger refuses";
       EXPECT_EQ(en::normalize(expression), *expected) << cls.name << ": " << expression;
       EXPECT_EQ(en::normalize("We saw " + expression + " there"), "We saw " + *expected + " there")
@@ -248,6 +285,8 @@ TEST(EnglishDifferential, DeliberateDifferencesHold) {
       {"No.", tn::en::whitelist::parse, "No.",
        "at the end of a sentence No. is the word and its full stop far more often than number"},
       {"in.", tn::en::whitelist::parse, "in.", "at the end of a sentence in. is the word and its full stop"},
+      {"notes.txt", tn::en::electronic::parse, "notes.txt",
+       "a bare domain needs a listed top-level domain; other words joined by a point stay as written"},
       {"$1.234", tn::en::money::parse, "$one point two three four",
        "amounts with three or more significant decimals are not read as money; the number is read as a decimal"},
   };
