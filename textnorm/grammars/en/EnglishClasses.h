@@ -20,6 +20,8 @@ Fst telephoneClass();
 Fst electronicClass();
 // Abbreviations and initials: name tokens holding their spoken words.
 Fst whitelistWord();
+// Street addresses: one name token holding the spoken address.
+Fst addressWord();
 
 // Helpers shared by the classes.
 // Reads ASCII letters of `word` in any case and writes nothing.

@@ -110,7 +110,8 @@ Fst classifier() {
   Fst classes = optimize(delayOutput(optimize(unite({weighted(cardinalClass(), kCardinalExtra), ordinalClass(),
                                                      decimalClass(), moneyClass(), dateClass(), timeClass(),
                                                      fractionClass(), weighted(measureClass(), kMeasureExtra),
-                                                     telephoneClass(), electronicClass(), whitelistWord()}))));
+                                                     telephoneClass(), electronicClass(), whitelistWord(),
+                                                     addressWord()}))));
   const Fst names = optimize(delayOutput(nameWord()));
   const Fst marks = markToken();
   const Fst separator = separatorBytes();

@@ -106,6 +106,9 @@ Fst measureClass() {
   Fst scaled = sequence({count, spaces(), insert(" "), unite(std::move(scaleWords))});
   std::vector<Fst> singularUnits;
   std::vector<Fst> pluralUnits;
+  // After a scale word: units that may stand after a space ("5 million in"
+  // is no length).
+  std::vector<Fst> scaledUnits;
   for (const Unit& unit : kUnits) {
     const std::string symbol(unit.symbol);
     const std::string singular = wordsAfter(tn::en::measure::parse("1 " + symbol), "one");
@@ -113,6 +116,7 @@ Fst measureClass() {
     Fst gap = gapBefore(unit.gap);
     singularUnits.push_back(sequence({gap, field("units", sequence({erase(symbol), insert(singular)}))}));
     pluralUnits.push_back(sequence({gap, field("units", sequence({erase(symbol), insert(plural)}))}));
+    if (unit.gap != Gap::None) scaledUnits.push_back(field("units", sequence({erase(symbol), insert(plural)})));
   }
   Fst singular = optimize(unite(std::move(singularUnits)));
   Fst plural = optimize(unite(std::move(pluralUnits)));
@@ -126,7 +130,7 @@ Fst measureClass() {
   forms.push_back(
       classToken("measure", {insert("cardinal { "), negativeField(), field("integer", manyCount), insert("} "), plural}));
   forms.push_back(classToken("measure", {insert("decimal { "), negativeDecimal, insert("} "), plural}));
-  forms.push_back(classToken("measure", {insert("cardinal { "), field("integer", scaled), insert("} "), spaces(), plural}));
+  forms.push_back(classToken("measure", {insert("cardinal { "), field("integer", scaled), insert("} "), spaces(), unite(std::move(scaledUnits))}));
   return optimize(unite(std::move(forms)));
 }
 

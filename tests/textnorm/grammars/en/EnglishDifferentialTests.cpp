@@ -222,6 +222,17 @@ std::vector<ClassDraw> classes() {
            default: return std::string(d.between(0, 1) ? "input/output" : "Read / Write/Delete");
          }
        }},
+      {"address", tn::en::address::parse,
+       [](Draw& d) {
+         static const std::vector<std::string> kDirections{"", "N ", "SW ", "E "};
+         static const std::vector<std::string> kNames{"Main", "Elm", "5th", "Baker", "B Baker", "Martin Luther King", "42nd",
+                                                      "Pennsylvania", "Oak Hill"};
+         static const std::vector<std::string> kTypes{"St", "Ave", "Blvd", "rd", "Dr", "Way", "LN", "Pkwy"};
+         static const std::vector<std::string> kTails{"", ", Springfield", ", Springfield, IL", ", IL 62704",
+                                                      ", New York, NY 10001", ", Austin, TX"};
+         return std::to_string(d.between(0, 9999)) + " " + d.oneOf(kDirections) + d.oneOf(kNames) + " " + d.oneOf(kTypes) +
+                d.oneOf(kTails);
+       }},
       {"whitelist", tn::en::whitelist::parse,
        [](Draw& d) {
          static const std::vector<std::string> kWords{"Dr.", "Mrs", "Mr.", "Prof.", "St.", "e.g.", "i.e.", "etc.",
@@ -287,6 +298,9 @@ TEST(EnglishDifferential, DeliberateDifferencesHold) {
       {"in.", tn::en::whitelist::parse, "in.", "at the end of a sentence in. is the word and its full stop"},
       {"notes.txt", tn::en::electronic::parse, "notes.txt",
        "a bare domain needs a listed top-level domain; other words joined by a point stay as written"},
+      {"12345 Main St", tn::en::address::parse, "one two three four five Main saint",
+       "house numbers of an address have up to four digits; a longer number is a code before two words"},
+      {"5 St", tn::en::address::parse, "five saint", "an address needs a street's name before its type"},
       {"$1.234", tn::en::money::parse, "$one point two three four",
        "amounts with three or more significant decimals are not read as money; the number is read as a decimal"},
   };
