@@ -77,6 +77,9 @@ TEST(Apply, AnswersTheBestPathForTheWholeText) {
   EXPECT_EQ(engine::apply(words, "abcd"), kNothing);
   EXPECT_EQ(engine::apply(words, ""), "empty") << "the empty text takes the best path that reads nothing";
   EXPECT_EQ(engine::apply(rewriteGrammar({{"a", "x"}}), ""), kNothing);
+  // A grammar with arcs that read and write nothing is composed by the
+  // facility, whose errors must then come back as results.
+  EXPECT_EQ(engine::apply(loadedGrammar(loopsReadingNothing()), "a"), "a");
   EXPECT_FALSE(FLAGS_fst_error_fatal) << "facility errors must come back as results, not end the process";
 }
 

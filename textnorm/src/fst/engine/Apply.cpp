@@ -1,6 +1,7 @@
 #include "textnorm/src/fst/engine/Apply.h"
 
 #include "textnorm/src/fst/engine/BestPath.h"
+#include "textnorm/src/fst/engine/LinearComposition.h"
 #include "textnorm/src/fst/openfst/Composition.h"
 #include "textnorm/src/unicode/Utf8.h"
 
@@ -11,7 +12,9 @@ std::optional<std::string> apply(const Grammar& grammar, std::string_view text) 
 }
 
 std::optional<std::string> apply(const Grammar& grammar, std::string_view text, std::size_t stateBudget) {
-  facility::Composition composition = facility::composeTrimmed(grammar, text, stateBudget);
+  std::optional<facility::Composition> direct = composeLinear(grammar, text, stateBudget);
+  facility::Composition composition =
+      direct ? std::move(*direct) : facility::composeTrimmed(grammar, text, stateBudget);
   switch (composition.status) {
     case facility::Composition::Status::composed:
       break;
