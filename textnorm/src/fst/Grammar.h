@@ -22,14 +22,15 @@ struct GrammarArc {
   int32_t nextstate = 0;
 };
 
+// Kept small: a composition reads one of these for every state it reaches.
 struct GrammarState {
   // +infinity for a state that is not final.
   float finalWeight = std::numeric_limits<float>::infinity();
   // This state's arcs are arcs[firstArc, firstArc + arcCount) of the grammar.
+  uint32_t arcCount = 0;
   uint64_t firstArc = 0;
-  uint64_t arcCount = 0;
-  uint64_t inputEpsilons = 0;
-  uint64_t outputEpsilons = 0;
+  uint32_t inputEpsilons = 0;
+  uint32_t outputEpsilons = 0;
 };
 
 struct Grammar {

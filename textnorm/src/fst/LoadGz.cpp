@@ -4,7 +4,11 @@
 
 #include <zlib.h>
 
+#include <algorithm>
+#include <bit>
 #include <cstring>
+#include <limits>
+#include <type_traits>
 #include <new>
 #include <string>
 #include <vector>
@@ -14,6 +18,8 @@ namespace textnorm::fst {
 namespace {
 
 constexpr size_t kReadBufferBytes = 32768;
+constexpr size_t kGzipTrailerBytes = 8;
+constexpr size_t kLargestReservation = size_t{1} << 30;
 constexpr int32_t kFstMagicNumber = 2125659606;
 constexpr int32_t kSymbolTableMagicNumber = 2125658996;
 constexpr int32_t kMinimumVersion = 2;
@@ -30,7 +36,7 @@ struct DecodeError {
   std::string message;
 };
 
-// Inflates one gzip member, `kReadBufferBytes` at a time.
+// Inflates one gzip member, at least `kReadBufferBytes` at a time.
 std::optional<std::string> inflateMember(std::string_view member, DecodeError& error) {
   z_stream stream{};
   // 16 + 15: a gzip wrapper (not zlib, not raw deflate) with a 32 KiB window.
@@ -44,15 +50,27 @@ std::optional<std::string> inflateMember(std::string_view member, DecodeError& e
     ~End() { inflateEnd(stream); }
   } end{&stream};
 
+  // Inflated straight into the result, which grows when full. The trailer's
+  // size field (the size modulo 2^32) lets it be allocated once; a damaged
+  // field only costs the first allocation.
   std::string out;
-  char buffer[kReadBufferBytes];
+  size_t expected = kReadBufferBytes;
+  if (member.size() >= kGzipTrailerBytes) {
+    uint32_t size = 0;
+    std::memcpy(&size, member.data() + member.size() - sizeof size, sizeof size);
+    expected = std::max(expected, std::min<size_t>(size, kLargestReservation) + 1);
+  }
+  out.resize(expected);
+  size_t written = 0;
   stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(member.data()));
   stream.avail_in = static_cast<uInt>(member.size());
   for (;;) {
-    stream.next_out = reinterpret_cast<Bytef*>(buffer);
-    stream.avail_out = sizeof buffer;
+    if (out.size() - written < kReadBufferBytes) out.resize(std::max(out.size() * 2, written + kReadBufferBytes));
+    stream.next_out = reinterpret_cast<Bytef*>(out.data() + written);
+    stream.avail_out = static_cast<uInt>(std::min<size_t>(out.size() - written, std::numeric_limits<uInt>::max()));
+    const uInt offered = stream.avail_out;
     int status = inflate(&stream, Z_NO_FLUSH);
-    out.append(buffer, sizeof buffer - stream.avail_out);
+    written += offered - stream.avail_out;
     if (status == Z_STREAM_END) break;
     if (status == Z_MEM_ERROR) throw std::bad_alloc();
     if (status == Z_DATA_ERROR || status == Z_NEED_DICT || status == Z_STREAM_ERROR) {
@@ -64,6 +82,7 @@ std::optional<std::string> inflateMember(std::string_view member, DecodeError& e
       return std::nullopt;
     }
   }
+  out.resize(written);
   if (stream.avail_in != 0) {
     error.message = "data after the end of the gzip member";
     return std::nullopt;
@@ -87,6 +106,14 @@ class BinaryReader {
     return true;
   }
 
+  // The next `bytes` bytes, consumed, or nothing when fewer remain.
+  const char* take(size_t bytes) {
+    if (remaining() < bytes) return nullptr;
+    const char* at = data_.data() + position_;
+    position_ += bytes;
+    return at;
+  }
+
   bool readString(std::string& value) {
     int32_t length = 0;
     if (!read(length) || length < 0 || static_cast<size_t>(length) > remaining()) return false;
@@ -99,6 +126,27 @@ class BinaryReader {
   std::string_view data_;
   size_t position_ = 0;
 };
+
+// `count` stored arcs (input label, output label, weight, next state, each
+// four bytes little-endian) into `arcs`.
+void readArcs(const char* stored, uint32_t count, GrammarArc* arcs) {
+  if constexpr (std::endian::native == std::endian::little && sizeof(GrammarArc) == kArcBytes &&
+                std::is_trivially_copyable_v<GrammarArc>) {
+    if (count != 0) std::memcpy(arcs, stored, static_cast<size_t>(count) * kArcBytes);
+  } else {
+    for (uint32_t a = 0; a < count; ++a, stored += kArcBytes) {
+      auto field = [&](int index) {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(stored + 4 * index);
+        return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
+               static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
+      };
+      arcs[a].ilabel = static_cast<int32_t>(field(0));
+      arcs[a].olabel = static_cast<int32_t>(field(1));
+      arcs[a].weight = std::bit_cast<float>(field(2));
+      arcs[a].nextstate = static_cast<int32_t>(field(3));
+    }
+  }
+}
 
 struct ParseError {
   std::string message;
@@ -189,9 +237,11 @@ std::optional<Grammar> parseVectorFst(std::string_view data, ParseError& error) 
   grammar.start = static_cast<int32_t>(start);
   grammar.properties = properties;
   grammar.states.resize(static_cast<size_t>(stateCount));
-  // An upper bound of the arc count (the header's field is not kept): one
-  // allocation however many arcs follow.
-  grammar.arcs.reserve(reader.remaining() / kArcBytes);
+
+  // First pass: every state's header, its arcs stepped over, so that the
+  // arcs are held in one allocation of their exact size.
+  const BinaryReader body = reader;
+  uint64_t totalArcs = 0;
   for (int64_t s = 0; s < stateCount; ++s) {
     GrammarState& state = grammar.states[static_cast<size_t>(s)];
     int64_t arcCount = 0;
@@ -199,20 +249,28 @@ std::optional<Grammar> parseVectorFst(std::string_view data, ParseError& error) 
       error.message = kEndedEarly;
       return std::nullopt;
     }
-    if (arcCount < 0 || static_cast<uint64_t>(arcCount) > reader.remaining() / kArcBytes) {
+    if (arcCount < 0 || static_cast<uint64_t>(arcCount) > reader.remaining() / kArcBytes ||
+        arcCount > std::numeric_limits<uint32_t>::max()) {
       error.message = arcCount < 0 ? "state " + std::to_string(s) + " has a negative arc count" : kEndedEarly;
       return std::nullopt;
     }
-    state.firstArc = grammar.arcs.size();
-    state.arcCount = static_cast<uint64_t>(arcCount);
+    state.firstArc = totalArcs;
+    state.arcCount = static_cast<uint32_t>(arcCount);
+    totalArcs += static_cast<uint64_t>(arcCount);
+    reader.take(static_cast<size_t>(arcCount) * kArcBytes);
+  }
+
+  // Second pass: the arcs, copied state by state and then checked.
+  grammar.arcs.resize(static_cast<size_t>(totalArcs));
+  reader = body;
+  for (int64_t s = 0; s < stateCount; ++s) {
+    GrammarState& state = grammar.states[static_cast<size_t>(s)];
+    reader.take(kMinimumStateBytes);
+    GrammarArc* arcs = grammar.arcs.data() + state.firstArc;
+    readArcs(reader.take(state.arcCount * kArcBytes), state.arcCount, arcs);
     int32_t previousInputLabel = 0;
-    for (int64_t a = 0; a < arcCount; ++a) {
-      GrammarArc arc;
-      if (!reader.read(arc.ilabel) || !reader.read(arc.olabel) || !reader.read(arc.weight) ||
-          !reader.read(arc.nextstate)) {
-        error.message = kEndedEarly;
-        return std::nullopt;
-      }
+    for (uint32_t a = 0; a < state.arcCount; ++a) {
+      const GrammarArc& arc = arcs[a];
       if (arc.nextstate < 0 || arc.nextstate >= stateCount) {
         error.message = "state " + std::to_string(s) + " has an arc to state " + std::to_string(arc.nextstate) +
                         " outside the " + std::to_string(stateCount) + " states";
@@ -226,7 +284,6 @@ std::optional<Grammar> parseVectorFst(std::string_view data, ParseError& error) 
       if (arc.olabel == 0) ++state.outputEpsilons;
       if (a > 0 && arc.ilabel < previousInputLabel) grammar.inputLabelSorted = false;
       previousInputLabel = arc.ilabel;
-      grammar.arcs.push_back(arc);
     }
   }
   if (hasNegativeSilentCycle(grammar)) {
