@@ -12,26 +12,35 @@ namespace {
 using Status = facility::Composition::Status;
 
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
-constexpr uint64_t kEmptySlot = std::numeric_limits<uint64_t>::max();
 
 // Pair (position, grammar state) to its number in the composition: open
-// addressing with linear probing, kept at most half full.
+// addressing with linear probing, kept at most half full. A slot belongs to
+// the current composition only when it carries the current generation, so
+// the table is emptied in constant time and its memory kept between calls.
 class PairNumbers {
  public:
-  PairNumbers() : keys_(kInitialSlots, kEmptySlot), values_(kInitialSlots) {}
+  void reset() {
+    if (++generation_ == 0) {
+      std::fill(generations_.begin(), generations_.end(), 0);
+      generation_ = 1;
+    }
+    count_ = 0;
+    if (keys_.empty()) resize(kInitialSlots);
+  }
 
   // The pair's number; `fresh` is the number given to a pair not seen yet,
   // and `added` tells which happened.
   int32_t find(uint64_t key, int32_t fresh, bool& added) {
     if ((count_ + 1) * 2 > keys_.size()) grow();
     size_t slot = slotOf(key);
-    while (keys_[slot] != kEmptySlot) {
+    while (generations_[slot] == generation_) {
       if (keys_[slot] == key) {
         added = false;
         return values_[slot];
       }
       slot = (slot + 1) & (keys_.size() - 1);
     }
+    generations_[slot] = generation_;
     keys_[slot] = key;
     values_[slot] = fresh;
     ++count_;
@@ -47,15 +56,22 @@ class PairNumbers {
     return static_cast<size_t>((key * 0x9E3779B97F4A7C15ULL) >> 20) & (keys_.size() - 1);
   }
 
+  void resize(size_t slots) {
+    keys_.assign(slots, 0);
+    values_.assign(slots, 0);
+    generations_.assign(slots, 0);
+  }
+
   void grow() {
-    std::vector<uint64_t> oldKeys(keys_.size() * 2, kEmptySlot);
-    std::vector<int32_t> oldValues(values_.size() * 2);
-    oldKeys.swap(keys_);
-    oldValues.swap(values_);
+    std::vector<uint64_t> oldKeys = std::move(keys_);
+    std::vector<int32_t> oldValues = std::move(values_);
+    std::vector<uint32_t> oldGenerations = std::move(generations_);
+    resize(oldKeys.size() * 2);
     for (size_t i = 0; i < oldKeys.size(); ++i) {
-      if (oldKeys[i] == kEmptySlot) continue;
+      if (oldGenerations[i] != generation_) continue;
       size_t slot = slotOf(oldKeys[i]);
-      while (keys_[slot] != kEmptySlot) slot = (slot + 1) & (keys_.size() - 1);
+      while (generations_[slot] == generation_) slot = (slot + 1) & (keys_.size() - 1);
+      generations_[slot] = generation_;
       keys_[slot] = oldKeys[i];
       values_[slot] = oldValues[i];
     }
@@ -63,12 +79,39 @@ class PairNumbers {
 
   std::vector<uint64_t> keys_;
   std::vector<int32_t> values_;
+  std::vector<uint32_t> generations_;
+  uint32_t generation_ = 0;
   size_t count_ = 0;
 };
 
 struct Pair {
   uint32_t position;
   int32_t state;
+};
+
+// What one composition builds and then drops.
+struct Scratch {
+  static constexpr size_t kRetainedStates = size_t{1} << 16;
+
+  PairNumbers numbers;
+  std::vector<Pair> pairs;
+  std::vector<float> finals;
+  std::vector<uint64_t> arcStart;
+  std::vector<MachineArc> arcs;
+  std::vector<uint32_t> incomingStart;
+  std::vector<int32_t> incoming;
+  std::vector<char> useful;
+  std::vector<int32_t> kept;
+
+  void reset() {
+    // Memory of a rare long text is given back rather than kept.
+    if (pairs.capacity() > kRetainedStates) *this = Scratch{};
+    numbers.reset();
+    pairs.clear();
+    finals.clear();
+    arcStart.clear();
+    arcs.clear();
+  }
 };
 
 uint64_t keyOf(uint32_t position, int32_t state) {
@@ -90,12 +133,17 @@ std::optional<facility::Composition> composeLinear(const Grammar& grammar, std::
   }
   const auto length = static_cast<uint32_t>(text.size());
 
-  // Expansion, in the order states are created.
-  std::vector<Pair> pairs{{0, grammar.start}};
-  std::vector<float> finals;
-  std::vector<uint64_t> arcStart{0};
-  std::vector<MachineArc> arcs;
-  PairNumbers numbers;
+  // Expansion, in the order states are created. The tables of one thread
+  // are kept between its calls, emptied but not freed.
+  thread_local Scratch scratch;
+  scratch.reset();
+  std::vector<Pair>& pairs = scratch.pairs;
+  std::vector<float>& finals = scratch.finals;
+  std::vector<uint64_t>& arcStart = scratch.arcStart;
+  std::vector<MachineArc>& arcs = scratch.arcs;
+  PairNumbers& numbers = scratch.numbers;
+  pairs.push_back({0, grammar.start});
+  arcStart.push_back(0);
   bool added = false;
   numbers.find(keyOf(0, grammar.start), 0, added);
   auto numberOf = [&](uint32_t position, int32_t state) {
@@ -134,10 +182,12 @@ std::optional<facility::Composition> composeLinear(const Grammar& grammar, std::
   // Trimming: every state is reached from the start; keep those from which
   // a final state is reached, found backwards over the arcs.
   const size_t stateCount = pairs.size();
-  std::vector<uint32_t> incomingStart(stateCount + 1, 0);
+  std::vector<uint32_t>& incomingStart = scratch.incomingStart;
+  incomingStart.assign(stateCount + 1, 0);
   for (const MachineArc& a : arcs) ++incomingStart[static_cast<size_t>(a.nextstate) + 1];
   for (size_t s = 0; s < stateCount; ++s) incomingStart[s + 1] += incomingStart[s];
-  std::vector<int32_t> incoming(arcs.size());
+  std::vector<int32_t>& incoming = scratch.incoming;
+  incoming.resize(arcs.size());
   {
     std::vector<uint32_t> fill(incomingStart.begin(), incomingStart.end() - 1);
     for (size_t s = 0; s < stateCount; ++s) {
@@ -146,7 +196,8 @@ std::optional<facility::Composition> composeLinear(const Grammar& grammar, std::
       }
     }
   }
-  std::vector<char> useful(stateCount, 0);
+  std::vector<char>& useful = scratch.useful;
+  useful.assign(stateCount, 0);
   std::vector<int32_t> stack;
   for (size_t s = 0; s < stateCount; ++s) {
     if (finals[s] != kInfinity) {
@@ -169,7 +220,8 @@ std::optional<facility::Composition> composeLinear(const Grammar& grammar, std::
     result.status = Status::noPath;
     return result;
   }
-  std::vector<int32_t> kept(stateCount, -1);
+  std::vector<int32_t>& kept = scratch.kept;
+  kept.assign(stateCount, -1);
   int32_t keptCount = 0;
   for (size_t s = 0; s < stateCount; ++s) {
     if (useful[s]) kept[s] = keptCount++;
