@@ -13,11 +13,11 @@ using Status = facility::Composition::Status;
 
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
 
-// Pair (position, grammar state) to its number in the composition: open
-// addressing with linear probing, kept at most half full. A slot belongs to
-// the current composition only when it carries the current generation, so
-// the table is emptied in constant time and its memory kept between calls.
-class PairNumbers {
+// Grammar state to its number in the composition, for the states of one
+// text position: open addressing with linear probing, kept at most half
+// full. A slot is in use only when it carries the current generation, so the
+// map is emptied in constant time and its memory kept between positions.
+class StateNumbers {
  public:
   void reset() {
     if (++generation_ == 0) {
@@ -28,9 +28,9 @@ class PairNumbers {
     if (keys_.empty()) resize(kInitialSlots);
   }
 
-  // The pair's number; `fresh` is the number given to a pair not seen yet,
-  // and `added` tells which happened.
-  int32_t find(uint64_t key, int32_t fresh, bool& added) {
+  // The state's number; `fresh` is the number given to a state not seen
+  // yet, and `added` tells which happened.
+  int32_t find(int32_t key, int32_t fresh, bool& added) {
     if ((count_ + 1) * 2 > keys_.size()) grow();
     size_t slot = slotOf(key);
     while (generations_[slot] == generation_) {
@@ -49,11 +49,12 @@ class PairNumbers {
   }
 
  private:
-  static constexpr size_t kInitialSlots = 1024;
+  static constexpr size_t kInitialSlots = 256;
 
-  size_t slotOf(uint64_t key) const {
-    // Fibonacci hashing spreads neighbouring positions and states.
-    return static_cast<size_t>((key * 0x9E3779B97F4A7C15ULL) >> 20) & (keys_.size() - 1);
+  size_t slotOf(int32_t key) const {
+    // Fibonacci hashing spreads neighbouring states.
+    return static_cast<size_t>((static_cast<uint64_t>(static_cast<uint32_t>(key)) * 0x9E3779B97F4A7C15ULL) >> 32) &
+           (keys_.size() - 1);
   }
 
   void resize(size_t slots) {
@@ -63,7 +64,7 @@ class PairNumbers {
   }
 
   void grow() {
-    std::vector<uint64_t> oldKeys = std::move(keys_);
+    std::vector<int32_t> oldKeys = std::move(keys_);
     std::vector<int32_t> oldValues = std::move(values_);
     std::vector<uint32_t> oldGenerations = std::move(generations_);
     resize(oldKeys.size() * 2);
@@ -77,46 +78,45 @@ class PairNumbers {
     }
   }
 
-  std::vector<uint64_t> keys_;
+  std::vector<int32_t> keys_;
   std::vector<int32_t> values_;
   std::vector<uint32_t> generations_;
   uint32_t generation_ = 0;
   size_t count_ = 0;
 };
 
-struct Pair {
-  uint32_t position;
-  int32_t state;
-};
-
 // What one composition builds and then drops.
 struct Scratch {
   static constexpr size_t kRetainedStates = size_t{1} << 16;
 
-  PairNumbers numbers;
-  std::vector<Pair> pairs;
+  StateNumbers here;  // the states at the position being expanded
+  StateNumbers ahead;  // those at the next position
+  std::vector<int32_t> queue;
+  std::vector<int32_t> nextQueue;
+  std::vector<int32_t> grammarStates;  // by number
   std::vector<float> finals;
-  std::vector<uint64_t> arcStart;
+  std::vector<std::pair<uint32_t, uint32_t>> arcRanges;
   std::vector<MachineArc> arcs;
   std::vector<uint32_t> incomingStart;
+  std::vector<uint32_t> fill;
   std::vector<int32_t> incoming;
   std::vector<char> useful;
+  std::vector<int32_t> stack;
   std::vector<int32_t> kept;
 
   void reset() {
     // Memory of a rare long text is given back rather than kept.
-    if (pairs.capacity() > kRetainedStates) *this = Scratch{};
-    numbers.reset();
-    pairs.clear();
+    if (grammarStates.capacity() > kRetainedStates) *this = Scratch{};
+    here.reset();
+    ahead.reset();
+    queue.clear();
+    nextQueue.clear();
+    grammarStates.clear();
     finals.clear();
-    arcStart.clear();
+    arcRanges.clear();
     arcs.clear();
   }
 };
-
-uint64_t keyOf(uint32_t position, int32_t state) {
-  return (static_cast<uint64_t>(position) << 32) | static_cast<uint32_t>(state);
-}
 
 }  // namespace
 
@@ -133,72 +133,83 @@ std::optional<facility::Composition> composeLinear(const Grammar& grammar, std::
   }
   const auto length = static_cast<uint32_t>(text.size());
 
-  // Expansion, in the order states are created. The tables of one thread
+  // Expansion, position by position: the states at one position, those
+  // reached through arcs that read nothing included, before those at the
+  // next. States are numbered as they are created. The tables of one thread
   // are kept between its calls, emptied but not freed.
   thread_local Scratch scratch;
   scratch.reset();
-  std::vector<Pair>& pairs = scratch.pairs;
   std::vector<float>& finals = scratch.finals;
-  std::vector<uint64_t>& arcStart = scratch.arcStart;
   std::vector<MachineArc>& arcs = scratch.arcs;
-  PairNumbers& numbers = scratch.numbers;
-  pairs.push_back({0, grammar.start});
-  arcStart.push_back(0);
   bool added = false;
-  numbers.find(keyOf(0, grammar.start), 0, added);
-  auto numberOf = [&](uint32_t position, int32_t state) {
-    int32_t id = numbers.find(keyOf(position, state), static_cast<int32_t>(pairs.size()), added);
-    if (added) pairs.push_back({position, state});
+  auto create = [&](int32_t state, StateNumbers& numbers, std::vector<int32_t>& queue) {
+    const int32_t id = numbers.find(state, static_cast<int32_t>(scratch.grammarStates.size()), added);
+    if (added) {
+      scratch.grammarStates.push_back(state);
+      finals.push_back(kInfinity);
+      scratch.arcRanges.emplace_back(0, 0);
+      queue.push_back(id);
+    }
     return id;
   };
-  for (size_t next = 0; next < pairs.size(); ++next) {
-    const Pair pair = pairs[next];
-    const GrammarState& state = grammar.states[static_cast<size_t>(pair.state)];
-    finals.push_back(pair.position == length ? state.finalWeight : kInfinity);
-    const GrammarArc* first = grammar.arcs.data() + state.firstArc;
-    const GrammarArc* end = first + state.arcCount;
-    // Arcs reading nothing come first in input-label order.
-    const GrammarArc* arc = first;
-    for (; arc != end && arc->ilabel == 0; ++arc) {
-      if (arc->olabel == 0) return std::nullopt;
-      arcs.push_back({0, arc->olabel, arc->weight, numberOf(pair.position, arc->nextstate)});
-    }
-    if (pair.position < length) {
-      const int32_t byte = static_cast<unsigned char>(text[pair.position]);
-      arc = std::lower_bound(arc, end, byte, [](const GrammarArc& a, int32_t label) { return a.ilabel < label; });
-      for (; arc != end && arc->ilabel == byte; ++arc) {
-        arcs.push_back({byte, arc->olabel, arc->weight, numberOf(pair.position + 1, arc->nextstate)});
+  create(grammar.start, scratch.here, scratch.queue);
+  for (uint32_t position = 0;; ++position) {
+    const bool atEnd = position == length;
+    const int32_t byte = atEnd ? -1 : static_cast<unsigned char>(text[position]);
+    for (size_t next = 0; next < scratch.queue.size(); ++next) {
+      const int32_t id = scratch.queue[next];
+      const GrammarState& state = grammar.states[static_cast<size_t>(scratch.grammarStates[static_cast<size_t>(id)])];
+      if (atEnd) finals[static_cast<size_t>(id)] = state.finalWeight;
+      const auto begin = static_cast<uint32_t>(arcs.size());
+      const GrammarArc* arc = grammar.arcs.data() + state.firstArc;
+      const GrammarArc* end = arc + state.arcCount;
+      // Arcs reading nothing come first in input-label order.
+      for (; arc != end && arc->ilabel == 0; ++arc) {
+        if (arc->olabel == 0) return std::nullopt;
+        arcs.push_back({0, arc->olabel, arc->weight, create(arc->nextstate, scratch.here, scratch.queue)});
+      }
+      if (!atEnd) {
+        arc = std::lower_bound(arc, end, byte, [](const GrammarArc& a, int32_t label) { return a.ilabel < label; });
+        for (; arc != end && arc->ilabel == byte; ++arc) {
+          arcs.push_back({byte, arc->olabel, arc->weight, create(arc->nextstate, scratch.ahead, scratch.nextQueue)});
+        }
+      }
+      scratch.arcRanges[static_cast<size_t>(id)] = {begin, static_cast<uint32_t>(arcs.size())};
+      if (scratch.grammarStates.size() > stateBudget) {
+        result.status = Status::overBudget;
+        result.expandedStates = scratch.grammarStates.size();
+        return result;
       }
     }
-    arcStart.push_back(arcs.size());
-    if (pairs.size() > stateBudget) {
-      result.status = Status::overBudget;
-      result.expandedStates = pairs.size();
-      return result;
-    }
+    if (atEnd || scratch.nextQueue.empty()) break;
+    std::swap(scratch.queue, scratch.nextQueue);
+    scratch.nextQueue.clear();
+    std::swap(scratch.here, scratch.ahead);
+    scratch.ahead.reset();
   }
-  result.expandedStates = pairs.size();
+  result.expandedStates = scratch.grammarStates.size();
 
   // Trimming: every state is reached from the start; keep those from which
   // a final state is reached, found backwards over the arcs.
-  const size_t stateCount = pairs.size();
+  const size_t stateCount = scratch.grammarStates.size();
+  const auto& ranges = scratch.arcRanges;
   std::vector<uint32_t>& incomingStart = scratch.incomingStart;
   incomingStart.assign(stateCount + 1, 0);
   for (const MachineArc& a : arcs) ++incomingStart[static_cast<size_t>(a.nextstate) + 1];
   for (size_t s = 0; s < stateCount; ++s) incomingStart[s + 1] += incomingStart[s];
   std::vector<int32_t>& incoming = scratch.incoming;
   incoming.resize(arcs.size());
-  {
-    std::vector<uint32_t> fill(incomingStart.begin(), incomingStart.end() - 1);
-    for (size_t s = 0; s < stateCount; ++s) {
-      for (uint64_t a = arcStart[s]; a < arcStart[s + 1]; ++a) {
-        incoming[fill[static_cast<size_t>(arcs[a].nextstate)]++] = static_cast<int32_t>(s);
-      }
+  std::vector<uint32_t>& fill = scratch.fill;
+  fill.assign(incomingStart.begin(), incomingStart.end() - 1);
+  for (size_t s = 0; s < stateCount; ++s) {
+    for (uint32_t a = ranges[s].first; a < ranges[s].second; ++a) {
+      incoming[fill[static_cast<size_t>(arcs[a].nextstate)]++] = static_cast<int32_t>(s);
     }
   }
   std::vector<char>& useful = scratch.useful;
   useful.assign(stateCount, 0);
-  std::vector<int32_t> stack;
+  std::vector<int32_t>& stack = scratch.stack;
+  stack.clear();
   for (size_t s = 0; s < stateCount; ++s) {
     if (finals[s] != kInfinity) {
       useful[s] = 1;
@@ -233,7 +244,7 @@ std::optional<facility::Composition> composeLinear(const Grammar& grammar, std::
   for (size_t s = 0; s < stateCount; ++s) {
     if (!useful[s]) continue;
     machine.addState(finals[s]);
-    for (uint64_t a = arcStart[s]; a < arcStart[s + 1]; ++a) {
+    for (uint32_t a = ranges[s].first; a < ranges[s].second; ++a) {
       MachineArc arc = arcs[a];
       const int32_t target = kept[static_cast<size_t>(arc.nextstate)];
       if (target < 0) continue;

@@ -21,9 +21,11 @@
 
 namespace textnorm::fst::engine {
 
-// Expanded from the start in creation order, stopped past `stateBudget`
-// states, trimmed to the states on a path from the start to a final state
-// (kept in creation order). Reentrant.
+// Expanded from the start position by position (each position's states,
+// those reached by arcs reading nothing included, before the next's),
+// numbered as they are created, stopped past `stateBudget` states, trimmed
+// to the states on a path from the start to a final state (kept in their
+// order). Reentrant.
 std::optional<facility::Composition> composeLinear(const Grammar& grammar, std::string_view text,
                                                    std::size_t stateBudget);
 
