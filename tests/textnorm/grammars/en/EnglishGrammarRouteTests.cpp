@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 namespace textnorm::fst {
 namespace {
@@ -48,6 +49,21 @@ TEST(EnglishGrammarRoute, SpeaksTheExample) {
 TEST(EnglishGrammarRoute, PostProcessorMendsSpacingAroundMarks) {
   EXPECT_EQ(engine::apply(en::POST.get(), "a , b . c"), "a, b. c");
   EXPECT_EQ(engine::apply(en::POST.get(), "( a )"), "(a)");
+}
+
+// Expressions read whole among their neighbours: a scale word keeps the word
+// after it ("in" is no length there), a full stop after an address or a
+// domain stays a full stop, a street type after a street's name is no title.
+TEST(EnglishGrammarRoute, ReadsExpressionsWholeInsideSentences) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"They raised $5 million in 2019.", "They raised five million dollars in twenty nineteen."},
+      {"Call (555) 123-4567 now.", "Call five five five, one two three, four five six seven now."},
+      {"Dr. Smith lives at 123 Main St.", "doctor Smith lives at one twenty three Main Street."},
+      {"Mail jane.doe@example.com or see example.com.",
+       "Mail jane dot doe at example dot com or see example dot com."},
+      {"It fell to -5 on 13/05/2021.", "It fell to minus five on the thirteenth of may twenty twenty one."},
+  };
+  for (const auto& [written, spoken] : cases) EXPECT_EQ(en::normalize(written), spoken) << written;
 }
 
 TEST(EnglishGrammarRoute, ATextWithNothingToSpellHasNoClassification) {
