@@ -27,6 +27,8 @@
 #include <zlib.h>
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -80,6 +82,11 @@ std::string inflate(std::string_view member) {
   stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(member.data()));
   stream.avail_in = static_cast<uInt>(member.size());
   std::string out;
+  // Sized by the trailer's length field, as the loader does, so that the
+  // figure is inflation and not the growth of the output.
+  uint32_t size = 0;
+  std::memcpy(&size, member.data() + member.size() - sizeof size, sizeof size);
+  out.reserve(size);
   std::array<char, 32768> buffer{};
   int status = Z_OK;
   while (status != Z_STREAM_END) {
