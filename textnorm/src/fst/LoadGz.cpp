@@ -20,6 +20,8 @@ namespace {
 constexpr size_t kReadBufferBytes = 32768;
 constexpr size_t kGzipTrailerBytes = 8;
 constexpr size_t kLargestReservation = size_t{1} << 30;
+// Deflate writes at most about 1032 bytes for each byte it reads.
+constexpr size_t kLargestDeflateRatio = 1032;
 constexpr int32_t kFstMagicNumber = 2125659606;
 constexpr int32_t kSymbolTableMagicNumber = 2125658996;
 constexpr int32_t kMinimumVersion = 2;
@@ -51,14 +53,16 @@ std::optional<std::string> inflateMember(std::string_view member, DecodeError& e
   } end{&stream};
 
   // Inflated straight into the result, which grows when full. The trailer's
-  // size field (the size modulo 2^32) lets it be allocated once; a damaged
-  // field only costs the first allocation.
+  // size field (the size modulo 2^32) lets it be allocated once. The field
+  // is not trusted beyond what deflate can expand the member to, so a
+  // damaged or foreign one costs no more than a valid member would.
   std::string out;
   size_t expected = kReadBufferBytes;
   if (member.size() >= kGzipTrailerBytes) {
     uint32_t size = 0;
     std::memcpy(&size, member.data() + member.size() - sizeof size, sizeof size);
-    expected = std::max(expected, std::min<size_t>(size, kLargestReservation) + 1);
+    const size_t possible = std::min(member.size() * kLargestDeflateRatio, kLargestReservation);
+    expected = std::max(expected, std::min<size_t>(size, possible) + 1);
   }
   out.resize(expected);
   size_t written = 0;
