@@ -6,12 +6,14 @@
 #include "textnorm/grammars/fr/FrenchGrammars.h"
 #include "textnorm/grammars/hi/HindiGrammars.h"
 #include "textnorm/grammars/ja/JapaneseGrammars.h"
+#include "textnorm/grammars/zh/ChineseGrammars.h"
 
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <exception>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 #include <string_view>
 
@@ -19,28 +21,7 @@ namespace textnorm::tools {
 
 namespace {
 
-using ::fst::StdArc;
 using ::fst::StdVectorFst;
-
-constexpr int kLargestByte = 255;
-
-StdVectorFst acceptsNothing() {
-  StdVectorFst grammar;
-  grammar.SetStart(grammar.AddState());
-  return grammar;
-}
-
-// Every text to itself at no cost: one final state looping on every byte,
-// arcs in input-label order.
-StdVectorFst identityOnBytes() {
-  StdVectorFst grammar;
-  auto state = grammar.AddState();
-  grammar.SetStart(state);
-  grammar.SetFinal(state, StdArc::Weight::One());
-  for (int byte = 1; byte <= kLargestByte; ++byte) grammar.AddArc(state, StdArc(byte, byte, StdArc::Weight::One(), state));
-  return grammar;
-}
-
 
 // The grammars of one language, in the order classify, verbalize, post.
 std::vector<NamedGrammar> languageGrammars(std::string_view language) {
@@ -49,13 +30,14 @@ std::vector<NamedGrammar> languageGrammars(std::string_view language) {
     std::string_view language;
     Builder classify, verbalize, post;
   };
-  static const std::array<Built, 6> kBuilt{{
+  static const std::array<Built, 7> kBuilt{{
       {"en", grammars::en::classifier, grammars::en::verbalizer, grammars::en::postprocessor},
       {"de", grammars::de::classifier, grammars::de::verbalizer, nullptr},
       {"es", grammars::es::classifier, grammars::es::verbalizer, nullptr},
       {"fr", grammars::fr::classifier, grammars::fr::verbalizer, nullptr},
       {"hi", grammars::hi::classifier, grammars::hi::verbalizer, grammars::hi::postprocessor},
       {"ja", grammars::ja::classifier, grammars::ja::verbalizer, nullptr},
+      {"zh", grammars::zh::classifier, grammars::zh::verbalizer, nullptr},
   }};
   const std::string prefix(language);
   std::vector<NamedGrammar> grammars;
@@ -66,10 +48,7 @@ std::vector<NamedGrammar> languageGrammars(std::string_view language) {
     if (built.post != nullptr) grammars.push_back({prefix + "_postprocess.fst", built.post()});
     return grammars;
   }
-  grammars.push_back({prefix + "_classify.fst", acceptsNothing()});
-  grammars.push_back({prefix + "_verbalize.fst", acceptsNothing()});
-  if (language == "en" || language == "hi") grammars.push_back({prefix + "_postprocess.fst", identityOnBytes()});
-  return grammars;
+  throw std::logic_error("no grammar builders for language " + prefix);
 }
 
 }  // namespace
