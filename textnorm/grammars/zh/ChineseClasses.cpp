@@ -69,12 +69,13 @@ Fst decimal() {
 }
 
 // "2/3" is said denominator first (三分之二): the fields are written as read
-// and the driver finds the order the verbalizer speaks. "50%" is a
-// hundredth.
+// and the driver finds the order the verbalizer speaks. "50%" and "3.5%"
+// are hundredths.
 Fst fraction() {
   Fst simple = sequence({field("numerator", number()), erase("/"), field("denominator", number())});
   Fst mixed = sequence({field("integer_part", number()), unite({erase("又"), someSpaces()}), simple});
-  Fst percent = sequence({field("denominator", insert("百")), field("numerator", number()), unite({erase("%"), erase("％")})});
+  Fst hundredths = unite({number(), sequence({number(), erase("."), insert("点"), zh::digitByDigit("零")})});
+  Fst percent = sequence({field("denominator", insert("百")), field("numerator", hundredths), unite({erase("%"), erase("％")})});
   return unite({classToken("fraction", {simple}), classToken("fraction", {mixed}), classToken("fraction", {percent})});
 }
 
