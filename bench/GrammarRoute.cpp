@@ -7,6 +7,9 @@
 // library's "s" suffix for inverted rates; the figure is microseconds);
 // goal: at most 350 us per sentence.
 //
+// ChineseSentences and FirstLoad_Chinese: the same for the Chinese route
+// and its two members.
+//
 // FirstLoad/<way>: reading the three English members (classifier,
 // verbalizer, post-processor) as the first call does (load_gz: inflation and
 // our reader), against zlib inflation alone and against inflation followed
@@ -73,6 +76,46 @@ void Sentences(benchmark::State& state) {
       static_cast<double>(sentences) / 1e6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(Sentences)->Unit(benchmark::kMicrosecond);
+
+const std::vector<std::string> kChineseSentences{
+    "我在2024年3月15日花了¥128.50买了3本书，其中第2本最好看。",
+    "会议在14:30开始，大约有1,250人参加，比去年多了12%。",
+    "他跑了12.5km，用了1小时5分钟，体重从75kg降到了70kg。",
+    "这座城市有8,960,000人口，面积约为1,520平方公里。",
+    "圆周率约为3.14159，而三分之二写成2/3，也就是0.667。",
+    "航班在09:45起飞，票价US$399，需要提前3-5天预订。",
+    "今年的预算是2,350,000元，比2023年增加了15.6%。",
+    "他是第21名，成绩是98.5分，比第1名少了1.5分。",
+};
+
+// The same measure for the Chinese route, whose tokens join without spaces.
+void ChineseSentences(benchmark::State& state) {
+  std::size_t sentences = 0;
+  for (auto _ : state) {
+    for (const std::string& sentence : kChineseSentences) {
+      char* spoken = dive_tn_fst(sentence.c_str(), "zh");
+      benchmark::DoNotOptimize(spoken);
+      dive_free_string(spoken);
+    }
+    sentences += kChineseSentences.size();
+  }
+  state.counters["sentences_per_second"] =
+      benchmark::Counter(static_cast<double>(sentences), benchmark::Counter::kIsRate);
+  state.counters["us_per_sentence"] = benchmark::Counter(
+      static_cast<double>(sentences) / 1e6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(ChineseSentences)->Unit(benchmark::kMicrosecond);
+
+void FirstLoad_Chinese(benchmark::State& state) {
+  for (auto _ : state) {
+    for (const char* name : {"zh_classify.fst", "zh_verbalize.fst"}) {
+      textnorm::fst::GrammarLoad load = textnorm::fst::load_gz(textnorm::fst::embeddedMember(name));
+      if (!load.grammar) state.SkipWithError(load.error.c_str());
+      benchmark::DoNotOptimize(load);
+    }
+  }
+}
+BENCHMARK(FirstLoad_Chinese)->Unit(benchmark::kMillisecond);
 
 constexpr std::array<const char*, 3> kMembers{"en_classify.fst", "en_verbalize.fst", "en_postprocess.fst"};
 
