@@ -30,8 +30,7 @@ TEST(GrammarRouteFirstCalls, FourteenThreadsLoadEachLanguageOnceAndAnswerAsAlone
       {fr::normalize, "Il a 21 ans.", "Il a vingt et un ans."},
       {hi::normalize, "मेरे पास ₹500 हैं।", "मेरे पास पाँच सौ रुपये हैं।"},
       {ja::normalize, "3時に来ます", "三時に来ます"},
-      // Chinese has no grammars of its own yet: the text comes back.
-      {zh::normalize, "我有3本书", "我有3本书"},
+      {zh::normalize, "我有3本书", "我有三本书"},
   };
   ASSERT_FALSE(de::CLASSIFY.isLoaded());
   const std::size_t before = StoredGrammar::loadsPerformed();

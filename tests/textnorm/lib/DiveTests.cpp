@@ -69,11 +69,11 @@ TEST(Dive, AnEmptyTextGivesANewEmptyString) {
 }
 
 TEST(Dive, TextsAreLimitedToOneMebibyte) {
-  // Chinese grammars read nothing yet, so the whole mebibyte reaches the
-  // driver and comes back; the grammars that read stop far earlier, at their
-  // state budget (EnglishGrammarInvariants).
+  // Every export takes texts up to the same limit. The one-expression
+  // normalizer shows a whole mebibyte getting through; the grammar route
+  // stops far earlier, at its state budget (EnglishGrammarInvariants).
   const std::string longest(textnorm::lib::kMaxTextBytes, 'a');
-  Result spoken = tn(longest.c_str(), "zh");
+  Result spoken(dive_tn_normalize(longest.c_str()));
   ASSERT_NE(spoken, nullptr);
   EXPECT_EQ(std::string(spoken.get()).size(), longest.size());
   const std::string tooLong = longest + "a";
