@@ -3,6 +3,7 @@
 #include "TessaroAudio/TTS/LuxTts/LuxTtsConstants.h"
 
 #include <Eigen/Core>
+#include <Eigen/SparseCore>
 #include <kiss_fftr.h>
 
 #include <algorithm>
@@ -63,9 +64,34 @@ const std::vector<float>& LuxTtsMelExtractor::melFilterbank() {
   return bank;
 }
 
+namespace {
+
+// The bank's non-zero weights: each band's triangle spans only the bins
+// between its neighbours' peaks, about 2 × 513 weights in all.
+using SparseBank = Eigen::SparseMatrix<float, Eigen::RowMajor>;
+
+const SparseBank& sparseFilterbank() {
+  static const SparseBank bank = [] {
+    const auto& dense = LuxTtsMelExtractor::melFilterbank();
+    std::vector<Eigen::Triplet<float>> weights;
+    for (int b = 0; b < kMels; ++b) {
+      for (int k = 0; k < kBins; ++k) {
+        const float weight = dense[static_cast<std::size_t>(b) * kBins + static_cast<std::size_t>(k)];
+        if (weight != 0.0f) weights.emplace_back(b, k, weight);
+      }
+    }
+    SparseBank matrix(kMels, kBins);
+    matrix.setFromTriplets(weights.begin(), weights.end());
+    return matrix;
+  }();
+  return bank;
+}
+
+}  // namespace
+
 LuxTtsMelExtractor::LuxTtsMelExtractor() : fftSetup_(kiss_fftr_alloc(kFft, 0, nullptr, nullptr)) {
   hannWindow();
-  melFilterbank();
+  sparseFilterbank();
 }
 
 LuxTtsMelExtractor::~LuxTtsMelExtractor() { kiss_fftr_free(fftSetup_); }
@@ -86,30 +112,28 @@ std::vector<std::vector<float>> LuxTtsMelExtractor::extract(std::span<const floa
     padded[static_cast<std::size_t>(kHalf + n + j)] = audio[static_cast<std::size_t>(std::max<int64_t>(0, n - 2 - j))];
   }
 
-  const std::vector<float>& window = hannWindow();
-  std::vector<float> frame(kFft);
+  const Eigen::Map<const Eigen::ArrayXf> window(hannWindow().data(), kFft);
+  Eigen::ArrayXf frame(kFft);
   std::vector<kiss_fft_cpx> spectrum(kBins);
   Eigen::MatrixXf magnitudes(kBins, frames);
   for (int64_t f = 0; f < frames; ++f) {
-    const float* start = padded.data() + f * kHop;
-    for (int i = 0; i < kFft; ++i) frame[static_cast<std::size_t>(i)] = start[i] * window[static_cast<std::size_t>(i)];
+    frame = Eigen::Map<const Eigen::ArrayXf>(padded.data() + f * kHop, kFft) * window;
     kiss_fftr(fftSetup_, frame.data(), spectrum.data());
-    float* column = magnitudes.col(f).data();
-    for (int k = 0; k < kBins; ++k) {
-      const kiss_fft_cpx bin = spectrum[static_cast<std::size_t>(k)];
-      column[k] = std::sqrt(bin.r * bin.r + bin.i * bin.i);
-    }
+    const float* bins = &spectrum.front().r;
+    const Eigen::Map<const Eigen::ArrayXf, 0, Eigen::InnerStride<2>> re(bins, kBins);
+    const Eigen::Map<const Eigen::ArrayXf, 0, Eigen::InnerStride<2>> im(bins + 1, kBins);
+    magnitudes.col(f) = (re.square() + im.square()).sqrt().matrix();
   }
 
-  using RowMajor = Eigen::Matrix<float, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor>;
-  const Eigen::Map<const RowMajor> bank(melFilterbank().data(), kMels, kBins);
-  const Eigen::MatrixXf energies = bank * magnitudes;  // one column of 100 bands per frame
+  // The band sums of every frame as one product; zero weights are skipped,
+  // which changes no sum.
+  Eigen::MatrixXf energies = sparseFilterbank() * magnitudes;  // one column of 100 bands per frame
+  energies = energies.array().max(LuxTtsConstants::logMelFloor).log().matrix();
 
-  std::vector<std::vector<float>> result(static_cast<std::size_t>(frames), std::vector<float>(kMels));
+  std::vector<std::vector<float>> result(static_cast<std::size_t>(frames));
   for (int64_t f = 0; f < frames; ++f) {
     const float* column = energies.col(f).data();
-    auto& out = result[static_cast<std::size_t>(f)];
-    for (int b = 0; b < kMels; ++b) out[static_cast<std::size_t>(b)] = std::log(std::max(column[b], LuxTtsConstants::logMelFloor));
+    result[static_cast<std::size_t>(f)].assign(column, column + kMels);
   }
   return result;
 }
