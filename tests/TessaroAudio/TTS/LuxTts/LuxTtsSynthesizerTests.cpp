@@ -1,5 +1,6 @@
 #include "TessaroAudio/TTS/LuxTts/LuxTtsSynthesizer.h"
 
+#include "TessaroAudio/TTS/LuxTts/G2p/LuxTtsG2p.h"
 #include "TessaroAudio/TTS/LuxTts/LuxTtsError.h"
 #include "TessaroAudio/TTS/LuxTts/LuxTtsMelExtractor.h"
 #include "TessaroAudio/TTS/LuxTts/LuxTtsSolver.h"
@@ -7,7 +8,11 @@
 #include "tests/TessaroAudio/TTS/LuxTts/ScriptedLuxTts.h"
 #include "tests/support/ErrorText.h"
 
+#include <unicode/unistr.h>
+
 #include <cmath>
+#include <fstream>
+#include <set>
 #include <limits>
 #include <numbers>
 #include <thread>
@@ -142,6 +147,37 @@ TEST_F(LuxTtsSynthesizerTest, SpeaksTheTextsTokensInThePromptsVoice) {
   const auto vocoderInput = models->script(kVocoder282)->calls().at(0).inputs.multiArray("mel");
   EXPECT_EQ(vocoderInput->shape(), (std::vector<int64_t>{1, 100, 282}));
   EXPECT_FLOAT_EQ(static_cast<float>(vocoderInput->value({0, 99, 151})), std::log(1e-7f));
+}
+
+TEST_F(LuxTtsSynthesizerTest, EnglishTextIsSpokenThroughTheFrontEndAndTheStoresVocabulary) {
+  const LuxTtsG2p g2p;
+  const std::string promptPhonemes = g2p.phonemize("Good day.");
+  const std::string textPhonemes = g2p.phonemize("Hello, world!");
+  // A vocabulary of exactly the symbols used, ids in order of first use.
+  std::string tokens = "_\t0\n";
+  std::set<std::string> seen;
+  int next = 1;
+  for (const std::string& phonemes : {promptPhonemes, textPhonemes}) {
+    const icu::UnicodeString text = icu::UnicodeString::fromUTF8(phonemes);
+    for (int32_t i = 0; i < text.length(); i = text.moveIndex32(i, 1)) {
+      std::string symbol;
+      icu::UnicodeString(text.char32At(i)).toUTF8String(symbol);
+      if (seen.insert(symbol).second) tokens += symbol + "\t" + std::to_string(next++) + "\n";
+    }
+  }
+  ASSERT_LT(next, ScriptedLuxTts::kCodeCount);
+  std::ofstream(folder.path() / "Models" / "luxtts" / "tokens.txt") << tokens;
+  store->unload();
+  store->loadIfNeeded();
+
+  const auto widen = [](const std::vector<int>& ids) { return std::vector<int64_t>(ids.begin(), ids.end()); };
+  const auto promptIds = widen(store->tokenizer()->tokenIds(promptPhonemes));
+  const auto textIds = widen(store->tokenizer()->tokenIds(textPhonemes));
+  ASSERT_EQ(textIds.size(), 15u) << textPhonemes;
+  const auto result = synthesizer().synthesize(promptIds, textIds, prompt(60, 0.2), 1.0f, 42);
+  EXPECT_EQ(spokenCodes(result.samples),
+            expectedCodes(promptIds, textIds, result.promptFrames, result.generatedFrames));
+  EXPECT_GT(result.generatedFrames, static_cast<int>(textIds.size()));
 }
 
 TEST_F(LuxTtsSynthesizerTest, TheSameSeedFeedsTheSameNoise) {
