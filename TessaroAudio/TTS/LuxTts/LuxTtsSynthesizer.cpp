@@ -91,8 +91,10 @@ void LuxTtsSynthesizer::copyRows(const ml::MultiArray& array, float* buffer, int
   const auto& shape = array.shape();
   const auto& strides = array.strides();
   const std::size_t rank = shape.size();
+  // Rows are read at index 0 of every leading dimension, which must exist.
+  const bool leadingPresent = rank < 2 || std::all_of(shape.begin(), shape.end() - 2, [](int64_t extent) { return extent >= 1; });
   const bool fits = array.dataType() == ml::DataType::float32 && rank >= 2 && strides[rank - 1] == 1 &&
-                    shape[rank - 1] >= rowLength && shape[rank - 2] >= rowCount;
+                    shape[rank - 1] >= rowLength && shape[rank - 2] >= rowCount && leadingPresent;
   if (!fits) {
     throw LuxTtsError::inferenceFailed(
         stage, "unexpected output layout: shape " + listText(shape) + " strides " + listText(strides) + " dtype " +

@@ -51,7 +51,8 @@ public:
   // Copies rowCount rows of rowLength floats of a model output into `buffer`
   // (row r at r·rowLength). The output must be float32 of rank ≥ 2 with a
   // last stride of 1, a last extent ≥ rowLength and a second-to-last extent
-  // ≥ rowCount; row r starts at r times the second-to-last stride. Otherwise
+  // ≥ rowCount and no empty leading dimension; row r starts at r times the
+  // second-to-last stride. Otherwise
   // throws inferenceFailed(stage, "unexpected output layout: …").
   static void copyRows(const platform::ml::MultiArray& output, float* buffer, int64_t rowCount, int64_t rowLength,
                        const std::string& stage);

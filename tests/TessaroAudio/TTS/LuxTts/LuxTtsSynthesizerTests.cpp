@@ -298,6 +298,25 @@ TEST_F(LuxTtsSynthesizerTest, OutputsAreReadThroughTheirStridesAndOtherTypesRefu
             "LuxTTS inference failed at TextEncoder: unexpected output layout: shape [1, 256, 100] strides "
             "[25600, 100, 1] dtype 65552 for 14\u00D7100 read");
   EXPECT_EQ(predictions(kDecoder), 0);
+
+  // Audio with an empty leading dimension holds no row to read.
+  make({});
+  models->rescript(kVocoder282, [](ml::ScriptedModel& model) {
+    model.predict = [](const ml::ScriptedCall&) {
+      return ml::DictionaryFeatureProvider{{"audio", ml::MultiArray({0, 282 * 512}, ml::DataType::float32)}};
+    };
+  });
+  EXPECT_EQ(errorText([&] { synthesizer().synthesize(promptIds, textIds, prompt(94, 0.2), 1.0f, 42); }),
+            "LuxTTS inference failed at Vocoder282: unexpected output layout: shape [0, 144384] strides [144384, 1] "
+            "dtype 65568 for 1\u00D776800 read");
+  // A missing output names its stage.
+  models->rescript(kVocoder282, [](ml::ScriptedModel& model) {
+    model.predict = [](const ml::ScriptedCall&) { return ml::DictionaryFeatureProvider{}; };
+  });
+  store->unload();
+  store->loadIfNeeded();
+  EXPECT_EQ(errorText([&] { synthesizer().synthesize(promptIds, textIds, prompt(94, 0.2), 1.0f, 42); }),
+            "LuxTTS inference failed at Vocoder282: no audio output");
 }
 
 TEST_F(LuxTtsSynthesizerTest, ModelFailuresNameTheirStage) {
