@@ -9,6 +9,7 @@
 #include <fstream>
 #include <memory>
 #include <stdexcept>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -52,8 +53,12 @@ PrivatePulseServer::PrivatePulseServer() {
            << "set-default-sink testsink\n";
   }
 
+  const pid_t parent = getpid();
   daemon_ = fork();
   if (daemon_ == 0) {
+    // A test aborted by a sanitizer report runs no destructor: the server ends
+    // with the thread that started it instead of running on forever.
+    if (prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || getppid() != parent) _exit(127);
     setenv("HOME", folder_.c_str(), 1);
     setenv("XDG_RUNTIME_DIR", folder_.c_str(), 1);
     setenv("PULSE_RUNTIME_PATH", (folder_ / "runtime").c_str(), 1);

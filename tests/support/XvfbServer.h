@@ -1,6 +1,8 @@
 #pragma once
 // A private X server for integration tests: Xvfb on a display number it picks
-// itself (-displayfd), so parallel tests never collide, stopped with the object.
+// itself (-displayfd), so parallel tests never collide, stopped with the object
+// or, when the test process ends without its destructors (a sanitizer report
+// aborts it), by the kernel as the starting thread ends.
 
 #include "tests/support/TimeLimit.h"
 
@@ -8,6 +10,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -39,14 +42,9 @@ public:
     // server mid-reset, refusing the connection.
     std::vector<std::string> args = {xvfb, "-displayfd", writeEnd, "-screen", "0", "1024x768x24",
                                      "-nolisten", "tcp", "-noreset"};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    const int spawned = spawn(xvfb, args, &actions);
-    posix_spawn_file_actions_destroy(&actions);
+    const bool spawned = spawn(xvfb, args, fds[0]);
     close(fds[1]);
-    if (spawned != 0) {
+    if (!spawned) {
       close(fds[0]);
       problem_ = "cannot start Xvfb";
       return;
@@ -72,6 +70,7 @@ public:
   bool running() const { return !display_.empty(); }
   const std::string& display() const { return display_; }  // ":N"
   const std::string& problem() const { return problem_; }
+  pid_t pid() const { return pid_; }
 
   // Runs a program (found on PATH) against this display and returns its exit
   // status, or -1 when it cannot be started.
@@ -113,9 +112,27 @@ private:
     return result;
   }
 
-  int spawn(const std::string& program, const std::vector<std::string>& args, posix_spawn_file_actions_t* actions) {
+  // The server must never outlive the test: a test aborted by a sanitizer
+  // report runs no destructor, and a server left behind would hold the test's
+  // output open, so CTest would wait for it forever. The kernel ends it when
+  // the starting thread ends (tests start it on their main thread), and its
+  // output never goes to the test's own.
+  bool spawn(const std::string& program, const std::vector<std::string>& args, int closeInServer) {
     std::vector<char*> argv = pointers(args);
-    return posix_spawn(&pid_, program.c_str(), actions, nullptr, argv.data(), environ);
+    const pid_t parent = getpid();
+    const pid_t child = fork();
+    if (child < 0) return false;
+    if (child == 0) {
+      if (prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || getppid() != parent) _exit(127);
+      close(closeInServer);
+      const int null = open("/dev/null", O_WRONLY);
+      if (null < 0 || dup2(null, STDOUT_FILENO) < 0 || dup2(null, STDERR_FILENO) < 0) _exit(127);
+      close(null);
+      execve(program.c_str(), argv.data(), environ);
+      _exit(127);
+    }
+    pid_ = child;
+    return true;
   }
 
   void stop() {
