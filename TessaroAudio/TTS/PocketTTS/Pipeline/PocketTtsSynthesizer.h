@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -29,6 +30,7 @@
 namespace tessaro {
 
 class PocketTtsModelStore;
+class PocketTtsSession;
 
 struct PocketTtsSynthesizer {
   PocketTtsSynthesizer() = delete;
@@ -163,6 +165,15 @@ struct PocketTtsSynthesizer {
                                      const platform::ml::Model& prefillModel,
                                      const std::optional<PocketTtsLayerKeys>& prefillLayerKeys, bool useFastPrefill);
 
+  // Writes a chunk's text embeddings (1024 floats each) into a cache that
+  // already holds the voice: in batches by `prefillModel` when
+  // `useFastPrefill` is set and `prefillLayerKeys` are given, else one token
+  // per call of `model`. No tokens, no call.
+  static void prefillText(const std::vector<std::vector<float>>& textEmbeddings, KVCacheState& state,
+                          const platform::ml::Model& model, const PocketTtsLayerKeys& layerKeys,
+                          const platform::ml::Model& prefillModel,
+                          const std::optional<PocketTtsLayerKeys>& prefillLayerKeys, bool useFastPrefill);
+
   // ---- Flow decoding ----
 
   // Draws 32 noise values of variance `temperature` from `rng` and has the
@@ -254,6 +265,18 @@ struct PocketTtsSynthesizer {
                                     int maxTokensPerChunk = PocketTtsConstants::maxTokensPerChunk,
                                     PocketTtsLanguage language = PocketTtsLanguage::english,
                                     const platform::CancellationToken& cancellation = {});
+
+  // ---- Sessions ----
+
+  // A started session on the key/value-cache placements: the voice is run
+  // through the conditioning model once here (or taken from its cache
+  // snapshot), and every text piece later starts from a copy of that cache.
+  // Chunks are cut with a budget of 50 tokens. Every set-up failure is thrown
+  // here; without a seed one is drawn from the system's random source.
+  static std::shared_ptr<PocketTtsSession> makeSession(const PocketTtsVoiceData& voiceData,
+                                                       float temperature = PocketTtsConstants::temperature,
+                                                       std::optional<uint64_t> seed = std::nullopt,
+                                                       PocketTtsLanguage language = PocketTtsLanguage::english);
 
 private:
   class ModelStoreBinding {

@@ -237,6 +237,25 @@ PocketTtsSynthesizer::FlowLMStepResult PocketTtsSynthesizer::runFlowLMStep(const
   return result;
 }
 
+void PocketTtsSynthesizer::prefillText(const std::vector<std::vector<float>>& textEmbeddings, KVCacheState& state,
+                                       const ml::Model& model, const PocketTtsLayerKeys& layerKeys,
+                                       const ml::Model& prefillModel,
+                                       const std::optional<PocketTtsLayerKeys>& prefillLayerKeys, bool useFastPrefill) {
+  if (textEmbeddings.empty()) return;
+  for (std::size_t i = 0; i < textEmbeddings.size(); ++i) {
+    requireTokenWidth(textEmbeddings[i].size(), "text embedding " + std::to_string(i));
+  }
+  if (useFastPrefill && prefillLayerKeys) {
+    std::vector<float> flat;
+    flat.reserve(textEmbeddings.size() * std::size_t(width));
+    for (const auto& embedding : textEmbeddings) flat.insert(flat.end(), embedding.begin(), embedding.begin() + width);
+    runCondPrefill(flat, int(textEmbeddings.size()), state, prefillModel, *prefillLayerKeys);
+  } else {
+    requireLayers(state, layerCount(layerKeys), "cond_step");
+    for (const auto& embedding : textEmbeddings) runCondStep(embedding, state, model, layerKeys);
+  }
+}
+
 KVCacheState PocketTtsSynthesizer::prefillKVCache(const PocketTtsVoiceData& voiceData,
                                                   const std::vector<std::vector<float>>& textEmbeddings,
                                                   const std::optional<std::vector<float>>& bosBeforeVoice,
@@ -289,15 +308,7 @@ KVCacheState PocketTtsSynthesizer::prefillKVCache(const PocketTtsVoiceData& voic
     }
   }
 
-  if (fast && !textEmbeddings.empty()) {
-    std::vector<float> flat;
-    flat.reserve(textEmbeddings.size() * std::size_t(width));
-    for (const auto& embedding : textEmbeddings) flat.insert(flat.end(), embedding.begin(), embedding.begin() + width);
-    runCondPrefill(flat, int(textEmbeddings.size()), state, prefillModel, *prefillLayerKeys);
-  } else {
-    if (!textEmbeddings.empty()) requireLayers(state, std::size_t(layers), "cond_step");
-    for (const auto& embedding : textEmbeddings) runCondStep(embedding, state, model, layerKeys);
-  }
+  prefillText(textEmbeddings, state, model, layerKeys, prefillModel, prefillLayerKeys, useFastPrefill);
 
   const double position = state.positions.empty() ? 0.0 : state.positions[0].value(0);
   pocketTtsSynthesizerLogger().info("KV cache prefilled to position " +

@@ -2,26 +2,16 @@
 // caller's thread, generation on the stream's own thread.
 
 #include "TessaroAudio/TTS/PocketTTS/Pipeline/PocketTtsModelStore.h"
+#include "TessaroAudio/TTS/PocketTTS/Pipeline/PocketTtsRandomSeed.h"
 #include "TessaroAudio/TTS/PocketTTS/Pipeline/PocketTtsSynthesizer.h"
 #include "TessaroAudio/TTS/PocketTTS/Pipeline/PocketTtsSynthesizerLog.h"
 #include "TessaroAudio/TTS/PocketTTS/PocketTTSError.h"
-
-#include <sys/random.h>
-
-#include <random>
 
 namespace tessaro {
 namespace {
 
 namespace ml = platform::ml;
 using Synthesizer = PocketTtsSynthesizer;
-
-uint64_t systemRandomSeed() {
-  uint64_t seed = 0;
-  if (getrandom(&seed, sizeof(seed), 0) == ssize_t(sizeof(seed))) return seed;
-  std::random_device device;
-  return (uint64_t(device()) << 32) | device();
-}
 
 // Everything one streaming call generates with, taken from the store when
 // the call is set up; the generation thread never touches the store.
@@ -123,7 +113,7 @@ Synthesizer::FrameStream PocketTtsSynthesizer::synthesizeStreaming(const std::st
   const std::filesystem::path languageRoot = store.repoDir();
   auto mimiState = loadMimiInitialState(languageRoot, mimiKeys);
   auto bosEmb = createBosEmbedding(constants->bosEmbedding);
-  const uint64_t chosenSeed = seed ? *seed : systemRandomSeed();
+  const uint64_t chosenSeed = seed ? *seed : pocketTtsRandomSeed();
   const auto chunkCount = int64_t(chunks.size());
   auto generator = std::make_shared<StreamingGenerator>(StreamingGenerator{
       .constants = std::move(constants),
