@@ -279,6 +279,27 @@ struct PocketTtsSynthesizer {
                                                        PocketTtsLanguage language = PocketTtsLanguage::english);
 
 private:
+  // What the key/value-cache placements generate with, taken from the store
+  // once per call: the models and the keys of their inputs and outputs, the
+  // conditioning prefill when the store has one (else the step stands in),
+  // the Mimi decoder's first state and the BOS embedding.
+  struct KVPath {
+    std::shared_ptr<const PocketTtsConstantsBundle> constants;
+    std::shared_ptr<platform::ml::Model> condModel;
+    std::shared_ptr<platform::ml::Model> condPrefillModel;
+    bool useCondPrefill = false;
+    std::shared_ptr<platform::ml::Model> stepModel;
+    std::shared_ptr<platform::ml::Model> flowModel;
+    std::shared_ptr<platform::ml::Model> mimiModel;
+    PocketTtsLayerKeys condLayerKeys;
+    std::optional<PocketTtsLayerKeys> condPrefillLayerKeys;
+    PocketTtsLayerKeys flowlmLayerKeys;
+    PocketTtsMimiKeys mimiKeys;
+    MimiState mimiState;
+    platform::ml::MultiArray bosEmb;
+  };
+  static KVPath kvPath(PocketTtsModelStore& store);
+
   class ModelStoreBinding {
   public:
     explicit ModelStoreBinding(PocketTtsModelStore& store);

@@ -1,6 +1,7 @@
 // The caller-held key/value cache of the transformer models, the conditioning
 // prefill and the FlowLM step.
 
+#include "TessaroAudio/TTS/PocketTTS/Pipeline/PocketTtsModelStore.h"
 #include "TessaroAudio/TTS/PocketTTS/Pipeline/PocketTtsSynthesizer.h"
 #include "TessaroAudio/TTS/PocketTTS/Pipeline/PocketTtsSynthesizerLog.h"
 #include "TessaroAudio/TTS/PocketTTS/Pipeline/PocketTtsTensorFloats.h"
@@ -314,6 +315,37 @@ KVCacheState PocketTtsSynthesizer::prefillKVCache(const PocketTtsVoiceData& voic
   pocketTtsSynthesizerLogger().info("KV cache prefilled to position " +
                                     std::to_string(int64_t(std::isfinite(position) ? std::trunc(position) : 0.0)));
   return state;
+}
+
+PocketTtsSynthesizer::KVPath PocketTtsSynthesizer::kvPath(PocketTtsModelStore& store) {
+  auto constants = store.constants();
+  auto condModel = store.condStep();
+  auto stepModel = store.flowlmStep();
+  auto flowModel = store.flowDecoder();
+  auto mimiModel = store.mimiDecoder();
+  auto condLayerKeys = store.condStepLayerKeys();
+  auto condPrefillLayerKeys = store.condPrefillStepLayerKeys();
+  const bool useCondPrefill = store.hasCondPrefill() && condPrefillLayerKeys.has_value();
+  auto condPrefillModel = useCondPrefill ? store.condPrefill() : condModel;
+  auto flowlmLayerKeys = store.flowLMStepLayerKeys();
+  auto mimiKeys = store.mimiDecoderKeys();
+  auto mimiState = loadMimiInitialState(store.repoDir(), mimiKeys);
+  auto bosEmb = createBosEmbedding(constants->bosEmbedding);
+  return KVPath{
+      .constants = std::move(constants),
+      .condModel = std::move(condModel),
+      .condPrefillModel = std::move(condPrefillModel),
+      .useCondPrefill = useCondPrefill,
+      .stepModel = std::move(stepModel),
+      .flowModel = std::move(flowModel),
+      .mimiModel = std::move(mimiModel),
+      .condLayerKeys = std::move(condLayerKeys),
+      .condPrefillLayerKeys = std::move(condPrefillLayerKeys),
+      .flowlmLayerKeys = std::move(flowlmLayerKeys),
+      .mimiKeys = std::move(mimiKeys),
+      .mimiState = std::move(mimiState),
+      .bosEmb = std::move(bosEmb),
+  };
 }
 
 }  // namespace tessaro

@@ -15,47 +15,35 @@ std::shared_ptr<PocketTtsSession> PocketTtsSynthesizer::makeSession(const Pocket
                                                                     float temperature, std::optional<uint64_t> seed,
                                                                     PocketTtsLanguage language) {
   PocketTtsModelStore& store = requireModelStore();
-  auto constants = store.constants();
-  auto condModel = store.condStep();
-  auto stepModel = store.flowlmStep();
-  auto flowModel = store.flowDecoder();
-  auto mimiModel = store.mimiDecoder();
-  auto condLayerKeys = store.condStepLayerKeys();
-  auto condPrefillLayerKeys = store.condPrefillStepLayerKeys();
-  const bool useCondPrefill = store.hasCondPrefill() && condPrefillLayerKeys.has_value();
-  auto condPrefillModel = useCondPrefill ? store.condPrefill() : condModel;
-  auto flowlmLayerKeys = store.flowLMStepLayerKeys();
-  auto mimiKeys = store.mimiDecoderKeys();
-  const std::filesystem::path languageRoot = store.repoDir();
-  auto mimiState = loadMimiInitialState(languageRoot, mimiKeys);
-  auto bosEmb = createBosEmbedding(constants->bosEmbedding);
+  KVPath path = kvPath(store);
   const uint64_t chosenSeed = seed ? *seed : pocketTtsRandomSeed();
 
   // The voice alone: every chunk later adds its text to a copy of this.
-  auto voiceKVSnapshot = prefillKVCache(voiceData, {}, constants->bosBeforeVoice, *condModel, condLayerKeys,
-                                        *condPrefillModel, condPrefillLayerKeys, useCondPrefill);
+  auto voiceKVSnapshot = prefillKVCache(voiceData, {}, path.constants->bosBeforeVoice, *path.condModel,
+                                        path.condLayerKeys, *path.condPrefillModel, path.condPrefillLayerKeys,
+                                        path.useCondPrefill);
   const double position = voiceKVSnapshot.positions.empty() ? 0.0 : voiceKVSnapshot.positions[0].value(0);
   pocketTtsSynthesizerLogger().info("Session voice prefill at position " +
                                     std::to_string(int64_t(std::isfinite(position) ? std::trunc(position) : 0.0)));
 
   auto session = std::make_shared<PocketTtsSession>(PocketTtsSession::Configuration{
-      .condModel = std::move(condModel),
-      .condPrefillModel = std::move(condPrefillModel),
-      .useCondPrefill = useCondPrefill,
-      .stepModel = std::move(stepModel),
-      .flowModel = std::move(flowModel),
-      .mimiModel = std::move(mimiModel),
-      .condLayerKeys = std::move(condLayerKeys),
-      .condPrefillLayerKeys = std::move(condPrefillLayerKeys),
-      .flowlmLayerKeys = std::move(flowlmLayerKeys),
-      .mimiKeys = std::move(mimiKeys),
+      .condModel = std::move(path.condModel),
+      .condPrefillModel = std::move(path.condPrefillModel),
+      .useCondPrefill = path.useCondPrefill,
+      .stepModel = std::move(path.stepModel),
+      .flowModel = std::move(path.flowModel),
+      .mimiModel = std::move(path.mimiModel),
+      .condLayerKeys = std::move(path.condLayerKeys),
+      .condPrefillLayerKeys = std::move(path.condPrefillLayerKeys),
+      .flowlmLayerKeys = std::move(path.flowlmLayerKeys),
+      .mimiKeys = std::move(path.mimiKeys),
       .voiceKVSnapshot = std::move(voiceKVSnapshot),
-      .constants = std::move(constants),
-      .bosEmb = std::move(bosEmb),
+      .constants = std::move(path.constants),
+      .bosEmb = std::move(path.bosEmb),
       .temperature = temperature,
       .language = language,
       .maxTokensPerChunk = PocketTtsConstants::maxTokensPerChunk,
-      .mimiState = std::move(mimiState),
+      .mimiState = std::move(path.mimiState),
       .rng = SeededRNG(chosenSeed),
   });
   session->start();
