@@ -1,5 +1,7 @@
 #include "platform/graphics/CoverageShapes.h"
 
+#include "platform/graphics/CoverageEdges.h"
+#include "platform/graphics/CoverageRows.h"
 #include "platform/graphics/PremultipliedPixels.h"
 
 #include <algorithm>
@@ -10,7 +12,7 @@
 namespace platform {
 namespace {
 
-using pixels::blend;
+using coverage::edgeReach;
 using pixels::covered;
 
 // The pixel columns (or rows) [first, last).
@@ -47,6 +49,11 @@ std::uint32_t* row(const PixelCanvas& canvas, int y) {
   return canvas.pixels + static_cast<std::ptrdiff_t>(y) * canvas.stride;
 }
 
+// The columns `xs` of a row, pixel x's centre x + 0.5 − `originX` across.
+coverage::Run runOf(std::uint32_t* line, Span xs, double originX) {
+  return {line, xs.first, xs.last, xs.first, static_cast<float>(xs.first + 0.5 - originX)};
+}
+
 // Calls `shade(row, columns, dy)` for runs of pixels of the canvas
 // holding every pixel whose centre lies within `reach` of `centre` and not
 // within `hole` (and a few more); dy is the row's centre less the centre's.
@@ -75,124 +82,6 @@ void eachRunOfRing(const PixelCanvas& canvas, Point centre, double reach, double
   }
 }
 
-// A pixel whose centre is nearer an edge than half its diagonal may be
-// partly covered; the others are wholly in or out.
-constexpr float edgeReach = std::numbers::sqrt2_v<float> / 2;
-
-// The fraction of a pixel on the inside of a straight edge, by the edge's
-// distance from the pixel's centre (positive inside), for one direction of
-// the edge's normal (nx, ny): exact for a straight edge. Where the edge
-// crosses two opposite sides of the pixel the covered part grows linearly;
-// where it cuts a corner off, as a triangle. Lengths may all be taken
-// times one factor (the normal unnormalized, the distance scaled alike).
-struct EdgeCoverage {
-  EdgeCoverage(float nx, float ny) {
-    const float m = std::max(std::max(std::abs(nx), std::abs(ny)), 1e-6f);
-    const float n = std::max(std::min(std::abs(nx), std::abs(ny)), 1e-6f);
-    half = (m + n) / 2;
-    middle = (m - n) / 2;
-    perM = 1 / m;
-    perTwoMN = perM / (2 * n);
-  }
-
-  float operator()(float distance) const {
-    if (distance >= half) return 1;
-    if (distance <= -half) return 0;
-    if (distance > middle) {
-      const float t = half - distance;
-      return 1 - t * t * perTwoMN;
-    }
-    if (distance < -middle) {
-      const float t = half + distance;
-      return t * t * perTwoMN;
-    }
-    return 0.5f + distance * perM;
-  }
-
-  float half, middle, perM, perTwoMN;
-};
-
-#if defined(__SSE2__)
-// The same for four pixels at once, without branches.
-struct EdgeCoverageFour {
-  EdgeCoverageFour(__m128 nx, __m128 ny) {
-    const __m128 sign = _mm_set1_ps(-0.0f), tiny = _mm_set1_ps(1e-6f), halfOne = _mm_set1_ps(0.5f);
-    const __m128 ax = _mm_andnot_ps(sign, nx), ay = _mm_andnot_ps(sign, ny);
-    const __m128 m = _mm_max_ps(_mm_max_ps(ax, ay), tiny);
-    const __m128 n = _mm_max_ps(_mm_min_ps(ax, ay), tiny);
-    half = _mm_mul_ps(_mm_add_ps(m, n), halfOne);
-    middle = _mm_mul_ps(_mm_sub_ps(m, n), halfOne);
-    // Reciprocals to 12 bits move a coverage by far less than a level.
-    perM = _mm_rcp_ps(m);
-    perTwoMN = _mm_rcp_ps(_mm_mul_ps(_mm_add_ps(m, m), n));
-  }
-  explicit EdgeCoverageFour(const EdgeCoverage& one)
-      : half(_mm_set1_ps(one.half)), middle(_mm_set1_ps(one.middle)), perM(_mm_set1_ps(one.perM)),
-        perTwoMN(_mm_set1_ps(one.perTwoMN)) {}
-
-  __m128 operator()(__m128 distance) const {
-    const __m128 zero = _mm_setzero_ps();
-    const __m128 linear = _mm_add_ps(_mm_set1_ps(0.5f), _mm_mul_ps(distance, perM));
-    const __m128 t1 = _mm_max_ps(_mm_sub_ps(half, distance), zero);
-    const __m128 nearlyIn = _mm_sub_ps(_mm_set1_ps(1), _mm_mul_ps(_mm_mul_ps(t1, t1), perTwoMN));
-    const __m128 t2 = _mm_max_ps(_mm_add_ps(half, distance), zero);
-    const __m128 nearlyOut = _mm_mul_ps(_mm_mul_ps(t2, t2), perTwoMN);
-    const __m128 high = _mm_cmpgt_ps(distance, middle);
-    const __m128 low = _mm_cmplt_ps(distance, _mm_sub_ps(zero, middle));
-    const __m128 result = _mm_or_ps(_mm_and_ps(high, nearlyIn), _mm_andnot_ps(high, linear));
-    return _mm_or_ps(_mm_and_ps(low, nearlyOut), _mm_andnot_ps(low, result));
-  }
-
-  __m128 half, middle, perM, perTwoMN;
-};
-#endif
-
-// The pixels `xs` of a row, its first pixel `dx` and the row `dy` from a
-// centre, covered by the ring between `inner` and `outer` (a disc when
-// `inner` is 0) in `color`. The edge's normal points from the centre at
-// the pixel; distances are taken times the pixel's distance rho, which
-// spares dividing by it.
-void shadeRing(std::uint32_t* line, Span xs, float dx, float dy, float outer, float inner, std::uint32_t color) {
-  int x = xs.first;
-#if defined(__SSE2__)
-  const __m128 dyFour = _mm_set1_ps(dy), tiny = _mm_set1_ps(1e-6f), zero = _mm_setzero_ps();
-  const __m128 outerFour = _mm_set1_ps(outer), innerFour = _mm_set1_ps(inner);
-  auto squaredOr = [](float r, float none) { return r > 0 ? r * r : none; };
-  const float reach = edgeReach;
-  const __m128 beyond = _mm_set1_ps((outer + reach) * (outer + reach));
-  const __m128 inHole = _mm_set1_ps(inner > 0 ? squaredOr(inner - reach, -1) : -1);
-  const __m128 solidLow = _mm_set1_ps(inner > 0 ? squaredOr(inner + reach, 0) : -1);
-  const __m128 solidHigh = _mm_set1_ps(squaredOr(outer - reach, -2));
-  const __m128i solid = pixels::coveredFour(color, _mm_set1_ps(1));
-  __m128 dxFour = _mm_add_ps(_mm_set1_ps(dx), _mm_set_ps(3, 2, 1, 0));
-  for (; x + 4 <= xs.last; x += 4, dxFour = _mm_add_ps(dxFour, _mm_set1_ps(4))) {
-    const __m128 squared = _mm_add_ps(_mm_mul_ps(dxFour, dxFour), _mm_mul_ps(dyFour, dyFour));
-    if (_mm_movemask_ps(_mm_or_ps(_mm_cmpge_ps(squared, beyond), _mm_cmple_ps(squared, inHole))) == 0xF) continue;
-    if (_mm_movemask_ps(_mm_and_ps(_mm_cmpge_ps(squared, solidLow), _mm_cmple_ps(squared, solidHigh))) == 0xF) {
-      pixels::blendFour(line + x, solid);
-      continue;
-    }
-    // At the very centre the distances, taken times rho, must keep their sign.
-    const __m128 rho = _mm_max_ps(_mm_sqrt_ps(squared), tiny);
-    const EdgeCoverageFour edge(dxFour, dyFour);
-    // Each edge only where some of the four pixels reach it.
-    __m128 coverage = _mm_movemask_ps(_mm_cmpgt_ps(squared, solidHigh)) != 0
-                          ? edge(_mm_mul_ps(_mm_sub_ps(outerFour, rho), rho))
-                          : _mm_set1_ps(1);
-    if (inner > 0 && _mm_movemask_ps(_mm_cmplt_ps(squared, solidLow)) != 0) {
-      coverage = _mm_sub_ps(coverage, edge(_mm_mul_ps(_mm_sub_ps(innerFour, rho), rho)));
-    }
-    pixels::blendFour(line + x, pixels::coveredFour(color, _mm_max_ps(coverage, zero)));
-  }
-  dx += static_cast<float>(x - xs.first);
-#endif
-  for (; x < xs.last; ++x, dx += 1) {
-    const float rho = std::max(std::sqrt(dx * dx + dy * dy), 1e-6f);
-    const EdgeCoverage edge(dx, dy);
-    blend(line[x], covered(color, edge((outer - rho) * rho) - (inner > 0 ? edge((inner - rho) * rho) : 0)));
-  }
-}
-
 // Scratch memory kept from one blurred disc to the next on each thread.
 struct BlurScratch {
   std::vector<float> chord, weight, profile;
@@ -207,20 +96,16 @@ BlurScratch& blurScratch() {
 }  // namespace
 
 void fillDisc(const PixelCanvas& canvas, Point centre, double radius, std::uint32_t color) {
-  if (!(radius > 0) || (color >> 24) == 0) return;
-  eachRunOfRing(canvas, centre, radius + edgeReach, 0, [&](std::uint32_t* line, Span xs, double dy) {
-    shadeRing(line, xs, static_cast<float>(xs.first + 0.5 - centre.x), static_cast<float>(dy),
-              static_cast<float>(radius), 0, color);
-  });
+  strokeCircle(canvas, centre, radius / 2, radius, color);
 }
 
 void strokeCircle(const PixelCanvas& canvas, Point centre, double radius, double width, std::uint32_t color) {
   if (!(width > 0) || !(radius >= 0) || (color >> 24) == 0) return;
   const double outer = radius + width / 2;
   const double inner = std::max(radius - width / 2, 0.0);
+  const auto shade = coverage::rowShaders().ring;
   eachRunOfRing(canvas, centre, outer + edgeReach, inner - edgeReach, [&](std::uint32_t* line, Span xs, double dy) {
-    shadeRing(line, xs, static_cast<float>(xs.first + 0.5 - centre.x), static_cast<float>(dy),
-              static_cast<float>(outer), static_cast<float>(inner), color);
+    shade(runOf(line, xs, centre.x), {static_cast<float>(dy), static_cast<float>(outer), static_cast<float>(inner), color});
   });
 }
 
@@ -231,8 +116,6 @@ void strokeSegment(const PixelCanvas& canvas, Point from, Point to, double width
   const double ux = (to.x - from.x) / length, uy = (to.y - from.y) / length;
   const double nx = -uy, ny = ux;
   const double half = width / 2;
-  const EdgeCoverage sides(static_cast<float>(nx), static_cast<float>(ny));
-  const EdgeCoverage ends(static_cast<float>(ux), static_cast<float>(uy));
   const double start = squareCaps ? -half : 0;
   const double end = squareCaps ? length + half : length;
   // Pixels reached: across within half + 1, along within the ends + 1.
@@ -240,6 +123,7 @@ void strokeSegment(const PixelCanvas& canvas, Point from, Point to, double width
   const double alongLow = start - 1, alongHigh = end + 1;
   const double top = std::min(from.y, to.y) - half - 1, bottom = std::max(from.y, to.y) + half + 1;
   const double perNx = 1 / nx, perUx = 1 / ux;
+  const auto shade = coverage::rowShaders().segment;
   const Span ys = rows(canvas, top, bottom);
   for (int y = ys.first; y < ys.last; ++y) {
     const double py = y + 0.5 - from.y;
@@ -259,44 +143,10 @@ void strokeSegment(const PixelCanvas& canvas, Point from, Point to, double width
     within(nx, perNx, py * ny, -acrossReach, acrossReach);
     within(ux, perUx, py * uy, alongLow, alongHigh);
     const Span xs = inFours(columns(canvas, from.x + low - 0.5, from.x + high + 0.5), canvas);
-    std::uint32_t* line = row(canvas, y);
-    int x = xs.first;
-#if defined(__SSE2__)
-    {
-      const EdgeCoverageFour sidesFour(sides), endsFour(ends);
-      const __m128 besideFour = _mm_set1_ps(static_cast<float>(half) + edgeReach);
-      const __m128 innerStart = _mm_set1_ps(static_cast<float>(start) + edgeReach);
-      const __m128 innerEnd = _mm_set1_ps(static_cast<float>(end) - edgeReach);
-      const __m128 halfFour = _mm_set1_ps(static_cast<float>(half));
-      const __m128 startFour = _mm_set1_ps(static_cast<float>(start)), endFour = _mm_set1_ps(static_cast<float>(end));
-      __m128 px = _mm_add_ps(_mm_set1_ps(static_cast<float>(x + 0.5 - from.x)), _mm_set_ps(3, 2, 1, 0));
-      const __m128 acrossRow = _mm_set1_ps(static_cast<float>(py * ny)), alongRow = _mm_set1_ps(static_cast<float>(py * uy));
-      const __m128 nxFour = _mm_set1_ps(static_cast<float>(nx)), uxFour = _mm_set1_ps(static_cast<float>(ux));
-      for (; x + 4 <= xs.last; x += 4, px = _mm_add_ps(px, _mm_set1_ps(4))) {
-        const __m128 across = _mm_add_ps(_mm_mul_ps(px, nxFour), acrossRow);
-        // Four pixels wholly beside the line are left alone.
-        if (_mm_movemask_ps(_mm_cmplt_ps(_mm_andnot_ps(_mm_set1_ps(-0.0f), across), besideFour)) == 0) continue;
-        const __m128 along = _mm_add_ps(_mm_mul_ps(px, uxFour), alongRow);
-        const __m128 acrossCoverage = _mm_sub_ps(sidesFour(_mm_sub_ps(halfFour, across)),
-                                                 sidesFour(_mm_sub_ps(_mm_setzero_ps(), _mm_add_ps(halfFour, across))));
-        // Away from the ends (every pixel wholly between them) the ends cover all.
-        const bool between = _mm_movemask_ps(_mm_and_ps(_mm_cmpge_ps(along, innerStart), _mm_cmple_ps(along, innerEnd))) == 0xF;
-        const __m128 alongCoverage =
-            between ? _mm_set1_ps(1)
-                    : _mm_sub_ps(endsFour(_mm_sub_ps(endFour, along)), endsFour(_mm_sub_ps(startFour, along)));
-        pixels::blendFour(line + x, pixels::coveredFour(color, _mm_mul_ps(acrossCoverage, alongCoverage)));
-      }
-    }
-#endif
-    for (; x < xs.last; ++x) {
-      const double px = x + 0.5 - from.x;
-      const auto across = static_cast<float>(px * nx + py * ny);
-      const double along = px * ux + py * uy;
-      const auto h = static_cast<float>(half);
-      const float coverage = (sides(h - across) - sides(-h - across)) *
-                             (ends(static_cast<float>(end - along)) - ends(static_cast<float>(start - along)));
-      blend(line[x], covered(color, coverage));
-    }
+    shade(runOf(row(canvas, y), xs, from.x), {static_cast<float>(nx), static_cast<float>(ny), static_cast<float>(ux),
+                                             static_cast<float>(uy), static_cast<float>(half), static_cast<float>(start),
+                                             static_cast<float>(end), static_cast<float>(py * ny),
+                                             static_cast<float>(py * uy), color});
   }
 }
 
@@ -382,39 +232,15 @@ void fillBlurredDisc(const PixelCanvas& canvas, Point centre, double radius, dou
   // Near the middle the colour is one and the same out to `plateau`.
   int plateau = 0;
   while (plateau < entries && shaded[plateau] == shaded[0]) ++plateau;
-#if defined(__SSE2__)
-  const __m128 plateauSquared = _mm_set1_ps(static_cast<float>(plateau * plateau / (perPixel * perPixel)));
-  const __m128i plateauFour = _mm_set1_epi32(static_cast<int>(shaded[0]));
-#endif
+  coverage::BlurredRow disc;
+  disc.perPixel = static_cast<float>(perPixel);
+  disc.plateauSquared = static_cast<float>(plateau * plateau / (perPixel * perPixel));
+  disc.entries = entries;
+  disc.shaded = shaded;
+  const auto shade = coverage::rowShaders().blurredDisc;
   eachRunOfRing(canvas, centre, end, 0, [&](std::uint32_t* line, Span xs, double dy) {
-    int x = xs.first;
-#if defined(__SSE2__)
-    // Four pixels at a time; distances past the table are held to its
-    // last, transparent entry.
-    const __m128 dySquared = _mm_set1_ps(static_cast<float>(dy * dy));
-    const __m128 scale = _mm_set1_ps(static_cast<float>(perPixel));
-    const __m128 last = _mm_set1_ps(static_cast<float>(entries));
-    __m128 dx = _mm_add_ps(_mm_set1_ps(static_cast<float>(x + 0.5 - centre.x)), _mm_set_ps(3, 2, 1, 0));
-    for (; x + 4 <= xs.last; x += 4, dx = _mm_add_ps(dx, _mm_set1_ps(4))) {
-      const __m128 squared = _mm_add_ps(_mm_mul_ps(dx, dx), dySquared);
-      if (_mm_movemask_ps(_mm_cmplt_ps(squared, plateauSquared)) == 0xF) {
-        pixels::blendFour(line + x, plateauFour);
-        continue;
-      }
-      const __m128 at = _mm_mul_ps(_mm_sqrt_ps(squared), scale);
-      const __m128i index = _mm_cvttps_epi32(_mm_min_ps(at, last));
-      auto entry = [&](__m128i lanes) { return _mm_cvtsi32_si128(static_cast<int>(shaded[_mm_cvtsi128_si32(lanes)])); };
-      const __m128i source = _mm_unpacklo_epi64(
-          _mm_unpacklo_epi32(entry(index), entry(_mm_shuffle_epi32(index, 1))),
-          _mm_unpacklo_epi32(entry(_mm_shuffle_epi32(index, 2)), entry(_mm_shuffle_epi32(index, 3))));
-      pixels::blendFour(line + x, source);
-    }
-#endif
-    for (; x < xs.last; ++x) {
-      const double dx = x + 0.5 - centre.x;
-      const double at = std::sqrt(dx * dx + dy * dy) * perPixel;
-      blend(line[x], shaded[static_cast<std::size_t>(std::min(at, static_cast<double>(entries)))]);
-    }
+    disc.dySquared = static_cast<float>(dy * dy);
+    shade(runOf(line, xs, centre.x), disc);
   });
 }
 

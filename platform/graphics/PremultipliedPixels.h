@@ -1,15 +1,24 @@
 #pragma once
-// Premultiplied 0xAARRGGBB pixels laid over one another, one at a time or
-// four at a time (SSE2): each channel scaled by 8-bit factors with
-// rounding, as the toolkit's own blending does.
+// Premultiplied 0xAARRGGBB pixels laid over one another, one at a time,
+// four at a time (SSE2) or eight (AVX2): each channel scaled by 8-bit
+// factors with rounding, as the toolkit's own blending does. Files built
+// for different vector instructions each get their own copy, in an inline
+// namespace of its own.
 
 #include <cstdint>
 
-#if defined(__SSE2__)
+#if defined(__AVX2__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
 namespace platform::pixels {
+#if defined(__AVX2__)
+inline namespace wide {
+#else
+inline namespace portable {
+#endif
 
 // Each 8-bit channel of `x` times a/255, rounded to nearest: two channels
 // at a time in 16-bit lanes, (t + t / 256) / 256 with t = x·a + 128.
@@ -75,4 +84,44 @@ inline __m128i coveredFour(std::uint32_t color, __m128 coverage) {
 }
 #endif
 
+#if defined(__AVX2__)
+// The same eight at a time: within each 128-bit half the lanes are
+// unpacked, scaled and packed back exactly as four at a time.
+inline __m256i scaledLanes(__m256i wide, __m256i by) {
+  const __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(wide, by), _mm256_set1_epi16(128));
+  return _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8);
+}
+
+inline void blendEight(std::uint32_t* pixels, __m256i source) {
+  const __m256i zero = _mm256_setzero_si256();
+  if (_mm256_testz_si256(source, source)) return;
+  const __m256i below = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels));
+  if (_mm256_testz_si256(below, below)) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(pixels), source);
+    return;
+  }
+  const __m256i full = _mm256_set1_epi16(255);
+  auto kept = [&](__m256i wide, __m256i sourceWide) {
+    __m256i alpha = _mm256_shufflelo_epi16(sourceWide, _MM_SHUFFLE(3, 3, 3, 3));
+    alpha = _mm256_shufflehi_epi16(alpha, _MM_SHUFFLE(3, 3, 3, 3));
+    return scaledLanes(wide, _mm256_sub_epi16(full, alpha));
+  };
+  const __m256i low = kept(_mm256_unpacklo_epi8(below, zero), _mm256_unpacklo_epi8(source, zero));
+  const __m256i high = kept(_mm256_unpackhi_epi8(below, zero), _mm256_unpackhi_epi8(source, zero));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(pixels),
+                      _mm256_add_epi8(_mm256_packus_epi16(low, high), source));
+}
+
+inline __m256i coveredEight(std::uint32_t color, __m256 coverage) {
+  const __m256 clamped = _mm256_min_ps(_mm256_max_ps(coverage, _mm256_setzero_ps()), _mm256_set1_ps(1));
+  const __m256i levels = _mm256_cvtps_epi32(_mm256_mul_ps(clamped, _mm256_set1_ps(255)));
+  const __m256i wide = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(color)), _mm256_setzero_si256());
+  const __m256i pairs = _mm256_packs_epi32(levels, levels);
+  const __m256i doubled = _mm256_unpacklo_epi16(pairs, pairs);
+  return _mm256_packus_epi16(scaledLanes(wide, _mm256_unpacklo_epi32(doubled, doubled)),
+                             scaledLanes(wide, _mm256_unpackhi_epi32(doubled, doubled)));
+}
+#endif
+
+}  // namespace portable / wide
 }  // namespace platform::pixels
