@@ -118,9 +118,10 @@ void strokeSegment(const PixelCanvas& canvas, Point from, Point to, double width
   const double half = width / 2;
   const double start = squareCaps ? -half : 0;
   const double end = squareCaps ? length + half : length;
-  // Pixels reached: across within half + 1, along within the ends + 1.
-  const double acrossReach = half + 1;
-  const double alongLow = start - 1, alongHigh = end + 1;
+  // Pixels reached: their centres within half a pixel's diagonal of the
+  // stroke, across and along.
+  const double acrossReach = half + edgeReach;
+  const double alongLow = start - edgeReach, alongHigh = end + edgeReach;
   const double top = std::min(from.y, to.y) - half - 1, bottom = std::max(from.y, to.y) + half + 1;
   const double perNx = 1 / nx, perUx = 1 / ux;
   const auto shade = coverage::rowShaders().segment;
