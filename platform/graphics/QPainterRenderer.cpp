@@ -376,12 +376,12 @@ void QPainterRenderer::draw(const std::vector<DisplayItem>& items, QPainter& pai
     if (drawDirectly(item, painter, label_)) continue;
     // Qt blends a translucent colour span by span and hands every few dozen
     // spans to worker threads, which costs far more than the blending: the
-    // shape is drawn opaque into an image of its own instead and laid on at
-    // the colour's opacity, which gives the same pixels to a level (on
-    // devices of one pixel per point; denser ones draw it directly).
+    // shape is drawn opaque into an image of its own instead, in the
+    // device's pixels, and laid on at the colour's opacity, which gives the
+    // same pixels to a level.
     if (const auto alpha = solidAlpha(item, label_)) {
       if (!(*alpha > 0) || !(painter.opacity() > 0) || !isDrawable(pathOf(item))) continue;
-      if (*alpha * painter.opacity() < 1 && painter.device()->devicePixelRatio() == 1) {
+      if (*alpha * painter.opacity() < 1) {
         Layer layer;
         layer.items.push_back(opaque(item, label_));
         layer.opacity = *alpha;

@@ -8,6 +8,8 @@
 #include <QColor>
 #include <QImage>
 #include <QPaintEngine>
+#include <QPainterPath>
+#include <QPen>
 #include <QPainter>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -295,6 +297,76 @@ TEST_F(QPainterRendererTest, CirclesAndStraightStrokesLookAsQtDrawsThem) {
       EXPECT_NEAR(ink(direct) / ink(byQt), 1, 0.03);
       EXPECT_LE(differences(direct, byQt).second, 1.2);
     }
+  }
+}
+
+// Translucent shapes that are not circles or straight strokes are drawn
+// opaque on their own and laid on at their opacity, on denser devices too
+// and under a painter that moves them: the pixels Qt gives drawing them
+// straight, in place.
+TEST_F(QPainterRendererTest, TranslucentShapesLookAsQtDrawsThemOnDenserDevices) {
+  std::vector<Point> pentagon;
+  for (int i = 0; i < 5; ++i) {
+    const double angle = -std::numbers::pi / 2 + i * 2 * std::numbers::pi / 5;
+    pentagon.push_back({40.3 + 17 * std::cos(angle), 35.6 + 17 * std::sin(angle)});
+  }
+  Path patch = Path::lines(pentagon);
+  patch.close();
+  DisplayList list;
+  list.fill(patch, Color::rgb(1, 0.78, 0.46, 0.55));
+  list.fill(Path::roundedRect({62.2, 12.7, 40, 26}, 7), Color::white(0.42));
+  list.stroke(Path::line({15, 70}, {95, 58}), Color::rgb(0.2, 0.5, 1, 0.7), {3.2, StrokeStyle::Cap::round});
+  for (const double density : {2.0, 3.0}) {
+    SCOPED_TRACE(testing::Message() << density << " pixels per point");
+    auto image = [&] {
+      QImage result(static_cast<int>(120 * density), static_cast<int>(90 * density), QImage::Format_ARGB32_Premultiplied);
+      result.fill(Qt::transparent);
+      result.setDevicePixelRatio(density);
+      return result;
+    };
+    QImage drawn = image(), byQt = image();
+    {
+      QPainter painter(&drawn);
+      painter.setRenderHint(QPainter::Antialiasing);
+      painter.translate(4.5, 3);
+      renderer.render(list, painter);
+    }
+    {
+      QPainter painter(&byQt);
+      painter.setRenderHint(QPainter::Antialiasing);
+      painter.translate(4.5, 3);
+      for (const auto& item : list.items()) {
+        QPainterPath path;
+        const Path& shape = std::holds_alternative<FillItem>(item.value) ? std::get<FillItem>(item.value).path
+                                                                         : std::get<StrokeItem>(item.value).path;
+        for (const auto& e : shape.elements()) {
+          using Kind = Path::Element::Kind;
+          if (e.kind == Kind::move) path.moveTo(e.points[0].x, e.points[0].y);
+          if (e.kind == Kind::line) path.lineTo(e.points[0].x, e.points[0].y);
+          if (e.kind == Kind::cubic) {
+            path.cubicTo(e.points[0].x, e.points[0].y, e.points[1].x, e.points[1].y, e.points[2].x, e.points[2].y);
+          }
+          if (e.kind == Kind::close) path.closeSubpath();
+        }
+        if (const auto* fill = std::get_if<FillItem>(&item.value)) {
+          const Color c = std::get<Color>(fill->paint);
+          painter.fillPath(path, QColor::fromRgbF(c.red, c.green, c.blue, c.alpha));
+        } else {
+          const auto& stroke = std::get<StrokeItem>(item.value);
+          const Color c = std::get<Color>(stroke.paint);
+          QPen pen(QColor::fromRgbF(c.red, c.green, c.blue, c.alpha), stroke.style.width);
+          pen.setCapStyle(Qt::RoundCap);
+          painter.strokePath(path, pen);
+        }
+      }
+    }
+    // Opacity applied once to the opaque shape rounds a level or two
+    // apart from Qt's blending of the translucent colour; a shape out of
+    // place would differ by its whole colour.
+    EXPECT_NEAR(ink(drawn) / ink(byQt), 1, 0.01);
+    const auto [worst, mean] = differences(drawn, byQt);
+    EXPECT_LE(worst, 2);
+    EXPECT_LE(mean, 0.3);
   }
 }
 
