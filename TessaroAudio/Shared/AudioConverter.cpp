@@ -39,7 +39,10 @@ namespace {
 
 constexpr std::uint32_t drainFrames = 4096;
 constexpr std::uint32_t minimumFileBlock = 4096;
-constexpr std::int64_t maximumReservedFrames = std::int64_t(1) << 28;
+// A header's length is a claim, not a promise: a few hundred damaged bytes can
+// claim days of audio. Up to about four minutes at 16 kHz (16 MiB) is reserved
+// up front; a longer file grows the result as its blocks arrive.
+constexpr std::int64_t maximumReservedFrames = std::int64_t(1) << 22;
 
 AudioFormat validTarget(const AudioFormat& format) {
   if (!AudioFormat::make(format.commonFormat, format.sampleRate, format.channelCount, format.interleaved) ||
@@ -146,7 +149,7 @@ std::vector<float> AudioConverter::resampleAudioFile(const std::filesystem::path
   const std::uint32_t block = std::max(minimumFileBlock, static_cast<std::uint32_t>(rate));
   std::vector<float> samples;
   // The whole length up front, within reason: a format that cannot tell its
-  // length reports an enormous one.
+  // length reports an enormous one, and a damaged header any length at all.
   samples.reserve(static_cast<std::size_t>(std::clamp<std::int64_t>(file.length(), 0, maximumReservedFrames)));
 
   while (file.framePosition() < file.length()) {

@@ -191,6 +191,27 @@ TEST(AudioConverter, FileWithMissingDataKeepsWhatIsThere) {
   EXPECT_EQ(samples.size(), 6000u);
 }
 
+TEST(AudioConverter, AHeaderClaimingDaysOfAudioReservesNoMoreThanAFewMinutes) {
+  tolvane::test::TemporaryFolder folder;
+  const auto path = folder / "lying.flac";
+  writeSoundFile(path, 16000, 1, tone(440, 16000, 0.5), SF_FORMAT_FLAC | SF_FORMAT_PCM_16);
+  // The stream information block follows "fLaC" and its 4-byte header; bytes
+  // 22 to 25 hold the low 32 bits of its total sample count (0.5 s: 8000).
+  // Claim 2,684,354,560 frames instead, about 46 hours.
+  std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+  file.seekp(22);
+  const char claim[] = {char(0xA0), 0x00, 0x00, 0x00};
+  file.write(claim, sizeof claim);
+  file.close();
+  ASSERT_EQ(AudioFile(path).length(), 2'684'354'560);
+
+  // The target rate is the file's, so the result is the very vector the
+  // frames were read into: its capacity is what was reserved.
+  const auto samples = AudioConverter().resampleAudioFile(path);
+  EXPECT_EQ(samples.size(), 8000u);
+  EXPECT_LE(samples.capacity(), std::size_t(1) << 22);
+}
+
 TEST(AudioConverter, SampleBuffersConvertOrFailWithTheirTexts) {
   AudioConverter converter;
   const auto stereo = interleave(tone(1000, 48000, 0.5), 2);
