@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include <sentencepiece_processor.h>
-#include <sentencepiece_trainer.h>
+#include "tests/support/TestEnvironment.h"
 
-#include <random>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -97,67 +99,39 @@ TEST(SentencePieceTokenizerTest, ParseFailuresPassThroughConstruction) {
   }
 }
 
-// A unigram model trained by the reference library, with identity
-// normalization, no byte fallback and spaces kept as they are: on texts made
-// of the characters it has seen, its ids and ours must agree.
-class ReferenceSentences : public sentencepiece::SentenceIterator {
-public:
-  explicit ReferenceSentences(std::vector<std::string> sentences) : sentences_(std::move(sentences)) {}
-  bool done() const override { return index_ >= sentences_.size(); }
-  void Next() override { ++index_; }
-  const std::string& value() const override { return sentences_[index_]; }
-  sentencepiece::util::Status status() const override { return {}; }
-
-private:
-  std::vector<std::string> sentences_;
-  std::size_t index_ = 0;
-};
-
-std::vector<std::string> proseSentences(unsigned seed, int count) {
-  static const std::vector<std::string> words = {
-      "the", "voice", "reads", "every", "sentence", "slowly", "and", "clearly", "while", "a", "quiet", "room",
-      "listens", "to", "its", "warm", "tone", "über", "café", "naïve", "déjà", "vu", "straße", "mañana", "piñata",
-      "river", "stone", "bright", "morning", "light", "falls", "on", "old", "wooden", "floors", "north", "winds",
-      "carry", "songs", "over", "hills", "dictation", "speech", "model", "tokens", "pieces", "words", "flow"};
-  std::mt19937 random(seed);
-  std::uniform_int_distribution<std::size_t> pick(0, words.size() - 1);
-  std::uniform_int_distribution<int> length(1, 14);
-  std::vector<std::string> sentences;
-  for (int i = 0; i < count; ++i) {
-    std::string sentence;
-    for (int w = length(random); w > 0; --w) {
-      if (!sentence.empty()) sentence += (random() % 17 == 0) ? "  " : " ";
-      std::string word = words[pick(random)];
-      if (random() % 5 == 0) word[0] = char(std::toupper(static_cast<unsigned char>(word[0])));
-      sentence += word;
-    }
-    sentence += (random() % 3 == 0) ? "." : ",";
-    sentences.push_back(sentence);
+// Unigram models trained by the reference library at build time (identity
+// normalization, no byte fallback, spaces kept as they are), each with texts
+// made of the characters it has seen and the ids the library gives them: ours
+// must agree.
+std::vector<std::pair<std::string, std::vector<int>>> referenceIds(const std::filesystem::path& path) {
+  std::ifstream file(path);
+  std::vector<std::pair<std::string, std::vector<int>>> lines;
+  for (std::string line; std::getline(file, line);) {
+    const auto tab = line.find('\t');
+    if (tab == std::string::npos) ADD_FAILURE() << "no tab in " << line;
+    std::istringstream numbers(line.substr(tab + 1));
+    std::vector<int> ids;
+    for (int id; numbers >> id;) ids.push_back(id);
+    lines.emplace_back(line.substr(0, tab), std::move(ids));
   }
-  return sentences;
+  return lines;
 }
 
 TEST(SentencePieceTokenizerTest, AgreesWithTheReferenceLibraryOnTextsItsModelCovers) {
   for (int vocabulary : {90, 150}) {
     SCOPED_TRACE(vocabulary);
-    ReferenceSentences corpus(proseSentences(7, 1500));
-    std::string model;
-    const std::string arguments = "--model_type=unigram --vocab_size=" + std::to_string(vocabulary) +
-                                  " --normalization_rule_name=identity --byte_fallback=false"
-                                  " --remove_extra_whitespaces=false --add_dummy_prefix=true"
-                                  " --character_coverage=1.0 --num_threads=1 --minloglevel=2";
-    const auto status = sentencepiece::SentencePieceTrainer::Train(arguments, &corpus, &model);
-    ASSERT_TRUE(status.ok()) << status.ToString();
-    sentencepiece::SentencePieceProcessor reference;
-    ASSERT_TRUE(reference.LoadFromSerializedProto(model).ok());
-    const SentencePieceTokenizer ours(std::span(reinterpret_cast<const uint8_t*>(model.data()), model.size()));
-    ASSERT_EQ(int(ours.pieces().size()), reference.GetPieceSize());
-
-    for (const auto& text : proseSentences(11, 300)) {
-      std::vector<int> expected;
-      ASSERT_TRUE(reference.Encode(text, &expected).ok());
+    const auto stem = tolvane::test::testDataFolder() / "models" / ("sentencepiece-unigram-" + std::to_string(vocabulary));
+    std::ifstream modelFile(stem.string() + ".model", std::ios::binary);
+    ASSERT_TRUE(modelFile) << stem << ": built by gen_sentencepiece_reference";
+    const std::vector<uint8_t> model{std::istreambuf_iterator<char>(modelFile), std::istreambuf_iterator<char>()};
+    const SentencePieceTokenizer ours(model);
+    const auto lines = referenceIds(stem.string() + ".ids");
+    ASSERT_EQ(lines.size(), 300u);
+    for (const auto& [text, expected] : lines) {
+      ASSERT_FALSE(expected.empty()) << text;
       ASSERT_EQ(ours.encode(text), expected) << text;
     }
+    EXPECT_EQ(ours.pieces().size(), std::size_t(vocabulary));
   }
 }
 
