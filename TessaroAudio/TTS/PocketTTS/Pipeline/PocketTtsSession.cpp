@@ -35,9 +35,10 @@ struct PocketTtsSession::Streams {
     // The reader has gone: stop generating and take no more text. Joining
     // the thread is left to cancel() and the destructor, so the reader's
     // thread never waits for a model call here.
-    auto [frames, frameContinuation] = FrameStream::make([stop, textContinuation] {
+    // A copy by initializer: clang before 16 cannot capture a structured binding.
+    auto [frames, frameContinuation] = FrameStream::make([stop, finisher = textContinuation] {
       stop->request_stop();
-      textContinuation.finish();
+      finisher.finish();
     });
     return Streams{std::move(frames), std::move(frameContinuation), std::move(text), std::move(textContinuation),
                    std::move(stop)};
