@@ -3,8 +3,8 @@
 // lets an exception out, and a refused text (not UTF-8) gives NULL.
 //
 // The input's first byte chooses the entry (and the grammars' language), its
-// second the sentence's longest span; the rest, up to its first NUL, is the
-// text.
+// second the sentence's longest span (0 to 32 words); the rest, up to its
+// first NUL, is the text.
 
 #include "textnorm/dive.h"
 #include "textnorm/src/unicode/Utf8.h"
@@ -17,9 +17,13 @@
 
 namespace {
 
-// Long texts only make each input slower: the readers walk spans of words,
-// and a thousand bytes hold plenty of them.
-constexpr std::size_t maxTextBytes = 1024;
+// A sentence is read span by span, each span up to the longest tried from
+// every word on, so an input costs about words × longest span × span length.
+// Long texts and spans only make each input slower (a 1 KiB text with spans
+// of up to 255 words took 16 s under the address sanitizer): a hundred words
+// and spans of twice the library's default of 16 still reach every rule.
+constexpr std::size_t maxTextBytes = 512;
+constexpr unsigned maxSpan = 32;
 
 // A result is UTF-8, and only a text that is UTF-8 gets one.
 void check(char* result, const std::string& text) {
@@ -35,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const char* const languages[] = {"en", "de", "es", "fr", "hi", "ja", "zh", "xx"};
   if (size < 2) return 0;
   const std::uint8_t route = data[0];
-  const unsigned span = data[1];
+  const unsigned span = data[1] % (maxSpan + 1);
   std::string text(tolvane::fuzz::asText(data + 2, size - 2));
   text = text.substr(0, std::min(text.find('\0'), maxTextBytes));
   switch ((route >> 3) % 4) {
