@@ -68,6 +68,10 @@ public:
   static LoadedModels loadModels(const std::filesystem::path& encoderDir, const std::filesystem::path& decoderDir,
                                  const std::filesystem::path& vocabDir, DecoderVariant decoderVariant,
                                  platform::ml::ComputeUnits computeUnits);
+  // "vocab.json" of `vocabDir`: an object of decimal ids to token texts (keys
+  // that are not decimal are skipped). Throws CohereAsrError::modelNotFound
+  // for another shape; read and JSON parse errors pass through.
+  static Vocabulary loadVocabulary(const std::filesystem::path& vocabDir);
 
   // One encoder pass: audio past 35 s is not transcribed. maxNewTokens below
   // −10 is a caller error. Decoding stops at the end token, after
@@ -129,8 +133,6 @@ private:
                                                   int64_t maxNewTokens, float repetitionPenalty,
                                                   int64_t noRepeatNgram, const platform::ml::Model& decoder,
                                                   bool useStaticSelfMask);
-  static Vocabulary loadVocabulary(const std::filesystem::path& vocabDir);
-
   std::shared_ptr<const CohereMelSpectrogram> mel_;
 };
 
