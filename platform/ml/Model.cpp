@@ -2,12 +2,25 @@
 
 #include "platform/ml/MLError.h"
 
+#include <algorithm>
 #include <atomic>
+#include <map>
+#include <mutex>
 
 namespace platform::ml {
 namespace {
 
 std::atomic<uint64_t> nextIdentity{1};
+
+// One identity per state scope, for as long as the program runs.
+uint64_t scopeIdentity(const std::string& scope) {
+  static std::mutex mutex;
+  static std::map<std::string, uint64_t> identities;
+  std::lock_guard lock(mutex);
+  auto [it, inserted] = identities.try_emplace(scope, 0);
+  if (inserted) it->second = nextIdentity.fetch_add(1);
+  return it->second;
+}
 
 [[noreturn]] void featureMismatch(const std::string& message) {
   throw MLError(MLError::Code::featureMismatch, message);
@@ -75,11 +88,12 @@ void writeBackings(DictionaryFeatureProvider& outputs, const PredictionOptions& 
 
 }  // namespace
 
-Model::Model(ModelDescription description, ModelConfiguration configuration, std::unique_ptr<const Backend> backend)
+Model::Model(ModelDescription description, ModelConfiguration configuration, std::unique_ptr<const Backend> backend,
+             const std::string& stateScope)
     : description_(std::move(description)),
       configuration_(std::move(configuration)),
       backend_(std::move(backend)),
-      identity_(nextIdentity.fetch_add(1)) {
+      stateFamily_(stateScope.empty() ? nextIdentity.fetch_add(1) : scopeIdentity(stateScope)) {
   if (!backend_) throw MLError(MLError::Code::invalidArgument, "a model needs a backend");
 }
 
@@ -90,7 +104,15 @@ DictionaryFeatureProvider Model::prediction(const FeatureProvider& inputs, const
 
 DictionaryFeatureProvider Model::prediction(const FeatureProvider& inputs, State& state,
                                             const PredictionOptions& options) const {
-  if (state.modelIdentity_ != identity_) featureMismatch("the state was made by another model");
+  if (state.modelIdentity_ != stateFamily_) featureMismatch("the state was made by another model");
+  for (const auto& declared : description_.states) {
+    auto it = state.buffers_.find(declared.name);
+    if (it == state.buffers_.end() || it->second.shape() != declared.arrayConstraint.shape ||
+        it->second.dataType() != declared.arrayConstraint.dataType) {
+      featureMismatch("the state holds no buffer '" + declared.name + "' of shape " +
+                      MultiArray::describeShape(declared.arrayConstraint.shape) + " as the model declares");
+    }
+  }
   return predict(inputs, &state, options);
 }
 
@@ -129,9 +151,25 @@ void Model::requireStateless() const {
 State Model::makeState() const {
   State::Buffers buffers;
   for (const auto& state : description_.states) {
-    buffers.emplace(state.name, MultiArray(state.arrayConstraint.shape, state.arrayConstraint.dataType));
+    const auto& shape = state.arrayConstraint.shape;
+    if (state.strides.empty()) {
+      buffers.emplace(state.name, MultiArray(shape, state.arrayConstraint.dataType));
+      continue;
+    }
+    // Zeroed storage reaching the last element the strides address, viewed
+    // through them; padding included.
+    int64_t span = 1;
+    for (std::size_t i = 0; i < shape.size(); ++i) {
+      if (shape[i] == 0) {
+        span = 0;
+        break;
+      }
+      span += (shape[i] - 1) * state.strides[i];
+    }
+    const MultiArray storage({std::max<int64_t>(span, 1)}, state.arrayConstraint.dataType);
+    buffers.emplace(state.name, MultiArray::view(storage, 0, shape, state.strides));
   }
-  return State(identity_, std::move(buffers));
+  return State(stateFamily_, std::move(buffers));
 }
 
 }  // namespace platform::ml

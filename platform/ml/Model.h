@@ -16,14 +16,19 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace platform::ml {
 
 class Model {
 public:
-  // A model computed by `backend`, described by `description`.
-  Model(ModelDescription description, ModelConfiguration configuration, std::unique_ptr<const Backend> backend);
+  // A model computed by `backend`, described by `description`. Models given
+  // the same non-empty `stateScope` (the functions of one multifunction model)
+  // share their states: a state made by one serves every other's predictions.
+  // Without a scope a state serves only the model that made it.
+  Model(ModelDescription description, ModelConfiguration configuration, std::unique_ptr<const Backend> backend,
+        const std::string& stateScope = {});
 
   // Loads the compiled model folder `<name>.mlmodelc`: reads its manifest
   // ("coremldata.bin"), verifies every weight file it lists (presence, size,
@@ -51,7 +56,8 @@ public:
   DictionaryFeatureProvider prediction(const FeatureProvider& inputs, const PredictionOptions& options = {}) const;
 
   // The same, reading and updating `state`, which must come from this model's
-  // makeState().
+  // makeState() or a model of the same state scope, and hold every state this
+  // model declares with its shape and element type.
   DictionaryFeatureProvider prediction(const FeatureProvider& inputs, State& state,
                                        const PredictionOptions& options = {}) const;
 
@@ -62,7 +68,7 @@ public:
                                                      const PredictionOptions& options = {}) const;
 
   // A new state with one zeroed buffer per declared state (none when the
-  // model declares none).
+  // model declares none), laid out with the state's declared strides.
   State makeState() const;
 
 private:
@@ -73,7 +79,7 @@ private:
   ModelDescription description_;
   ModelConfiguration configuration_;
   std::unique_ptr<const Backend> backend_;
-  uint64_t identity_;
+  uint64_t stateFamily_;
 };
 
 }  // namespace platform::ml

@@ -102,8 +102,9 @@ FeatureDescription ModelDescription::arrayFeature(std::string name, DataType dat
   return feature;
 }
 
-StateDescription ModelDescription::arrayState(std::string name, DataType dataType, std::vector<int64_t> shape) {
-  return StateDescription{std::move(name), MultiArrayConstraint{std::move(shape), dataType, {}}};
+StateDescription ModelDescription::arrayState(std::string name, DataType dataType, std::vector<int64_t> shape,
+                                              std::vector<int64_t> strides) {
+  return StateDescription{std::move(name), MultiArrayConstraint{std::move(shape), dataType, {}}, std::move(strides)};
 }
 
 }  // namespace platform::ml

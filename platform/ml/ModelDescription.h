@@ -59,6 +59,10 @@ struct FeatureDescription {
 struct StateDescription {
   std::string name;
   MultiArrayConstraint arrayConstraint;  // its shape must be fixed
+  // Element strides of the buffer a new state holds, one per dimension; empty
+  // means row-major dense. Wider strides leave padding after rows, as a
+  // runtime that aligns its rows lays a state out.
+  std::vector<int64_t> strides;
 };
 
 struct ModelDescription {
@@ -78,7 +82,8 @@ struct ModelDescription {
   // Builders for model descriptions written by tests and tools.
   static FeatureDescription arrayFeature(std::string name, DataType dataType, std::vector<int64_t> shape,
                                          ShapeConstraint constraint = {});
-  static StateDescription arrayState(std::string name, DataType dataType, std::vector<int64_t> shape);
+  static StateDescription arrayState(std::string name, DataType dataType, std::vector<int64_t> shape,
+                                     std::vector<int64_t> strides = {});
 };
 
 }  // namespace platform::ml

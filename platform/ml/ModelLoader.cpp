@@ -123,7 +123,14 @@ std::shared_ptr<Model> Model::load(const fs::path& compiledModel, const ModelCon
   } catch (const std::exception& error) {
     throw MLError(MLError::Code::loadFailed, "cannot load " + compiledModel.string() + ": " + error.what());
   }
-  return std::make_shared<Model>(std::move(request.description), configuration, std::move(backend));
+  // The functions of one multifunction model work on one state.
+  std::string stateScope;
+  if (!manifest.functions.empty()) {
+    std::error_code error;
+    const fs::path canonical = fs::canonical(compiledModel, error);
+    stateScope = "folder:" + (error ? compiledModel : canonical).string();
+  }
+  return std::make_shared<Model>(std::move(request.description), configuration, std::move(backend), stateScope);
 }
 
 fs::path Model::compileModel(const fs::path& package) {

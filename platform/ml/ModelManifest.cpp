@@ -109,7 +109,11 @@ Json descriptionToJson(const ModelDescription& description) {
   Json inputs = Json::array(), outputs = Json::array(), states = Json::array();
   for (const auto& input : description.inputs) inputs.push_back(featureToJson(input));
   for (const auto& output : description.outputs) outputs.push_back(featureToJson(output));
-  for (const auto& state : description.states) states.push_back(constraintToJson(state.arrayConstraint, {{"name", state.name}}));
+  for (const auto& state : description.states) {
+    Json object = constraintToJson(state.arrayConstraint, {{"name", state.name}});
+    if (!state.strides.empty()) object["strides"] = state.strides;
+    states.push_back(std::move(object));
+  }
   Json metadata = Json::object();
   for (const auto& [key, value] : description.creatorDefinedMetadata) metadata[key] = value;
   return Json{{"inputs", inputs}, {"outputs", outputs}, {"states", states}, {"creatorDefinedMetadata", metadata}};
@@ -138,6 +142,13 @@ ModelDescription descriptionFromJson(const Json& object, const std::string& wher
       if (state.arrayConstraint.shape.empty()) problem(at + " has no fixed shape");
       for (int64_t extent : state.arrayConstraint.shape) {
         if (extent < 0) problem(at + ".shape has a negative extent");
+      }
+      if (states[i].contains("strides")) {
+        state.strides = integers(states[i]["strides"], at + ".strides");
+        if (state.strides.size() != state.arrayConstraint.shape.size()) problem(at + ".strides do not match its shape");
+        for (int64_t stride : state.strides) {
+          if (stride < 0) problem(at + ".strides has a negative stride");
+        }
       }
       description.states.push_back(std::move(state));
     }

@@ -8,7 +8,7 @@
 //   {"format": "tolvane-model", "version": 1, "backend": "scripted",
 //    "parameters": {"script": "joint"},
 //    "description": {"inputs": [FEATURE...], "outputs": [FEATURE...],
-//                    "states": [{"name", "dataType", "shape"}...],
+//                    "states": [{"name", "dataType", "shape", "strides"?}...],
 //                    "creatorDefinedMetadata": {"key": "text"...}},
 //    "defaultFunction": "main", "functions": {"name": DESCRIPTION...},
 //    "weights": [{"path": "weights/w.bin", "size": 12, "sha256": "hex"}...]}

@@ -134,7 +134,9 @@ std::shared_ptr<Model> ScriptedModels::makeModel(std::string_view name, const Mo
   auto script = loadScript(name, configuration);
   std::string functionName = configuration.functionName.value_or("");
   auto backend = std::make_unique<ScriptedBackend>(script, configuration, functionName);
-  return std::make_shared<Model>(script->model().description, configuration, std::move(backend));
+  // The functions of one script share their states, as a multifunction model's do.
+  const std::string stateScope = configuration.functionName ? "script:" + std::string(name) : std::string();
+  return std::make_shared<Model>(script->model().description, configuration, std::move(backend), stateScope);
 }
 
 std::unique_ptr<Backend> ScriptedModels::loadBackend(const BackendLoadRequest& request) {

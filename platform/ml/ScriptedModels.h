@@ -106,6 +106,8 @@ public:
 
   // A model computed by the script `name`, described by its description,
   // loaded as a folder would be (the load is recorded, a load failure thrown).
+  // Loaded with a function name it is one function of a multifunction model:
+  // every function of the script shares its states.
   static std::shared_ptr<Model> makeModel(std::string_view name, const ModelConfiguration& configuration = {});
 
   // The backend factory behind the built-in name "scripted".

@@ -177,7 +177,9 @@ TEST_F(ModelLoading, MissingDamagedOrForeignFoldersAreClearErrors) {
 }
 
 TEST_F(ModelLoading, AMultifunctionModelLoadsTheNamedFunction) {
-  ModelManifest manifest = scriptedManifest("echo", echoDescription());
+  ModelDescription padded = echoDescription();
+  padded.states[0].strides = {4, 1};
+  ModelManifest manifest = scriptedManifest("echo", padded);
   manifest.defaultFunction = "main";
   ModelDescription prefill = echoDescription();
   prefill.inputs.resize(1);
@@ -194,6 +196,22 @@ TEST_F(ModelLoading, AMultifunctionModelLoadsTheNamedFunction) {
   EXPECT_EQ(loaded->modelDescription().inputNames(), (std::vector<std::string>{"audio_length"}));
   auto outputs = loaded->prediction(DictionaryFeatureProvider{{"audio_length", MultiArray::fromValues({1}, DataType::int32, {3})}});
   EXPECT_EQ(*outputs.featureValue("function")->stringValue(), "prefill");
+
+  // The functions share states; the main function's is laid out padded.
+  State state = main->makeState();
+  EXPECT_EQ(state.buffer("cache").strides(), (std::vector<int64_t>{4, 1}));
+  const DictionaryFeatureProvider length{{"audio_length", MultiArray::fromValues({1}, DataType::int32, {3})}};
+  EXPECT_NO_THROW(loaded->prediction(length, state));
+  State empty = loaded->makeState();
+  std::string message;
+  try {
+    main->prediction(DictionaryFeatureProvider{{"audio_signal", MultiArray({1, 4}, DataType::float32)},
+                                               {"audio_length", MultiArray::fromValues({1}, DataType::int32, {4})}},
+                     empty);
+  } catch (const MLError& error) {
+    message = error.what();
+  }
+  EXPECT_NE(message.find("no buffer 'cache'"), std::string::npos) << message;
   configuration.functionName = "decode";
   EXPECT_EQ(failureOf([&] { Model::load(path, configuration); }).code, MLError::Code::loadFailed);
 }

@@ -1,3 +1,4 @@
+#include "platform/ml/Float16.h"
 #include "platform/ml/MLError.h"
 #include "platform/ml/Model.h"
 #include "platform/ml/ScriptedModels.h"
@@ -311,4 +312,43 @@ TEST(ModelPrediction, TwoModelPipelineCarriesStateAcrossPredictions) {
   State foreign = ScriptedModels::makeModel("accumulator")->makeState();
   EXPECT_EQ(codeOf([&] { encoder->prediction(input, foreign); }), MLError::Code::featureMismatch);
   EXPECT_EQ(codeOf([&] { stream.buffer("cache"); }), MLError::Code::featureMismatch);
+}
+
+TEST(ModelPrediction, FunctionsOfOneModelShareAPaddedState) {
+  // "write" stores its input at row 1 of the state; "read" returns row 1.
+  ScriptedModel model;
+  model.description.inputs = {ModelDescription::arrayFeature("x", DataType::float32, {1})};
+  model.description.states = {ModelDescription::arrayState("cache", DataType::float16, {2, 3}, {8, 1})};
+  model.predict = [](const ScriptedCall& call) {
+    const MultiArray& cache = call.state->buffer("cache");
+    if (call.functionName == "write") {
+      for (int64_t i = 0; i < 3; ++i) cache.setValue({1, i}, call.input("x").value(0) + double(i));
+      return In{};
+    }
+    MultiArray row({3}, DataType::float32);
+    for (int64_t i = 0; i < 3; ++i) row.setValue(i, cache.value({1, i}));
+    return In{{"row", row}};
+  };
+  ScriptedModels::registerScript("two-functions", std::move(model));
+  ModelConfiguration writeFunction, readFunction;
+  writeFunction.functionName = "write";
+  readFunction.functionName = "read";
+  auto writer = ScriptedModels::makeModel("two-functions", writeFunction);
+  auto reader = ScriptedModels::makeModel("two-functions", readFunction);
+
+  State state = reader->makeState();
+  const MultiArray& cache = state.buffer("cache");
+  EXPECT_EQ(cache.strides(), (std::vector<int64_t>{8, 1}));
+  EXPECT_FALSE(cache.isContiguous());
+  EXPECT_EQ(cache.values(), (std::vector<double>(6, 0.0)));
+  writer->prediction(In{{"x", MultiArray::fromValues({1}, DataType::float32, {4})}}, state);
+  EXPECT_EQ(reader->prediction(In{{"x", MultiArray({1}, DataType::float32)}}, state).multiArray("row")->values(),
+            (std::vector<double>{4, 5, 6}));
+  EXPECT_EQ(cache.data<uint16_t>()[8], floatToHalf(4.0f));  // row 1 starts past the padding
+
+  // A single-function load of the script keeps its states to itself.
+  State own = ScriptedModels::makeModel("two-functions")->makeState();
+  EXPECT_EQ(codeOf([&] { writer->prediction(In{{"x", MultiArray({1}, DataType::float32)}}, own); }),
+            MLError::Code::featureMismatch);
+  ScriptedModels::unregisterScript("two-functions");
 }
