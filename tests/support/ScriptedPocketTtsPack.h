@@ -28,11 +28,21 @@
 //   frameCode(first token, step, frames decoded before), the frame count and
 //   the tone's phase carried in its state "conv0_prev" (initial state file:
 //   initialFrames frames).
+// - The stateful model "pocket_state" (aneState placement), one script with
+//   the functions "prefill" and "generate" over the float16 state buffers
+//   k_cache<i>/v_cache<i> [1, 512, 16, 64] (rows padded from 64 to 80 values
+//   when asked): prefill writes each conditioning row's first value at the
+//   position into element 0 of every layer's keys and values and answers
+//   "new_position"; generate reads the state back and answers as the FlowLM
+//   step and flow decoder together ("latent_final": first token, step, then
+//   the noise; "is_eos" by the same rule), starting from the BOS embedding.
+//   The same text, voice and seed give the same codes as the other models.
 // So a misordered chunk, a lost frame, a reset decoder state or a cache
 // carried over from another chunk changes the codes.
 
 #include "TessaroAudio/TTS/PocketTTS/Pipeline/PocketTtsLayerKeys.h"
 #include "TessaroAudio/TTS/PocketTTS/Pipeline/PocketTtsMimiKeys.h"
+#include "TessaroAudio/TTS/PocketTTS/Pipeline/PocketTtsStateModels.h"
 #include "TessaroAudio/TTS/PocketTTS/PocketTtsModelPlacement.h"
 #include "platform/ml/ModelFolderWriter.h"
 #include "platform/ml/ScriptedModels.h"
@@ -40,6 +50,7 @@
 #include "tests/TessaroAudio/TTS/PocketTTS/Tokenizer/SentencePieceModelWriter.h"
 #include "tests/support/ToneCodec.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -51,6 +62,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tolvane::test {
@@ -76,6 +88,14 @@ struct ScriptedPocketTtsPackOptions {
   // with their positions advanced, FlowLM never ends speech, the latent is the
   // noise, the audio a fixed block, and nothing is checked or recorded.
   bool zeroCost = false;
+  // The state buffers of "pocket_state": shape, element type, and rows padded
+  // by 16 values (strides that are not the dense ones).
+  std::vector<int64_t> stateShape{1, 512, 16, 64};
+  platform::ml::DataType stateType = platform::ml::DataType::float16;
+  bool paddedState = false;
+  // Whether prefill answers "new_position" and generate "is_eos".
+  bool stateNewPosition = true;
+  bool stateIsEos = true;
 };
 class ScriptedPocketTtsPack {
 public:
@@ -105,10 +125,15 @@ public:
     int firstToken = -1;
     int tokenCount = 0;
     int step = 0;
+    // The flow's initial noise ("generate" only).
+    std::vector<float> noise{};
   };
 
   ScriptedPocketTtsPack(std::string prefix, Options options = {}) : prefix_(std::move(prefix)), options_(std::move(options)) {
     if (!options_.eosStep) options_.eosStep = [](int, int tokenCount) { return tokenCount; };
+    register_("state", stateDescription(), [this](const platform::ml::ScriptedCall& call) {
+      return call.functionName == "prefill" ? statePrefill(call) : stateGenerate(call);
+    });
     if (options_.zeroCost) {
       registerZeroCost();
       return;
@@ -119,7 +144,9 @@ public:
     register_("mimi", mimiDescription(), [this](const platform::ml::ScriptedCall& call) { return mimi(call); });
   }
   ~ScriptedPocketTtsPack() {
-    for (const auto& handle : {cond_, flowlm_, flow_, mimi_}) platform::ml::ScriptedModels::unregisterScript(handle->name());
+    for (const auto& handle : {cond_, flowlm_, flow_, mimi_, state_}) {
+      if (handle) platform::ml::ScriptedModels::unregisterScript(handle->name());
+    }
   }
   ScriptedPocketTtsPack(const ScriptedPocketTtsPack&) = delete;
   ScriptedPocketTtsPack& operator=(const ScriptedPocketTtsPack&) = delete;
@@ -129,6 +156,7 @@ public:
   platform::ml::ScriptHandle& flowlmScript() const { return *flowlm_; }
   platform::ml::ScriptHandle& flowScript() const { return *flow_; }
   platform::ml::ScriptHandle& mimiScript() const { return *mimi_; }
+  platform::ml::ScriptHandle& stateScript() const { return *state_; }
 
   std::vector<CondCall> condCalls() const {
     std::lock_guard lock(mutex_);
@@ -151,6 +179,14 @@ public:
   }
   std::shared_ptr<platform::ml::Model> flowModel() const { return platform::ml::ScriptedModels::makeModel(flow_->name()); }
   std::shared_ptr<platform::ml::Model> mimiModel() const { return platform::ml::ScriptedModels::makeModel(mimi_->name()); }
+  // The two functions of "pocket_state", sharing their state.
+  tessaro::PocketTtsStateModels stateModels() const {
+    platform::ml::ModelConfiguration prefill, generate;
+    prefill.functionName = "prefill";
+    generate.functionName = "generate";
+    return {platform::ml::ScriptedModels::makeModel(state_->name(), prefill),
+            platform::ml::ScriptedModels::makeModel(state_->name(), generate)};
+  }
 
   // The tensor names the model store finds for these models.
   tessaro::PocketTtsLayerKeys condKeys() const {
@@ -178,6 +214,11 @@ public:
     }
     writeModel(languageRoot / "flow_decoder_fused.mlmodelc", *flow_);
     writeModel(languageRoot / "mimi_decoder.mlmodelc", *mimi_);
+    if (state_) {
+      auto manifest = platform::ml::scriptedManifest(state_->name(), state_->model().description);
+      for (const char* function : {"prefill", "generate"}) manifest.functions[function] = state_->model().description;
+      platform::ml::writeCompiledModel(languageRoot / "pocket_state.mlmodelc", manifest);
+    }
     writeConstants(languageRoot);
   }
 
@@ -257,7 +298,8 @@ private:
     model.recordInputs = !options_.zeroCost && (role == "flow" || role == "mimi");
     if (role == "flowlm") model.failOnPrediction = options_.failOnStep;
     auto handle = platform::ml::ScriptedModels::registerScript(prefix_ + "/" + role, std::move(model));
-    (role == "cond" ? cond_ : role == "flowlm" ? flowlm_ : role == "flow" ? flow_ : mimi_) = std::move(handle);
+    (role == "cond" ? cond_ : role == "flowlm" ? flowlm_ : role == "flow" ? flow_ : role == "state" ? state_ : mimi_) =
+        std::move(handle);
   }
 
   void registerZeroCost() {
@@ -478,9 +520,112 @@ private:
     return Provider({{"audio", audio}, {"attn0_cache", call.input("attn0_cache")}, {"var_7", next}});
   }
 
+  platform::ml::ModelDescription stateDescription() const {
+    namespace ml = platform::ml;
+    ml::ModelDescription description;
+    std::vector<int64_t> strides;
+    if (options_.paddedState) {
+      std::vector<int64_t> padded = options_.stateShape;
+      padded.back() += 16;
+      strides = ml::MultiArray::denseStrides(padded);
+    }
+    for (int i = 0; i < options_.layers; ++i) {
+      for (const char* kind : {"k_cache", "v_cache"}) {
+        description.states.push_back(ml::ModelDescription::arrayState(kind + std::to_string(i), options_.stateType,
+                                                                      options_.stateShape, strides));
+      }
+    }
+    return description;
+  }
+
+  // Layer i's key and value buffers in the call's state.
+  std::vector<std::pair<Array, Array>> stateLayers(const Call& call) const {
+    std::vector<std::pair<Array, Array>> layers;
+    for (int i = 0; i < options_.layers; ++i) {
+      layers.emplace_back(call.state->buffer("k_cache" + std::to_string(i)), call.state->buffer("v_cache" + std::to_string(i)));
+    }
+    return layers;
+  }
+
+  Provider statePrefill(const Call& call) {
+    const Array conditioning = call.input("conditioning");
+    const int rows = int(call.input("valid_len").value(0));
+    const auto position = int64_t(call.input("position").value(0));
+    if (position + rows > maxLen) throw std::runtime_error("scripted state overflow");
+    CondCall record{true, rows, position, {}};
+    for (int row = 0; row < rows; ++row) {
+      const auto value = float(conditioning.value(int64_t(row) * width));
+      record.firstValues.push_back(value);
+      for (const auto& [keys, values] : stateLayers(call)) {
+        keys.setValue((position + row) * width, value);
+        values.setValue((position + row) * width, value);
+      }
+    }
+    {
+      std::lock_guard lock(mutex_);
+      condCalls_.push_back(std::move(record));
+    }
+    Provider outputs;
+    if (options_.stateNewPosition) {
+      outputs.set("new_position", Array::fromValues({1}, platform::ml::DataType::float32, {double(position + rows)}));
+    }
+    return outputs;
+  }
+
+  Provider stateGenerate(const Call& call) {
+    const int64_t number = ++generateCalls_;
+    if (options_.onStep) options_.onStep(number);
+    if (options_.failOnStep && *options_.failOnStep == number) throw std::runtime_error("scripted generate failure");
+    const auto position = int64_t(call.input("position").value(0));
+    if (position >= maxLen) throw std::runtime_error("scripted generate: the state is full");
+    const auto layers = stateLayers(call);
+    int firstToken = -1;
+    int tokenCount = 0;
+    int step = 0;
+    for (int64_t p = 0; p < position; ++p) {
+      for (const auto& [keys, values] : layers) {
+        if (keys.value(p * width) != values.value(p * width) || keys.value(p * width) != layers[0].first.value(p * width)) {
+          throw std::runtime_error("scripted generate: the state differs at position " + std::to_string(p));
+        }
+      }
+      const double value = layers[0].first.value(p * width);
+      if (value >= tokenBase) {
+        ++tokenCount;
+        if (firstToken < 0 && value > tokenBase) firstToken = int(value - tokenBase);
+      } else if (value == stepMarker) {
+        ++step;
+      }
+    }
+    const Array sequence = call.input("sequence");
+    const bool sequenceFits = step == 0 ? sequence.value(0) == bosEmbeddingValue
+                                        : sequence.value(0) == firstToken && sequence.value(1) == step - 1;
+    if (!sequenceFits) throw std::runtime_error("scripted generate: the sequence is not the previous latent");
+    for (const auto& [keys, values] : layers) {
+      keys.setValue(position * width, stepMarker);
+      values.setValue(position * width, stepMarker);
+    }
+    const Array noise = call.input("latent_init");
+    std::vector<float> noiseValues = noise.floatValues();
+    {
+      std::lock_guard lock(mutex_);
+      stepCalls_.push_back({false, position, firstToken, tokenCount, step, noiseValues});
+    }
+    Array latent({1, 32}, platform::ml::DataType::float32);
+    float* out = latent.data<float>();
+    out[0] = float(firstToken);
+    out[1] = float(step);
+    for (int i = 2; i < 32; ++i) out[i] = noiseValues[std::size_t(i)];
+    Provider outputs({{"latent_final", latent}});
+    const int eos = options_.eosStep(firstToken, tokenCount);
+    const double logit = step >= eos - 1 ? -4.0 + double(step - eos + 1) : -10.0;
+    if (options_.stateIsEos) outputs.set("is_eos", Array::fromValues({1}, platform::ml::DataType::float32, {logit}));
+    return outputs;
+  }
+
   std::string prefix_;
   Options options_;
-  std::shared_ptr<platform::ml::ScriptHandle> cond_, flowlm_, flow_, mimi_;
+  std::atomic<int64_t> generateCalls_{0};
+  std::shared_ptr<platform::ml::ScriptHandle> cond_, flowlm_, flow_, mimi_, state_;
   mutable std::mutex mutex_;
   std::vector<CondCall> condCalls_;
   std::vector<StepCall> stepCalls_;
