@@ -103,9 +103,16 @@ public:
       close();
       state_ = std::move(other.state_);
       producer_ = std::move(other.producer_);
+      owner_ = std::move(other.owner_);
     }
     return *this;
   }
+
+  // Keeps `owner` (the object whose thread writes the stream) alive as long
+  // as the stream. When the stream goes, the termination handler runs first
+  // and the owner is released after it, so an owner that stops and joins its
+  // writer on destruction finds the stop already requested.
+  void holdOwner(std::shared_ptr<void> owner) { owner_ = std::move(owner); }
   AsyncStream(const AsyncStream&) = delete;
   AsyncStream& operator=(const AsyncStream&) = delete;
   ~AsyncStream() { close(); }
@@ -170,10 +177,12 @@ private:
     terminate();
     if (producer_.joinable()) producer_.join();
     state_.reset();
+    owner_.reset();
   }
 
   std::shared_ptr<State> state_;
   std::thread producer_;
+  std::shared_ptr<void> owner_;
 };
 
 }  // namespace tessaro

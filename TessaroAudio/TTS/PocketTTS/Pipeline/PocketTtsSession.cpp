@@ -1,7 +1,9 @@
 #include "TessaroAudio/TTS/PocketTTS/Pipeline/PocketTtsSession.h"
 
 #include "TessaroAudio/TTS/PocketTTS/PocketTTSError.h"
+#include "platform/core/PlatformVersion.h"
 
+#include <array>
 #include <cmath>
 #include <exception>
 #include <utility>
@@ -12,6 +14,15 @@ namespace {
 
 namespace ml = platform::ml;
 using Synthesizer = PocketTtsSynthesizer;
+
+// A model position as the log shows it: truncated to an integer.
+std::string positionText(double position) {
+  return std::to_string(int64_t(std::isfinite(position) ? std::trunc(position) : 0.0));
+}
+
+std::vector<int> tokensOf(const std::string& normalized, const PocketTtsConstantsBundle& constants) {
+  return normalized.empty() ? std::vector<int>{} : constants.tokenizer.encode(normalized);
+}
 
 std::string trimmed(const std::string& text) {
   constexpr const char* blank = " \t\n\r\v\f";
@@ -84,7 +95,7 @@ void PocketTtsSession::generateLoop() {
       if (stop.stop_requested()) break;
       const std::string spoken = trimmed(*text);
       if (spoken.empty()) continue;
-      const auto chunks = Synthesizer::chunkTextWithMetadata(spoken, configuration_.constants->tokenizer,
+      const auto chunks = Synthesizer::chunkTextWithMetadata(spoken, configuration_.path.constants->tokenizer,
                                                              configuration_.maxTokensPerChunk, configuration_.language);
       const auto chunkCount = int64_t(chunks.size());
       logger_.info("Session enqueued '" + spoken + "', " + std::to_string(chunkCount) + " chunk(s)");
@@ -103,27 +114,37 @@ void PocketTtsSession::generateLoop() {
 void PocketTtsSession::generateChunk(const Synthesizer::TextChunk& chunk, int64_t chunkIndex, int64_t chunkCount,
                                      int64_t utteranceIndex) {
   auto& c = configuration_;
-  if (!c.condModel || !c.stepModel || !c.flowModel || !c.mimiModel || !c.condLayerKeys || !c.flowlmLayerKeys ||
-      !c.voiceKVSnapshot) {
+  if (c.stateModels) {
+    if (!platform::currentPlatformVersion().hasStatefulModels) {
+      throw PocketTTSError::processingFailed(
+          "PocketTTS `.aneState` placement requires a machine-learning runtime with model state and multifunction "
+          "models");
+    }
+    generateChunkStateful(chunk, chunkIndex, chunkCount, utteranceIndex);
+    return;
+  }
+  auto& path = c.path;
+  if (!path.condModel || !path.stepModel || !path.flowModel || !path.mimiModel || path.condLayerKeys.cacheKeys.empty() ||
+      path.flowlmLayerKeys.cacheKeys.empty() || !c.voiceKVSnapshot) {
     throw PocketTTSError::processingFailed("PocketTTS session misconfigured: IO models missing");
   }
   const std::stop_token stop = stop_->get_token();
   const std::string number = std::to_string(chunkIndex);
   const auto normalized = Synthesizer::normalizeText(chunk.text, chunk.isMidSentence, c.language);
   logger_.info("Session chunk " + number + ": '" + normalized.text + "'");
-  const std::vector<int> tokens =
-      normalized.text.empty() ? std::vector<int>{} : c.constants->tokenizer.encode(normalized.text);
-  const auto embeddings = Synthesizer::embedTokens(tokens, *c.constants);
+  const auto embeddings = Synthesizer::embedTokens(tokensOf(normalized.text, *path.constants), *path.constants);
 
   Synthesizer::KVCacheState cache = Synthesizer::cloneKVCacheState(*c.voiceKVSnapshot);
-  const bool fast = c.useCondPrefill && c.condPrefillLayerKeys.has_value();
-  Synthesizer::prefillText(embeddings, cache, *c.condModel, *c.condLayerKeys,
-                           c.condPrefillModel ? *c.condPrefillModel : *c.condModel, c.condPrefillLayerKeys, fast);
+  const bool fast = path.useCondPrefill && path.condPrefillLayerKeys.has_value();
+  Synthesizer::prefillText(embeddings, cache, *path.condModel, path.condLayerKeys,
+                           path.condPrefillModel ? *path.condPrefillModel : *path.condModel, path.condPrefillLayerKeys,
+                           fast);
 
   const int maxFrames = Synthesizer::estimateMaxFrames(chunk.text);
   const int stopDistance = normalized.framesAfterEos + PocketTtsConstants::extraFramesAfterDetection;
-  ml::MultiArray sequence = c.flowlmLayerKeys->vCacheKeys ? Synthesizer::createSequenceFromLatent(c.constants->bosEmbedding)
-                                                          : Synthesizer::createNaNSequence();
+  ml::MultiArray sequence = path.flowlmLayerKeys.vCacheKeys
+                                ? Synthesizer::createSequenceFromLatent(path.constants->bosEmbedding)
+                                : Synthesizer::createNaNSequence();
   std::optional<int> eosStep;
   for (int step = 0; step < maxFrames; ++step) {
     if (stop.stop_requested()) return;
@@ -135,17 +156,117 @@ void PocketTtsSession::generateChunk(const Synthesizer::TextChunk& chunk, int64_
                       " positions)");
       return;
     }
-    const auto result = Synthesizer::runFlowLMStep(sequence, c.bosEmb, cache, *c.stepModel, *c.flowlmLayerKeys);
+    const auto result = Synthesizer::runFlowLMStep(sequence, path.bosEmb, cache, *path.stepModel, path.flowlmLayerKeys);
     if (!eosStep && result.eosLogit > PocketTtsConstants::eosThreshold) {
       eosStep = step;
       logger_.info("Session chunk " + number + " EOS at step " + std::to_string(step));
     }
     if (eosStep && step >= *eosStep + stopDistance) return;
-    const std::vector<float> latent = Synthesizer::flowDecode(result.transformerOut, c.temperature, *c.flowModel, c.rng);
-    std::vector<float> samples = Synthesizer::runMimiDecoder(latent, c.mimiState, *c.mimiModel, c.mimiKeys);
-    frameContinuation_.yield(
-        Synthesizer::AudioFrame{std::move(samples), step, chunkIndex, chunkCount, utteranceIndex});
+    const std::vector<float> latent = Synthesizer::flowDecode(result.transformerOut, c.temperature, *path.flowModel, c.rng);
+    emit(latent, step, chunkIndex, chunkCount, utteranceIndex);
     sequence = Synthesizer::createSequenceFromLatent(latent);
+  }
+}
+
+void PocketTtsSession::emit(std::span<const float> latent, int64_t step, int64_t chunkIndex, int64_t chunkCount,
+                            int64_t utteranceIndex) {
+  auto& path = configuration_.path;
+  std::vector<float> samples = Synthesizer::runMimiDecoder(latent, path.mimiState, *path.mimiModel, path.mimiKeys);
+  frameContinuation_.yield(Synthesizer::AudioFrame{std::move(samples), step, chunkIndex, chunkCount, utteranceIndex});
+}
+
+PocketTtsStateEngine& PocketTtsSession::stateEngine() {
+  if (stateEngine_) return *stateEngine_;
+  if (!configuration_.stateModels) {
+    throw PocketTTSError::processingFailed("PocketTTS state session missing multifunction models");
+  }
+  stateEngine_ =
+      std::make_unique<PocketTtsStateEngine>(*configuration_.stateModels, transformerLayers(configuration_.language));
+  return *stateEngine_;
+}
+
+const PocketTtsStateEngine::Fp16Snapshot& PocketTtsSession::stateVoiceFp16Snapshot(PocketTtsStateEngine& engine) {
+  if (stateVoiceSnapshot_) return *stateVoiceSnapshot_;
+  const auto& c = configuration_;
+  if (!c.stateVoiceData) throw PocketTTSError::processingFailed("PocketTTS state session missing voice data");
+  const PocketTtsVoiceData& voice = *c.stateVoiceData;
+  PocketTtsStateEngine::Fp16Snapshot snapshot;
+  if (voice.cacheSnapshot) {
+    snapshot = PocketTtsStateEngine::fp16Snapshot(*voice.cacheSnapshot, transformerLayers(c.language));
+  } else if (voice.promptLength < 1) {
+    engine.resetToZero();
+    snapshot = engine.captureSnapshot();
+  } else {
+    constexpr std::size_t width = PocketTtsConstants::transformerDim;
+    const auto& bosBeforeVoice = c.path.constants->bosBeforeVoice;
+    if (!bosBeforeVoice) {
+      throw PocketTTSError::processingFailed(
+          "PocketTTS cloned-voice prefill requires bos_before_voice constant. Re-download the language pack.");
+    }
+    // Checked before the engine is touched: a shorter vector would shift
+    // every voice row, a shorter prompt would be read past its end.
+    if (bosBeforeVoice->size() != width) {
+      throw PocketTTSError::processingFailed("bos_before_voice has " + std::to_string(bosBeforeVoice->size()) +
+                                             " floats, expected " + std::to_string(width));
+    }
+    const std::size_t promptValues = std::size_t(voice.promptLength) * width;
+    if (voice.audioPrompt.size() < promptValues) {
+      throw PocketTTSError::processingFailed("voice prompt has " + std::to_string(voice.audioPrompt.size()) +
+                                             " values, expected " + std::to_string(promptValues) + " for " +
+                                             std::to_string(voice.promptLength) + " frames");
+    }
+    std::vector<float> conditioning(bosBeforeVoice->begin(), bosBeforeVoice->end());
+    conditioning.insert(conditioning.end(), voice.audioPrompt.begin(), voice.audioPrompt.begin() + long(promptValues));
+    engine.resetToZero();
+    engine.prefill(conditioning, voice.promptLength + 1);
+    snapshot = engine.captureSnapshot();
+  }
+  stateVoiceSnapshot_ = std::move(snapshot);
+  logger_.info("Session state voice snapshot ready at position " + positionText(stateVoiceSnapshot_->position));
+  return *stateVoiceSnapshot_;
+}
+
+void PocketTtsSession::generateChunkStateful(const Synthesizer::TextChunk& chunk, int64_t chunkIndex,
+                                             int64_t chunkCount, int64_t utteranceIndex) {
+  auto& c = configuration_;
+  PocketTtsStateEngine& engine = stateEngine();
+  const auto& voice = stateVoiceFp16Snapshot(engine);
+  const std::stop_token stop = stop_->get_token();
+  const std::string number = std::to_string(chunkIndex);
+  const auto normalized = Synthesizer::normalizeText(chunk.text, chunk.isMidSentence, c.language);
+  logger_.info("Session chunk " + number + " (state): '" + normalized.text + "'");
+  const auto embeddings = Synthesizer::embedTokens(tokensOf(normalized.text, *c.path.constants), *c.path.constants);
+  std::vector<float> conditioning;
+  conditioning.reserve(embeddings.size() * PocketTtsConstants::transformerDim);
+  for (const auto& row : embeddings) conditioning.insert(conditioning.end(), row.begin(), row.end());
+
+  engine.reset(voice);
+  engine.prefill(conditioning, int(embeddings.size()));
+  logger_.info("State KV prefilled to position " + positionText(engine.position()));
+
+  const int maxFrames = Synthesizer::estimateMaxFrames(chunk.text);
+  const int stopDistance = normalized.framesAfterEos + PocketTtsConstants::extraFramesAfterDetection;
+  std::vector<float> sequence = c.path.constants->bosEmbedding;
+  std::optional<int> eosStep;
+  for (int step = 0; step < maxFrames; ++step) {
+    if (stop.stop_requested()) return;
+    // As on the key/value-cache path, the model is never handed a full state.
+    if (engine.position() >= float(PocketTtsConstants::kvCacheMaxLen)) {
+      logger_.warning("Session chunk " + number + " (state) stopped at step " + std::to_string(step) +
+                      ": the model state is full (" + std::to_string(PocketTtsConstants::kvCacheMaxLen) +
+                      " positions)");
+      return;
+    }
+    std::array<float, PocketTtsConstants::latentDim> noise{};
+    for (float& value : noise) value = c.rng.gaussian(c.temperature);
+    auto frame = engine.generateFrame(sequence, noise);
+    if (!eosStep && frame.eosLogit > PocketTtsConstants::eosThreshold) {
+      eosStep = step;
+      logger_.info("Session chunk " + number + " (state) EOS at step " + std::to_string(step));
+    }
+    if (eosStep && step >= *eosStep + stopDistance) return;
+    emit(frame.latent, step, chunkIndex, chunkCount, utteranceIndex);
+    sequence = std::move(frame.latent);
   }
 }
 

@@ -4,8 +4,10 @@
 // session's own takes the texts in order, cuts each into chunks and
 // generates them; the Mimi decoder state and the noise generator carry on
 // from one chunk and one text to the next, so consecutive texts are one
-// stream of audio. Every chunk starts from a copy of the voice's prefilled
-// key/value cache, so the voice is conditioned once per session.
+// stream of audio. The voice is conditioned once per session: on the
+// key/value-cache placements every chunk starts from a copy of the voice's
+// prefilled cache; on the stateful placement the stateful engine is reset to
+// the voice's half-precision snapshot, built at the first chunk.
 //
 // enqueue, finish and cancel may be called from any thread while frames
 // are read on another. Ending the reading of `frames` (a cancelled read or
@@ -16,12 +18,14 @@
 #include "TessaroAudio/Shared/AppLogger.h"
 #include "TessaroAudio/Shared/AsyncStream.h"
 #include "TessaroAudio/TTS/PocketTTS/Pipeline/PocketTtsModelStore.h"
+#include "TessaroAudio/TTS/PocketTTS/Pipeline/PocketTtsStateEngine.h"
 #include "TessaroAudio/TTS/PocketTTS/Pipeline/PocketTtsSynthesizer.h"
 
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <stop_token>
 #include <string>
 #include <thread>
@@ -34,27 +38,21 @@ public:
   using FrameStream = PocketTtsSynthesizer::FrameStream;
 
   // What the session generates with; it owns all of it from construction on.
+  // The presence of `stateModels` selects the stateful path.
   struct Configuration {
-    ModelPointer condModel;
-    // The batched prefill model, or the conditioning model when there is none.
-    ModelPointer condPrefillModel;
-    bool useCondPrefill = false;
-    ModelPointer stepModel;
-    ModelPointer flowModel;
-    ModelPointer mimiModel;
-    std::optional<PocketTtsLayerKeys> condLayerKeys;
-    std::optional<PocketTtsLayerKeys> condPrefillLayerKeys;
-    std::optional<PocketTtsLayerKeys> flowlmLayerKeys;
-    PocketTtsMimiKeys mimiKeys;
-    // The cache after the voice; never changed, copied for every chunk.
+    // Models, keys, constants and the Mimi decoder's state; on the stateful
+    // path only the constants, the Mimi decoder and the BOS embedding.
+    PocketTtsSynthesizer::KVPath path;
+    // Key/value-cache path: the cache after the voice; never changed, copied
+    // for every chunk.
     std::optional<PocketTtsSynthesizer::KVCacheState> voiceKVSnapshot;
-    std::shared_ptr<const PocketTtsConstantsBundle> constants;
-    platform::ml::MultiArray bosEmb;
     float temperature = 0;
     PocketTtsLanguage language = PocketTtsLanguage::english;
     int maxTokensPerChunk = 0;
-    PocketTtsSynthesizer::MimiState mimiState;
     SeededRNG rng;
+    // Stateful path: the model's two functions and the voice.
+    std::optional<PocketTtsStateModels> stateModels;
+    std::optional<PocketTtsVoiceData> stateVoiceData;
   };
 
   // Makes the text queue and the frame stream; generation begins with start().
@@ -83,6 +81,14 @@ private:
   void generateLoop();
   void generateChunk(const PocketTtsSynthesizer::TextChunk& chunk, int64_t chunkIndex, int64_t chunkCount,
                      int64_t utteranceIndex);
+  // Decodes a latent and yields its frame.
+  void emit(std::span<const float> latent, int64_t step, int64_t chunkIndex, int64_t chunkCount, int64_t utteranceIndex);
+  void generateChunkStateful(const PocketTtsSynthesizer::TextChunk& chunk, int64_t chunkIndex, int64_t chunkCount,
+                             int64_t utteranceIndex);
+  // The stateful engine, made on first use.
+  PocketTtsStateEngine& stateEngine();
+  // The voice as a half-precision state snapshot, built on first use.
+  const PocketTtsStateEngine::Fp16Snapshot& stateVoiceFp16Snapshot(PocketTtsStateEngine& engine);
 
   struct Streams;
   explicit PocketTtsSession(Configuration configuration, Streams streams);
@@ -93,6 +99,9 @@ private:
   TextStream::Continuation textContinuation_;
   FrameStream::Continuation frameContinuation_;
   Configuration configuration_;
+  // Touched only by the generation thread.
+  std::unique_ptr<PocketTtsStateEngine> stateEngine_;
+  std::optional<PocketTtsStateEngine::Fp16Snapshot> stateVoiceSnapshot_;
   std::mutex threadMutex_;
   std::thread thread_;
   bool started_ = false;

@@ -278,11 +278,21 @@ struct PocketTtsSynthesizer {
                                                        std::optional<uint64_t> seed = std::nullopt,
                                                        PocketTtsLanguage language = PocketTtsLanguage::english);
 
-private:
-  // What the key/value-cache placements generate with, taken from the store
-  // once per call: the models and the keys of their inputs and outputs, the
-  // conditioning prefill when the store has one (else the step stands in),
-  // the Mimi decoder's first state and the BOS embedding.
+  // A started session on the stateful placement: the voice becomes a
+  // half-precision state snapshot when the session speaks its first chunk,
+  // so errors about the voice end `frames` rather than this call. Throws the
+  // set-up failures (no store, nothing loaded for the placement); without a
+  // seed one is drawn from the system's random source.
+  static std::shared_ptr<PocketTtsSession> makeStateSession(const PocketTtsVoiceData& voiceData, float temperature,
+                                                            std::optional<uint64_t> seed, PocketTtsLanguage language,
+                                                            int maxTokensPerChunk);
+
+  // What generation works with, taken from the store once per call: the
+  // constants, the Mimi decoder with its keys and first state and the BOS
+  // embedding on every placement; on the key/value-cache placements also the
+  // models and the keys of their inputs and outputs, and the conditioning
+  // prefill when the store has one (else the step stands in). On the
+  // stateful placement the key/value-cache members stay empty.
   struct KVPath {
     std::shared_ptr<const PocketTtsConstantsBundle> constants;
     std::shared_ptr<platform::ml::Model> condModel;
@@ -300,6 +310,7 @@ private:
   };
   static KVPath kvPath(PocketTtsModelStore& store);
 
+private:
   class ModelStoreBinding {
   public:
     explicit ModelStoreBinding(PocketTtsModelStore& store);

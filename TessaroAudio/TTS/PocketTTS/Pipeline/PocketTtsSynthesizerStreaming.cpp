@@ -1,8 +1,10 @@
-// Streaming synthesis on the key/value-cache placements: set-up on the
-// caller's thread, generation on the stream's own thread.
+// Streaming synthesis: on the key/value-cache placements set-up on the
+// caller's thread and generation on the stream's own thread; on the stateful
+// placement through a session.
 
 #include "TessaroAudio/TTS/PocketTTS/Pipeline/PocketTtsModelStore.h"
 #include "TessaroAudio/TTS/PocketTTS/Pipeline/PocketTtsRandomSeed.h"
+#include "TessaroAudio/TTS/PocketTTS/Pipeline/PocketTtsSession.h"
 #include "TessaroAudio/TTS/PocketTTS/Pipeline/PocketTtsSynthesizer.h"
 #include "TessaroAudio/TTS/PocketTTS/Pipeline/PocketTtsSynthesizerLog.h"
 #include "TessaroAudio/TTS/PocketTTS/PocketTTSError.h"
@@ -98,6 +100,16 @@ Synthesizer::FrameStream PocketTtsSynthesizer::synthesizeStreaming(const std::st
                                                                    int maxTokensPerChunk, PocketTtsLanguage language) {
   PocketTtsModelStore& store = requireModelStore();
   pocketTtsSynthesizerLogger().info("PocketTTS streaming synthesis with custom voice: '" + text + "'");
+  if (store.placement() == PocketTtsModelPlacement::aneState) {
+    // The whole text is one item of a stateful session; the stream keeps the
+    // session alive, and dropping it cancels the session.
+    auto session = makeStateSession(voiceData, temperature, seed, language, maxTokensPerChunk);
+    session->enqueue(text);
+    session->finish();
+    FrameStream frames = std::move(session->frames);
+    frames.holdOwner(std::move(session));
+    return frames;
+  }
   KVPath path = kvPath(store);
   auto chunks = chunkTextWithMetadata(text, path.constants->tokenizer, maxTokensPerChunk, language);
   const uint64_t chosenSeed = seed ? *seed : pocketTtsRandomSeed();

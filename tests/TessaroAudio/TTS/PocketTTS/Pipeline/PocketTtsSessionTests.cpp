@@ -204,24 +204,27 @@ TEST_F(PocketTtsSessionTest, AFailingChunkEndsTheFramesWithItsErrorAndLaterTexts
 
 TEST_F(PocketTtsSessionTest, ASessionWithoutItsModelsEndsTheFramesWithTheMisconfigurationError) {
   load();
-  PocketTtsSession session(PocketTtsSession::Configuration{.condModel = store->condStep(),
-                                                           .condPrefillModel = store->condStep(),
-                                                           .useCondPrefill = false,
-                                                           .stepModel = {},  // missing
-                                                           .flowModel = store->flowDecoder(),
-                                                           .mimiModel = store->mimiDecoder(),
-                                                           .condLayerKeys = store->condStepLayerKeys(),
-                                                           .condPrefillLayerKeys = {},
-                                                           .flowlmLayerKeys = store->flowLMStepLayerKeys(),
-                                                           .mimiKeys = store->mimiDecoderKeys(),
+  Synthesizer::KVPath path{.constants = store->constants(),
+                           .condModel = store->condStep(),
+                           .condPrefillModel = store->condStep(),
+                           .useCondPrefill = false,
+                           .stepModel = {},  // missing
+                           .flowModel = store->flowDecoder(),
+                           .mimiModel = store->mimiDecoder(),
+                           .condLayerKeys = store->condStepLayerKeys(),
+                           .condPrefillLayerKeys = {},
+                           .flowlmLayerKeys = store->flowLMStepLayerKeys(),
+                           .mimiKeys = store->mimiDecoderKeys(),
+                           .mimiState = {},
+                           .bosEmb = Synthesizer::createNaNSequence()};
+  PocketTtsSession session(PocketTtsSession::Configuration{.path = std::move(path),
                                                            .voiceKVSnapshot = {},
-                                                           .constants = store->constants(),
-                                                           .bosEmb = Synthesizer::createNaNSequence(),
                                                            .temperature = 0.7f,
                                                            .language = PocketTtsLanguage::english,
                                                            .maxTokensPerChunk = 50,
-                                                           .mimiState = {},
-                                                           .rng = SeededRNG(1)});
+                                                           .rng = SeededRNG(1),
+                                                           .stateModels = std::nullopt,
+                                                           .stateVoiceData = std::nullopt});
   session.start();
   session.enqueue(firstSentence);
   EXPECT_EQ(errorText([&] { session.frames.next(); }),

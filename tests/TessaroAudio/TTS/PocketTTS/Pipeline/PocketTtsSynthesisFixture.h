@@ -25,17 +25,21 @@ protected:
     return folder.path() / "Models" / "pocket-tts" / repoSubdirectory(PocketTtsLanguage::english);
   }
 
-  // Writes the pack (6 layers, as the english pack has) and loads a store of its placement.
-  void load(Pack::Options options = {}) {
+  // Writes the pack (6 layers, as the english pack has) and loads a store of
+  // its placement (gpu, or ane for the split layout), or of the stateful one.
+  void load(Pack::Options options = {}, bool stateful = false) {
     options.layers = transformerLayers(PocketTtsLanguage::english);
-    pack = std::make_unique<Pack>(std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) +
-                                      (options.splitKV ? "-ane" : "-gpu"),
+    const PocketTtsModelPlacement placement = stateful         ? PocketTtsModelPlacement::aneState
+                                              : options.splitKV ? PocketTtsModelPlacement::ane
+                                                                : PocketTtsModelPlacement::gpu;
+    store.reset();
+    pack = std::make_unique<Pack>(std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+                                      std::string(rawValue(placement)),
                                   std::move(options));
     pack->write(languageRoot());
     pack->writeVoice(languageRoot(), "alba", 4);
     store = std::make_unique<PocketTtsModelStore>(PocketTtsLanguage::english, folder.path(), PocketTtsPrecision::fp16,
-                                                  pack->options().splitKV ? PocketTtsModelPlacement::ane
-                                                                          : PocketTtsModelPlacement::gpu);
+                                                  placement);
     store->loadIfNeeded();
   }
 
