@@ -12,7 +12,6 @@
 namespace tessaro {
 namespace {
 
-namespace ml = platform::ml;
 using Synthesizer = PocketTtsSynthesizer;
 
 // A model position as the log shows it: truncated to an integer.
@@ -140,39 +139,12 @@ void PocketTtsSession::generateChunk(const Synthesizer::TextChunk& chunk, int64_
                            path.condPrefillModel ? *path.condPrefillModel : *path.condModel, path.condPrefillLayerKeys,
                            fast);
 
-  const int maxFrames = Synthesizer::estimateMaxFrames(chunk.text);
-  const int stopDistance = normalized.framesAfterEos + PocketTtsConstants::extraFramesAfterDetection;
-  ml::MultiArray sequence = path.flowlmLayerKeys.vCacheKeys
-                                ? Synthesizer::createSequenceFromLatent(path.constants->bosEmbedding)
-                                : Synthesizer::createNaNSequence();
-  std::optional<int> eosStep;
-  for (int step = 0; step < maxFrames; ++step) {
-    if (stop.stop_requested()) return;
-    // The model is never handed a full cache: the chunk ends there, as at the end of its budget.
-    const double position = cache.positions.empty() ? 0.0 : cache.positions[0].value(0);
-    if (position >= PocketTtsConstants::kvCacheMaxLen) {
-      logger_.warning("Session chunk " + number + " stopped at step " + std::to_string(step) +
-                      ": the key/value cache is full (" + std::to_string(PocketTtsConstants::kvCacheMaxLen) +
-                      " positions)");
-      return;
-    }
-    const auto result = Synthesizer::runFlowLMStep(sequence, path.bosEmb, cache, *path.stepModel, path.flowlmLayerKeys);
-    if (!eosStep && result.eosLogit > PocketTtsConstants::eosThreshold) {
-      eosStep = step;
-      logger_.info("Session chunk " + number + " EOS at step " + std::to_string(step));
-    }
-    if (eosStep && step >= *eosStep + stopDistance) return;
-    const std::vector<float> latent = Synthesizer::flowDecode(result.transformerOut, c.temperature, *path.flowModel, c.rng);
-    emit(latent, step, chunkIndex, chunkCount, utteranceIndex);
-    sequence = Synthesizer::createSequenceFromLatent(latent);
-  }
-}
-
-void PocketTtsSession::emit(std::span<const float> latent, int64_t step, int64_t chunkIndex, int64_t chunkCount,
-                            int64_t utteranceIndex) {
-  auto& path = configuration_.path;
-  std::vector<float> samples = Synthesizer::runMimiDecoder(latent, path.mimiState, *path.mimiModel, path.mimiKeys);
-  frameContinuation_.yield(Synthesizer::AudioFrame{std::move(samples), step, chunkIndex, chunkCount, utteranceIndex});
+  Synthesizer::generateKVFrames(path, cache, c.rng, c.temperature, Synthesizer::estimateMaxFrames(chunk.text),
+                                normalized.framesAfterEos, logger_, "Session chunk " + number, stop,
+                                [&](std::vector<float> samples, int step) {
+                                  frameContinuation_.yield(Synthesizer::AudioFrame{std::move(samples), step, chunkIndex,
+                                                                                   chunkCount, utteranceIndex});
+                                });
 }
 
 PocketTtsStateEngine& PocketTtsSession::stateEngine() {
@@ -265,7 +237,9 @@ void PocketTtsSession::generateChunkStateful(const Synthesizer::TextChunk& chunk
       logger_.info("Session chunk " + number + " (state) EOS at step " + std::to_string(step));
     }
     if (eosStep && step >= *eosStep + stopDistance) return;
-    emit(frame.latent, step, chunkIndex, chunkCount, utteranceIndex);
+    auto& path = c.path;
+    std::vector<float> samples = Synthesizer::runMimiDecoder(frame.latent, path.mimiState, *path.mimiModel, path.mimiKeys);
+    frameContinuation_.yield(Synthesizer::AudioFrame{std::move(samples), step, chunkIndex, chunkCount, utteranceIndex});
     sequence = std::move(frame.latent);
   }
 }

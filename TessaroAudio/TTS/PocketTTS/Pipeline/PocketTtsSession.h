@@ -25,7 +25,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <span>
 #include <stop_token>
 #include <string>
 #include <thread>
@@ -81,8 +80,6 @@ private:
   void generateLoop();
   void generateChunk(const PocketTtsSynthesizer::TextChunk& chunk, int64_t chunkIndex, int64_t chunkCount,
                      int64_t utteranceIndex);
-  // Decodes a latent and yields its frame.
-  void emit(std::span<const float> latent, int64_t step, int64_t chunkIndex, int64_t chunkCount, int64_t utteranceIndex);
   void generateChunkStateful(const PocketTtsSynthesizer::TextChunk& chunk, int64_t chunkIndex, int64_t chunkCount,
                              int64_t utteranceIndex);
   // The stateful engine, made on first use.

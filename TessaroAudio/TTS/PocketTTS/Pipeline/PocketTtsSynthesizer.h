@@ -3,6 +3,7 @@
 // a static function, free of state apart from read-only tables built once,
 // and callable from any thread at once.
 
+#include "TessaroAudio/Shared/AppLogger.h"
 #include "TessaroAudio/Shared/AsyncStream.h"
 #include "TessaroAudio/TTS/PocketTTS/Assets/PocketTtsConstantsBundle.h"
 #include "TessaroAudio/TTS/PocketTTS/Pipeline/PocketTtsLayerKeys.h"
@@ -18,10 +19,12 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <span>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -309,6 +312,18 @@ struct PocketTtsSynthesizer {
     platform::ml::MultiArray bosEmb;
   };
   static KVPath kvPath(PocketTtsModelStore& store);
+
+  // Receives a chunk's decoded frame (1920 samples) and its step.
+  using FrameSink = std::function<void(std::vector<float> samples, int step)>;
+  // The frame loop of one chunk whose text is already in `cache`: FlowLM
+  // steps from the BOS (or NaN) sequence, the end-of-speech rule with
+  // `framesAfterEos`, flow and Mimi decoding (the path's Mimi state and `rng`
+  // carry on), each frame handed to `emit`. Stops before a step once `stop` is
+  // requested, and with a warning when the cache is full. Log lines begin
+  // with `logName` ("Stream chunk 1").
+  static void generateKVFrames(KVPath& path, KVCacheState& cache, SeededRNG& rng, float temperature, int maxFrames,
+                               int framesAfterEos, const AppLogger& log, const std::string& logName,
+                               const std::stop_token& stop, const FrameSink& emit);
 
 private:
   class ModelStoreBinding {
