@@ -125,13 +125,11 @@ void PocketTtsStateEngine::writeStateBuffer(std::span<const uint16_t> values, co
 std::vector<uint16_t> PocketTtsStateEngine::readStateBuffer(const std::string& name) const {
   const ml::MultiArray& buffer = state_.buffer(name);
   validateBuffer(buffer, name, buffer.count());
-  std::vector<uint16_t> values(std::size_t(buffer.count()), 0);
   const uint16_t* source = buffer.data<uint16_t>();
-  if (isContiguous(buffer.shape(), buffer.strides())) {
-    std::memcpy(values.data(), source, values.size() * sizeof(uint16_t));
-    return values;
-  }
+  // One pass over the new list: copied in as it is made.
+  if (isContiguous(buffer.shape(), buffer.strides())) return std::vector<uint16_t>(source, source + buffer.count());
   if (buffer.rank() != 4) throw StateError::unsupportedStrides(name, buffer.rank());
+  std::vector<uint16_t> values(std::size_t(buffer.count()), 0);
   walk4(buffer, [&](std::size_t index, int64_t offset) { values[index] = source[offset]; });
   return values;
 }
