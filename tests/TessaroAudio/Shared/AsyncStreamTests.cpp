@@ -4,8 +4,11 @@
 
 #include <atomic>
 #include <latch>
+#include <memory>
 #include <stdexcept>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace tessaro {
 namespace {
@@ -115,6 +118,27 @@ TEST(AsyncStreamTest, AProducerThatNeverLooksAtTheStopIsStillJoinedWhenTheStream
     EXPECT_EQ(stream.next(), 0);
   }
   EXPECT_EQ(produced, 200);
+}
+
+TEST(AsyncStreamTest, AnOwnerHeldByTheStreamGoesWithItAfterTheTerminationHandler) {
+  std::vector<std::string> events;
+  struct Owner {
+    std::vector<std::string>* events;
+    ~Owner() { events->push_back("owner released"); }
+  };
+  std::weak_ptr<Owner> watch;
+  {
+    auto [stream, writer] = AsyncStream<int>::make([&] { events.push_back("terminated"); });
+    auto owner = std::make_shared<Owner>(&events);
+    watch = owner;
+    stream.holdOwner(std::move(owner));
+    AsyncStream<int> moved = std::move(stream);  // the owner moves with the stream
+    writer.yield(1);
+    EXPECT_EQ(moved.next(), 1);
+    EXPECT_FALSE(watch.expired());
+  }
+  EXPECT_TRUE(watch.expired());
+  EXPECT_EQ(events, (std::vector<std::string>{"terminated", "owner released"}));
 }
 
 }  // namespace

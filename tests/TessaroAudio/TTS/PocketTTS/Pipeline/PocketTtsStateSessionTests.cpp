@@ -5,6 +5,7 @@
 
 #include "TessaroAudio/TTS/PocketTTS/PocketTTSError.h"
 #include "tests/TessaroAudio/TTS/PocketTTS/Pipeline/PocketTtsSynthesisFixture.h"
+#include "platform/core/PlatformVersion.h"
 #include "tests/support/ErrorText.h"
 
 #include <filesystem>
@@ -218,6 +219,19 @@ TEST_F(PocketTtsStateSessionTest, SetUpFailuresAreThrownBeforeAnySessionIsMade) 
   EXPECT_EQ(errorText(stateSession), "Processing failed: PocketTtsSynthesizer requires a model store context.");
   EXPECT_EQ(errorText([&] { Synthesizer::withModelStore(*store, stateSession); }),
             "Model PocketTTS state models not loaded not found");
+
+  // A runtime without model state: refused when the session is made, and by
+  // a session made before, at its first chunk.
+  loadStateful();
+  auto session = makeSession(voice);
+  platform::overridePlatformVersion(platform::PlatformVersion{.majorVersion = std::nullopt, .hasStatefulModels = false});
+  const std::string refused = "Processing failed: PocketTTS `.aneState` placement requires a machine-learning runtime "
+                              "with model state and multifunction models";
+  EXPECT_EQ(errorText([&] { Synthesizer::withModelStore(*store, stateSession); }), refused + ".");
+  session->enqueue(firstSentence);
+  EXPECT_EQ(errorText([&] { session->frames.next(); }), refused);
+  platform::overridePlatformVersion(std::nullopt);
+  EXPECT_EQ(pack->stepCalls().size(), 0u);
 }
 
 TEST_F(PocketTtsStateSessionTest, StreamingOnTheStatefulPlacementReadsASessionsFrames) {
