@@ -156,6 +156,10 @@ State Model::makeState() const {
       buffers.emplace(state.name, MultiArray(shape, state.arrayConstraint.dataType));
       continue;
     }
+    if (state.strides.size() != shape.size()) {
+      throw MLError(MLError::Code::invalidArgument,
+                    "the state '" + state.name + "' has strides that do not match its shape");
+    }
     // Zeroed storage reaching the last element the strides address, viewed
     // through them; padding included.
     int64_t span = 1;
@@ -164,7 +168,10 @@ State Model::makeState() const {
         span = 0;
         break;
       }
-      span += (shape[i] - 1) * state.strides[i];
+      int64_t reach = 0;
+      if (__builtin_mul_overflow(shape[i] - 1, state.strides[i], &reach) || __builtin_add_overflow(span, reach, &span)) {
+        throw MLError(MLError::Code::invalidArgument, "the state '" + state.name + "' reaches past any storage");
+      }
     }
     const MultiArray storage({std::max<int64_t>(span, 1)}, state.arrayConstraint.dataType);
     buffers.emplace(state.name, MultiArray::view(storage, 0, shape, state.strides));
