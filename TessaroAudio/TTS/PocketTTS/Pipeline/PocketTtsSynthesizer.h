@@ -230,7 +230,10 @@ struct PocketTtsSynthesizer {
   // thread starts. Without a seed one is drawn from the system's random
   // source. Reading a frame with a cancelled token, or dropping the stream,
   // stops generation after the model call in progress; that is not an error.
-  // Generation errors end the stream after the frames made before them.
+  // Generation errors end the stream after the frames made before them. On
+  // the stateful placement the whole text is one item of a new session
+  // (makeStateSession) and the stream is its `frames`, holding the session;
+  // problems with the voice then end the stream instead of being thrown.
   static FrameStream synthesizeStreaming(const std::string& text, const std::string& voice,
                                          float temperature = PocketTtsConstants::temperature,
                                          std::optional<uint64_t> seed = std::nullopt,
