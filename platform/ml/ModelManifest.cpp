@@ -138,7 +138,7 @@ ModelDescription descriptionFromJson(const Json& object, const std::string& wher
     const Json& states = list("states");
     for (std::size_t i = 0; i < states.size(); ++i) {
       const std::string at = where + ".states[" + std::to_string(i) + "]";
-      StateDescription state{text(member(states[i], "name", at), at + ".name"), constraintFromJson(states[i], at)};
+      StateDescription state{text(member(states[i], "name", at), at + ".name"), constraintFromJson(states[i], at), {}};
       if (state.arrayConstraint.shape.empty()) problem(at + " has no fixed shape");
       for (int64_t extent : state.arrayConstraint.shape) {
         if (extent < 0) problem(at + ".shape has a negative extent");
