@@ -1,4 +1,5 @@
 #include "platform/core/QtMainLoop.h"
+#include "tests/support/TimeLimit.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -22,7 +23,7 @@ protected:
   }
   // Runs the Qt loop until `done` or a generous safety limit.
   static void runUntil(const std::function<bool()>& done) {
-    const auto limit = std::chrono::steady_clock::now() + 10s;
+    const auto limit = std::chrono::steady_clock::now() + tolvane::test::timeLimit(10s);
     while (!done() && std::chrono::steady_clock::now() < limit)
       QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
   }

@@ -1,4 +1,5 @@
 #include "tests/support/LoopbackHttpServer.h"
+#include "tests/support/TimeLimit.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -133,7 +134,7 @@ void LoopbackHttpServer::releaseStalls() {
 
 bool LoopbackHttpServer::waitForStalls(int count, std::chrono::milliseconds timeout) const {
   std::unique_lock lock(mutex_);
-  return changed_.wait_for(lock, timeout, [&] { return stallsBegun_ >= count; });
+  return changed_.wait_for(lock, timeLimit(timeout), [&] { return stallsBegun_ >= count; });
 }
 
 void LoopbackHttpServer::acceptLoop() {

@@ -92,7 +92,8 @@ public:
   // Ends every stall in progress (and none that start later).
   void releaseStalls();
   // Blocks until `count` stalls in total have begun (since the server
-  // started), or the timeout passes; true when they have.
+  // started), or the timeout (scaled for sanitized builds) passes; true when
+  // they have.
   bool waitForStalls(int count, std::chrono::milliseconds timeout = std::chrono::seconds(20)) const;
 
 private:

@@ -1,4 +1,5 @@
 #include "tests/support/PrivatePulseServer.h"
+#include "tests/support/TimeLimit.h"
 
 #include <array>
 #include <chrono>
@@ -77,7 +78,8 @@ PrivatePulseServer::PrivatePulseServer() {
   setenv("PULSE_SERVER", ("unix:" + socket.string()).c_str(), 1);
 
   // Wait for the socket and the pipe the source creates (bounded).
-  for (int i = 0; i < 200 && !(fs::exists(socket) && fs::exists(fifo)); ++i)
+  const auto limit = std::chrono::steady_clock::now() + timeLimit(std::chrono::seconds(5));
+  while (!(fs::exists(socket) && fs::exists(fifo)) && std::chrono::steady_clock::now() < limit)
     std::this_thread::sleep_for(std::chrono::milliseconds(25));
   if (!fs::exists(socket) || !fs::exists(fifo)) {
     why_ = "the private sound server did not start";

@@ -1,4 +1,5 @@
 #include "TessaroAudio/Shared/AudioStream.h"
+#include "tests/support/TimeLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -257,7 +258,7 @@ TEST(AudioStream, TypedAndDetachedCallbacks) {
   });
   s.write(ramp(16000));
   std::unique_lock lock(mutex);
-  ASSERT_TRUE(done.wait_for(lock, std::chrono::seconds(10), [&] { return starts.size() == 2; }));
+  ASSERT_TRUE(done.wait_for(lock, tolvane::test::timeLimit(std::chrono::seconds(10)), [&] { return starts.size() == 2; }));
   std::sort(starts.begin(), starts.end());
   EXPECT_DOUBLE_EQ(starts[0], t0 + 0.5);
   EXPECT_DOUBLE_EQ(starts[1], t0 + 1.0);

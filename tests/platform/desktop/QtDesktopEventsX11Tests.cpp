@@ -3,6 +3,7 @@
 
 #include "platform/desktop/QtDesktopEvents.h"
 
+#include "tests/support/TimeLimit.h"
 #include "tests/support/XvfbServer.h"
 
 #include <QGuiApplication>
@@ -40,7 +41,7 @@ TEST(QtDesktopEventsX11Test, SwitchingTheCurrentDesktopIsReported) {
   XChangeProperty(x, DefaultRootWindow(x), XInternAtom(x, "_NET_ACTIVE_WINDOW", False), XA_WINDOW, 32, PropModeReplace,
                   reinterpret_cast<unsigned char*>(&desktop), 1);
   XSync(x, False);
-  const auto limit = std::chrono::steady_clock::now() + 10s;
+  const auto limit = std::chrono::steady_clock::now() + tolvane::test::timeLimit(10s);
   while (switches == 0 && std::chrono::steady_clock::now() < limit) QGuiApplication::processEvents(QEventLoop::AllEvents, 10);
   EXPECT_EQ(switches, 1);
   subscription.cancel();
