@@ -1,6 +1,9 @@
 // The German classes: each reads one written expression and writes one
 // tagged token whose values are already German words.
 
+#include "textnorm/grammars/common/ElectronicGrammar.h"
+#include "textnorm/grammars/common/NumericDate.h"
+#include "textnorm/grammars/common/TelephoneGrammar.h"
 #include "textnorm/grammars/common/TokenFrame.h"
 #include "textnorm/grammars/de/GermanGrammars.h"
 #include "textnorm/grammars/de/GermanNumbers.h"
@@ -102,15 +105,51 @@ Fst money() {
   return unite({classToken("money", {after}), classToken("money", {before}), classToken("money", {unite(std::move(onlyCents))})});
 }
 
+const std::vector<std::string> kMonths{"Januar", "Februar", "März",      "April",   "Mai",      "Juni",
+                                       "Juli",   "August",  "September", "Oktober", "November", "Dezember"};
+
+// "€5 Millionen", "2,5 Mrd. €": amounts of millions and milliards, said with
+// the scale before the currency ("fünf Millionen Euro").
+Fst scaledMoney() {
+  struct Scale {
+    std::string_view one, many;
+    std::vector<std::string> written;
+  };
+  const std::array<Scale, 2> scales{{{"Million", "Millionen", {"Million", "Millionen", "Mio."}},
+                                     {"Milliarde", "Milliarden", {"Milliarde", "Milliarden", "Mrd."}}}};
+  const Fst below = compose(unite({byteRange('0', '9'), sequence({byteRange('1', '9'), byteRange('0', '9')}),
+                                   sequence({byteRange('1', '9'), byteRange('0', '9'), byteRange('0', '9')})}),
+                            number());
+  const Fst several = compose(unite({oneOf("23456789"), sequence({byteRange('1', '9'), plus(byteRange('0', '9'))})}), below);
+  std::vector<Fst> amounts;
+  for (const Scale& scale : scales) {
+    std::vector<Fst> written;
+    for (const std::string& word : scale.written) written.push_back(erase(word));
+    Fst scaleWord = sequence({someSpaces(), unite(std::move(written))});
+    Fst decimals = sequence({erase(","), insert("Komma "), fractionDigits()});
+    amounts.push_back(sequence({field("integer_part", cross("1", "eine")), scaleWord, field("quantity", insert(std::string(scale.one)))}));
+    amounts.push_back(sequence({field("integer_part", several), scaleWord, field("quantity", insert(std::string(scale.many)))}));
+    amounts.push_back(sequence({field("integer_part", below), field("fractional_part", decimals), scaleWord,
+                                field("quantity", insert(std::string(scale.many)))}));
+  }
+  const Fst amount = unite(std::move(amounts));
+  std::vector<Fst> forms;
+  for (const Currency& currency : kCurrencies) {
+    const std::string sign(currency.sign);
+    Fst major = field("currency_maj", insert(std::string(currency.major)));
+    forms.push_back(sequence({erase(sign), spaceOrNone(), amount, major}));
+    forms.push_back(sequence({amount, spaceOrNone(), erase(sign), major}));
+  }
+  return classToken("money", {unite(std::move(forms)), preserveOrder()});
+}
+
 Fst month() {
-  static constexpr std::array<std::string_view, 12> kMonths{"Januar", "Februar", "März",      "April",   "Mai",      "Juni",
-                                                           "Juli",   "August",  "September", "Oktober", "November", "Dezember"};
   static constexpr std::array<std::string_view, 12> kShort{"Jan.", "Feb.", "Mär.", "Apr.", "", "",
                                                            "", "Aug.", "Sep.", "Okt.", "Nov.", "Dez."};
   StringPairs pairs;
   for (std::size_t m = 0; m < 12; ++m) {
-    pairs.emplace_back(std::string(kMonths[m]), std::string(kMonths[m]));
-    if (!kShort[m].empty()) pairs.emplace_back(std::string(kShort[m]), std::string(kMonths[m]));
+    pairs.emplace_back(kMonths[m], kMonths[m]);
+    if (!kShort[m].empty()) pairs.emplace_back(std::string(kShort[m]), kMonths[m]);
   }
   pairs.emplace_back("Sept.", "September");
   return table(pairs);
@@ -122,6 +161,13 @@ Fst year() {
   return table(pairs);
 }
 
+// A year of two digits, said as its number ("26" sechsundzwanzig).
+Fst shortYear() {
+  StringPairs pairs;
+  for (std::uint64_t y = 0; y <= 99; ++y) pairs.emplace_back(twoDigits(y), y == 0 ? "null" : spokenValue(germanNumbers(), y));
+  return table(pairs);
+}
+
 Fst date() {
   StringPairs days;
   for (std::uint64_t d = 1; d <= 31; ++d) {
@@ -129,6 +175,10 @@ Fst date() {
     if (d < 10) days.emplace_back(twoDigits(d) + ".", ordinalWord(d) + "r");
   }
   Fst day = field("day", table(days));
+  // "13.12.2026", "13/12/26", "13-12-2026": said as "13. Dezember 2026".
+  StringPairs numericDays;
+  for (const auto& [written, spoken] : days) numericDays.emplace_back(written.substr(0, written.size() - 1), spoken);
+  Fst numeric = numericDate(table(numericDays), monthByNumber(kMonths), unite({year(), shortYear()}), {".", "/", "-"});
   Fst withYear = sequence({day, someSpaces(), field("month", month()), someSpaces(), field("year", year()), preserveOrder()});
   Fst withoutYear = sequence({day, someSpaces(), field("month", month())});
   Fst monthYear = sequence({field("month", month()), someSpaces(), field("year", year())});
@@ -136,7 +186,7 @@ Fst date() {
   StringPairs years;
   for (std::uint64_t y = 1100; y <= 1999; ++y) years.emplace_back(std::to_string(y), yearWords(y));
   return unite({classToken("date", {withYear}), classToken("date", {withoutYear}), classToken("date", {monthYear}),
-                classToken("date", {field("year", table(years))})});
+                classToken("date", {field("year", table(years))}), classToken("date", {numeric})});
 }
 
 Fst time() {
@@ -152,6 +202,31 @@ Fst time() {
   Fst full = sequence({field("hours", table(hours)), erase(":"), field("minutes", table(minutes)), uhr});
   Fst whole = sequence({field("hours", table(hours)), erase(":00"), uhr});
   return unite({classToken("time", {full}), classToken("time", {whole})});
+}
+
+Fst telephone() {
+  TelephoneWords words;
+  words.digits = digitWords();
+  words.trunkPrefix = true;
+  return telephoneClass(words);
+}
+
+const ElectronicWords& electronicWords() {
+  static const ElectronicWords words = [] {
+    ElectronicWords w;
+    w.digits = digitWords();
+    w.at = "at";
+    w.dot = "Punkt";
+    w.colon = "Doppelpunkt";
+    w.slash = "Slash";
+    w.dash = "Bindestrich";
+    w.underscore = "Unterstrich";
+    w.tilde = "Tilde";
+    w.question = "Fragezeichen";
+    w.equals = "Gleichheitszeichen";
+    return w;
+  }();
+  return words;
 }
 
 // "Drittel", "Viertel", "Zwanzigstel": the ordinal with its final e made a
@@ -209,7 +284,9 @@ Fst leadingCurrency() {
 
 Fst classifier() {
   // A bare number of four digits is a year before it is a cardinal.
-  return grammars::classifier({weighted(cardinal(), 0.1F), decimal(), money(), date(), time(), fraction(), measure()}, Spacing::Spaced, {},
+  return grammars::classifier({weighted(cardinal(), 0.1F), decimal(), money(), scaledMoney(), date(), time(), fraction(),
+                               measure(), telephone(), electronicClass(electronicWords())},
+                              Spacing::Spaced, {},
                               {ordinal()});
 }
 
@@ -221,11 +298,14 @@ Fst verbalizer() {
           {"decimal", {{"negative", "", ""}, {"integer_part", "", ""}, {"fractional_part", "Komma", ""}}},
           {"money", {{"integer_part", "", ""}, {"currency_maj", "", ""}, {"fractional_part", "", ""}, {"currency_min", "", ""}}},
           {"money", {{"fractional_part", "", ""}, {"currency_min", "", ""}}},
+          {"money", {{"integer_part", "", ""}, {"fractional_part", "", ""}, {"quantity", "", ""}, {"currency_maj", "", ""}}},
           {"date", {{"day", "", ""}, {"month", "", ""}, {"year", "", ""}}},
           {"time", {{"hours", "", "Uhr"}, {"minutes", "", ""}}},
           {"fraction", {{"integer_part", "", ""}, {"numerator", "", ""}, {"denominator", "", ""}}},
           {"measure", {{"negative", "", ""}, {"integer", "", ""}, {"integer_part", "", ""},
                        {"fractional_part", "Komma", ""}, {"units", "", ""}}},
+          {"telephone", {{"country_code", "plus", ""}, {"number_part", "", ""}}},
+          electronicSpoken(electronicWords()),
       },
       Spacing::Spaced, {leadingCurrency()});
 }

@@ -1,10 +1,15 @@
 // The Spanish classes: each reads one written expression and writes one
 // tagged token whose values are already Spanish words.
 
+#include "textnorm/grammars/common/ElectronicGrammar.h"
+#include "textnorm/grammars/common/NumericDate.h"
+#include "textnorm/grammars/common/TelephoneGrammar.h"
 #include "textnorm/grammars/common/TokenFrame.h"
 #include "textnorm/grammars/en/TaggedText.h"
 #include "textnorm/grammars/es/SpanishGrammars.h"
 #include "textnorm/grammars/es/SpanishNumbers.h"
+
+#include <fst/difference.h>
 
 #include <array>
 #include <string>
@@ -51,6 +56,22 @@ Fst notOne() { return unite({oneOf("023456789"), sequence({byteRange(1, 255), pl
 
 // More than one, without leading zero.
 Fst several() { return unite({oneOf("23456789"), sequence({byteRange('1', '9'), plus(byteRange(1, 255))})}); }
+
+// Whole millions ("1.000.000", "25 000 000"): the currency follows them with
+// "de" ("un millón de euros").
+Fst exactMillions() {
+  Fst mark = optional(unite({accept("."), accept("\u00A0"), accept("\u202F"), accept(" ")}));
+  Fst thousand = sequence({mark, accept("000")});
+  Fst head = sequence({byteRange('1', '9'), optional(byteRange('0', '9')), optional(byteRange('0', '9'))});
+  return optimize(sequence({head, thousand, thousand}));
+}
+
+// More than one and no whole millions.
+Fst severalUnits() {
+  Fst units;
+  ::fst::Difference(optimize(notOne()), exactMillions(), &units);
+  return units;
+}
 
 Fst negative() { return field("negative", cross("-", "menos")); }
 
@@ -126,7 +147,7 @@ Fst money() {
       Fst centsPart = sequence({erase(","), field("fractional_part", cents(currency, true))});
       Fst centsAlone = sequence({erase("0,"), field("fractional_part", cents(currency, false))});
       for (bool single : {true, false}) {
-        Fst amount = compose(single ? one() : notOne(), count(feminine));
+        Fst amount = compose(single ? one() : severalUnits(), count(feminine));
         // No whole units before cents: the cents alone are said.
         Fst units = compose(single ? one() : several(), count(feminine));
         endings.push_back(sequence({field("integer_part", amount), noCents, major(single), signAfter}));
@@ -138,6 +159,11 @@ Fst money() {
         const std::string word(single ? currency.major : currency.majorPlural);
         endings.push_back(sequence({field("integer_part", amount), someSpaces(), erase(word), major(single)}));
       }
+      Fst millions = field("integer_part", compose(exactMillions(), count(false)));
+      Fst ofCurrency = field("currency_maj", insert("de " + std::string(currency.majorPlural)));
+      endings.push_back(sequence({millions, noCents, ofCurrency, signAfter}));
+      endings.push_back(sequence({millions, someSpaces(), erase(std::string(currency.majorPlural)), ofCurrency}));
+      leading.push_back(sequence({erase(sign), spaceOrNone(), ofCurrency, millions, noCents}));
       forms.push_back(classToken("money", {centsAlone, signAfter}));
       forms.push_back(classToken("money", {erase(sign), spaceOrNone(), centsAlone}));
     }
@@ -147,16 +173,46 @@ Fst money() {
   return unite(std::move(forms));
 }
 
-const std::array<std::string_view, 12> kMonths{"enero", "febrero", "marzo",      "abril",   "mayo",      "junio",
-                                               "julio", "agosto",  "septiembre", "octubre", "noviembre", "diciembre"};
+// "€5 millones", "2,5 millones €": the amount, its scale, then "de" and the
+// currency ("cinco millones de euros").
+Fst scaledMoney() {
+  const Fst below = compose(unite({byteRange('0', '9'), sequence({byteRange('1', '9'), byteRange('0', '9')}),
+                                   sequence({byteRange('1', '9'), byteRange('0', '9'), byteRange('0', '9')})}),
+                            number());
+  const Fst several = compose(unite({oneOf("23456789"), sequence({byteRange('1', '9'), plus(byteRange('0', '9'))})}), below);
+  auto scale = [](std::vector<std::string_view> written, std::string_view spoken) {
+    std::vector<Fst> words;
+    for (std::string_view word : written) words.push_back(erase(word));
+    return sequence({someSpaces(), unite(std::move(words)), field("quantity", insert(spoken))});
+  };
+  Fst decimals = field("fractional_part", sequence({erase(","), insert("coma "), fractionDigits()}));
+  Fst amount = unite({sequence({field("integer_part", cross("1", "un")), unite({scale({"millón", "millon"}, "millón"),
+                                                                              scale({"billón", "billon"}, "billón")})}),
+                      sequence({field("integer_part", several), unite({scale({"millones"}, "millones"),
+                                                                      scale({"mil millones"}, "mil millones"),
+                                                                      scale({"billones"}, "billones")})}),
+                      sequence({field("integer_part", below), decimals,
+                                unite({scale({"millones"}, "millones"), scale({"billones"}, "billones")})})});
+  std::vector<Fst> forms;
+  for (const Currency& currency : kCurrencies) {
+    const std::string sign(currency.sign);
+    Fst ofCurrency = field("currency_maj", insert("de " + std::string(currency.majorPlural)));
+    forms.push_back(sequence({erase(sign), spaceOrNone(), amount, ofCurrency}));
+    forms.push_back(sequence({amount, spaceOrNone(), erase(sign), ofCurrency}));
+  }
+  return classToken("money", {unite(std::move(forms)), preserveOrder()});
+}
+
+const std::vector<std::string> kMonths{"enero", "febrero", "marzo",      "abril",   "mayo",      "junio",
+                                       "julio", "agosto",  "septiembre", "octubre", "noviembre", "diciembre"};
 
 Fst month() {
   StringPairs pairs;
-  for (std::string_view name : kMonths) {
-    std::string capital(name);
+  for (const std::string& name : kMonths) {
+    std::string capital = name;
     capital[0] = static_cast<char>(capital[0] - 'a' + 'A');
-    pairs.emplace_back(std::string(name), std::string(name));
-    pairs.emplace_back(capital, std::string(name));
+    pairs.emplace_back(name, name);
+    pairs.emplace_back(capital, name);
   }
   return table(pairs);
 }
@@ -171,8 +227,13 @@ Fst date() {
   for (std::uint64_t y = 1000; y <= 2199; ++y) years.emplace_back(std::to_string(y), spokenValue(spanishNumbers(), y));
   Fst de = sequence({someSpaces(), erase("de"), someSpaces()});
   Fst dayMonth = sequence({field("day", table(days)), de, field("month", month())});
+  // "13/12/2026", "13-12-26": said as "13 de diciembre de 2026".
+  StringPairs shortYears;
+  for (std::uint64_t y = 0; y <= 99; ++y) shortYears.emplace_back(twoDigits(y), y == 0 ? "cero" : belowThousand(y));
+  Fst numeric = numericDate(table(days), monthByNumber(kMonths), unite({table(years), table(shortYears)}), {"/", "-"});
   return unite({classToken("date", {dayMonth}),
-                classToken("date", {dayMonth, de, field("year", table(years)), preserveOrder()})});
+                classToken("date", {dayMonth, de, field("year", table(years)), preserveOrder()}),
+                classToken("date", {numeric})});
 }
 
 Fst time() {
@@ -265,12 +326,38 @@ Fst measure() {
   return unite(std::move(forms));
 }
 
+Fst telephone() {
+  TelephoneWords words;
+  words.digits = digitWords();
+  words.extension = number();
+  return telephoneClass(words);
+}
+
+const ElectronicWords& electronicWords() {
+  static const ElectronicWords words = [] {
+    ElectronicWords w;
+    w.digits = digitWords();
+    w.at = "arroba";
+    w.dot = "punto";
+    w.colon = "dos puntos";
+    w.slash = "barra";
+    w.dash = "guion";
+    w.underscore = "guion bajo";
+    w.tilde = "tilde";
+    w.question = "signo de interrogación";
+    w.equals = "signo igual";
+    return w;
+  }();
+  return words;
+}
+
 // "$5,50": the currency the classifier wrote first is spoken after the
 // amount.
 Fst leadingCurrency() {
   std::vector<Fst> forms;
   for (const Currency& currency : kCurrencies) {
-    for (std::string_view word : {currency.major, currency.majorPlural}) {
+    const std::string ofCurrency = "de " + std::string(currency.majorPlural);
+    for (std::string_view word : {currency.major, currency.majorPlural, std::string_view(ofCurrency)}) {
       Fst amount = spokenField({"integer_part", "", std::string(word)}, Spacing::Spaced);
       Fst cents = optional(spokenField({"fractional_part", "", ""}, Spacing::Spaced));
       forms.push_back(en::readClassToken("money", sequence({en::readField("currency_maj", erase(word)), amount, cents,
@@ -283,7 +370,8 @@ Fst leadingCurrency() {
 }  // namespace
 
 Fst classifier() {
-  return grammars::classifier({cardinal(), ordinal(), decimal(), money(), date(), time(), fraction(), measure()},
+  return grammars::classifier({cardinal(), ordinal(), decimal(), money(), scaledMoney(), date(), time(), fraction(),
+                               measure(), telephone(), electronicClass(electronicWords())},
                               Spacing::Spaced);
 }
 
@@ -294,11 +382,14 @@ Fst verbalizer() {
           {"ordinal", {{"integer", "", ""}}},
           {"decimal", {{"negative", "", ""}, {"integer_part", "", ""}, {"fractional_part", "coma", ""}}},
           {"money", {{"integer_part", "", ""}, {"currency_maj", "", ""}, {"fractional_part", "", ""}}},
+          {"money", {{"integer_part", "", ""}, {"fractional_part", "", ""}, {"quantity", "", ""}, {"currency_maj", "", ""}}},
           {"date", {{"day", "", ""}, {"month", "de", ""}, {"year", "de", ""}}},
           {"time", {{"hours", "", ""}, {"minutes", "y", ""}}},
           {"fraction", {{"integer_part", "", "y"}, {"numerator", "", ""}, {"denominator", "", ""}}},
           {"measure", {{"negative", "", ""}, {"integer", "", ""}, {"integer_part", "", ""},
                        {"fractional_part", "coma", ""}, {"units", "", ""}}},
+          {"telephone", {{"country_code", "más", ""}, {"number_part", "", ""}, {"extension", "extensión", ""}}},
+          electronicSpoken(electronicWords()),
       },
       Spacing::Spaced, {leadingCurrency()});
 }

@@ -1,6 +1,7 @@
 // The French classes: cardinals, ordinals, decimals, fractions and dates,
 // each written as one tagged token whose values are already French words.
 
+#include "textnorm/grammars/common/NumericDate.h"
 #include "textnorm/grammars/common/TokenFrame.h"
 #include "textnorm/grammars/en/TaggedText.h"
 #include "textnorm/grammars/fr/FrenchGrammars.h"
@@ -70,24 +71,29 @@ Fst fraction() {
 }
 
 Fst date() {
-  static constexpr std::array<std::string_view, 12> kMonths{"janvier", "février", "mars",      "avril",   "mai",      "juin",
-                                                           "juillet", "août",    "septembre", "octobre", "novembre", "décembre"};
+  static const std::vector<std::string> kMonths{"janvier", "février", "mars",      "avril",   "mai",      "juin",
+                                                "juillet", "août",    "septembre", "octobre", "novembre", "décembre"};
   StringPairs months;
-  for (std::string_view name : kMonths) months.emplace_back(std::string(name), std::string(name));
+  for (const std::string& name : kMonths) months.emplace_back(name, name);
   StringPairs days;
   for (std::uint64_t d = 1; d <= 31; ++d) {
     const std::string words = d == 1 ? "premier" : belowThousand(d, true);
     days.emplace_back(std::to_string(d), words);
     if (d < 10) days.emplace_back("0" + std::to_string(d), words);
   }
-  days.emplace_back("1er", "premier");
-  days.emplace_back("1ᵉʳ", "premier");
+  // "13/12/2026", "01-02-26": said as "13 décembre 2026".
+  StringPairs shortYears;
+  for (std::uint64_t y = 0; y <= 99; ++y) shortYears.emplace_back((y < 10 ? "0" : "") + std::to_string(y), y == 0 ? "zéro" : belowThousand(y, true));
   StringPairs years;
   for (std::uint64_t y = 1000; y <= 2199; ++y) years.emplace_back(std::to_string(y), spokenValue(frenchNumbers(), y));
+  Fst numeric = numericDate(table(days), monthByNumber(kMonths), unite({table(years), table(shortYears)}), {"/", "-"});
+  days.emplace_back("1er", "premier");
+  days.emplace_back("1ᵉʳ", "premier");
   Fst gap = plus(oneOf(" ", false));
   Fst dayMonth = sequence({field("day", table(days)), gap, field("month", table(months))});
   return unite({classToken("date", {dayMonth}),
-                classToken("date", {dayMonth, gap, field("year", table(years)), preserveOrder()})});
+                classToken("date", {dayMonth, gap, field("year", table(years)), preserveOrder()}),
+                classToken("date", {numeric})});
 }
 
 }  // namespace

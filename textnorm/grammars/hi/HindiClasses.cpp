@@ -1,6 +1,9 @@
 // The Hindi classes: each reads one written expression and writes one
 // tagged token whose values are already Hindi words in Devanagari.
 
+#include "textnorm/grammars/common/ElectronicGrammar.h"
+#include "textnorm/grammars/common/NumericDate.h"
+#include "textnorm/grammars/common/TelephoneGrammar.h"
 #include "textnorm/grammars/common/TokenFrame.h"
 #include "textnorm/grammars/en/TaggedText.h"
 #include "textnorm/grammars/hi/HindiGrammars.h"
@@ -95,10 +98,10 @@ Fst money() {
 }
 
 Fst date() {
-  static constexpr std::array<std::string_view, 12> kMonths{"जनवरी", "फ़रवरी", "मार्च",   "अप्रैल",  "मई",    "जून",
-                                                           "जुलाई", "अगस्त",  "सितंबर", "अक्टूबर", "नवंबर", "दिसंबर"};
+  static const std::vector<std::string> kMonths{"जनवरी", "फ़रवरी", "मार्च",   "अप्रैल",  "मई",    "जून",
+                                                "जुलाई", "अगस्त",  "सितंबर", "अक्टूबर", "नवंबर", "दिसंबर"};
   StringPairs months;
-  for (std::string_view name : kMonths) months.emplace_back(std::string(name), std::string(name));
+  for (const std::string& name : kMonths) months.emplace_back(name, name);
   StringPairs days;
   for (std::uint64_t d = 1; d <= 31; ++d) {
     days.emplace_back(std::to_string(d), wordBelowHundred(d));
@@ -117,7 +120,10 @@ Fst date() {
   for (const auto& [written, spoken] : years) {
     if (written >= "1100" && written < "2000") lastMillennium.emplace_back(written, spoken);
   }
+  // "25/12/2024", "25-12-2024": said as "25 दिसंबर 2024".
+  Fst numeric = numericDate(table(days), monthByNumber(kMonths), table(years), {"/", "-"});
   return unite({classToken("date", {dayMonth}), classToken("date", {field("year", table(lastMillennium))}),
+                classToken("date", {numeric}),
                 classToken("date", {dayMonth, optional(erase(",")), someSpaces(), field("year", table(years)), preserveOrder()})});
 }
 
@@ -161,12 +167,39 @@ Fst measure() {
                                        field("units", table(kUnits)), preserveOrder()})});
 }
 
+Fst telephone() {
+  TelephoneWords words;
+  words.digits = digitWords();
+  words.extension = number();
+  words.trunkPrefix = true;
+  words.mobilePairs = true;
+  return telephoneClass(words);
+}
+
+const ElectronicWords& electronicWords() {
+  static const ElectronicWords words = [] {
+    ElectronicWords w;
+    w.digits = digitWords();
+    w.at = "एट";
+    w.dot = "डॉट";
+    w.colon = "कोलन";
+    w.slash = "स्लैश";
+    w.dash = "डैश";
+    w.underscore = "अंडरस्कोर";
+    w.tilde = "टिल्ड";
+    w.pathField = true;
+    return w;
+  }();
+  return words;
+}
+
 }  // namespace
 
 Fst classifier() {
   // A bare number of four digits from 1100 to 1999 is a year before it is
   // a cardinal.
-  return grammars::classifier({weighted(cardinal(), 0.1F), ordinal(), decimal(), money(), date(), time(), fraction(), measure()},
+  return grammars::classifier({weighted(cardinal(), 0.1F), ordinal(), decimal(), money(), date(), time(), fraction(), measure(),
+                               telephone(), electronicClass(electronicWords())},
                               Spacing::Spaced, {"।", "॥"});
 }
 
@@ -196,6 +229,8 @@ Fst verbalizer() {
           {"fraction", {{"integer_part", "", "पूर्णांक"}, {"numerator", "", "बटा"}, {"denominator", "", ""}}},
           {"measure", {{"negative", "", ""}, {"integer", "", ""}, {"integer_part", "", ""},
                        {"fractional_part", "दशमलव", ""}, {"units", "", ""}}},
+          {"telephone", {{"country_code", "प्लस", ""}, {"number_part", "", ""}, {"extension", "एक्सटेंशन", ""}}},
+          electronicSpoken(electronicWords()),
       },
       Spacing::Spaced, std::move(leading));
 }

@@ -41,6 +41,68 @@ TEST(SpanishGrammarRoute, SpeaksSentencesInSpanish) {
   for (const auto& [written, spoken] : cases) EXPECT_EQ(es::normalize(written), spoken) << written;
 }
 
+using Cases = std::vector<std::pair<std::string, std::string>>;
+
+void expectSpoken(const Cases& cases) {
+  for (const auto& [written, spoken] : cases) {
+    EXPECT_EQ(es::normalize(written), spoken) << written;
+    checks::expectWellFormed(es::CLASSIFY, es::VERBALIZE, written, kSpanish);
+  }
+}
+
+TEST(SpanishGrammarRoute, SpeaksNumericDatesWithTheMonthsName) {
+  expectSpoken({
+      {"El 13/12/2026.", "El trece de diciembre de dos mil veintiséis."},
+      {"1/2/2020", "uno de febrero de dos mil veinte"},
+      {"01-02-2020", "uno de febrero de dos mil veinte"},
+      {"5/3/24", "cinco de marzo de veinticuatro"},
+      // A full stop does not separate a Spanish date, and there is no
+      // thirteenth month.
+      {"1.2.2020", "uno.dos.dos mil veinte"},
+      {"1/13/2020", "un treceavo / dos mil veinte"},
+  });
+}
+
+TEST(SpanishGrammarRoute, SpeaksTelephoneNumbersDigitByDigit) {
+  expectSpoken({
+      {"Llama al (91) 123-4567.", "Llama al nueve uno uno dos tres cuatro cinco seis siete."},
+      {"+34 912 345 678", "más tres cuatro nueve uno dos tres cuatro cinco seis siete ocho"},
+      {"912-345-678 ext. 20", "nueve uno dos tres cuatro cinco seis siete ocho extensión veinte"},
+      {"654-3210", "seis cinco cuatro tres dos uno cero"},
+      // Grouped by spaces it is a number; a range of years and a date stay
+      // what they are.
+      {"912 345 678", "novecientos doce millones trescientos cuarenta y cinco mil seiscientos setenta y ocho"},
+      {"1990-2000", "mil novecientos noventa-dos mil"},
+      {"13-12-2026", "trece de diciembre de dos mil veintiséis"},
+  });
+}
+
+TEST(SpanishGrammarRoute, SpellsElectronicAddresses) {
+  expectSpoken({
+      {"Escribe a ana_2@correo.es.", "Escribe a a n a guion bajo dos arroba c o r r e o punto e s."},
+      {"https://www.ejemplo.es/a-b", "h t t p s dos puntos barra barra w w w punto e j e m p l o punto e s barra a guion b"},
+      {"www.Tienda.com/?id=7", "w w w punto t i e n d a punto c o m barra signo de interrogación i d signo igual siete"},
+      {"Mira ejemplo.es o @ana", "Mira ejemplo.es o @ana"},
+  });
+}
+
+TEST(SpanishGrammarRoute, SaysDeBeforeTheCurrencyOfWholeMillions) {
+  expectSpoken({
+      {"Cuesta 1.000.000 €.", "Cuesta un millón de euros."},
+      {"€1.000.000", "un millón de euros"},
+      {"25 000 000 $", "veinticinco millones de dólares"},
+      {"£2.000.000", "dos millones de libras"},
+      {"3.000.000 euros", "tres millones de euros"},
+      {"€5 millones", "cinco millones de euros"},
+      {"2,5 millones €", "dos coma cinco millones de euros"},
+      {"€1 millón", "un millón de euros"},
+      {"$3 mil millones", "tres mil millones de dólares"},
+      // Not whole millions: the currency follows the number directly.
+      {"1.500.000 €", "un millón quinientos mil euros"},
+      {"21.000 €", "veintiún mil euros"},
+  });
+}
+
 TEST(SpanishGrammarRoute, ATextWithNothingToSpeakComesBackByteForByte) {
   for (const char* input : {"Nada que decir.", "", "  ¿Qué tal? \t", "Con 3D y A380", "año"}) {
     EXPECT_EQ(engine::apply(es::CLASSIFY.get(), input), std::nullopt) << input;
@@ -102,7 +164,55 @@ TEST(SpanishGrammarRoute, GeneratedExpressionsComeBackWithTheirDigits) {
   }
 }
 
+// Numeric dates, telephone numbers, e-mail and web addresses, and amounts
+// with a scale word, each with the digits the inverse normalizer writes back
+// (a numeric date comes back with its month's name: its day and year).
+std::vector<std::pair<std::string, std::string>> generatedAddressesAndDates() {
+  std::mt19937_64 random(55);
+  auto between = [&](std::uint64_t low, std::uint64_t high) {
+    return std::uniform_int_distribution<std::uint64_t>(low, high)(random);
+  };
+  auto digits = [&](std::size_t count) {
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i) text += static_cast<char>('0' + between(0, 9));
+    return text;
+  };
+  auto word = [&](std::size_t count) {
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i) text += static_cast<char>('a' + between(0, 25));
+    return text;
+  };
+  static const std::vector<std::string> kSeparators{"/", "-"};
+  static const std::vector<std::string> kSigns{"€", "$"};
+  std::vector<std::pair<std::string, std::string>> expressions;
+  auto add = [&](const std::string& written) { expressions.emplace_back(written, checks::digitsOf(written)); };
+  for (int i = 0; i < 100; ++i) {
+    const std::string separator = kSeparators[between(0, 1)];
+    const std::string day = std::to_string(between(10, 28));
+    const std::string year = std::to_string(between(1100, 2199));
+    expressions.emplace_back(day + separator + std::to_string(between(1, 12)) + separator + year, day + year);
+    const std::string local = std::to_string(between(1, 9)) + digits(2) + "-" + digits(3) + "-" + digits(3);
+    add(between(0, 1) ? "+" + std::to_string(between(10, 99)) + " " + local : local);
+    add(std::to_string(between(1, 9)) + digits(2) + "-" + digits(4) + " ext. " + std::to_string(between(10, 999)));
+    add(word(between(2, 6)) + "." + word(between(2, 6)) + std::to_string(between(1, 99)) + "@" + word(between(2, 6)) + ".es");
+    add("https://www." + word(between(2, 6)) + ".es/" + word(between(1, 5)) + std::to_string(between(1, 9)));
+    add(kSigns[between(0, 1)] + std::to_string(between(10, 999)) + " millones");
+  }
+  return expressions;
+}
+
+TEST(SpanishGrammarRoute, GeneratedAddressesAndDatesComeBackWithTheirDigits) {
+  for (const auto& [written, digits] : generatedAddressesAndDates()) {
+    const std::string spoken = es::normalize(written);
+    const std::string back = lib::normalize_with_lang(spoken, "es");
+    EXPECT_EQ(checks::digitsOf(back), digits) << written << " -> " << spoken << " -> " << back;
+  }
+}
+
 TEST(SpanishGrammarRoute, TokensUseOnlySpanishClassesAndFieldsAndAreAllVerbalized) {
+  for (const auto& [written, digits] : generatedAddressesAndDates()) {
+    checks::expectWellFormed(es::CLASSIFY, es::VERBALIZE, "Son " + written + " hoy.", kSpanish);
+  }
   for (const std::string& written : generatedExpressions()) {
     checks::expectWellFormed(es::CLASSIFY, es::VERBALIZE, "Son " + written + " hoy.", kSpanish);
   }

@@ -36,6 +36,41 @@ TEST(FrenchGrammarRoute, SpeaksSentencesInFrench) {
   for (const auto& [written, spoken] : cases) EXPECT_EQ(fr::normalize(written), spoken) << written;
 }
 
+TEST(FrenchGrammarRoute, SpeaksNumericDatesWithTheMonthsName) {
+  const std::vector<std::pair<std::string, std::string>> cases{
+      {"Le 13/12/2026.", "Le treize décembre deux mille vingt-six."},
+      {"1/2/2020", "premier février deux mille vingt"},
+      {"01-02-26", "premier février vingt-six"},
+      {"21/8/1999", "vingt et un août mille neuf cent quatre-vingt-dix-neuf"},
+      // A full stop does not separate a French date.
+      {"1.2.2020", "un.deux.deux mille vingt"},
+  };
+  for (const auto& [written, spoken] : cases) {
+    EXPECT_EQ(fr::normalize(written), spoken) << written;
+    checks::expectWellFormed(fr::CLASSIFY, fr::VERBALIZE, written, kFrench);
+  }
+}
+
+TEST(FrenchGrammarRoute, NumericDatesComeBackWithTheirDayAndYear) {
+  static const std::vector<std::string> kMonths{"janvier", "février", "mars",      "avril",   "mai",      "juin",
+                                                "juillet", "août",    "septembre", "octobre", "novembre", "décembre"};
+  std::mt19937_64 random(55);
+  auto between = [&](std::uint64_t low, std::uint64_t high) {
+    return std::uniform_int_distribution<std::uint64_t>(low, high)(random);
+  };
+  for (int i = 0; i < 100; ++i) {
+    const std::string day = std::to_string(between(10, 28));
+    const std::uint64_t month = between(1, 12);
+    const std::string year = std::to_string(between(1100, 2199));
+    const std::string separator = between(0, 1) ? "/" : "-";
+    const std::string written = day + separator + std::to_string(month) + separator + year;
+    const std::string spoken = fr::normalize(written);
+    EXPECT_EQ(spoken, fr::normalize(day + " " + kMonths[month - 1] + " " + year)) << written;
+    const std::string back = lib::normalize_with_lang(spoken, "fr");
+    EXPECT_EQ(checks::digitsOf(back), day + year) << written << " -> " << spoken << " -> " << back;
+  }
+}
+
 TEST(FrenchGrammarRoute, ATextWithNothingToSpeakComesBackByteForByte) {
   for (const char* input : {"Rien à dire.", "", "  « Voilà » \t", "Un A380 en 3D"}) {
     EXPECT_EQ(engine::apply(fr::CLASSIFY.get(), input), std::nullopt) << input;

@@ -40,6 +40,45 @@ TEST(HindiGrammarRoute, SpeaksSentencesInDevanagari) {
   for (const auto& [written, spoken] : cases) EXPECT_EQ(hi::normalize(written), spoken) << written;
 }
 
+using Cases = std::vector<std::pair<std::string, std::string>>;
+
+void expectSpoken(const Cases& cases) {
+  for (const auto& [written, spoken] : cases) {
+    EXPECT_EQ(hi::normalize(written), spoken) << written;
+    checks::expectWellFormed(hi::CLASSIFY, hi::VERBALIZE, written, kHindi);
+  }
+}
+
+TEST(HindiGrammarRoute, SpeaksNumericDatesWithTheMonthsName) {
+  expectSpoken({
+      {"25/12/2024 को आना।", "पच्चीस दिसंबर दो हज़ार चौबीस को आना।"},
+      {"5-3-2024", "पाँच मार्च दो हज़ार चौबीस"},
+      {"05/03/1999", "पाँच मार्च उन्नीस सौ निन्यानवे"},
+      // No thirty-second day.
+      {"32/01/2024", "32/01/2024"},
+  });
+}
+
+TEST(HindiGrammarRoute, SpeaksTelephoneNumbersDigitByDigit) {
+  expectSpoken({
+      {"मेरा नंबर 98765 43210 है।", "मेरा नंबर नौ आठ सात छह पाँच चार तीन दो एक शून्य है।"},
+      {"+91 98765 43210", "प्लस नौ एक नौ आठ सात छह पाँच चार तीन दो एक शून्य"},
+      {"011-23456789 ext. 25", "शून्य एक एक दो तीन चार पाँच छह सात आठ नौ एक्सटेंशन पच्चीस"},
+      {"(011) 2345 6789", "शून्य एक एक दो तीन चार पाँच छह सात आठ नौ"},
+      // Two numbers, and a mobile number must begin with 6 to 9.
+      {"12345 67890", "बारह हज़ार तीन सौ पैंतालीस सड़सठ हज़ार आठ सौ नब्बे"},
+  });
+}
+
+TEST(HindiGrammarRoute, SpellsElectronicAddresses) {
+  expectSpoken({
+      {"ईमेल ram.kumar@example.in पर भेजें।", "ईमेल r a m डॉट k u m a r एट e x a m p l e डॉट i n पर भेजें।"},
+      {"https://abc.in", "h t t p s कोलन स्लैश स्लैश a b c डॉट i n"},
+      {"देखें https://abc.in/a-b/c_1 और www.abc.co.in।",
+       "देखें h t t p s कोलन स्लैश स्लैश a b c डॉट i n स्लैश a डैश b स्लैश c अंडरस्कोर एक और w w w डॉट a b c डॉट c o डॉट i n।"},
+  });
+}
+
 TEST(HindiGrammarRoute, PostProcessorJoinsMarksToTheWordBefore) {
   EXPECT_EQ(engine::apply(hi::POST.get(), "तीन । ( चार ) , पाँच ?"), "तीन। (चार), पाँच?");
 }
@@ -81,6 +120,40 @@ std::vector<std::string> generatedSentences() {
   return sentences;
 }
 
+// Sentences holding numeric dates and telephone numbers, each with the
+// digits the inverse normalizer writes back (a numeric date comes back with
+// its month's name: its day and year).
+std::vector<std::pair<std::string, std::string>> generatedDatesAndNumbers() {
+  std::mt19937_64 random(55);
+  auto between = [&](std::uint64_t low, std::uint64_t high) {
+    return std::uniform_int_distribution<std::uint64_t>(low, high)(random);
+  };
+  auto digits = [&](std::size_t count) {
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i) text += static_cast<char>('0' + between(0, 9));
+    return text;
+  };
+  std::vector<std::pair<std::string, std::string>> sentences;
+  for (int i = 0; i < 100; ++i) {
+    const std::string separator = between(0, 1) ? "/" : "-";
+    const std::string day = std::to_string(between(10, 28));
+    const std::string year = std::to_string(between(1100, 2199));
+    sentences.emplace_back(day + separator + std::to_string(between(1, 12)) + separator + year + " को मिलो।", day + year);
+    const std::string mobile = std::to_string(between(6, 9)) + digits(4) + " " + digits(5);
+    const std::string number = between(0, 1) ? "+91 " + mobile : between(0, 1) ? mobile : "0" + std::to_string(between(1, 9)) + digits(1) + "-" + digits(8);
+    sentences.emplace_back("मेरा नंबर " + number + " है।", checks::digitsOf(number));
+  }
+  return sentences;
+}
+
+TEST(HindiGrammarRoute, GeneratedDatesAndTelephoneNumbersComeBackWithTheirDigits) {
+  for (const auto& [written, digits] : generatedDatesAndNumbers()) {
+    const std::string spoken = hi::normalize(written);
+    const std::string back = lib::normalize_with_lang(spoken, "hi");
+    EXPECT_EQ(checks::digitsOf(back), digits) << written << " -> " << spoken << " -> " << back;
+  }
+}
+
 TEST(HindiGrammarRoute, GeneratedSentencesComeBackWithTheirDigits) {
   for (const std::string& written : generatedSentences()) {
     const std::string spoken = hi::normalize(written);
@@ -91,6 +164,9 @@ TEST(HindiGrammarRoute, GeneratedSentencesComeBackWithTheirDigits) {
 
 TEST(HindiGrammarRoute, TokensUseOnlyHindiClassesAndFieldsAndAreAllVerbalized) {
   for (const std::string& written : generatedSentences()) checks::expectWellFormed(hi::CLASSIFY, hi::VERBALIZE, written, kHindi);
+  for (const auto& [written, digits] : generatedDatesAndNumbers()) {
+    checks::expectWellFormed(hi::CLASSIFY, hi::VERBALIZE, written, kHindi);
+  }
 }
 
 }  // namespace
