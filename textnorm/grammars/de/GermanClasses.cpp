@@ -117,9 +117,7 @@ Fst scaledMoney() {
   };
   const std::array<Scale, 2> scales{{{"Million", "Millionen", {"Million", "Millionen", "Mio."}},
                                      {"Milliarde", "Milliarden", {"Milliarde", "Milliarden", "Mrd."}}}};
-  const Fst below = compose(unite({byteRange('0', '9'), sequence({byteRange('1', '9'), byteRange('0', '9')}),
-                                   sequence({byteRange('1', '9'), byteRange('0', '9'), byteRange('0', '9')})}),
-                            number());
+  const Fst below = numberWords(germanNumbers(), {}, 1, "null");
   const Fst several = compose(unite({oneOf("23456789"), sequence({byteRange('1', '9'), plus(byteRange('0', '9'))})}), below);
   std::vector<Fst> amounts;
   for (const Scale& scale : scales) {

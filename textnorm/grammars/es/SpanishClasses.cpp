@@ -136,6 +136,11 @@ Fst money() {
   for (bool feminine : {false, true}) {
     std::vector<Fst> endings;
     std::vector<Fst> leading;
+    // Amounts of one and of more, said before the noun; before cents there
+    // are no whole units (the cents alone are said).
+    const std::array<Fst, 2> amounts{compose(one(), count(feminine)), compose(severalUnits(), count(feminine))};
+    const std::array<Fst, 2> units{amounts[0], compose(several(), count(feminine))};
+    const Fst millions = field("integer_part", compose(exactMillions(), count(false)));
     for (const Currency& currency : kCurrencies) {
       if (currency.feminine != feminine) continue;
       const std::string sign(currency.sign);
@@ -147,19 +152,17 @@ Fst money() {
       Fst centsPart = sequence({erase(","), field("fractional_part", cents(currency, true))});
       Fst centsAlone = sequence({erase("0,"), field("fractional_part", cents(currency, false))});
       for (bool single : {true, false}) {
-        Fst amount = compose(single ? one() : severalUnits(), count(feminine));
-        // No whole units before cents: the cents alone are said.
-        Fst units = compose(single ? one() : several(), count(feminine));
+        const Fst& amount = amounts[single ? 0 : 1];
+        const Fst& whole = units[single ? 0 : 1];
         endings.push_back(sequence({field("integer_part", amount), noCents, major(single), signAfter}));
-        endings.push_back(sequence({field("integer_part", units), major(single), centsPart, signAfter, preserveOrder()}));
+        endings.push_back(sequence({field("integer_part", whole), major(single), centsPart, signAfter, preserveOrder()}));
         leading.push_back(sequence({erase(sign), spaceOrNone(), major(single), field("integer_part", amount), noCents}));
-        leading.push_back(sequence({erase(sign), spaceOrNone(), major(single), field("integer_part", units), centsPart,
+        leading.push_back(sequence({erase(sign), spaceOrNone(), major(single), field("integer_part", whole), centsPart,
                                     preserveOrder()}));
         // "5 euros": the currency's own word after the amount.
         const std::string word(single ? currency.major : currency.majorPlural);
         endings.push_back(sequence({field("integer_part", amount), someSpaces(), erase(word), major(single)}));
       }
-      Fst millions = field("integer_part", compose(exactMillions(), count(false)));
       Fst ofCurrency = field("currency_maj", insert("de " + std::string(currency.majorPlural)));
       endings.push_back(sequence({millions, noCents, ofCurrency, signAfter}));
       endings.push_back(sequence({millions, someSpaces(), erase(std::string(currency.majorPlural)), ofCurrency}));
@@ -176,9 +179,7 @@ Fst money() {
 // "€5 millones", "2,5 millones €": the amount, its scale, then "de" and the
 // currency ("cinco millones de euros").
 Fst scaledMoney() {
-  const Fst below = compose(unite({byteRange('0', '9'), sequence({byteRange('1', '9'), byteRange('0', '9')}),
-                                   sequence({byteRange('1', '9'), byteRange('0', '9'), byteRange('0', '9')})}),
-                            number());
+  const Fst below = numberWords(spanishNumbers(), {}, 1, "cero");
   const Fst several = compose(unite({oneOf("23456789"), sequence({byteRange('1', '9'), plus(byteRange('0', '9'))})}), below);
   auto scale = [](std::vector<std::string_view> written, std::string_view spoken) {
     std::vector<Fst> words;
