@@ -31,12 +31,12 @@ Fst speller(const ElectronicWords& words) {
   return star(table(pairs));
 }
 
-// Reads `word` in any case; writes it as read when `keep`, else nothing.
-Fst anyCase(std::string_view word, bool keep = true) {
+// Reads `word` in any case and writes it as read.
+Fst anyCase(std::string_view word) {
   std::vector<Fst> letters;
   for (char c : word) {
     const std::string both = c >= 'a' && c <= 'z' ? std::string{c, static_cast<char>(c - 'a' + 'A')} : std::string(1, c);
-    letters.push_back(oneOf(both, keep));
+    letters.push_back(oneOf(both));
   }
   return sequence(std::move(letters));
 }
@@ -59,32 +59,33 @@ Fst pathShape() {
 }  // namespace
 
 Fst electronicClass(const ElectronicWords& words) {
-  const Fst spoken = speller(words);
-  auto said = [&](Fst shape) { return compose(optimize(std::move(shape)), spoken); };
   Fst localShape = sequence({alphanumeric(), optional(sequence({star(unite({alphanumeric(), oneOf("._+-")})), alphanumeric()}))});
-  Fst email = sequence({en::field("username", said(localShape)), erase("@"), en::field("domain", said(hostShape()))});
-
-  Fst protocol = unite({sequence({anyCase("https://", false), insert("h t t p s " + words.colon + " " + words.slash + " " + words.slash)}),
-                        sequence({anyCase("http://", false), insert("h t t p " + words.colon + " " + words.slash + " " + words.slash)})});
+  Fst email = sequence({en::field("username", localShape), erase("@"), en::field("domain", hostShape())});
+  Fst protocol = unite({anyCase("https://"), anyCase("http://")});
   Fst host = unite({hostShape(), sequence({anyCase("www."), hostShape()})});
   Fst www = sequence({anyCase("www."), hostShape(), optional(portShape())});
   std::vector<Fst> web;
   if (words.pathField) {
-    Fst path = optional(en::field("path", said(pathShape())));
-    web.push_back(sequence({en::field("protocol", protocol), en::field("domain", said(sequence({host, optional(portShape())}))),
+    Fst path = optional(en::field("path", pathShape()));
+    web.push_back(sequence({en::field("protocol", protocol), en::field("domain", sequence({host, optional(portShape())})),
                             path, en::preserveOrder()}));
-    web.push_back(sequence({en::field("domain", said(www)), std::move(path)}));
+    web.push_back(sequence({en::field("domain", www), std::move(path)}));
   } else {
     Fst path = optional(pathShape());
-    web.push_back(sequence({en::field("protocol", protocol),
-                            en::field("domain", said(sequence({host, optional(portShape()), path})))}));
-    web.push_back(en::field("domain", said(sequence({www, path}))));
+    web.push_back(sequence({en::field("protocol", protocol), en::field("domain", sequence({host, optional(portShape()), path}))}));
+    web.push_back(en::field("domain", sequence({www, path})));
   }
   return unite({en::classToken("electronic", {std::move(email)}), en::classToken("electronic", {unite(std::move(web))})});
 }
 
-SpokenClass electronicSpoken(const ElectronicWords& words) {
-  return {"electronic", {{"protocol", "", ""}, {"username", "", words.at}, {"domain", "", ""}, {"path", "", ""}}};
+Fst electronicReading(const ElectronicWords& words) {
+  const Fst spelled = speller(words);
+  auto read = [&](std::string_view name, std::string_view after) {
+    return en::readField(name, after.empty() ? spelled : sequence({spelled, insert(" " + std::string(after))}));
+  };
+  return en::readClassToken("electronic", sequence({optional(read("protocol", "")), optional(read("username", words.at)),
+                                                    read("domain", ""), optional(read("path", "")),
+                                                    optional(en::readPreserveOrder())}));
 }
 
 }  // namespace textnorm::grammars

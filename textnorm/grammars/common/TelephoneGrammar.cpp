@@ -1,6 +1,5 @@
 #include "textnorm/grammars/common/TelephoneGrammar.h"
 
-#include "textnorm/grammars/common/NumberGrammar.h"
 #include "textnorm/grammars/common/TokenFrame.h"
 #include "textnorm/grammars/en/TaggedText.h"
 
@@ -39,9 +38,10 @@ Fst between(const std::vector<std::string>& separators) {
   return sequence({unite(std::move(erased)), insert(" ")});
 }
 
-// Groups of digits joined by one of `separators`, spoken digit by digit.
-Fst groups(const Fst& spelled, const std::vector<std::string>& separators) {
-  return sequence({spelled, star(sequence({between(separators), spelled}))});
+// Groups of digits joined by one of `separators`, written with one space
+// between them.
+Fst groups(const std::vector<std::string>& separators) {
+  return sequence({plus(digit()), star(sequence({between(separators), plus(digit())}))});
 }
 
 // Dash-joined groups: the first and the last of three digits or more, and
@@ -59,38 +59,47 @@ Fst dashedShape() {
 }  // namespace
 
 Fst telephoneClass(const TelephoneWords& words) {
-  const Fst spelled = digitByDigit(words.digits, " ");
-  const Fst countryCode = compose(unite({digits(1), digits(2), digits(3)}), spelled);
+  const Fst countryCode = unite({digits(1), digits(2), digits(3)});
   const std::vector<std::string> anySeparator{" ", "-", ".", "/", "(", ")", " (", ") ", " - "};
 
   // +49 30 1234567, +34 912-345-678, +49 (0)30 1234567.
   Fst international = sequence({erase("+"), optional(erase(" ")), en::field("country_code", countryCode),
-                                between(anySeparator), en::field("number_part", groups(spelled, anySeparator))});
+                                between(anySeparator), en::field("number_part", groups(anySeparator))});
   std::vector<Fst> national;
   // (030) 1234567, (91) 123-45-67.
-  national.push_back(sequence({erase("("), spelled, erase(")"), optional(erase(" ")), insert(" "),
-                               groups(spelled, {" ", "-", "."})}));
-  national.push_back(compose(dashedShape(), groups(spelled, {"-"})));
+  national.push_back(sequence({erase("("), plus(digit()), erase(")"), optional(erase(" ")), insert(" "),
+                               groups({" ", "-", "."})}));
+  national.push_back(compose(dashedShape(), groups({"-"})));
   if (words.trunkPrefix) {
     // The area code after the 0 has two digits or more, so that a date
     // ("05/03/2024") is no telephone number.
     Fst trunk = sequence({accept("0"), byteRange('1', '9'), plus(byteRange('0', '9')), star(byteRange(1, 255))});
-    national.push_back(compose(trunk, groups(spelled, {" ", "/", "-", " / "})));
+    national.push_back(compose(trunk, groups({" ", "/", "-", " / "})));
   }
   if (words.mobilePairs) {
     Fst pair = sequence({byteRange('6', '9'), digits(4), accept(" "), digits(5)});
-    national.push_back(compose(pair, groups(spelled, {" "})));
+    national.push_back(compose(pair, groups({" "})));
   }
   std::vector<Fst> forms{std::move(international), en::field("number_part", unite(std::move(national)))};
   Fst number = compose(holdingDigits(kLeastDigits), unite(std::move(forms)));
   std::vector<Fst> tokens{en::classToken("telephone", {number})};
-  if (words.extension.NumStates() > 0) {
+  if (words.extensionNumber.NumStates() > 0) {
     Fst marker = unite({erase("ext."), erase("ext"), erase("Ext."), erase("Ext")});
-    Fst extension = sequence({someSpaces(), marker, optional(someSpaces()), en::field("extension", words.extension)});
+    Fst extension = sequence({someSpaces(), marker, optional(someSpaces()), en::field("extension", words.extensionNumber)});
     tokens.push_back(en::classToken("telephone", {number, std::move(extension), en::preserveOrder()}));
   }
   // Where a date or another class reads the same text, that reading wins.
   return weighted(unite(std::move(tokens)), kOtherClassesFirst);
+}
+
+Fst telephoneReading(const TelephoneWords& words) {
+  StringPairs pairs{{" ", ""}};
+  for (std::size_t d = 0; d < words.digits.size(); ++d) pairs.emplace_back(std::string(1, static_cast<char>('0' + d)), " " + words.digits[d]);
+  const Fst spoken = plus(table(pairs));
+  Fst countryCode = en::readField("country_code", sequence({insert(" " + words.plus), spoken}));
+  Fst extension = en::readField("extension", sequence({insert(" " + words.extension + " "), anyValue()}));
+  return en::readClassToken("telephone", sequence({optional(std::move(countryCode)), en::readField("number_part", spoken),
+                                                   optional(std::move(extension)), optional(en::readPreserveOrder())}));
 }
 
 }  // namespace textnorm::grammars

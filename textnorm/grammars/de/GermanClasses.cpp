@@ -77,9 +77,29 @@ Fst cents() {
 // The amount is read once; the currency is written where it is known: after
 // the amount when the sign follows it, before the amount when the sign leads
 // (the verbalizer then speaks it after the amount).
+// A scale word after an amount ("Millionen", "Mio."), said before the
+// currency: "€5 Millionen" and "2,5 Mrd. €" are "fünf Millionen Euro" and
+// "zwei Komma fünf Milliarden Euro".
+Fst scale(bool single) {
+  struct Scale {
+    std::string_view one, many;
+    std::vector<std::string_view> singular, plural;
+  };
+  static const std::array<Scale, 2> kScales{{{"Million", "Millionen", {"Million", "Mio."}, {"Millionen", "Mio."}},
+                                             {"Milliarde", "Milliarden", {"Milliarde", "Mrd."}, {"Milliarden", "Mrd."}}}};
+  std::vector<Fst> forms;
+  for (const Scale& scale : kScales) {
+    std::vector<Fst> written;
+    for (std::string_view word : single ? scale.singular : scale.plural) written.push_back(erase(word));
+    forms.push_back(sequence({someSpaces(), unite(std::move(written)), field("quantity", insert(single ? scale.one : scale.many))}));
+  }
+  return unite(std::move(forms));
+}
+
 Fst money() {
   std::vector<Fst> wholeEndings;
   std::vector<Fst> centsEndings;
+  std::vector<Fst> scaledEndings;
   std::vector<Fst> leadingSigns;
   std::vector<Fst> onlyCents;
   for (const Currency& currency : kCurrencies) {
@@ -91,55 +111,33 @@ Fst money() {
     // "5 Euro": the currency's own word after the amount.
     wholeEndings.push_back(sequence({someSpaces(), erase(std::string(currency.major)), major}));
     centsEndings.push_back(sequence({major, field("fractional_part", cents()), signAfter}));
+    scaledEndings.push_back(sequence({major, signAfter}));
     leadingSigns.push_back(sequence({erase(sign), spaceOrNone(), major}));
     Fst centsField = sequence({erase("0,"), field("fractional_part", cents())});
     onlyCents.push_back(sequence({centsField, minor, signAfter}));
     onlyCents.push_back(sequence({erase(sign), spaceOrNone(), centsField, minor}));
   }
+  // Read along with the amounts without a scale word, so that their readings
+  // share the number's words.
   Fst amount = field("integer_part", count());
+  Fst one = field("integer_part", cross("1", "eine"));
+  Fst several = field("integer_part", compose(unite({oneOf("023456789"), sequence({byteRange('1', '9'), plus(byteRange('0', '9'))})}), count()));
+  Fst decimal = sequence({field("integer_part", number()), erase(","),
+                          field("fractional_part", sequence({insert("Komma "), fractionDigits()}))});
+  Fst scaled = unite({sequence({one, scale(true)}), sequence({unite({several, decimal}), scale(false)})});
   Fst after = sequence({amount, unite({unite(std::move(wholeEndings)),
                                        sequence({erase(","), unite(std::move(centsEndings)), preserveOrder()})})});
-  Fst before = sequence({unite(std::move(leadingSigns)), amount,
+  Fst before = sequence({unite(leadingSigns), amount,
                          optional(unite({erase(",00"), erase(",-"),
                                          sequence({erase(","), field("fractional_part", cents()), preserveOrder()})}))});
-  return unite({classToken("money", {after}), classToken("money", {before}), classToken("money", {unite(std::move(onlyCents))})});
+  return unite({classToken("money", {after}), classToken("money", {before}),
+                classToken("money", {scaled, unite(std::move(scaledEndings)), preserveOrder()}),
+                classToken("money", {unite(std::move(leadingSigns)), scaled, preserveOrder()}),
+                classToken("money", {unite(std::move(onlyCents))})});
 }
 
 const std::vector<std::string> kMonths{"Januar", "Februar", "März",      "April",   "Mai",      "Juni",
                                        "Juli",   "August",  "September", "Oktober", "November", "Dezember"};
-
-// "€5 Millionen", "2,5 Mrd. €": amounts of millions and milliards, said with
-// the scale before the currency ("fünf Millionen Euro").
-Fst scaledMoney() {
-  struct Scale {
-    std::string_view one, many;
-    std::vector<std::string> written;
-  };
-  const std::array<Scale, 2> scales{{{"Million", "Millionen", {"Million", "Millionen", "Mio."}},
-                                     {"Milliarde", "Milliarden", {"Milliarde", "Milliarden", "Mrd."}}}};
-  const Fst below = numberWords(germanNumbers(), {}, 1, "null");
-  const Fst several = compose(unite({oneOf("23456789"), sequence({byteRange('1', '9'), plus(byteRange('0', '9'))})}), below);
-  std::vector<Fst> amounts;
-  for (const Scale& scale : scales) {
-    std::vector<Fst> written;
-    for (const std::string& word : scale.written) written.push_back(erase(word));
-    Fst scaleWord = sequence({someSpaces(), unite(std::move(written))});
-    Fst decimals = sequence({erase(","), insert("Komma "), fractionDigits()});
-    amounts.push_back(sequence({field("integer_part", cross("1", "eine")), scaleWord, field("quantity", insert(std::string(scale.one)))}));
-    amounts.push_back(sequence({field("integer_part", several), scaleWord, field("quantity", insert(std::string(scale.many)))}));
-    amounts.push_back(sequence({field("integer_part", below), field("fractional_part", decimals), scaleWord,
-                                field("quantity", insert(std::string(scale.many)))}));
-  }
-  const Fst amount = unite(std::move(amounts));
-  std::vector<Fst> forms;
-  for (const Currency& currency : kCurrencies) {
-    const std::string sign(currency.sign);
-    Fst major = field("currency_maj", insert(std::string(currency.major)));
-    forms.push_back(sequence({erase(sign), spaceOrNone(), amount, major}));
-    forms.push_back(sequence({amount, spaceOrNone(), erase(sign), major}));
-  }
-  return classToken("money", {unite(std::move(forms)), preserveOrder()});
-}
 
 Fst month() {
   static constexpr std::array<std::string_view, 12> kShort{"Jan.", "Feb.", "Mär.", "Apr.", "", "",
@@ -202,11 +200,15 @@ Fst time() {
   return unite({classToken("time", {full}), classToken("time", {whole})});
 }
 
-Fst telephone() {
-  TelephoneWords words;
-  words.digits = digitWords();
-  words.trunkPrefix = true;
-  return telephoneClass(words);
+const TelephoneWords& telephoneWords() {
+  static const TelephoneWords words = [] {
+    TelephoneWords w;
+    w.digits = digitWords();
+    w.plus = "plus";
+    w.trunkPrefix = true;
+    return w;
+  }();
+  return words;
 }
 
 const ElectronicWords& electronicWords() {
@@ -270,10 +272,15 @@ Fst leadingCurrency() {
   std::vector<Fst> forms;
   for (const Currency& currency : kCurrencies) {
     const std::string major(currency.major);
+    Fst sign = en::readField("currency_maj", erase(major));
     Fst amount = spokenField({"integer_part", "", " " + major}, Spacing::Spaced);
     Fst cents = optional(spokenField({"fractional_part", "", ""}, Spacing::Spaced));
-    forms.push_back(en::readClassToken("money", sequence({en::readField("currency_maj", erase(major)), amount, cents,
-                                                          optional(en::readPreserveOrder())})));
+    forms.push_back(en::readClassToken("money", sequence({sign, amount, cents, optional(en::readPreserveOrder())})));
+    // "€5 Millionen": the currency after the scale word.
+    forms.push_back(en::readClassToken(
+        "money", sequence({sign, spokenField({"integer_part", "", ""}, Spacing::Spaced),
+                           optional(spokenField({"fractional_part", "", ""}, Spacing::Spaced)),
+                           spokenField({"quantity", "", major}, Spacing::Spaced), en::readPreserveOrder()})));
   }
   return unite(std::move(forms));
 }
@@ -282,8 +289,8 @@ Fst leadingCurrency() {
 
 Fst classifier() {
   // A bare number of four digits is a year before it is a cardinal.
-  return grammars::classifier({weighted(cardinal(), 0.1F), decimal(), money(), scaledMoney(), date(), time(), fraction(),
-                               measure(), telephone(), electronicClass(electronicWords())},
+  return grammars::classifier({weighted(cardinal(), 0.1F), decimal(), money(), date(), time(), fraction(),
+                               measure(), telephoneClass(telephoneWords()), electronicClass(electronicWords())},
                               Spacing::Spaced, {},
                               {ordinal()});
 }
@@ -302,10 +309,8 @@ Fst verbalizer() {
           {"fraction", {{"integer_part", "", ""}, {"numerator", "", ""}, {"denominator", "", ""}}},
           {"measure", {{"negative", "", ""}, {"integer", "", ""}, {"integer_part", "", ""},
                        {"fractional_part", "Komma", ""}, {"units", "", ""}}},
-          {"telephone", {{"country_code", "plus", ""}, {"number_part", "", ""}}},
-          electronicSpoken(electronicWords()),
       },
-      Spacing::Spaced, {leadingCurrency()});
+      Spacing::Spaced, {leadingCurrency(), telephoneReading(telephoneWords()), electronicReading(electronicWords())});
 }
 
 }  // namespace textnorm::grammars::de

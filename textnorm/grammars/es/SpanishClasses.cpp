@@ -131,6 +131,19 @@ Fst cents(const Currency& currency, bool afterUnits) {
 // The amount is read once per gender; the currency is written where it is
 // known (before the amount when the sign leads; the verbalizer then speaks it
 // after the amount).
+// A scale word after a written amount: "millón" after one, the plural after
+// more.
+Fst scale(bool single) {
+  const std::vector<std::pair<std::string_view, std::string_view>> scales =
+      single ? std::vector<std::pair<std::string_view, std::string_view>>{{"millón", "millón"}, {"millon", "millón"},
+                                                                          {"billón", "billón"}, {"billon", "billón"}}
+             : std::vector<std::pair<std::string_view, std::string_view>>{
+                   {"millones", "millones"}, {"mil millones", "mil millones"}, {"billones", "billones"}};
+  std::vector<Fst> forms;
+  for (auto [written, spoken] : scales) forms.push_back(sequence({erase(written), field("quantity", insert(spoken))}));
+  return sequence({someSpaces(), unite(std::move(forms))});
+}
+
 Fst money() {
   std::vector<Fst> forms;
   for (bool feminine : {false, true}) {
@@ -141,6 +154,12 @@ Fst money() {
     const std::array<Fst, 2> amounts{compose(one(), count(feminine)), compose(severalUnits(), count(feminine))};
     const std::array<Fst, 2> units{amounts[0], compose(several(), count(feminine))};
     const Fst millions = field("integer_part", compose(exactMillions(), count(false)));
+    // A scale word after the amount ("€5 millones", "2,5 millones €"): the
+    // amount is said before a masculine noun, then "de" and the currency.
+    const Fst scaled = unite({sequence({field("integer_part", compose(one(), count(false))), scale(true)}),
+                              sequence({field("integer_part", compose(severalUnits(), count(false))), scale(false)}),
+                              sequence({field("integer_part", number()), erase(","),
+                                        field("fractional_part", sequence({insert("coma "), fractionDigits()})), scale(false)})});
     for (const Currency& currency : kCurrencies) {
       if (currency.feminine != feminine) continue;
       const std::string sign(currency.sign);
@@ -167,6 +186,8 @@ Fst money() {
       endings.push_back(sequence({millions, noCents, ofCurrency, signAfter}));
       endings.push_back(sequence({millions, someSpaces(), erase(std::string(currency.majorPlural)), ofCurrency}));
       leading.push_back(sequence({erase(sign), spaceOrNone(), ofCurrency, millions, noCents}));
+      endings.push_back(sequence({scaled, ofCurrency, signAfter, preserveOrder()}));
+      leading.push_back(sequence({erase(sign), spaceOrNone(), ofCurrency, scaled, preserveOrder()}));
       forms.push_back(classToken("money", {centsAlone, signAfter}));
       forms.push_back(classToken("money", {erase(sign), spaceOrNone(), centsAlone}));
     }
@@ -174,34 +195,6 @@ Fst money() {
     forms.push_back(classToken("money", {unite(std::move(leading))}));
   }
   return unite(std::move(forms));
-}
-
-// "€5 millones", "2,5 millones €": the amount, its scale, then "de" and the
-// currency ("cinco millones de euros").
-Fst scaledMoney() {
-  const Fst below = numberWords(spanishNumbers(), {}, 1, "cero");
-  const Fst several = compose(unite({oneOf("23456789"), sequence({byteRange('1', '9'), plus(byteRange('0', '9'))})}), below);
-  auto scale = [](std::vector<std::string_view> written, std::string_view spoken) {
-    std::vector<Fst> words;
-    for (std::string_view word : written) words.push_back(erase(word));
-    return sequence({someSpaces(), unite(std::move(words)), field("quantity", insert(spoken))});
-  };
-  Fst decimals = field("fractional_part", sequence({erase(","), insert("coma "), fractionDigits()}));
-  Fst amount = unite({sequence({field("integer_part", cross("1", "un")), unite({scale({"millón", "millon"}, "millón"),
-                                                                              scale({"billón", "billon"}, "billón")})}),
-                      sequence({field("integer_part", several), unite({scale({"millones"}, "millones"),
-                                                                      scale({"mil millones"}, "mil millones"),
-                                                                      scale({"billones"}, "billones")})}),
-                      sequence({field("integer_part", below), decimals,
-                                unite({scale({"millones"}, "millones"), scale({"billones"}, "billones")})})});
-  std::vector<Fst> forms;
-  for (const Currency& currency : kCurrencies) {
-    const std::string sign(currency.sign);
-    Fst ofCurrency = field("currency_maj", insert("de " + std::string(currency.majorPlural)));
-    forms.push_back(sequence({erase(sign), spaceOrNone(), amount, ofCurrency}));
-    forms.push_back(sequence({amount, spaceOrNone(), erase(sign), ofCurrency}));
-  }
-  return classToken("money", {unite(std::move(forms)), preserveOrder()});
 }
 
 const std::vector<std::string> kMonths{"enero", "febrero", "marzo",      "abril",   "mayo",      "junio",
@@ -327,11 +320,16 @@ Fst measure() {
   return unite(std::move(forms));
 }
 
-Fst telephone() {
-  TelephoneWords words;
-  words.digits = digitWords();
-  words.extension = number();
-  return telephoneClass(words);
+const TelephoneWords& telephoneWords() {
+  static const TelephoneWords words = [] {
+    TelephoneWords w;
+    w.digits = digitWords();
+    w.plus = "más";
+    w.extension = "extensión";
+    w.extensionNumber = number();
+    return w;
+  }();
+  return words;
 }
 
 const ElectronicWords& electronicWords() {
@@ -364,6 +362,11 @@ Fst leadingCurrency() {
       forms.push_back(en::readClassToken("money", sequence({en::readField("currency_maj", erase(word)), amount, cents,
                                                             optional(en::readPreserveOrder())})));
     }
+    // "€5 millones": the currency after the scale word.
+    forms.push_back(en::readClassToken(
+        "money", sequence({en::readField("currency_maj", erase(ofCurrency)), spokenField({"integer_part", "", ""}, Spacing::Spaced),
+                           optional(spokenField({"fractional_part", "", ""}, Spacing::Spaced)),
+                           spokenField({"quantity", "", ofCurrency}, Spacing::Spaced), en::readPreserveOrder()})));
   }
   return unite(std::move(forms));
 }
@@ -371,8 +374,8 @@ Fst leadingCurrency() {
 }  // namespace
 
 Fst classifier() {
-  return grammars::classifier({cardinal(), ordinal(), decimal(), money(), scaledMoney(), date(), time(), fraction(),
-                               measure(), telephone(), electronicClass(electronicWords())},
+  return grammars::classifier({cardinal(), ordinal(), decimal(), money(), date(), time(), fraction(),
+                               measure(), telephoneClass(telephoneWords()), electronicClass(electronicWords())},
                               Spacing::Spaced);
 }
 
@@ -389,10 +392,8 @@ Fst verbalizer() {
           {"fraction", {{"integer_part", "", "y"}, {"numerator", "", ""}, {"denominator", "", ""}}},
           {"measure", {{"negative", "", ""}, {"integer", "", ""}, {"integer_part", "", ""},
                        {"fractional_part", "coma", ""}, {"units", "", ""}}},
-          {"telephone", {{"country_code", "más", ""}, {"number_part", "", ""}, {"extension", "extensión", ""}}},
-          electronicSpoken(electronicWords()),
       },
-      Spacing::Spaced, {leadingCurrency()});
+      Spacing::Spaced, {leadingCurrency(), telephoneReading(telephoneWords()), electronicReading(electronicWords())});
 }
 
 }  // namespace textnorm::grammars::es

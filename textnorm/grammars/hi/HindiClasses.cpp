@@ -167,13 +167,18 @@ Fst measure() {
                                        field("units", table(kUnits)), preserveOrder()})});
 }
 
-Fst telephone() {
-  TelephoneWords words;
-  words.digits = digitWords();
-  words.extension = number();
-  words.trunkPrefix = true;
-  words.mobilePairs = true;
-  return telephoneClass(words);
+const TelephoneWords& telephoneWords() {
+  static const TelephoneWords words = [] {
+    TelephoneWords w;
+    w.digits = digitWords();
+    w.plus = "प्लस";
+    w.extension = "एक्सटेंशन";
+    w.extensionNumber = number();
+    w.trunkPrefix = true;
+    w.mobilePairs = true;
+    return w;
+  }();
+  return words;
 }
 
 const ElectronicWords& electronicWords() {
@@ -199,14 +204,14 @@ Fst classifier() {
   // A bare number of four digits from 1100 to 1999 is a year before it is
   // a cardinal.
   return grammars::classifier({weighted(cardinal(), 0.1F), ordinal(), decimal(), money(), date(), time(), fraction(), measure(),
-                               telephone(), electronicClass(electronicWords())},
+                               telephoneClass(telephoneWords()), electronicClass(electronicWords())},
                               Spacing::Spaced, {"।", "॥"});
 }
 
 Fst verbalizer() {
   // "₹5", "₹12.50": the currency the classifier wrote first (with its minor
   // unit when cents follow) is spoken after the amount and the cents.
-  std::vector<Fst> leading;
+  std::vector<Fst> leading{telephoneReading(telephoneWords()), electronicReading(electronicWords())};
   for (const Currency& currency : kCurrencies) {
     const std::string major(currency.major);
     const std::string minor(currency.minor);
@@ -229,8 +234,6 @@ Fst verbalizer() {
           {"fraction", {{"integer_part", "", "पूर्णांक"}, {"numerator", "", "बटा"}, {"denominator", "", ""}}},
           {"measure", {{"negative", "", ""}, {"integer", "", ""}, {"integer_part", "", ""},
                        {"fractional_part", "दशमलव", ""}, {"units", "", ""}}},
-          {"telephone", {{"country_code", "प्लस", ""}, {"number_part", "", ""}, {"extension", "एक्सटेंशन", ""}}},
-          electronicSpoken(electronicWords()),
       },
       Spacing::Spaced, std::move(leading));
 }

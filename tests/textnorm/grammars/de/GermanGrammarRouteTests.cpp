@@ -100,6 +100,7 @@ TEST(GermanGrammarRoute, SaysTheScaleOfAnAmountBeforeItsCurrency) {
       {"2,5 Mrd. €", "zwei Komma fünf Milliarden Euro"},
       {"1 Mio. €", "eine Million Euro"},
       {"$3 Milliarden", "drei Milliarden Dollar"},
+      {"5 Mio. € und 1,5 Millionen $", "fünf Millionen Euro und eins Komma fünf Millionen Dollar"},
       {"1.000.000 €", "eine Million Euro"},
   });
 }

@@ -97,6 +97,8 @@ TEST(SpanishGrammarRoute, SaysDeBeforeTheCurrencyOfWholeMillions) {
       {"2,5 millones €", "dos coma cinco millones de euros"},
       {"€1 millón", "un millón de euros"},
       {"$3 mil millones", "tres mil millones de dólares"},
+      // Millions are masculine whatever the currency.
+      {"£21 millones", "veintiún millones de libras"},
       // Not whole millions: the currency follows the number directly.
       {"1.500.000 €", "un millón quinientos mil euros"},
       {"21.000 €", "veintiún mil euros"},
