@@ -74,9 +74,6 @@ Fst cents() {
   return table(pairs);
 }
 
-// The amount is read once; the currency is written where it is known: after
-// the amount when the sign follows it, before the amount when the sign leads
-// (the verbalizer then speaks it after the amount).
 // A scale word after an amount ("Millionen", "Mio."), said before the
 // currency: "€5 Millionen" and "2,5 Mrd. €" are "fünf Millionen Euro" and
 // "zwei Komma fünf Milliarden Euro".
@@ -96,6 +93,9 @@ Fst scale(bool single) {
   return unite(std::move(forms));
 }
 
+// The amount is read once; the currency is written where it is known: after
+// the amount when the sign follows it, before the amount when the sign leads
+// (the verbalizer then speaks it after the amount).
 Fst money() {
   std::vector<Fst> wholeEndings;
   std::vector<Fst> centsEndings;

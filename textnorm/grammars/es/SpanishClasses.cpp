@@ -128,9 +128,6 @@ Fst cents(const Currency& currency, bool afterUnits) {
   return table(pairs);
 }
 
-// The amount is read once per gender; the currency is written where it is
-// known (before the amount when the sign leads; the verbalizer then speaks it
-// after the amount).
 // A scale word after a written amount: "millón" after one, the plural after
 // more.
 Fst scale(bool single) {
@@ -144,6 +141,9 @@ Fst scale(bool single) {
   return sequence({someSpaces(), unite(std::move(forms))});
 }
 
+// The amount is read once per gender; the currency is written where it is
+// known (before the amount when the sign leads; the verbalizer then speaks it
+// after the amount).
 Fst money() {
   std::vector<Fst> forms;
   for (bool feminine : {false, true}) {
