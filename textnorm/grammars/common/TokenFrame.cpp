@@ -33,6 +33,8 @@ bool isAsciiSpace(int byte) { return kAsciiSpace.find(static_cast<char>(byte)) !
 
 bool isDigit(int byte) { return byte >= '0' && byte <= '9'; }
 
+bool isAsciiLetter(int byte) { return (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z'); }
+
 // A word of a spaced text spoken as written: bytes that are neither white
 // space nor ASCII punctuation. A run of digits must follow an ASCII letter
 // or digit, or be followed by an ASCII letter ("A380", "3D", "mp3"); any
@@ -48,14 +50,13 @@ Fst spacedWord(const std::vector<std::string>& marks) {
   word.SetFinal(other, Arc::Weight::One());
   for (int byte = 1; byte <= 255; ++byte) {
     if (isAsciiSpace(byte) || isAsciiPunctuation(byte)) continue;
-    const bool letter = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z');
     auto arc = [&](StateId from, StateId to) { word.AddArc(from, Arc(byte, byte, Arc::Weight::One(), to)); };
     if (isDigit(byte)) {
       arc(start, digitsFirst);
       arc(digitsFirst, digitsFirst);
       arc(guarded, guarded);
       arc(other, digitsFirst);
-    } else if (letter) {
+    } else if (isAsciiLetter(byte)) {
       for (StateId from : {start, digitsFirst, guarded, other}) arc(from, guarded);
     } else {
       arc(start, other);
@@ -109,73 +110,127 @@ void splice(Fst& machine, StateId from, StateId to, const Fst& part, float cost)
   machine.AddArc(from, Arc(0, 0, Arc::Weight(cost), part.Start() + offset));
 }
 
+// The states of a classifier between tokens: `kinds` states in each of two
+// halves, before and after the first class token (kind k is state k of the
+// first half, state kinds + k of the second); state 0 is the start, every
+// state of the second half is final, and a hub in front of the class tokens
+// (state 2 * kinds, entered only through `enterHub`) stores them once.
+struct TokenStates {
+  explicit TokenStates(StateId kinds) : kinds(kinds) {
+    for (StateId s = 0; s <= 2 * kinds; ++s) machine.AddState();
+    machine.SetStart(0);
+    for (StateId s = kinds; s < 2 * kinds; ++s) machine.SetFinal(s, Arc::Weight::One());
+  }
+  StateId before(StateId kind) const { return kind; }
+  StateId after(StateId kind) const { return kinds + kind; }
+  StateId hub() const { return 2 * kinds; }
+  void enterHub(StateId from) { machine.AddArc(from, Arc(0, 0, Arc::Weight::One(), hub())); }
+
+  StateId kinds;
+  Fst machine;
+};
+
 Fst spacedClassifier(const std::vector<Fst>& classes, const std::vector<std::string>& marks,
                      const std::vector<Fst>& endingInSpace) {
   const Fst names = optimize(delayOutput(spacedWord(marks)));
   const Fst markTokens = markToken(marks);
   const Fst separator = separatorBytes();
-  // Four states between tokens: before or after the first class token, and
-  // free (at the start, after white space or a mark) or glued (right after a
-  // word or class token, where no other word or class token may follow). A
-  // hub in front of the class tokens stores them once.
-  Fst machine;
-  const StateId beforeFree = machine.AddState();
-  const StateId beforeGlued = machine.AddState();
-  const StateId afterFree = machine.AddState();
-  const StateId afterGlued = machine.AddState();
-  const StateId hub = machine.AddState();
-  machine.SetStart(beforeFree);
-  machine.SetFinal(afterFree, Arc::Weight::One());
-  machine.SetFinal(afterGlued, Arc::Weight::One());
-  for (auto [free, glued] : {std::pair{beforeFree, beforeGlued}, std::pair{afterFree, afterGlued}}) {
+  // Free (at the start, after white space or a mark) or glued (right after a
+  // word or class token, where no other word or class token may follow).
+  constexpr StateId kFree = 0;
+  constexpr StateId kGlued = 1;
+  TokenStates states(2);
+  Fst& machine = states.machine;
+  for (auto half : {&TokenStates::before, &TokenStates::after}) {
+    const StateId free = (states.*half)(kFree);
+    const StateId glued = (states.*half)(kGlued);
     splice(machine, free, glued, names, kNameCost);
     for (StateId from : {free, glued}) {
       splice(machine, from, free, markTokens, kMarkCost);
       splice(machine, from, free, separator, 0.0F);
     }
-    machine.AddArc(free, Arc(0, 0, Arc::Weight::One(), hub));
+    states.enterHub(free);
   }
-  for (const Fst& part : classes) splice(machine, hub, afterGlued, part, kClassCost);
-  for (const Fst& part : endingInSpace) splice(machine, hub, afterFree, part, kClassCost);
+  for (const Fst& part : classes) splice(machine, states.hub(), states.after(kGlued), part, kClassCost);
+  for (const Fst& part : endingInSpace) splice(machine, states.hub(), states.after(kFree), part, kClassCost);
   return tidy(std::move(machine));
 }
 
-// A run of an unspaced text spoken as written: no ASCII digit and no double
-// quote (a quote is a token of its own, so that no value holds one before a
-// space).
-Fst unspacedRun() {
-  std::vector<Fst> bytes{byteRange(1, '"' - 1), byteRange('"' + 1, '0' - 1), byteRange('9' + 1, 255)};
-  return optimize(delayOutput(tidy(en::nameToken(plus(unite(std::move(bytes)))))));
+// One byte for which `keep` holds, read and written.
+template <typename Predicate>
+Fst byteWhere(Predicate keep) {
+  Fst machine;
+  const StateId start = machine.AddState();
+  const StateId end = machine.AddState();
+  machine.SetStart(start);
+  machine.SetFinal(end, Arc::Weight::One());
+  for (int byte = 1; byte <= 255; ++byte) {
+    if (keep(byte)) machine.AddArc(start, Arc(byte, byte, Arc::Weight::One(), end));
+  }
+  return machine;
+}
+
+Fst unspacedName(Fst bytes) { return optimize(delayOutput(tidy(en::nameToken(std::move(bytes))))); }
+
+// The runs of an unspaced text spoken as written: no ASCII digit and no
+// double quote (a quote is a token of its own, so that no value holds one
+// before a space). They are told apart by their last byte, since a number
+// may not follow an ASCII letter, and by their first, since an ASCII letter
+// may not follow a number read by a class ("A380", "3D" and the minus of
+// "A-1" stay as written, as between words of a spaced text).
+struct UnspacedRuns {
+  Fst endingInLetter;
+  Fst endingOtherwise;
+  // The same, not starting with an ASCII letter.
+  Fst plainEndingInLetter;
+  Fst plainEndingOtherwise;
+};
+
+UnspacedRuns unspacedRuns() {
+  auto runByte = [](int byte) { return byte != '"' && !isDigit(byte); };
+  const Fst any = byteWhere(runByte);
+  const Fst letter = byteWhere(isAsciiLetter);
+  const Fst other = byteWhere([&](int byte) { return runByte(byte) && !isAsciiLetter(byte); });
+  return {unspacedName(sequence({star(any), letter})), unspacedName(sequence({star(any), other})),
+          unspacedName(sequence({other, star(any), letter})),
+          unspacedName(sequence({other, optional(sequence({star(any), other}))}))};
 }
 
 Fst unspacedClassifier(const std::vector<Fst>& classes) {
-  const Fst runs = unspacedRun();
+  const UnspacedRuns runs = unspacedRuns();
   const Fst quote = table({{"\"", "tokens { name: \"\"\" } "}});
   // Digits no class reads stay as they are, at a cost above any reading.
-  const Fst digits = optimize(delayOutput(tidy(en::nameToken(plus(byteRange('0', '9'))))));
-  // Before or after the first class token, and free (at the start or after
-  // a name) or glued (right after digits, where neither a class token nor
-  // more digits may follow: a long run of digits is never read as two
-  // numbers, nor as a number and digits left alone).
-  Fst machine;
-  const StateId beforeFree = machine.AddState();
-  const StateId beforeGlued = machine.AddState();
-  const StateId afterFree = machine.AddState();
-  const StateId afterGlued = machine.AddState();
-  const StateId hub = machine.AddState();
-  machine.SetStart(beforeFree);
-  machine.SetFinal(afterFree, Arc::Weight::One());
-  machine.SetFinal(afterGlued, Arc::Weight::One());
-  for (auto [free, glued] : {std::pair{beforeFree, beforeGlued}, std::pair{afterFree, afterGlued}}) {
-    for (StateId from : {free, glued}) {
-      splice(machine, from, free, runs, kNameCost);
-      splice(machine, from, free, quote, kMarkCost);
-    }
-    splice(machine, free, glued, digits, kDigitNameCost);
+  const Fst digits = unspacedName(plus(byteRange('0', '9')));
+  // Free (at the start, or after a name that does not end in an ASCII
+  // letter), after a letter (where no class token may start), after digits
+  // left alone, and after a class token (neither may be followed by more
+  // digits or a class token: a long run of digits is never read as two
+  // numbers, nor as a number and digits left alone; a class token is not
+  // followed by an ASCII letter either).
+  constexpr StateId kFree = 0;
+  constexpr StateId kLetter = 1;
+  constexpr StateId kDigits = 2;
+  constexpr StateId kClass = 3;
+  TokenStates states(4);
+  Fst& machine = states.machine;
+  for (bool second : {false, true}) {
+    auto at = [&](StateId kind) { return second ? states.after(kind) : states.before(kind); };
+    // The names that may follow any token but a class token are stored once
+    // per half, behind a hub of their own.
+    const StateId names = machine.AddState();
+    for (StateId from : {kFree, kLetter, kDigits}) machine.AddArc(at(from), Arc(0, 0, Arc::Weight::One(), names));
+    splice(machine, names, at(kLetter), runs.endingInLetter, kNameCost);
+    splice(machine, names, at(kFree), runs.endingOtherwise, kNameCost);
+    splice(machine, names, at(kFree), quote, kMarkCost);
+    for (StateId from : {kFree, kLetter}) splice(machine, at(from), at(kDigits), digits, kDigitNameCost);
+    states.enterHub(at(kFree));
   }
-  machine.AddArc(beforeFree, Arc(0, 0, Arc::Weight::One(), hub));
-  machine.AddArc(afterFree, Arc(0, 0, Arc::Weight::One(), hub));
-  for (const Fst& part : classes) splice(machine, hub, afterGlued, part, kClassCost);
+  // Only a class token leads to this state, in the second half.
+  const StateId afterClass = states.after(kClass);
+  splice(machine, afterClass, states.after(kLetter), runs.plainEndingInLetter, kNameCost);
+  splice(machine, afterClass, states.after(kFree), runs.plainEndingOtherwise, kNameCost);
+  splice(machine, afterClass, states.after(kFree), quote, kMarkCost);
+  for (const Fst& part : classes) splice(machine, states.hub(), states.after(kClass), part, kClassCost);
   return tidy(std::move(machine));
 }
 
