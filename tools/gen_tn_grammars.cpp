@@ -5,8 +5,6 @@
 //
 //   gen_tn_grammars <output folder>
 
-#include "tools/tn_grammars/GrammarMember.h"
-#include "tools/tn_grammars/MemberChecker.h"
 #include "tools/tn_grammars/StoredGrammars.h"
 
 #include <cstdio>
@@ -39,16 +37,14 @@ int main(int argc, char** argv) {
   try {
     const std::filesystem::path folder = argv[1];
     std::filesystem::create_directories(folder);
-    for (const textnorm::tools::NamedGrammar& named : textnorm::tools::storedGrammars()) {
-      std::string member = textnorm::tools::gzipMember(textnorm::tools::fstBinary(named.grammar), named.fileName);
-      textnorm::tools::MemberCheck check = textnorm::tools::checkMember(member, named.fileName);
-      if (!check.ok()) {
-        for (const std::string& problem : check.problems) {
-          std::fprintf(stderr, "gen_tn_grammars: %s: %s\n", named.fileName.c_str(), problem.c_str());
+    for (const textnorm::tools::StoredMember& member : textnorm::tools::storedMembers()) {
+      if (!member.problems.empty()) {
+        for (const std::string& problem : member.problems) {
+          std::fprintf(stderr, "gen_tn_grammars: %s: %s\n", member.fileName.c_str(), problem.c_str());
         }
         return 1;
       }
-      writeFile(folder / (named.fileName + ".gz"), member);
+      writeFile(folder / (member.fileName + ".gz"), member.bytes);
     }
   } catch (const std::exception& error) {
     std::fprintf(stderr, "gen_tn_grammars: %s\n", error.what());

@@ -27,7 +27,7 @@ std::string fstBinary(const ::fst::StdVectorFst& grammar) {
 
 std::string gzipMember(std::string_view content, const std::string& fileName) {
   z_stream stream{};
-  if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, kGzipWindowBits, kMemoryLevel, Z_DEFAULT_STRATEGY) !=
+  if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, kGzipWindowBits, kMemoryLevel, Z_DEFAULT_STRATEGY) !=
       Z_OK) {
     throw std::runtime_error("zlib could not start compressing " + fileName);
   }

@@ -16,7 +16,8 @@ namespace textnorm::tools {
 // cannot write it.
 std::string fstBinary(const ::fst::StdVectorFst& grammar);
 
-// `content` as one gzip member: deflate at the best compression, FNAME
+// `content` as one gzip member: deflate at zlib's default level (the best
+// level takes ten times as long for 5% less on the largest members), FNAME
 // `fileName`, no modification time (so builds are reproducible), OS byte 3
 // (Unix). Throws std::runtime_error when zlib fails.
 std::string gzipMember(std::string_view content, const std::string& fileName);

@@ -7,13 +7,16 @@
 #include "textnorm/grammars/hi/HindiGrammars.h"
 #include "textnorm/grammars/ja/JapaneseGrammars.h"
 #include "textnorm/grammars/zh/ChineseGrammars.h"
+#include "tools/tn_grammars/GrammarMember.h"
+#include "tools/tn_grammars/MemberChecker.h"
+
+#include <sched.h>
 
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <exception>
 #include <mutex>
-#include <stdexcept>
 #include <thread>
 #include <string_view>
 
@@ -21,16 +24,22 @@ namespace textnorm::tools {
 
 namespace {
 
-using ::fst::StdVectorFst;
+using Builder = ::fst::StdVectorFst (*)();
 
-// The grammars of one language, in the order classify, verbalize, post.
-std::vector<NamedGrammar> languageGrammars(std::string_view language) {
-  using Builder = ::fst::StdVectorFst (*)();
-  struct Built {
-    std::string_view language;
+// One member and the builder of its grammar.
+struct Build {
+  std::string fileName;
+  Builder builder;
+};
+
+// Every member, the classifiers (which take longest) first, so that the
+// threads finish close together.
+std::vector<Build> builds() {
+  struct Language {
+    std::string_view code;
     Builder classify, verbalize, post;
   };
-  static const std::array<Built, 7> kBuilt{{
+  static const std::array<Language, 7> kLanguages{{
       {"en", grammars::en::classifier, grammars::en::verbalizer, grammars::en::postprocessor},
       {"de", grammars::de::classifier, grammars::de::verbalizer, nullptr},
       {"es", grammars::es::classifier, grammars::es::verbalizer, nullptr},
@@ -39,49 +48,53 @@ std::vector<NamedGrammar> languageGrammars(std::string_view language) {
       {"ja", grammars::ja::classifier, grammars::ja::verbalizer, nullptr},
       {"zh", grammars::zh::classifier, grammars::zh::verbalizer, nullptr},
   }};
-  const std::string prefix(language);
-  std::vector<NamedGrammar> grammars;
-  for (const Built& built : kBuilt) {
-    if (built.language != language) continue;
-    grammars.push_back({prefix + "_classify.fst", built.classify()});
-    grammars.push_back({prefix + "_verbalize.fst", built.verbalize()});
-    if (built.post != nullptr) grammars.push_back({prefix + "_postprocess.fst", built.post()});
-    return grammars;
+  std::vector<Build> all;
+  for (const Language& language : kLanguages) all.push_back({std::string(language.code) + "_classify.fst", language.classify});
+  for (const Language& language : kLanguages) {
+    all.push_back({std::string(language.code) + "_verbalize.fst", language.verbalize});
+    if (language.post != nullptr) all.push_back({std::string(language.code) + "_postprocess.fst", language.post});
   }
-  throw std::logic_error("no grammar builders for language " + prefix);
+  return all;
+}
+
+StoredMember member(const Build& build) {
+  StoredMember stored{build.fileName, gzipMember(fstBinary(build.builder()), build.fileName), {}};
+  stored.problems = checkMember(stored.bytes, build.fileName).problems;
+  return stored;
+}
+
+// The processors this process may run on.
+unsigned usableProcessors() {
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return static_cast<unsigned>(CPU_COUNT(&set));
+  return std::thread::hardware_concurrency();
 }
 
 }  // namespace
 
-std::vector<NamedGrammar> storedGrammars() {
-  constexpr std::array<std::string_view, 7> kLanguages{"en", "de", "es", "fr", "hi", "ja", "zh"};
-  // Languages are built side by side (each builder only reads shared
-  // tables), at most a few at a time to bound the memory they take.
-  std::array<std::vector<NamedGrammar>, kLanguages.size()> built;
+std::vector<StoredMember> storedMembers() {
+  const std::vector<Build> all = builds();
+  std::vector<StoredMember> members(all.size());
   std::atomic<std::size_t> next{0};
   std::exception_ptr failure;
   std::mutex failureLock;
   auto work = [&] {
-    for (std::size_t i; (i = next.fetch_add(1)) < kLanguages.size();) {
+    for (std::size_t i; (i = next.fetch_add(1)) < all.size();) {
       try {
-        built[i] = languageGrammars(kLanguages[i]);
+        members[i] = member(all[i]);
       } catch (...) {
         const std::lock_guard<std::mutex> lock(failureLock);
         failure = std::current_exception();
       }
     }
   };
-  const unsigned workers = std::clamp(std::thread::hardware_concurrency(), 1U, 3U);
+  const unsigned workers = std::clamp(usableProcessors(), 1U, 3U);
   std::vector<std::thread> threads;
   for (unsigned w = 1; w < workers; ++w) threads.emplace_back(work);
   work();
   for (std::thread& thread : threads) thread.join();
   if (failure) std::rethrow_exception(failure);
-  std::vector<NamedGrammar> grammars;
-  for (auto& language : built) {
-    for (NamedGrammar& grammar : language) grammars.push_back(std::move(grammar));
-  }
-  return grammars;
+  return members;
 }
 
 }  // namespace textnorm::tools

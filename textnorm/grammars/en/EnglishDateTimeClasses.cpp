@@ -106,13 +106,14 @@ Fst numericYear() {
 // 01/05/2020, 13.05.20, 2020-01-05, Jan/05/2020: three parts joined by the
 // same separator, read month first when the first number can be a month.
 std::vector<Fst> numericDates() {
-  Fst year = field("year", numericYear());
+  const Fst years = numericYear();
+  Fst year = field("year", years);
   Fst monthNumber = field("month", smallNumber(1, 12, true));
   Fst dayOfMonth = field("day", smallNumber(1, 31, false));
   Fst lateDay = field("day", smallNumber(13, 31, false));
   Fst fourDigitYear = field("year", compose(sequence({byteRange('0', '9'), byteRange('0', '9'), byteRange('0', '9'),
                                                       byteRange('0', '9')}),
-                                            numericYear()));
+                                            years));
   std::vector<Fst> forms;
   for (std::string_view separator : {"/", "-", "."}) {
     Fst between = erase(separator);
@@ -134,7 +135,8 @@ Fst dateClass() {
   Fst day = field("day", dayNumber());
   // The year's value carries what stands before it in speech: ", " when the
   // written date has a comma anywhere, else one space.
-  auto year = [&](std::string_view joiner) { return field("year", sequence({insert(joiner), dateYear()})); };
+  const Fst years = dateYear();
+  auto year = [&](std::string_view joiner) { return field("year", sequence({insert(joiner), years})); };
   Fst plainSeparator = spaces();
   std::vector<Fst> forms;
   // January 3 / January 3, 2020 / January 3 2020

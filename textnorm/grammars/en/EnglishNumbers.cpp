@@ -3,8 +3,11 @@
 #include "textnorm/src/tn/en/NumberWords.h"
 
 #include <array>
+#include <map>
+#include <mutex>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 
 namespace textnorm::grammars::en {
 
@@ -83,25 +86,49 @@ Fst integerWords(LastGroup style, std::string_view separator, int minGroups, int
   if (minGroups < 1 || maxGroups > static_cast<int>(kScales.size()) || minGroups > maxGroups) {
     throw std::logic_error("group count out of range");
   }
+  // Several classes read the same numbers: each is built once per process.
+  static std::mutex lock;
+  static std::map<std::tuple<LastGroup, std::string, int, int>, Fst> built;
+  const auto key = std::make_tuple(style, std::string(separator), minGroups, maxGroups);
+  {
+    const std::lock_guard<std::mutex> hold(lock);
+    if (auto it = built.find(key); it != built.end()) return it->second;
+  }
+  // The groups every length shares are built once.
+  const Fst head = headGroup(separator);
+  const Fst last = lastGroup(style);
+  std::vector<Fst> middles;
+  for (std::size_t scale = 1; scale + 1 < static_cast<std::size_t>(maxGroups); ++scale) {
+    middles.push_back(middleGroup(kScales[scale]));
+  }
   std::vector<Fst> lengths;
   for (int groups = minGroups; groups <= maxGroups; ++groups) {
     if (groups == 1) {
       lengths.push_back(singleGroup(style));
       continue;
     }
-    std::vector<Fst> parts{headGroup(separator), insert(" " + std::string(kScales[static_cast<std::size_t>(groups - 1)]))};
+    std::vector<Fst> parts{head, insert(" " + std::string(kScales[static_cast<std::size_t>(groups - 1)]))};
     for (int scale = groups - 2; scale >= 1; --scale) {
       if (scale != groups - 2) parts.push_back(erase(separator));
-      parts.push_back(middleGroup(kScales[static_cast<std::size_t>(scale)]));
+      parts.push_back(middles[static_cast<std::size_t>(scale - 1)]);
     }
     if (groups > 2) parts.push_back(erase(separator));
-    parts.push_back(lastGroup(style));
+    parts.push_back(last);
     lengths.push_back(sequence(std::move(parts)));
   }
-  return optimize(unite(std::move(lengths)));
+  Fst numbers = optimize(unite(std::move(lengths)));
+  const std::lock_guard<std::mutex> hold(lock);
+  return built.try_emplace(key, std::move(numbers)).first->second;
 }
 
 Fst unseparatedWords(LastGroup style, int maxDigits) {
+  static std::mutex lock;
+  static std::map<std::pair<LastGroup, int>, Fst> built;
+  const auto key = std::make_pair(style, maxDigits);
+  {
+    const std::lock_guard<std::mutex> hold(lock);
+    if (auto it = built.find(key); it != built.end()) return it->second;
+  }
   // Numbers of one group, and of two groups whose head has one digit (1000
   // to 9999), and so on: restrict the separated reading to the digit count.
   const int groups = (maxDigits + 2) / 3;
@@ -112,7 +139,9 @@ Fst unseparatedWords(LastGroup style, int maxDigits) {
     for (int i = 1; i < count; ++i) run.push_back(byteRange('0', '9'));
     digits.push_back(sequence(std::move(run)));
   }
-  return optimize(compose(unite(std::move(digits)), numbers));
+  Fst words = optimize(compose(unite(std::move(digits)), numbers));
+  const std::lock_guard<std::mutex> hold(lock);
+  return built.try_emplace(key, std::move(words)).first->second;
 }
 
 Fst zeroWord() { return cross("0", "zero"); }

@@ -24,6 +24,22 @@ using StateId = Arc::StateId;
 
 int byteLabel(char c) { return static_cast<unsigned char>(c); }
 
+// Epsilon removal is costly even where there is nothing to remove (it
+// computes distances from every state), and most machines given to it have
+// no arc reading and writing nothing: those only need their useless states
+// dropped.
+void removeSilentArcs(Fst& machine) {
+  for (StateId s = 0; s < machine.NumStates(); ++s) {
+    for (::fst::ArcIterator<Fst> arcs(machine, s); !arcs.Done(); arcs.Next()) {
+      if (arcs.Value().ilabel == 0 && arcs.Value().olabel == 0) {
+        ::fst::RmEpsilon(&machine);
+        return;
+      }
+    }
+  }
+  ::fst::Connect(&machine);
+}
+
 // A chain from `from` reading `input` (writing nothing) and then writing
 // `output`; returns the chain's last state.
 StateId chain(Fst& machine, StateId from, std::string_view input, std::string_view output) {
@@ -151,7 +167,7 @@ Fst compose(const Fst& first, const Fst& second) {
 }
 
 Fst optimize(Fst part) {
-  ::fst::RmEpsilon(&part);
+  removeSilentArcs(part);
   ::fst::EncodeMapper<Arc> encoder(::fst::kEncodeLabels | ::fst::kEncodeWeights, ::fst::ENCODE);
   ::fst::Encode(&part, &encoder);
   Fst deterministic;
@@ -235,7 +251,7 @@ Fst delayOutput(const Fst& part) {
 }
 
 Fst tidy(Fst part) {
-  ::fst::RmEpsilon(&part);
+  removeSilentArcs(part);
   ::fst::ArcSort(&part, ::fst::ILabelCompare<Arc>());
   return part;
 }
