@@ -201,34 +201,37 @@ Fst unspacedClassifier(const std::vector<Fst>& classes) {
   const Fst quote = table({{"\"", "tokens { name: \"\"\" } "}});
   // Digits no class reads stay as they are, at a cost above any reading.
   const Fst digits = unspacedName(plus(byteRange('0', '9')));
-  // Free (at the start, or after a name that does not end in an ASCII
-  // letter), after a letter (where no class token may start), after digits
-  // left alone, and after a class token (neither may be followed by more
-  // digits or a class token: a long run of digits is never read as two
-  // numbers, nor as a number and digits left alone; a class token is not
-  // followed by an ASCII letter either).
+  // Free (at the start or after a quote), after a name ending in an ASCII
+  // letter (where no class token may start) or otherwise, after digits left
+  // alone, and after a class token. Neither digits nor a class token may be
+  // followed by more digits or a class token: a long run of digits is never
+  // read as two numbers, nor as a number and digits left alone. A class
+  // token is not followed by an ASCII letter. A name is never followed by
+  // another name: cutting a run in two would say the same at a higher cost,
+  // and the composition would start a name at every byte.
   constexpr StateId kFree = 0;
   constexpr StateId kLetter = 1;
-  constexpr StateId kDigits = 2;
-  constexpr StateId kClass = 3;
-  TokenStates states(4);
+  constexpr StateId kOther = 2;
+  constexpr StateId kDigits = 3;
+  constexpr StateId kClass = 4;
+  TokenStates states(5);
   Fst& machine = states.machine;
   for (bool second : {false, true}) {
     auto at = [&](StateId kind) { return second ? states.after(kind) : states.before(kind); };
-    // The names that may follow any token but a class token are stored once
-    // per half, behind a hub of their own.
+    // The names that may follow the start, a quote or digits are stored
+    // once per half, behind a hub of their own.
     const StateId names = machine.AddState();
-    for (StateId from : {kFree, kLetter, kDigits}) machine.AddArc(at(from), Arc(0, 0, Arc::Weight::One(), names));
+    for (StateId from : {kFree, kDigits}) machine.AddArc(at(from), Arc(0, 0, Arc::Weight::One(), names));
     splice(machine, names, at(kLetter), runs.endingInLetter, kNameCost);
-    splice(machine, names, at(kFree), runs.endingOtherwise, kNameCost);
-    splice(machine, names, at(kFree), quote, kMarkCost);
-    for (StateId from : {kFree, kLetter}) splice(machine, at(from), at(kDigits), digits, kDigitNameCost);
-    states.enterHub(at(kFree));
+    splice(machine, names, at(kOther), runs.endingOtherwise, kNameCost);
+    for (StateId from : {kFree, kLetter, kOther, kDigits}) splice(machine, at(from), at(kFree), quote, kMarkCost);
+    for (StateId from : {kFree, kLetter, kOther}) splice(machine, at(from), at(kDigits), digits, kDigitNameCost);
+    for (StateId from : {kFree, kOther}) states.enterHub(at(from));
   }
   // Only a class token leads to this state, in the second half.
   const StateId afterClass = states.after(kClass);
   splice(machine, afterClass, states.after(kLetter), runs.plainEndingInLetter, kNameCost);
-  splice(machine, afterClass, states.after(kFree), runs.plainEndingOtherwise, kNameCost);
+  splice(machine, afterClass, states.after(kOther), runs.plainEndingOtherwise, kNameCost);
   splice(machine, afterClass, states.after(kFree), quote, kMarkCost);
   for (const Fst& part : classes) splice(machine, states.hub(), states.after(kClass), part, kClassCost);
   return tidy(std::move(machine));
