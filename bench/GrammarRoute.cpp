@@ -7,31 +7,41 @@
 // library's "s" suffix for inverted rates; the figure is microseconds);
 // goal: at most 350 us per sentence.
 //
-// ChineseSentences and FirstLoad_Chinese: the same for the Chinese route
-// and its two members.
-//
 // FirstLoad/<way>: reading the three English members (classifier,
 // verbalizer, post-processor) as the first call does (load_gz: inflation and
 // our reader), against zlib inflation alone and against inflation followed
 // by OpenFst's own reader (::fst::StdVectorFst::Read) of the same bytes.
 //
-// LanguageSentences/<code>: dive_tn_fst over six sentences of each other
-// language with grammars (de, es, fr, hi, ja), one to three expressions
-// each, on one core; same counters and goal as Sentences.
+// LanguageSentences/<code>: dive_tn_fst over six to eight sentences of each
+// other language (de, es, fr, hi, ja, zh), one to four expressions each, on
+// one core; same counters and goal as Sentences.
+// LanguageClassifyAgainstOpenFst/<code>: the classification of the same
+// sentences (the larger part of the route) by our engine against OpenFst's
+// own composition and shortest path over the same classifier, read by
+// OpenFst's reader; alternated, so both see the same machine load. Counters
+// "ours_us" and "openfst_us" (per sentence), "speed_ratio" = OpenFst time /
+// our time, "same_answers" = the share of sentences both classify alike
+// (paths of equal cost may differ).
 // LanguageFirstLoad/<code>: load_gz of that language's members, as its
 // first call reads them.
 
 #include "textnorm/dive.h"
 #include "textnorm/src/fst/EmbeddedMembers.h"
 #include "textnorm/src/fst/LoadGz.h"
+#include "textnorm/src/fst/engine/Apply.h"
 
 #include <benchmark/benchmark.h>
+#include <fst/compose.h>
+#include <fst/shortest-path.h>
 #include <fst/vector-fst.h>
 #include <zlib.h>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -76,46 +86,6 @@ void Sentences(benchmark::State& state) {
       static_cast<double>(sentences) / 1e6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(Sentences)->Unit(benchmark::kMicrosecond);
-
-const std::vector<std::string> kChineseSentences{
-    "我在2024年3月15日花了¥128.50买了3本书，其中第2本最好看。",
-    "会议在14:30开始，大约有1,250人参加，比去年多了12%。",
-    "他跑了12.5km，用了1小时5分钟，体重从75kg降到了70kg。",
-    "这座城市有8,960,000人口，面积约为1,520平方公里。",
-    "圆周率约为3.14159，而三分之二写成2/3，也就是0.667。",
-    "航班在09:45起飞，票价US$399，需要提前3-5天预订。",
-    "今年的预算是2,350,000元，比2023年增加了15.6%。",
-    "他是第21名，成绩是98.5分，比第1名少了1.5分。",
-};
-
-// The same measure for the Chinese route, whose tokens join without spaces.
-void ChineseSentences(benchmark::State& state) {
-  std::size_t sentences = 0;
-  for (auto _ : state) {
-    for (const std::string& sentence : kChineseSentences) {
-      char* spoken = dive_tn_fst(sentence.c_str(), "zh");
-      benchmark::DoNotOptimize(spoken);
-      dive_free_string(spoken);
-    }
-    sentences += kChineseSentences.size();
-  }
-  state.counters["sentences_per_second"] =
-      benchmark::Counter(static_cast<double>(sentences), benchmark::Counter::kIsRate);
-  state.counters["us_per_sentence"] = benchmark::Counter(
-      static_cast<double>(sentences) / 1e6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-}
-BENCHMARK(ChineseSentences)->Unit(benchmark::kMicrosecond);
-
-void FirstLoad_Chinese(benchmark::State& state) {
-  for (auto _ : state) {
-    for (const char* name : {"zh_classify.fst", "zh_verbalize.fst"}) {
-      textnorm::fst::GrammarLoad load = textnorm::fst::load_gz(textnorm::fst::embeddedMember(name));
-      if (!load.grammar) state.SkipWithError(load.error.c_str());
-      benchmark::DoNotOptimize(load);
-    }
-  }
-}
-BENCHMARK(FirstLoad_Chinese)->Unit(benchmark::kMillisecond);
 
 constexpr std::array<const char*, 3> kMembers{"en_classify.fst", "en_verbalize.fst", "en_postprocess.fst"};
 
@@ -224,6 +194,16 @@ const std::vector<LanguageCorpus>& languageCorpora() {
         "バターを1.5倍にして3時に焼きます。",
         "気温は-5度で、21人が集まりました。",
         "この本は1,000円で、あの本は2500円です。"}},
+      {"zh",
+       {"zh_classify.fst", "zh_verbalize.fst"},
+       {"我在2024年3月15日花了¥128.50买了3本书，其中第2本最好看。",
+        "会议在14:30开始，大约有1,250人参加，比去年多了12%。",
+        "他跑了12.5km，用了1小时5分钟，体重从75kg降到了70kg。",
+        "这座城市有8,960,000人口，面积约为1,520平方公里。",
+        "圆周率约为3.14159，而三分之二写成2/3，也就是0.667。",
+        "航班在09:45起飞，票价US$399，需要提前3-5天预订。",
+        "今年的预算是2,350,000元，比2023年增加了15.6%。",
+        "他是第21名，成绩是98.5分，比第1名少了1.5分。"}},
   };
   return corpora;
 }
@@ -245,7 +225,70 @@ void LanguageSentences(benchmark::State& state) {
   state.counters["us_per_sentence"] = benchmark::Counter(
       static_cast<double>(sentences) / 1e6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(LanguageSentences)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
+BENCHMARK(LanguageSentences)->DenseRange(0, 5)->Unit(benchmark::kMicrosecond);
+
+// OpenFst's reading of a text: the composition of its linear acceptor with
+// the grammar, the shortest path, and the bytes that path writes.
+std::optional<std::string> openFstApply(const ::fst::StdVectorFst& grammar, const std::string& text) {
+  ::fst::StdVectorFst acceptor;
+  auto state = acceptor.AddState();
+  acceptor.SetStart(state);
+  for (char c : text) {
+    const auto next = acceptor.AddState();
+    const int label = static_cast<unsigned char>(c);
+    acceptor.AddArc(state, ::fst::StdArc(label, label, ::fst::StdArc::Weight::One(), next));
+    state = next;
+  }
+  acceptor.SetFinal(state, ::fst::StdArc::Weight::One());
+  ::fst::StdVectorFst composed;
+  ::fst::Compose(acceptor, grammar, &composed);
+  ::fst::StdVectorFst path;
+  ::fst::ShortestPath(composed, &path, 1);
+  if (path.Start() == ::fst::kNoStateId) return std::nullopt;
+  std::string bytes;
+  for (auto s = path.Start(); path.NumArcs(s) > 0;) {
+    ::fst::ArcIterator<::fst::StdVectorFst> arcs(path, s);
+    if (arcs.Value().olabel != 0) bytes.push_back(static_cast<char>(arcs.Value().olabel & 0xFF));
+    s = arcs.Value().nextstate;
+  }
+  return bytes;
+}
+
+void LanguageClassifyAgainstOpenFst(benchmark::State& state) {
+  const LanguageCorpus& corpus = languageCorpora()[static_cast<std::size_t>(state.range(0))];
+  state.SetLabel(corpus.code);
+  const std::string member = corpus.members.front();
+  textnorm::fst::GrammarLoad load = textnorm::fst::load_gz(textnorm::fst::embeddedMember(member.c_str()));
+  std::istringstream bytes(inflate(textnorm::fst::embeddedMember(member.c_str())));
+  std::unique_ptr<::fst::StdVectorFst> peer(::fst::StdVectorFst::Read(bytes, ::fst::FstReadOptions(member)));
+  if (!load.grammar || !peer) {
+    state.SkipWithError("a classifier could not be read");
+    return;
+  }
+  std::size_t same = 0;
+  for (const std::string& sentence : corpus.sentences) {
+    same += textnorm::fst::engine::apply(*load.grammar, sentence) == openFstApply(*peer, sentence) ? 1 : 0;
+  }
+  double ours = 0;
+  double openFst = 0;
+  for (auto _ : state) {
+    for (const std::string& sentence : corpus.sentences) {
+      const auto begin = std::chrono::steady_clock::now();
+      benchmark::DoNotOptimize(textnorm::fst::engine::apply(*load.grammar, sentence));
+      const auto middle = std::chrono::steady_clock::now();
+      benchmark::DoNotOptimize(openFstApply(*peer, sentence));
+      const auto end = std::chrono::steady_clock::now();
+      ours += std::chrono::duration<double>(middle - begin).count();
+      openFst += std::chrono::duration<double>(end - middle).count();
+    }
+  }
+  const double sentences = static_cast<double>(state.iterations() * corpus.sentences.size());
+  state.counters["ours_us"] = ours / sentences * 1e6;
+  state.counters["openfst_us"] = openFst / sentences * 1e6;
+  state.counters["speed_ratio"] = openFst / ours;
+  state.counters["same_answers"] = static_cast<double>(same) / static_cast<double>(corpus.sentences.size());
+}
+BENCHMARK(LanguageClassifyAgainstOpenFst)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
 
 void LanguageFirstLoad(benchmark::State& state) {
   const LanguageCorpus& corpus = languageCorpora()[static_cast<std::size_t>(state.range(0))];
@@ -258,7 +301,7 @@ void LanguageFirstLoad(benchmark::State& state) {
     }
   }
 }
-BENCHMARK(LanguageFirstLoad)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+BENCHMARK(LanguageFirstLoad)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
