@@ -74,6 +74,10 @@ void NemotronStreamingConfig::validate() const {
   if (!productFits({decoderLayers, decoderHidden})) refuse("decoder_hidden", "element count overflows");
   checkShape(cacheChannelShape, "cache_channel_shape");
   checkShape(cacheTimeShape, "cache_time_shape");
+  // The blank is also the first token fed to the 32-bit prediction network:
+  // narrowing it would start decoding from another token.
+  if (blankIdx < INT32_MIN || blankIdx > INT32_MAX)
+    refuse("blank_idx", std::to_string(blankIdx) + " does not fit in 32 bits");
 }
 
 }  // namespace tessaro

@@ -52,7 +52,8 @@ struct NemotronStreamingConfig {
   // recognizer cannot run with: fewer than 1 chunk frame (the chunk loop
   // would never end), total frames below the pre-encode cache, a negative
   // pre-encode cache, mel or prediction-network sizes below 1, negative cache
-  // extents, and sizes whose element counts do not fit in 64 bits.
+  // extents, sizes whose element counts do not fit in 64 bits, and a blank id
+  // beyond 32 bits.
   void validate() const;
 
   bool operator==(const NemotronStreamingConfig&) const = default;

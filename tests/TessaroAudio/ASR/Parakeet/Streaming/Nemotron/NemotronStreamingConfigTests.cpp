@@ -96,6 +96,8 @@ TEST(NemotronStreamingConfigTest, ValuesThatWouldHangOrReadOutsideArraysAreRefus
       {R"({"decoder_layers": 4294967296, "decoder_hidden": 4294967296})", "decoder_hidden: element count overflows"},
       {R"({"cache_channel_shape": [1, -24, 70]})", "cache_channel_shape: extent -24 is negative"},
       {R"({"cache_time_shape": [4294967296, 4294967296]})", "cache_time_shape: element count overflows"},
+      {R"({"blank_idx": 4294968320})", "blank_idx: 4294968320 does not fit in 32 bits"},
+      {R"({"blank_idx": -2147483649})", "blank_idx: -2147483649 does not fit in 32 bits"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.document);
