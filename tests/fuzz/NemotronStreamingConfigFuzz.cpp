@@ -1,0 +1,67 @@
+// "metadata.json" of an English Nemotron folder: any bytes give a
+// configuration or the JSON reader's own failures or ASRError, never another
+// exception or a crash. A configuration that validates has a chunk whose
+// sample count, encoder input and prediction-network state fit, cache shapes
+// whose element counts fit, a blank id that fits the 32-bit token the
+// decoder is fed, and reads back unchanged from its own values written out.
+
+#include "TessaroAudio/ASR/Parakeet/ASRError.h"
+#include "TessaroAudio/ASR/Parakeet/Streaming/Nemotron/NemotronStreamingConfig.h"
+#include "tests/fuzz/FuzzSupport.h"
+#include "tests/fuzz/JsonReadFailure.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+bool shapeFits(const std::vector<std::int64_t>& shape) {
+  std::int64_t product = 1;
+  for (std::int64_t extent : shape)
+    if (extent < 0 || __builtin_mul_overflow(product, extent, &product)) return false;
+  return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using tessaro::NemotronStreamingConfig;
+  NemotronStreamingConfig config;
+  try {
+    config = NemotronStreamingConfig::fromJson(tolvane::fuzz::asText(data, size));
+    config.validate();
+  } catch (const nlohmann::json::exception& error) {
+    if (!tolvane::fuzz::isJsonReadFailure(error)) std::abort();
+    return 0;
+  } catch (const tessaro::ASRError&) {
+    return 0;
+  }
+  std::int64_t product = 0;
+  if (config.chunkMelFrames < 1 || __builtin_mul_overflow(config.chunkMelFrames, 160, &product) ||
+      config.preEncodeCache < 0 || config.totalMelFrames < config.preEncodeCache || config.melFeatures < 1 ||
+      __builtin_mul_overflow(config.melFeatures, config.totalMelFrames, &product) ||
+      __builtin_mul_overflow(config.melFeatures, config.chunkMelFrames + 1, &product) ||
+      config.decoderHidden < 1 || config.decoderLayers < 1 ||
+      __builtin_mul_overflow(config.decoderLayers, config.decoderHidden, &product) ||
+      !shapeFits(config.cacheChannelShape) || !shapeFits(config.cacheTimeShape) ||
+      config.blankIdx != static_cast<std::int32_t>(config.blankIdx))
+    std::abort();
+  const nlohmann::json written{{"sample_rate", config.sampleRate},
+                               {"mel_features", config.melFeatures},
+                               {"chunk_mel_frames", config.chunkMelFrames},
+                               {"chunk_ms", config.chunkMs},
+                               {"pre_encode_cache", config.preEncodeCache},
+                               {"total_mel_frames", config.totalMelFrames},
+                               {"vocab_size", config.vocabSize},
+                               {"blank_idx", config.blankIdx},
+                               {"encoder_dim", config.encoderDim},
+                               {"decoder_hidden", config.decoderHidden},
+                               {"decoder_layers", config.decoderLayers},
+                               {"cache_channel_shape", config.cacheChannelShape},
+                               {"cache_time_shape", config.cacheTimeShape}};
+  if (NemotronStreamingConfig::fromJson(written.dump()) != config) std::abort();
+  return 0;
+}
