@@ -13,12 +13,13 @@
 
 #include <set>
 #include <string>
+#include <string_view>
 #include <variant>
 
 namespace textnorm::fst::checks {
 
-// The digits of a text in order, ASCII and Devanagari alike by value;
-// grouping marks and everything else left out.
+// The digits of a text in order, ASCII, full-width and Devanagari alike by
+// value; grouping marks and everything else left out.
 inline std::string digitsOf(const std::string& text) {
   std::string digits;
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -29,8 +30,52 @@ inline std::string digitsOf(const std::string& text) {
       const auto last = static_cast<unsigned char>(text[i + 2]);
       if (last >= 0xA6 && last <= 0xAF) digits += static_cast<char>('0' + (last - 0xA6));
     }
+    // U+FF10..U+FF19: EF BC 90..99.
+    if (byte == 0xEF && i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0xBC) {
+      const auto last = static_cast<unsigned char>(text[i + 2]);
+      if (last >= 0x90 && last <= 0x99) digits += static_cast<char>('0' + (last - 0x90));
+    }
   }
   return digits;
+}
+
+// A code point of three UTF-8 bytes (U+0800 to U+FFFF) in UTF-8.
+inline std::string threeBytes(char32_t c) {
+  return std::string{static_cast<char>(0xE0 | (c >> 12)), static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
+                     static_cast<char>(0x80 | (c & 0x3F))};
+}
+
+// The full-width form of an ASCII mark.
+inline std::string fullWidth(char mark) { return threeBytes(U'\uFF01' + static_cast<char32_t>(mark - '!')); }
+
+constexpr std::string_view kDigitMarks = ":,./-";
+
+// `text` with its ASCII digits written from the ten digits that follow
+// `zero` (U+0966 Devanagari, U+FF10 full-width), and, when `marks` is set,
+// each of ":,./-" before a digit in its full-width form.
+inline std::string withDigitsFrom(const std::string& text, char32_t zero, bool marks) {
+  std::string written;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    const bool digitNext = i + 1 < text.size() && text[i + 1] >= '0' && text[i + 1] <= '9';
+    if (c >= '0' && c <= '9') {
+      written += threeBytes(zero + static_cast<char32_t>(c - '0'));
+    } else if (marks && digitNext && kDigitMarks.find(c) != std::string_view::npos) {
+      written += fullWidth(c);
+    } else {
+      written += c;
+    }
+  }
+  return written;
+}
+
+// `text` with the full-width forms of ":,./-" in ASCII.
+inline std::string withAsciiMarks(std::string text) {
+  for (const char mark : kDigitMarks) {
+    const std::string wide = fullWidth(mark);
+    for (std::size_t at = text.find(wide); at != std::string::npos; at = text.find(wide, at)) text.replace(at, wide.size(), 1, mark);
+  }
+  return text;
 }
 
 struct Vocabulary {

@@ -1,5 +1,6 @@
 #include "textnorm/grammars/common/TokenFrame.h"
 
+#include "textnorm/grammars/common/DigitForms.h"
 #include "textnorm/grammars/en/TaggedText.h"
 
 #include <fst/difference.h>
@@ -170,14 +171,63 @@ Fst byteWhere(Predicate keep) {
   return machine;
 }
 
+// One digit of an unspaced text: ASCII or full-width.
+Fst unspacedDigit() {
+  std::vector<Fst> digits{byteRange('0', '9')};
+  for (const auto& [written, ascii] : fullWidthForms()) {
+    if (ascii.front() >= '0' && ascii.front() <= '9') digits.push_back(accept(written));
+  }
+  return optimize(unite(std::move(digits)));
+}
+
+// One or more whole characters but ASCII digits and the double quote: a run
+// ends only where a character does, so no token begins inside one. A lead
+// byte that no continuation byte follows counts as a character of its own.
+Fst wholeCharacters() {
+  Fst machine;
+  // Before the first character, between characters, and one to three
+  // continuation bytes short of a character.
+  const StateId first = machine.AddState();
+  const StateId between = machine.AddState();
+  const StateId short1 = machine.AddState();
+  const StateId short2 = machine.AddState();
+  const StateId short3 = machine.AddState();
+  machine.SetStart(first);
+  machine.SetFinal(between, Arc::Weight::One());
+  for (int byte = 1; byte <= 255; ++byte) {
+    const bool continuation = byte >= 0x80 && byte <= 0xBF;
+    StateId next = between;
+    if (byte >= 0xC0 && byte <= 0xDF) next = short1;
+    if (byte >= 0xE0 && byte <= 0xEF) next = short2;
+    if (byte >= 0xF0) next = short3;
+    const bool allowed = byte != '"' && !isDigit(byte);
+    for (StateId from : {first, between, short1, short2, short3}) {
+      if (continuation && from != between && from != first) {
+        machine.AddArc(from, Arc(byte, byte, Arc::Weight::One(), from == short3 ? short2 : from == short2 ? short1 : between));
+      } else if (allowed) {
+        machine.AddArc(from, Arc(byte, byte, Arc::Weight::One(), next));
+      }
+    }
+  }
+  return machine;
+}
+
+// `texts` without those of `shape` (both acceptors).
+Fst without(const Fst& texts, Fst shape) {
+  Fst rest;
+  ::fst::Difference(texts, optimize(std::move(shape)), &rest);
+  return optimize(rest);
+}
+
 Fst unspacedName(Fst bytes) { return optimize(delayOutput(tidy(en::nameToken(std::move(bytes))))); }
 
-// The runs of an unspaced text spoken as written: no ASCII digit and no
-// double quote (a quote is a token of its own, so that no value holds one
-// before a space). They are told apart by their last byte, since a number
-// may not follow an ASCII letter, and by their first, since an ASCII letter
-// may not follow a number read by a class ("A380", "3D" and the minus of
-// "A-1" stay as written, as between words of a spaced text).
+// The runs of an unspaced text spoken as written: whole characters, no digit
+// of either width and no double quote (a quote is a token of its own, so
+// that no value holds one before a space). They are told apart by their last
+// byte, since a number may not follow an ASCII letter, and by their first,
+// since an ASCII letter may not follow a number read by a class ("A380",
+// "3D" and the minus of "A-1" stay as written, as between words of a spaced
+// text).
 struct UnspacedRuns {
   Fst endingInLetter;
   Fst endingOtherwise;
@@ -187,20 +237,22 @@ struct UnspacedRuns {
 };
 
 UnspacedRuns unspacedRuns() {
-  auto runByte = [](int byte) { return byte != '"' && !isDigit(byte); };
-  const Fst any = byteWhere(runByte);
+  const Fst anyByte = byteRange(1, 255);
   const Fst letter = byteWhere(isAsciiLetter);
-  const Fst other = byteWhere([&](int byte) { return runByte(byte) && !isAsciiLetter(byte); });
-  return {unspacedName(sequence({star(any), letter})), unspacedName(sequence({star(any), other})),
-          unspacedName(sequence({other, star(any), letter})),
-          unspacedName(sequence({other, optional(sequence({star(any), other}))}))};
+  const Fst nonLetter = byteWhere([](int byte) { return !isAsciiLetter(byte); });
+  const Fst runs = without(optimize(wholeCharacters()), sequence({star(anyByte), unspacedDigit(), star(anyByte)}));
+  const Fst endingInLetter = without(runs, sequence({star(anyByte), nonLetter}));
+  const Fst endingOtherwise = without(runs, sequence({star(anyByte), letter}));
+  auto plain = [&](const Fst& part) { return without(part, sequence({letter, star(anyByte)})); };
+  return {unspacedName(endingInLetter), unspacedName(endingOtherwise), unspacedName(plain(endingInLetter)),
+          unspacedName(plain(endingOtherwise))};
 }
 
 Fst unspacedClassifier(const std::vector<Fst>& classes) {
   const UnspacedRuns runs = unspacedRuns();
   const Fst quote = table({{"\"", "tokens { name: \"\"\" } "}});
   // Digits no class reads stay as they are, at a cost above any reading.
-  const Fst digits = unspacedName(plus(byteRange('0', '9')));
+  const Fst digits = unspacedName(plus(unspacedDigit()));
   // Free (at the start or after a quote), after a name ending in an ASCII
   // letter (where no class token may start) or otherwise, after digits left
   // alone, and after a class token. Neither digits nor a class token may be

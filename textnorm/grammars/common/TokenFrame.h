@@ -20,7 +20,8 @@ enum class Spacing {
   Spaced,
   // No spaces between words (Japanese, Chinese): everything that is not a
   // class is kept, white space included, in `name` tokens joined with
-  // nothing.
+  // nothing. Full-width digits are digits like ASCII ones: no name holds
+  // one, so a number is read whole or left whole.
   Unspaced,
 };
 

@@ -1,6 +1,7 @@
 // The Hindi classes: each reads one written expression and writes one
 // tagged token whose values are already Hindi words in Devanagari.
 
+#include "textnorm/grammars/common/DigitForms.h"
 #include "textnorm/grammars/common/ElectronicGrammar.h"
 #include "textnorm/grammars/common/NumericDate.h"
 #include "textnorm/grammars/common/TelephoneGrammar.h"
@@ -202,10 +203,13 @@ const ElectronicWords& electronicWords() {
 
 Fst classifier() {
   // A bare number of four digits from 1100 to 1999 is a year before it is
-  // a cardinal.
-  return grammars::classifier({weighted(cardinal(), 0.1F), ordinal(), decimal(), money(), date(), time(), fraction(), measure(),
-                               telephoneClass(telephoneWords()), electronicClass(electronicWords())},
-                              Spacing::Spaced, {"।", "॥"});
+  // a cardinal. Devanagari digits read as ASCII ones, in numbers and
+  // telephone numbers; addresses are written in ASCII.
+  std::vector<Fst> classes = readingForms({weighted(cardinal(), 0.1F), ordinal(), decimal(), money(), date(), time(),
+                                           fraction(), measure(), telephoneClass(telephoneWords())},
+                                          devanagariDigits());
+  classes.push_back(electronicClass(electronicWords()));
+  return grammars::classifier(std::move(classes), Spacing::Spaced, {"।", "॥"});
 }
 
 Fst verbalizer() {

@@ -3,6 +3,7 @@
 // preserve_order: each class writes its fields in the order the verbalizer
 // speaks them, or leaves the order to the driver.
 
+#include "textnorm/grammars/common/DigitForms.h"
 #include "textnorm/grammars/common/TokenFrame.h"
 #include "textnorm/grammars/en/TaggedText.h"
 #include "textnorm/grammars/zh/ChineseGrammars.h"
@@ -159,8 +160,10 @@ Fst date() {
 Fst classifier() {
   // A bare number is read only where no other class reads the text, and a
   // decimal only where no amount or quantity holds it.
-  return grammars::classifier({weighted(cardinal(), 0.1F), ordinal(), weighted(decimal(), 0.05F), fraction(), money(), measure(),
-                               time(), date()},
+  // Full-width digits read as ASCII ones.
+  return grammars::classifier(readingForms({weighted(cardinal(), 0.1F), ordinal(), weighted(decimal(), 0.05F), fraction(),
+                                            money(), measure(), time(), date()},
+                                           fullWidthForms()),
                               Spacing::Unspaced);
 }
 

@@ -169,5 +169,25 @@ TEST(HindiGrammarRoute, TokensUseOnlyHindiClassesAndFieldsAndAreAllVerbalized) {
   }
 }
 
+TEST(HindiGrammarRoute, DevanagariDigitsReadAsAsciiOnes) {
+  const std::vector<std::pair<std::string, std::string>> cases{
+      {"मेरे पास ₹५०० हैं।", "मेरे पास पाँच सौ रुपये हैं।"},
+      {"कुल १२,३४,५५६ लोग, २१वां और १ला।", "कुल बारह लाख चौंतीस हज़ार पाँच सौ छप्पन लोग, इक्कीसवां और पहला।"},
+      {"३ मार्च २०२४ को १०:३० बजे", "तीन मार्च दो हज़ार चौबीस को दस बजकर तीस मिनट"},
+      // One number in both scripts is still one number.
+      {"1२3 किताबें", "एक सौ तेईस किताबें"},
+  };
+  for (const auto& [written, spoken] : cases) EXPECT_EQ(hi::normalize(written), spoken) << written;
+  // A number glued to letters stays a word, in either script.
+  EXPECT_EQ(hi::normalize("क१२ और A३८०"), "क१२ और A३८०");
+}
+
+TEST(HindiGrammarRoute, GeneratedSentencesInDevanagariDigitsAreSpokenAsInAscii) {
+  for (const std::string& written : generatedSentences()) {
+    const std::string devanagari = checks::withDigitsFrom(written, U'\u0966', false);
+    EXPECT_EQ(hi::normalize(devanagari), hi::normalize(written)) << devanagari;
+  }
+}
+
 }  // namespace
 }  // namespace textnorm::fst

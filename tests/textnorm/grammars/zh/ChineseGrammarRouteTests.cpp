@@ -46,6 +46,19 @@ TEST(ChineseGrammarRoute, SpeaksEachClassInChinese) {
   for (const auto& [written, spoken] : cases) EXPECT_EQ(zh::normalize(written), spoken) << written;
 }
 
+TEST(ChineseGrammarRoute, FullWidthDigitsAndMarksReadAsAsciiOnes) {
+  const std::vector<std::pair<std::string, std::string>> cases{
+      {"我有３本书", "我有三本书"},
+      {"共有１，２５０个字，气温－２．５度", "共有一千二百五十个字，气温负二点五度"},
+      {"会议在１４：３０开始，占２／３", "会议在十四点三十分开始，占三分之二"},
+      {"２０２４年１２月３１日和１９８４／６／４", "二〇二四年十二月三十一日和一九八四年六月四日"},
+      {"价格￥３５．５０，长１２km", "价格三十五点五零元，长十二公里"},
+      {"５０％和3～５天", "百分之五十和三到五天"},
+  };
+  for (const auto& [written, spoken] : cases) EXPECT_EQ(zh::normalize(written), spoken) << written;
+  EXPECT_EQ(zh::normalize("１２３４５６７８９０１２３４５６７８９０"), "１２３４５６７８９０１２３４５６７８９０");
+}
+
 TEST(ChineseGrammarRoute, ATextWithNothingToSpeakComesBackByteForByte) {
   for (const char* input : {"你好，世界。", "", "  没有数字 \t", "统一\"引号\"", "ABC def"}) {
     EXPECT_EQ(engine::apply(zh::CLASSIFY.get(), input), std::nullopt) << input;
@@ -131,6 +144,15 @@ TEST(ChineseGrammarRoute, GeneratedSentencesComeBackWithTheirDigits) {
     EXPECT_EQ(checks::digitsOf(spoken), "") << written << " -> " << spoken;
     const std::string back = lib::normalize_with_lang(spoken, "zh");
     EXPECT_EQ(checks::digitsOf(back), checks::digitsOf(written)) << written << " -> " << spoken << " -> " << back;
+  }
+}
+
+// Marks that no class reads stay as written, in full width; spoken texts
+// are compared with their marks in ASCII.
+TEST(ChineseGrammarRoute, GeneratedSentencesInFullWidthDigitsAreSpokenAsInAscii) {
+  for (const std::string& written : generatedSentences()) {
+    const std::string wide = checks::withDigitsFrom(written, U'\uFF10', true);
+    EXPECT_EQ(checks::withAsciiMarks(zh::normalize(wide)), checks::withAsciiMarks(zh::normalize(written))) << wide;
   }
 }
 
