@@ -1,13 +1,18 @@
-// The Japanese classes: numbers, ordinals, decimals, fractions, dates and
-// times, each written as one tagged token whose values are kanji numerals.
+// The Japanese classes: numbers, ordinals, decimals, fractions, dates (with
+// their era and day of the week) and times, each written as one tagged token
+// whose values are kanji numerals.
 // Japanese tokens carry no preserve_order flag.
 
+#include "textnorm/grammars/common/DigitForms.h"
 #include "textnorm/grammars/common/TokenFrame.h"
 #include "textnorm/grammars/en/TaggedText.h"
 #include "textnorm/grammars/ja/JapaneseGrammars.h"
 #include "textnorm/grammars/ja/JapaneseNumbers.h"
 
+#include <array>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace textnorm::grammars::ja {
 
@@ -15,6 +20,10 @@ namespace {
 
 using en::classToken;
 using en::field;
+
+// The cost by which a date holding its era or day of the week wins over one
+// that leaves them to the text around it.
+constexpr float kLongerReading = 0.01F;
 
 // Whole numbers below ten thousand trillion, plain or with commas between
 // groups of three digits (said in groups of four).
@@ -44,7 +53,11 @@ Fst negative() { return field("negative", cross("-", "マイナス")); }
 
 Fst cardinal() { return classToken("cardinal", {optional(negative()), field("integer", number())}); }
 
-Fst ordinal() { return classToken("ordinal", {field("integer", sequence({accept("第"), number()}))}); }
+// "第3" and "3番目".
+Fst ordinal() {
+  return unite({classToken("ordinal", {field("integer", sequence({accept("第"), number()}))}),
+                classToken("ordinal", {field("integer", number()), field("suffix", cross("番目", "番目"))})});
+}
 
 Fst decimal() {
   return classToken("decimal", {optional(negative()), field("integer_part", number()), erase("."),
@@ -68,16 +81,76 @@ Fst fraction() {
   return classToken("fraction", {optimize(compose(table(pairs), splitter))});
 }
 
+// The day of the week in brackets after a date, "(月)" or "（月）": its
+// name said in full.
+Fst weekday() {
+  StringPairs pairs;
+  for (std::string_view day : {"月", "火", "水", "木", "金", "土", "日"}) {
+    for (auto [open, close] : {std::pair{"(", ")"}, std::pair{"（", "）"}}) {
+      pairs.emplace_back(std::string(open) + std::string(day) + close, std::string(day) + "曜日");
+    }
+  }
+  // What a class leaves unread joins the text around it at no extra cost:
+  // the day of the week read with its date costs a little less.
+  return weighted(field("weekday", table(pairs)), -kLongerReading);
+}
+
+// An era name and a year of that era, "令和6年".
+Fst eraYear() {
+  struct Era {
+    std::string_view name;
+    std::uint64_t lastYear;
+  };
+  // The current era's years are left open.
+  constexpr std::array<Era, 5> kEras{{{"明治", 45}, {"大正", 15}, {"昭和", 64}, {"平成", 31}, {"令和", 99}}};
+  std::vector<Fst> eras;
+  for (const Era& era : kEras) {
+    eras.push_back(sequence({weighted(field("era", accept(era.name)), -kLongerReading),
+                             field("year", counted(1, era.lastYear, "年", false)), erase("年")}));
+  }
+  return unite(std::move(eras));
+}
+
+// "1980年代", "80年代" and "1980s": a decade.
+Fst decade() {
+  StringPairs tens;
+  for (std::uint64_t n = 10; n <= 2190; n += 10) {
+    if (n >= 100 && n < 1000) continue;
+    tens.emplace_back(std::to_string(n), spokenValue(japaneseNumbers(), n));
+  }
+  Fst year = field("year", table(tens));
+  Fst written = sequence({year, field("suffix", cross("年代", "年代"))});
+  Fst english = sequence({compose(sequence({byteRange('1', '2'), byteRange('0', '9'), byteRange('0', '9'), accept("0")}), year),
+                          field("suffix", cross("s", "年代"))});
+  return classToken("date", {unite({written, english})});
+}
+
+// Dates with their 年, 月 and 日 ("2024年5月3日", "令和6年5月3日(金)") or in
+// numbers, year first ("2024/5/3", "2024-05-03", "2024.5.3"), and a month
+// and day before a day of the week ("12/13(金)").
 Fst date() {
-  Fst year = field("year", counted(1, 2199, "年", false));
-  Fst month = field("month", counted(1, 12, "月", false));
-  Fst day = field("day", counted(1, 31, "日", false));
-  auto read = [](std::string_view unit) { return erase(unit); };
-  Fst yearWritten = sequence({year, read("年")});
-  Fst monthWritten = sequence({month, read("月")});
-  Fst dayWritten = sequence({day, read("日")});
-  return unite({classToken("date", {yearWritten, monthWritten, dayWritten}), classToken("date", {yearWritten, monthWritten}),
-                classToken("date", {monthWritten, dayWritten})});
+  auto unit = [](std::uint64_t last, std::string_view written) {
+    return sequence({counted(1, last, written, false), erase(written)});
+  };
+  Fst year = field("year", unit(2199, "年"));
+  Fst month = field("month", unit(12, "月"));
+  Fst day = field("day", unit(31, "日"));
+  Fst anyWeekday = optional(weekday());
+  Fst yearOfEither = unite({year, eraYear()});
+  std::vector<Fst> forms{classToken("date", {yearOfEither, month, day, anyWeekday}),
+                         classToken("date", {yearOfEither, month}), classToken("date", {eraYear()}),
+                         classToken("date", {month, day, anyWeekday}), classToken("date", {day, weekday()})};
+  // Numbers: the first below 32 is no year; months and days may have a
+  // leading zero.
+  Fst numericYear = field("year", counted(32, 2199, "年", false));
+  Fst numericMonth = field("month", counted(1, 12, "月", true));
+  Fst numericDay = field("day", counted(1, 31, "日", true));
+  for (std::string_view mark : {"/", "-", "."}) {
+    forms.push_back(classToken("date", {numericYear, erase(mark), numericMonth, erase(mark), numericDay, anyWeekday}));
+  }
+  forms.push_back(classToken("date", {numericMonth, erase("/"), numericDay, weekday()}));
+  forms.push_back(decade());
+  return unite(std::move(forms));
 }
 
 Fst time() {
@@ -92,18 +165,21 @@ Fst time() {
 }  // namespace
 
 Fst classifier() {
-  return grammars::classifier({weighted(cardinal(), 0.1F), ordinal(), decimal(), fraction(), date(), time()},
-                              Spacing::Unspaced);
+  // Full-width digits read as ASCII ones.
+  return grammars::classifier(
+      readingForms({weighted(cardinal(), 0.1F), ordinal(), decimal(), fraction(), date(), time()}, fullWidthForms()),
+      Spacing::Unspaced);
 }
 
 Fst verbalizer() {
   return grammars::verbalizer(
       {
           {"cardinal", {{"negative", "", ""}, {"integer", "", ""}}},
-          {"ordinal", {{"integer", "", ""}}},
+          {"ordinal", {{"integer", "", ""}, {"suffix", "", ""}}},
           {"decimal", {{"negative", "", ""}, {"integer_part", "", ""}, {"fractional_part", "点", ""}}},
           {"fraction", {{"denominator", "", ""}, {"numerator", "", ""}}},
-          {"date", {{"year", "", ""}, {"month", "", ""}, {"day", "", ""}}},
+          {"date", {{"era", "", ""}, {"year", "", ""}, {"month", "", ""}, {"day", "", ""}, {"weekday", "", ""},
+                    {"suffix", "", ""}}},
           {"time", {{"hours", "", ""}, {"minutes", "", ""}, {"seconds", "", ""}}},
       },
       Spacing::Unspaced);
