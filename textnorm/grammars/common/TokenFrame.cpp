@@ -199,7 +199,7 @@ Fst wholeCharacters() {
     StateId next = between;
     if (byte >= 0xC0 && byte <= 0xDF) next = short1;
     if (byte >= 0xE0 && byte <= 0xEF) next = short2;
-    if (byte >= 0xF0) next = short3;
+    if (byte >= 0xF0 && byte <= 0xF7) next = short3;
     const bool allowed = byte != '"' && !isDigit(byte);
     for (StateId from : {first, between, short1, short2, short3}) {
       if (continuation && from != between && from != first) {

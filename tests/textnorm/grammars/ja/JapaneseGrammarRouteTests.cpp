@@ -90,6 +90,14 @@ TEST(JapaneseGrammarRoute, FullWidthDigitsAndMarksReadAsAsciiOnes) {
   }
 }
 
+// Bytes outside UTF-8 do not keep the rest of a text from being spoken (the
+// driver reads them as U+FFFD).
+TEST(JapaneseGrammarRoute, SpeaksAroundBytesOutsideUtf8) {
+  EXPECT_EQ(ja::normalize("3時\xFF"), "三時\uFFFD");
+  EXPECT_EQ(ja::normalize("\x80" "3時"), "\uFFFD三時");
+  EXPECT_EQ(ja::normalize("\xE3" "が3時"), "\uFFFDが三時");
+}
+
 TEST(JapaneseGrammarRoute, ATextWithNothingToSpeakComesBackByteForByte) {
   for (const char* input : {"何もありません。", "", "  こんにちは \t", "12345678901234567890", "\"引用\""}) {
     EXPECT_EQ(engine::apply(ja::CLASSIFY.get(), input), std::nullopt) << input;
