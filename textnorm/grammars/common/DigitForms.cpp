@@ -11,32 +11,34 @@ namespace {
 using Arc = ::fst::StdArc;
 using StateId = Arc::StateId;
 
-// Every byte as it is, and each written form of `forms` (several bytes,
-// one ASCII byte) as its ASCII form. A written form also passes byte by
-// byte, but no class reads those bytes where it reads the ASCII form, so a
-// composition keeps only the reading as ASCII.
-Fst asAscii(const StringPairs& forms) {
-  Fst machine;
-  const StateId text = machine.AddState();
-  machine.SetStart(text);
-  machine.SetFinal(text, Arc::Weight::One());
-  for (int byte = 1; byte <= 255; ++byte) machine.AddArc(text, Arc(byte, byte, Arc::Weight::One(), text));
-  // A trie of the written forms: they share their leading bytes.
-  std::map<std::pair<StateId, int>, StateId> inner;
-  for (const auto& [written, ascii] : forms) {
-    StateId state = text;
-    for (std::size_t i = 0; i + 1 < written.size(); ++i) {
-      const int byte = static_cast<unsigned char>(written[i]);
-      auto [at, added] = inner.try_emplace({state, byte}, 0);
-      if (added) {
-        at->second = machine.AddState();
-        machine.AddArc(state, Arc(byte, 0, Arc::Weight::One(), at->second));
+// `part` reading, beside each arc that reads the ASCII form of one of
+// `forms`, that written form: a chain of its bytes from the same state, the
+// arc's output, cost and next state on the last byte. The chains of one state
+// share their leading bytes.
+Fst alsoReading(const Fst& part, const StringPairs& forms) {
+  std::map<int, std::string> writtenOf;
+  for (const auto& [written, ascii] : forms) writtenOf[static_cast<unsigned char>(ascii.front())] = written;
+  Fst machine = part;
+  const StateId states = part.NumStates();
+  for (StateId state = 0; state < states; ++state) {
+    std::map<std::pair<StateId, int>, StateId> inner;
+    for (::fst::ArcIterator<Fst> arcs(part, state); !arcs.Done(); arcs.Next()) {
+      const Arc& arc = arcs.Value();
+      const auto written = writtenOf.find(arc.ilabel);
+      if (written == writtenOf.end()) continue;
+      StateId at = state;
+      const std::string& bytes = written->second;
+      for (std::size_t i = 0; i + 1 < bytes.size(); ++i) {
+        const int byte = static_cast<unsigned char>(bytes[i]);
+        auto [next, added] = inner.try_emplace({at, byte}, 0);
+        if (added) {
+          next->second = machine.AddState();
+          machine.AddArc(at, Arc(byte, 0, Arc::Weight::One(), next->second));
+        }
+        at = next->second;
       }
-      state = at->second;
+      machine.AddArc(at, Arc(static_cast<unsigned char>(bytes.back()), arc.olabel, arc.weight, arc.nextstate));
     }
-    // The ASCII form is written on the last byte.
-    machine.AddArc(state, Arc(static_cast<unsigned char>(written.back()), static_cast<unsigned char>(ascii.front()),
-                              Arc::Weight::One(), text));
   }
   return machine;
 }
@@ -73,8 +75,7 @@ const StringPairs& devanagariDigits() {
 }
 
 std::vector<Fst> readingForms(std::vector<Fst> parts, const StringPairs& forms) {
-  const Fst folding = asAscii(forms);
-  for (Fst& part : parts) part = compose(folding, part);
+  for (Fst& part : parts) part = alsoReading(part, forms);
   return parts;
 }
 
