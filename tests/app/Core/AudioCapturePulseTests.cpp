@@ -10,6 +10,7 @@
 #include "platform/core/VirtualMainLoop.h"
 #include "tests/support/PrivatePulseServer.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/TimeLimit.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>
@@ -102,7 +103,7 @@ TEST_F(AudioCapturePulse, RecordsSpeechFromTheChosenMicrophone) {
 
   // The source delivers as fast as it is fed: wait (bounded) until it all
   // arrived and nothing more comes.
-  const auto limit = std::chrono::steady_clock::now() + 10s;
+  const auto limit = std::chrono::steady_clock::now() + tolvane::test::timeLimit(10s);
   std::size_t seen = 0;
   int quietPolls = 0;
   while (std::chrono::steady_clock::now() < limit) {

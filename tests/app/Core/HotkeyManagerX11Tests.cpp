@@ -8,6 +8,7 @@
 #include "platform/keys/VirtualKeyCodes.h"
 #include "platform/keys/X11KeyEventTaps.h"
 #include "platform/textinput/X11TextInput.h"
+#include "tests/support/TimeLimit.h"
 #include "tests/support/XvfbServer.h"
 
 #include <gtest/gtest.h>
@@ -50,7 +51,7 @@ protected:
 
   // Waits (with a generous limit) for `count` actions to arrive through the loop.
   Actions waitForActions(std::size_t count) {
-    const auto limit = std::chrono::steady_clock::now() + 10s;
+    const auto limit = std::chrono::steady_clock::now() + tolvane::test::timeLimit(10s);
     while (actions.size() < count && std::chrono::steady_clock::now() < limit) {
       loop.runUntilIdle();
       std::this_thread::sleep_for(5ms);

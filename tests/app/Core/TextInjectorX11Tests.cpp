@@ -5,6 +5,7 @@
 
 #include "platform/core/VirtualMainLoop.h"
 #include "platform/textinput/X11TextInput.h"
+#include "tests/support/TimeLimit.h"
 #include "tests/support/XvfbServer.h"
 
 #include <QApplication>
@@ -48,7 +49,7 @@ protected:
 
   // Runs Qt's loop until `done` or a generous safety limit; returns done().
   static bool runUntil(const std::function<bool()>& done) {
-    const auto limit = std::chrono::steady_clock::now() + 10s;
+    const auto limit = std::chrono::steady_clock::now() + tolvane::test::timeLimit(10s);
     while (!done() && std::chrono::steady_clock::now() < limit) {
       QApplication::processEvents(QEventLoop::AllEvents, 10);
     }

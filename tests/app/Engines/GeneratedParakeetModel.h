@@ -9,6 +9,7 @@
 #include "app/Engines/ParakeetModel.h"
 
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/TimeLimit.h"
 
 #include <atomic>
 #include <chrono>
@@ -57,7 +58,7 @@ public:
   // in total have reached the gate.
   bool waitForArrivals(int count) {
     std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, std::chrono::seconds(20), [&] { return arrivals_ >= count; });
+    return changed_.wait_for(lock, timeLimit(std::chrono::seconds(20)), [&] { return arrivals_ >= count; });
   }
 
   int arrivals() {

@@ -13,6 +13,7 @@
 #include "platform/keys/X11KeyEventTaps.h"
 #include "tests/app/Windows/ScriptedFileChooser.h"
 #include "tests/app/Windows/ScriptedPreferencesCoordinator.h"
+#include "tests/support/TimeLimit.h"
 #include "tests/support/XvfbServer.h"
 
 #include <QApplication>
@@ -86,7 +87,7 @@ protected:
 
   // Runs Qt's and the coordinator's loops until `done` or a generous limit.
   bool runUntil(const std::function<bool()>& done) {
-    const auto limit = std::chrono::steady_clock::now() + 10s;
+    const auto limit = std::chrono::steady_clock::now() + timeLimit(10s);
     while (!done() && std::chrono::steady_clock::now() < limit) {
       QApplication::processEvents(QEventLoop::AllEvents, 10);
       loop.runUntilIdle();

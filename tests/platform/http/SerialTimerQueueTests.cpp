@@ -1,4 +1,5 @@
 #include "platform/http/SerialTimerQueue.h"
+#include "tests/support/TimeLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +28,7 @@ TEST(SerialTimerQueueTests, RunsTasksOnItsOwnThreadInDeadlineOrder) {
   queue.scheduleOnce(1ms, record(2));
   queue.post(record(1));
   std::unique_lock lock(mutex);
-  ASSERT_TRUE(done.wait_for(lock, 10s, [&] { return order.size() == 3; }));
+  ASSERT_TRUE(done.wait_for(lock, tolvane::test::timeLimit(10s), [&] { return order.size() == 3; }));
   EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
   EXPECT_TRUE(onQueueThread);
   EXPECT_FALSE(queue.isMainThread());
@@ -48,7 +49,7 @@ TEST(SerialTimerQueueTests, RepeatingTimerStopsWhenCancelledFromItsOwnTask) {
     });
   }
   std::unique_lock lock(mutex);
-  ASSERT_TRUE(done.wait_for(lock, 10s, [&] { return ticks >= 3; }));
+  ASSERT_TRUE(done.wait_for(lock, tolvane::test::timeLimit(10s), [&] { return ticks >= 3; }));
   // A cancelled timer is never re-armed: flush the queue and look again.
   lock.unlock();
   bool flushed = false;
@@ -58,6 +59,6 @@ TEST(SerialTimerQueueTests, RepeatingTimerStopsWhenCancelledFromItsOwnTask) {
     done.notify_all();
   });
   lock.lock();
-  ASSERT_TRUE(done.wait_for(lock, 10s, [&] { return flushed; }));
+  ASSERT_TRUE(done.wait_for(lock, tolvane::test::timeLimit(10s), [&] { return flushed; }));
   EXPECT_EQ(ticks, 3);
 }

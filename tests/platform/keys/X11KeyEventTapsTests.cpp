@@ -5,6 +5,7 @@
 #include "platform/core/VirtualMainLoop.h"
 #include "platform/keys/VirtualKeyCodes.h"
 #include "platform/keys/X11KeyEventTaps.h"
+#include "tests/support/TimeLimit.h"
 #include "tests/support/XvfbServer.h"
 
 #include <gtest/gtest.h>
@@ -48,7 +49,7 @@ protected:
   // The events arrive from the recording thread through the loop; waits (with
   // a generous limit) until `count` have been delivered.
   std::vector<KeyEvent> waitForEvents(std::size_t count) {
-    const auto limit = std::chrono::steady_clock::now() + 10s;
+    const auto limit = std::chrono::steady_clock::now() + tolvane::test::timeLimit(10s);
     while (events.size() < count && std::chrono::steady_clock::now() < limit) {
       loop.runUntilIdle();
       std::this_thread::sleep_for(5ms);
@@ -137,7 +138,7 @@ TEST_F(X11KeyEventTapsTest, AutoRepeatGivesKeyDownsWithoutKeyUps) {
   // Held past the server's repeat delay (660 ms), the key repeats: further
   // presses, and one release at the end.
   xdotool({"keydown", "F5", "sleep", "1.2", "keyup", "F5", "key", "x"});
-  const auto limit = std::chrono::steady_clock::now() + 10s;
+  const auto limit = std::chrono::steady_clock::now() + tolvane::test::timeLimit(10s);
   while ((events.empty() || events.back() != KeyEvent{up, vk::x, 0}) && std::chrono::steady_clock::now() < limit) {
     loop.runUntilIdle();
     std::this_thread::sleep_for(5ms);

@@ -5,6 +5,7 @@
 
 #include "platform/overlay/QtOverlayPanel.h"
 
+#include "tests/support/TimeLimit.h"
 #include "tests/support/XvfbServer.h"
 
 #include <QApplication>
@@ -64,7 +65,7 @@ protected:
   }
 
   static bool runUntil(const std::function<bool()>& done) {
-    const auto limit = std::chrono::steady_clock::now() + 10s;
+    const auto limit = std::chrono::steady_clock::now() + tolvane::test::timeLimit(10s);
     while (!done() && std::chrono::steady_clock::now() < limit) QApplication::processEvents(QEventLoop::AllEvents, 10);
     return done();
   }

@@ -4,6 +4,7 @@
 
 #include "TessaroAudio/Shared/Download/DownloadError.h"
 #include "TessaroAudio/Shared/Download/ModelHub.h"
+#include "tests/support/TimeLimit.h"
 
 #include <future>
 
@@ -217,7 +218,7 @@ TEST_F(ModelHubDownloadTests, TheFirstFailingFileCancelsTheOthers) {
   auto run = std::async(std::launch::async, [&] {
     ModelHub::downloadSubdirectory(Repo::kokoro, "voices", models, DownloadConfig::defaultConfig(), {});
   });
-  ASSERT_EQ(run.wait_for(20s), std::future_status::ready);
+  ASSERT_EQ(run.wait_for(tolvane::test::timeLimit(20s)), std::future_status::ready);
   try {
     run.get();
     FAIL();

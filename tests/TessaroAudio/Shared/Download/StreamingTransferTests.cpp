@@ -4,6 +4,7 @@
 
 #include "TessaroAudio/Shared/Download/DownloadError.h"
 #include "TessaroAudio/Shared/Download/FileDownloader.h"
+#include "tests/support/TimeLimit.h"
 
 #include <condition_variable>
 #include <future>
@@ -28,7 +29,7 @@ public:
   }
   bool waitFor(std::int64_t bytes) {
     std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, 20s, [&] { return !reports_.empty() && reports_.back().first >= bytes; });
+    return changed_.wait_for(lock, tolvane::test::timeLimit(20s), [&] { return !reports_.empty() && reports_.back().first >= bytes; });
   }
   std::vector<std::pair<std::int64_t, std::int64_t>> reports() {
     std::lock_guard lock(mutex_);

@@ -14,6 +14,7 @@
 #include "platform/core/Environment.h"
 #include "platform/ml/ScriptedModels.h"
 #include "tests/TessaroAudio/ASR/Parakeet/ScriptedTdtModels.h"
+#include "tests/support/TimeLimit.h"
 
 #include <algorithm>
 #include <atomic>
@@ -206,7 +207,7 @@ public:
     if (counters_->rendezvous > 0) {
       std::unique_lock lock(counters_->mutex);
       counters_->changed.notify_all();
-      if (counters_->changed.wait_for(lock, std::chrono::seconds(10),
+      if (counters_->changed.wait_for(lock, tolvane::test::timeLimit(std::chrono::seconds(10)),
                                       [&] { return counters_->active.load() >= counters_->rendezvous; }))
         counters_->metRendezvous = true;
       counters_->changed.notify_all();
