@@ -88,6 +88,50 @@ struct BlurScratch {
   std::vector<std::uint32_t> shaded;
 };
 
+// The error function for x ≥ 0 to within 3e-7 (Abramowitz and Stegun
+// 7.1.28): a polynomial and a division, so a loop of them runs several at
+// a time where a library call would run one.
+float errorFunction(float x) {
+  float p = 1 + x * (0.0705230784f +
+                     x * (0.0422820123f + x * (0.0092705272f + x * (0.0001520143f + x * (0.0002765672f + x * 0.0000430638f)))));
+  p *= p;
+  p *= p;
+  p *= p;
+  p *= p;
+  return 1 - 1 / p;
+}
+
+// shaded[i] for i < count (four at a time, so up to the next multiple of
+// four): `color` over the profile at (i + 0.5) × `perEntry` samples, taken
+// linearly between them; past its last sample, the last.
+void shadeProfile(const std::vector<float>& profile, float perEntry, std::uint32_t color, std::uint32_t* shaded,
+                  int count) {
+  const auto lastStart = static_cast<float>(profile.size() - 2);
+#if defined(__SSE2__)
+  const __m128 step = _mm_set1_ps(perEntry), latest = _mm_set1_ps(lastStart), one = _mm_set1_ps(1);
+  for (int i = 0; i < count; i += 4) {
+    const __m128 index = _mm_add_ps(_mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(i), _mm_set_epi32(3, 2, 1, 0))),
+                                    _mm_set1_ps(0.5f));
+    const __m128 at = _mm_mul_ps(index, step);
+    const __m128i sample = _mm_cvttps_epi32(_mm_min_ps(at, latest));
+    const __m128 f = _mm_min_ps(one, _mm_sub_ps(at, _mm_cvtepi32_ps(sample)));
+    alignas(16) int j[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(j), sample);
+    const __m128 low = _mm_setr_ps(profile[j[0]], profile[j[1]], profile[j[2]], profile[j[3]]);
+    const __m128 high = _mm_setr_ps(profile[j[0] + 1], profile[j[1] + 1], profile[j[2] + 1], profile[j[3] + 1]);
+    const __m128 value = _mm_add_ps(low, _mm_mul_ps(_mm_sub_ps(high, low), f));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(shaded + i), pixels::coveredFour(color, value));
+  }
+#else
+  for (int i = 0; i < count; ++i) {
+    const float at = (static_cast<float>(i) + 0.5f) * perEntry;
+    const auto j = static_cast<std::size_t>(std::min(at, lastStart));
+    const float f = std::min(1.0f, at - static_cast<float>(j));
+    shaded[i] = covered(color, profile[j] + (profile[j + 1] - profile[j]) * f);
+  }
+#endif
+}
+
 BlurScratch& blurScratch() {
   thread_local BlurScratch scratch;
   return scratch;
@@ -169,16 +213,17 @@ void fillBlurredDisc(const PixelCanvas& canvas, Point centre, double radius, dou
   scratch.chord.assign(2 * static_cast<std::size_t>(chords), 0);
   const double perDeviation = 1 / (sigma * std::numbers::sqrt2);
   // The steps lie evenly about the centre: step −k − 1 mirrors step k.
+  // Each step's weight is its part inside the disc (the last may be cut
+  // short), its chord the one at that part's middle.
+  float* chord = scratch.chord.data() + chords;
   for (int k = 0; k < chords; ++k) {
-    // The part of this step inside the disc, and the chord at its middle.
     const double inLow = k * step, inHigh = std::min((k + 1) * step, radius);
-    if (!(inHigh > inLow)) continue;
     const double x = (inLow + inHigh) / 2;
     const double halfChord = std::sqrt(std::max(0.0, radius * radius - x * x));
-    const float value = std::erf(static_cast<float>(halfChord * perDeviation)) * static_cast<float>((inHigh - inLow) / step);
-    scratch.chord[static_cast<std::size_t>(chords + k)] = value;
-    scratch.chord[static_cast<std::size_t>(chords - k - 1)] = value;
+    chord[k] = errorFunction(static_cast<float>(halfChord * perDeviation)) *
+               static_cast<float>(std::max(0.0, inHigh - inLow) / step);
   }
+  std::reverse_copy(chord, chord + chords, scratch.chord.data());
   // The chord step k has its middle at (k + 0.5) × step, the profile's
   // point j at j × step: the kernel is taken at offsets (m + 0.5) × step,
   // m = k − j, symmetric about m = −0.5. From one offset to the next the
@@ -198,7 +243,6 @@ void fillBlurredDisc(const PixelCanvas& canvas, Point centre, double radius, dou
   for (int j = 0; j < samples; ++j) {
     float sum = 0;
     const int kLow = std::max(-chords, j - taps), kHigh = std::min(chords - 1, j + taps - 1);
-    const float* chord = scratch.chord.data() + chords;
     const float* weight = scratch.weight.data() + taps - j;
     // Four sums side by side, so the additions need not wait on each other.
     float sums[4] = {0, 0, 0, 0};
@@ -217,15 +261,10 @@ void fillBlurredDisc(const PixelCanvas& canvas, Point centre, double radius, dou
   // table, and the pixels drawn, stop where it does.
   const double perPixel = std::clamp(std::ceil(51 * (color >> 24) / 255.0 / sigma), 2.0, 64.0);
   int entries = static_cast<int>(std::ceil(reach * perPixel));
-  scratch.shaded.assign(static_cast<std::size_t>(entries) + 1, 0);
-  for (int i = 0; i < entries; ++i) {
-    const double at = (i + 0.5) / perPixel / step;
-    const int j = std::min(static_cast<int>(at), samples - 2);
-    const double f = std::min(1.0, at - j);
-    const double value =
-        scratch.profile[static_cast<std::size_t>(j)] * (1 - f) + scratch.profile[static_cast<std::size_t>(j) + 1] * f;
-    scratch.shaded[static_cast<std::size_t>(i)] = covered(color, value);
-  }
+  // Room for a last group of four whole, and the transparent entry.
+  scratch.shaded.assign(static_cast<std::size_t>(entries) + 4, 0);
+  shadeProfile(scratch.profile, static_cast<float>(1 / (perPixel * step)), color, scratch.shaded.data(), entries);
+  std::fill(scratch.shaded.begin() + entries, scratch.shaded.end(), 0);
   while (entries > 0 && scratch.shaded[static_cast<std::size_t>(entries) - 1] == 0) --entries;
   if (entries == 0) return;
   const std::uint32_t* shaded = scratch.shaded.data();
