@@ -1,7 +1,6 @@
 // The row shaders eight pixels at a time, built for AVX2 (this file alone
 // is compiled with it; the processor is asked before any of it runs). Lane
-// for lane they do the arithmetic of the four-at-a-time build, and hand
-// the last few pixels of a run to it.
+// for lane they do the arithmetic of the four-at-a-time build.
 
 #include "platform/graphics/CoverageRows.h"
 
@@ -24,33 +23,35 @@ __m256 dxEight(const Run& run, int x) {
 bool all(__m256 mask) { return _mm256_movemask_ps(mask) == 0xFF; }
 bool any(__m256 mask) { return _mm256_movemask_ps(mask) != 0; }
 
-// The rest of a run, from x on, by the four-at-a-time build.
-template <typename Row>
-void finish(void (*shade)(const Run&, const Row&), const Run& run, int x, const Row& row) {
-  if (x >= run.last) return;
-  Run rest = run;
-  rest.first = x;
-  shade(rest, row);
+// Shades a run eight pixels at a time, as the four-at-a-time build does
+// four: the last few pixels are worked out as a whole group, only they
+// laid on.
+template <typename Group>
+void inEights(const Run& run, Group group) {
+  int x = run.first;
+  for (; x + 8 <= run.last; x += 8) group(x, [](std::uint32_t* at, __m256i source) { pixels::blendEight(at, source); });
+  if (x < run.last) {
+    const int count = run.last - x;
+    group(x, [count](std::uint32_t* at, __m256i source) { pixels::blendEightPart(at, source, count); });
+  }
 }
 
 void ringRow(const Run& run, const RingRow& ring) {
-  int x = run.first;
-  std::uint32_t* line = run.line;
   const RingLimits limits(ring.outer, ring.inner);
   const __m256 dy = _mm256_set1_ps(ring.dy), tiny = _mm256_set1_ps(1e-6f), zero = _mm256_setzero_ps();
   const __m256 outer = _mm256_set1_ps(ring.outer), inner = _mm256_set1_ps(ring.inner);
   const __m256 beyond = _mm256_set1_ps(limits.beyond), inHole = _mm256_set1_ps(limits.inHole);
   const __m256 solidLow = _mm256_set1_ps(limits.solidLow), solidHigh = _mm256_set1_ps(limits.solidHigh);
   const __m256i solid = pixels::coveredEight(ring.color, _mm256_set1_ps(1));
-  for (; x + 8 <= run.last; x += 8) {
+  inEights(run, [&](int x, auto blend) {
     const __m256 dx = dxEight(run, x);
     const __m256 squared = _mm256_add_ps(_mm256_mul_ps(dx, dx), _mm256_mul_ps(dy, dy));
     if (all(_mm256_or_ps(_mm256_cmp_ps(squared, beyond, _CMP_GE_OQ), _mm256_cmp_ps(squared, inHole, _CMP_LE_OQ)))) {
-      continue;
+      return;
     }
     if (all(_mm256_and_ps(_mm256_cmp_ps(squared, solidLow, _CMP_GE_OQ), _mm256_cmp_ps(squared, solidHigh, _CMP_LE_OQ)))) {
-      pixels::blendEight(line + x, solid);
-      continue;
+      blend(run.line + x, solid);
+      return;
     }
     const __m256 rho = _mm256_max_ps(_mm256_sqrt_ps(squared), tiny);
     const EdgeCoverageEight edge(dx, dy);
@@ -60,47 +61,41 @@ void ringRow(const Run& run, const RingRow& ring) {
     if (ring.inner > 0 && any(_mm256_cmp_ps(squared, solidLow, _CMP_LT_OQ))) {
       coverage = _mm256_sub_ps(coverage, edge(_mm256_mul_ps(_mm256_sub_ps(inner, rho), rho)));
     }
-    pixels::blendEight(line + x, pixels::coveredEight(ring.color, _mm256_max_ps(coverage, zero)));
-  }
-  finish(portableRowShaders().ring, run, x, ring);
+    blend(run.line + x, pixels::coveredEight(ring.color, _mm256_max_ps(coverage, zero)));
+  });
 }
 
 void blurredDiscRow(const Run& run, const BlurredRow& disc) {
-  int x = run.first;
-  std::uint32_t* line = run.line;
   const __m256 dySquared = _mm256_set1_ps(disc.dySquared), scale = _mm256_set1_ps(disc.perPixel);
   const __m256 plateauSquared = _mm256_set1_ps(disc.plateauSquared);
   const __m256 last = _mm256_set1_ps(static_cast<float>(disc.entries));
   const __m256i plateau = _mm256_set1_epi32(static_cast<int>(disc.shaded[0]));
   const auto* table = reinterpret_cast<const int*>(disc.shaded);
-  for (; x + 8 <= run.last; x += 8) {
+  inEights(run, [&](int x, auto blend) {
     const __m256 dx = dxEight(run, x);
     const __m256 squared = _mm256_add_ps(_mm256_mul_ps(dx, dx), dySquared);
     if (all(_mm256_cmp_ps(squared, plateauSquared, _CMP_LT_OQ))) {
-      pixels::blendEight(line + x, plateau);
-      continue;
+      blend(run.line + x, plateau);
+      return;
     }
     const __m256i index =
         _mm256_cvttps_epi32(_mm256_min_ps(_mm256_mul_ps(_mm256_sqrt_ps(squared), scale), last));
-    pixels::blendEight(line + x, _mm256_i32gather_epi32(table, index, 4));
-  }
-  finish(portableRowShaders().blurredDisc, run, x, disc);
+    blend(run.line + x, _mm256_i32gather_epi32(table, index, 4));
+  });
 }
 
 void segmentRow(const Run& run, const SegmentRow& s) {
-  const EdgeCoverage sides(s.nx, s.ny), ends(s.ux, s.uy);
-  const EdgeCoverageEight sidesEight(sides), endsEight(ends);
-  int x = run.first;
-  std::uint32_t* line = run.line;
+  const EdgeCoverageEight sidesEight(_mm256_set1_ps(s.nx), _mm256_set1_ps(s.ny));
+  const EdgeCoverageEight endsEight(_mm256_set1_ps(s.ux), _mm256_set1_ps(s.uy));
   const __m256 beside = _mm256_set1_ps(s.half + edgeReach);
   const __m256 innerStart = _mm256_set1_ps(s.start + edgeReach), innerEnd = _mm256_set1_ps(s.end - edgeReach);
   const __m256 half = _mm256_set1_ps(s.half), start = _mm256_set1_ps(s.start), end = _mm256_set1_ps(s.end);
   const __m256 acrossRow = _mm256_set1_ps(s.acrossRow), alongRow = _mm256_set1_ps(s.alongRow);
   const __m256 nx = _mm256_set1_ps(s.nx), ux = _mm256_set1_ps(s.ux);
-  for (; x + 8 <= run.last; x += 8) {
+  inEights(run, [&](int x, auto blend) {
     const __m256 px = dxEight(run, x);
     const __m256 across = _mm256_add_ps(_mm256_mul_ps(px, nx), acrossRow);
-    if (!any(_mm256_cmp_ps(_mm256_andnot_ps(_mm256_set1_ps(-0.0f), across), beside, _CMP_LT_OQ))) continue;
+    if (!any(_mm256_cmp_ps(_mm256_andnot_ps(_mm256_set1_ps(-0.0f), across), beside, _CMP_LT_OQ))) return;
     const __m256 along = _mm256_add_ps(_mm256_mul_ps(px, ux), alongRow);
     const __m256 acrossCoverage =
         _mm256_sub_ps(sidesEight(_mm256_sub_ps(half, across)),
@@ -110,9 +105,8 @@ void segmentRow(const Run& run, const SegmentRow& s) {
     const __m256 alongCoverage =
         between ? _mm256_set1_ps(1)
                 : _mm256_sub_ps(endsEight(_mm256_sub_ps(end, along)), endsEight(_mm256_sub_ps(start, along)));
-    pixels::blendEight(line + x, pixels::coveredEight(s.color, _mm256_mul_ps(acrossCoverage, alongCoverage)));
-  }
-  finish(portableRowShaders().segment, run, x, s);
+    blend(run.line + x, pixels::coveredEight(s.color, _mm256_mul_ps(acrossCoverage, alongCoverage)));
+  });
 }
 
 }  // namespace

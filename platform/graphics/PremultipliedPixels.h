@@ -6,6 +6,7 @@
 // namespace of its own.
 
 #include <cstdint>
+#include <cstring>
 
 #if defined(__AVX2__)
 #include <immintrin.h>
@@ -72,6 +73,15 @@ inline void blendFour(std::uint32_t* pixels, __m128i source) {
   _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels), _mm_add_epi8(_mm_packus_epi16(low, high), source));
 }
 
+// The same over the first `count` (under four) of them; the pixels after
+// them are neither read nor written.
+inline void blendFourPart(std::uint32_t* pixels, __m128i source, int count) {
+  alignas(16) std::uint32_t part[4] = {};
+  std::memcpy(part, pixels, static_cast<std::size_t>(count) * sizeof(std::uint32_t));
+  blendFour(part, source);
+  std::memcpy(pixels, part, static_cast<std::size_t>(count) * sizeof(std::uint32_t));
+}
+
 // `color` at four coverages of 0…1, one per pixel.
 inline __m128i coveredFour(std::uint32_t color, __m128 coverage) {
   const __m128 clamped = _mm_min_ps(_mm_max_ps(coverage, _mm_setzero_ps()), _mm_set1_ps(1));
@@ -110,6 +120,13 @@ inline void blendEight(std::uint32_t* pixels, __m256i source) {
   const __m256i high = kept(_mm256_unpackhi_epi8(below, zero), _mm256_unpackhi_epi8(source, zero));
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(pixels),
                       _mm256_add_epi8(_mm256_packus_epi16(low, high), source));
+}
+
+inline void blendEightPart(std::uint32_t* pixels, __m256i source, int count) {
+  alignas(32) std::uint32_t part[8] = {};
+  std::memcpy(part, pixels, static_cast<std::size_t>(count) * sizeof(std::uint32_t));
+  blendEight(part, source);
+  std::memcpy(pixels, part, static_cast<std::size_t>(count) * sizeof(std::uint32_t));
 }
 
 inline __m256i coveredEight(std::uint32_t color, __m256 coverage) {

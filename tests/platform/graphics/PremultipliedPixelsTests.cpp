@@ -1,5 +1,5 @@
-// Pixels laid over one another four at a time give exactly what one at a
-// time gives.
+// Pixels laid over one another four at a time (or the first few of four)
+// give exactly what one at a time gives.
 
 #include "platform/graphics/PremultipliedPixels.h"
 
@@ -30,10 +30,17 @@ TEST(PremultipliedPixels, BlendingAndCoveringMatchOneAtATime) {
       blend(expected[i], source[i]);
     }
 #if defined(__SSE2__)
+    const __m128i sources = _mm_set_epi32(static_cast<int>(source[3]), static_cast<int>(source[2]),
+                                          static_cast<int>(source[1]), static_cast<int>(source[0]));
     std::uint32_t four[4] = {below[0], below[1], below[2], below[3]};
-    blendFour(four, _mm_set_epi32(static_cast<int>(source[3]), static_cast<int>(source[2]),
-                                  static_cast<int>(source[1]), static_cast<int>(source[0])));
+    blendFour(four, sources);
     for (int i = 0; i < 4; ++i) ASSERT_EQ(four[i], expected[i]) << round << " pixel " << i;
+    // A group's first pixels alone, at the end of a row: the pixels after
+    // them are left as they were.
+    const int count = 1 + round % 3;
+    std::uint32_t part[4] = {below[0], below[1], below[2], below[3]};
+    blendFourPart(part, sources, count);
+    for (int i = 0; i < 4; ++i) ASSERT_EQ(part[i], i < count ? expected[i] : below[i]) << round << " pixel " << i;
 
     const std::uint32_t color = premultipliedAt(random, anyAlpha(random));
     const float coverage[4] = {0, 1, static_cast<float>(round % 97) / 97, 0.5f};
