@@ -155,8 +155,10 @@ void strokeCircle(const PixelCanvas& canvas, Point centre, double radius, double
 
 void strokeSegment(const PixelCanvas& canvas, Point from, Point to, double width, bool squareCaps,
                    std::uint32_t color) {
-  const double length = std::hypot(to.x - from.x, to.y - from.y);
-  if (!(width > 0) || !(length > 0) || (color >> 24) == 0) return;
+  // The library's hypot guards against overflow at a cost a stroke of
+  // pixels need not pay; a length past every finite one draws nothing.
+  const double length = std::sqrt((to.x - from.x) * (to.x - from.x) + (to.y - from.y) * (to.y - from.y));
+  if (!(width > 0) || !(length > 0) || !std::isfinite(length) || (color >> 24) == 0) return;
   const double ux = (to.x - from.x) / length, uy = (to.y - from.y) / length;
   const double nx = -uy, ny = ux;
   const double half = width / 2;

@@ -155,7 +155,9 @@ bool drawDirectly(const DisplayItem& item, QPainter& painter, const Color& label
     return true;
   }
   const Point from = target->map(segment->from), to = target->map(segment->to);
-  const double length = std::hypot(to.x - from.x, to.y - from.y);
+  // Squared and summed without the library hypot's care for overflow: an
+  // infinite length is refused below.
+  const double length = std::sqrt((to.x - from.x) * (to.x - from.x) + (to.y - from.y) * (to.y - from.y));
   if (!(width > 0) || !(length > 1e-6) || length + width > largestExtent) return false;
   const bool squareCaps = stroke->style.cap == StrokeStyle::Cap::square;
   onCanvas(*target, [&](const PixelCanvas& canvas) { strokeSegment(canvas, from, to, width, squareCaps, pixel); });
