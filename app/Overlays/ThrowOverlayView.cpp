@@ -23,21 +23,20 @@ Path circle(Point centre, double radius) {
 
 // `point` turned by `angle` about the origin (clockwise on a y-down canvas),
 // then moved to `centre`.
-Point placed(Point point, Point centre, double angle) {
-  const double c = std::cos(angle), s = std::sin(angle);
-  return {centre.x + point.x * c - point.y * s, centre.y + point.x * s + point.y * c};
-}
-
 Path placed(const Path& path, Point centre, double angle) {
+  const double c = std::cos(angle), s = std::sin(angle);
+  auto place = [&](Point point) -> Point {
+    return {centre.x + point.x * c - point.y * s, centre.y + point.x * s + point.y * c};
+  };
   Path result;
+  result.reserve(path.elements().size());
   for (const auto& element : path.elements()) {
     using Kind = Path::Element::Kind;
     switch (element.kind) {
-      case Kind::move: result.moveTo(placed(element.points[0], centre, angle)); break;
-      case Kind::line: result.lineTo(placed(element.points[0], centre, angle)); break;
+      case Kind::move: result.moveTo(place(element.points[0])); break;
+      case Kind::line: result.lineTo(place(element.points[0])); break;
       case Kind::cubic:
-        result.cubicTo(placed(element.points[0], centre, angle), placed(element.points[1], centre, angle),
-                       placed(element.points[2], centre, angle));
+        result.cubicTo(place(element.points[0]), place(element.points[1]), place(element.points[2]));
         break;
       case Kind::close: result.close(); break;
     }

@@ -75,30 +75,35 @@ void Path::addLines(const std::vector<Point>& points) {
 
 Path Path::rect(const Rect& r) {
   Path path;
+  path.reserve(5);
   path.addRect(r);
   return path;
 }
 
 Path Path::roundedRect(const Rect& r, double radius) {
   Path path;
+  path.reserve(10);
   path.addRoundedRect(r, radius);
   return path;
 }
 
 Path Path::ellipse(const Rect& r) {
   Path path;
+  path.reserve(6);
   path.addEllipse(r);
   return path;
 }
 
 Path Path::line(Point from, Point to) {
   Path path;
+  path.reserve(2);
   path.addLine(from, to);
   return path;
 }
 
 Path Path::lines(const std::vector<Point>& points) {
   Path path;
+  path.reserve(points.size());
   path.addLines(points);
   return path;
 }

@@ -18,6 +18,10 @@ public:
     bool operator==(const Element&) const = default;
   };
 
+  // Room for `count` elements in all, so that building a path of known
+  // size allocates once (shapes are rebuilt every animation frame).
+  void reserve(std::size_t count) { elements_.reserve(count); }
+
   void moveTo(Point point);
   void lineTo(Point point);
   void cubicTo(Point control1, Point control2, Point end);
