@@ -22,7 +22,7 @@ __m128 dxFour(const Run& run, int x) {
 // run are worked out as a whole group too, only they laid on, so every
 // pixel gets the arithmetic of the groups.
 template <typename Group>
-void inFours(const Run& run, Group group) {
+void eachFour(const Run& run, Group group) {
   int x = run.first;
   for (; x + 4 <= run.last; x += 4) group(x, [](std::uint32_t* at, __m128i source) { pixels::blendFour(at, source); });
   if (x < run.last) {
@@ -48,7 +48,7 @@ void ringRow(const Run& run, const RingRow& ring) {
   const __m128 beyond = _mm_set1_ps(limits.beyond), inHole = _mm_set1_ps(limits.inHole);
   const __m128 solidLow = _mm_set1_ps(limits.solidLow), solidHigh = _mm_set1_ps(limits.solidHigh);
   const __m128i solid = pixels::coveredFour(ring.color, _mm_set1_ps(1));
-  inFours(run, [&](int x, auto blend) {
+  eachFour(run, [&](int x, auto blend) {
     const __m128 dx = dxFour(run, x);
     const __m128 squared = _mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy));
     if (_mm_movemask_ps(_mm_or_ps(_mm_cmpge_ps(squared, beyond), _mm_cmple_ps(squared, inHole))) == 0xF) return;
@@ -86,7 +86,7 @@ void blurredDiscRow(const Run& run, const BlurredRow& disc) {
   const __m128 dySquared = _mm_set1_ps(disc.dySquared), scale = _mm_set1_ps(disc.perPixel);
   const __m128 plateauSquared = _mm_set1_ps(disc.plateauSquared), lastFour = _mm_set1_ps(last);
   const __m128i plateau = _mm_set1_epi32(static_cast<int>(disc.shaded[0]));
-  inFours(run, [&](int x, auto blend) {
+  eachFour(run, [&](int x, auto blend) {
     const __m128 dx = dxFour(run, x);
     const __m128 squared = _mm_add_ps(_mm_mul_ps(dx, dx), dySquared);
     if (_mm_movemask_ps(_mm_cmplt_ps(squared, plateauSquared)) == 0xF) {
@@ -118,7 +118,7 @@ void segmentRow(const Run& run, const SegmentRow& s) {
   const __m128 half = _mm_set1_ps(s.half), start = _mm_set1_ps(s.start), end = _mm_set1_ps(s.end);
   const __m128 acrossRow = _mm_set1_ps(s.acrossRow), alongRow = _mm_set1_ps(s.alongRow);
   const __m128 nx = _mm_set1_ps(s.nx), ux = _mm_set1_ps(s.ux);
-  inFours(run, [&](int x, auto blend) {
+  eachFour(run, [&](int x, auto blend) {
     const __m128 px = dxFour(run, x);
     const __m128 across = _mm_add_ps(_mm_mul_ps(px, nx), acrossRow);
     // Four pixels wholly beside the line are left alone.

@@ -27,7 +27,7 @@ bool any(__m256 mask) { return _mm256_movemask_ps(mask) != 0; }
 // four: the last few pixels are worked out as a whole group, only they
 // laid on.
 template <typename Group>
-void inEights(const Run& run, Group group) {
+void eachEight(const Run& run, Group group) {
   int x = run.first;
   for (; x + 8 <= run.last; x += 8) group(x, [](std::uint32_t* at, __m256i source) { pixels::blendEight(at, source); });
   if (x < run.last) {
@@ -43,7 +43,7 @@ void ringRow(const Run& run, const RingRow& ring) {
   const __m256 beyond = _mm256_set1_ps(limits.beyond), inHole = _mm256_set1_ps(limits.inHole);
   const __m256 solidLow = _mm256_set1_ps(limits.solidLow), solidHigh = _mm256_set1_ps(limits.solidHigh);
   const __m256i solid = pixels::coveredEight(ring.color, _mm256_set1_ps(1));
-  inEights(run, [&](int x, auto blend) {
+  eachEight(run, [&](int x, auto blend) {
     const __m256 dx = dxEight(run, x);
     const __m256 squared = _mm256_add_ps(_mm256_mul_ps(dx, dx), _mm256_mul_ps(dy, dy));
     if (all(_mm256_or_ps(_mm256_cmp_ps(squared, beyond, _CMP_GE_OQ), _mm256_cmp_ps(squared, inHole, _CMP_LE_OQ)))) {
@@ -71,7 +71,7 @@ void blurredDiscRow(const Run& run, const BlurredRow& disc) {
   const __m256 last = _mm256_set1_ps(static_cast<float>(disc.entries));
   const __m256i plateau = _mm256_set1_epi32(static_cast<int>(disc.shaded[0]));
   const auto* table = reinterpret_cast<const int*>(disc.shaded);
-  inEights(run, [&](int x, auto blend) {
+  eachEight(run, [&](int x, auto blend) {
     const __m256 dx = dxEight(run, x);
     const __m256 squared = _mm256_add_ps(_mm256_mul_ps(dx, dx), dySquared);
     if (all(_mm256_cmp_ps(squared, plateauSquared, _CMP_LT_OQ))) {
@@ -92,7 +92,7 @@ void segmentRow(const Run& run, const SegmentRow& s) {
   const __m256 half = _mm256_set1_ps(s.half), start = _mm256_set1_ps(s.start), end = _mm256_set1_ps(s.end);
   const __m256 acrossRow = _mm256_set1_ps(s.acrossRow), alongRow = _mm256_set1_ps(s.alongRow);
   const __m256 nx = _mm256_set1_ps(s.nx), ux = _mm256_set1_ps(s.ux);
-  inEights(run, [&](int x, auto blend) {
+  eachEight(run, [&](int x, auto blend) {
     const __m256 px = dxEight(run, x);
     const __m256 across = _mm256_add_ps(_mm256_mul_ps(px, nx), acrossRow);
     if (!any(_mm256_cmp_ps(_mm256_andnot_ps(_mm256_set1_ps(-0.0f), across), beside, _CMP_LT_OQ))) return;
