@@ -21,8 +21,11 @@ using tolvane::test::errorText;
 
 namespace {
 
-// Threads of this process, from the kernel's own list.
+// Threads of this process, from the kernel's own list. A thread is started
+// and joined first: a sanitizer's runtime starts a helper thread of its own at
+// the program's first thread creation, which is no worker left behind.
 std::size_t threadCount() {
+  std::thread([] {}).join();
   std::size_t count = 0;
   for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) ++count;
   return count;
