@@ -79,12 +79,16 @@ public:
     stream.producer_ = std::thread([state = stream.state_, stop = stopSource->get_token(),
                                     producer = std::move(producer)] {
       const Continuation continuation(state);
+      std::exception_ptr failure;
       try {
         producer(continuation, stop);
-        continuation.finish();
       } catch (...) {
-        continuation.finish(std::current_exception());
+        failure = std::current_exception();
       }
+      // Handed on after the catch block has ended, and moved: this thread
+      // then holds no reference to the exception, so it never destroys it
+      // behind the reader's back.
+      continuation.finish(std::move(failure));
     });
     return stream;
   }

@@ -27,6 +27,7 @@ std::future<T> runQueued(const WorkQueue& queue, Work work) {
   auto promise = std::make_shared<std::promise<T>>();
   std::future<T> future = promise->get_future();
   auto item = [promise, work = std::move(work)]() mutable {
+    std::exception_ptr failure;
     try {
       if constexpr (std::is_void_v<T>) {
         work();
@@ -34,9 +35,14 @@ std::future<T> runQueued(const WorkQueue& queue, Work work) {
       } else {
         promise->set_value(work());
       }
+      return;
     } catch (...) {
-      promise->set_exception(std::current_exception());
+      failure = std::current_exception();
     }
+    // Handed on after the catch block has ended, and moved: this thread then
+    // holds no reference to the exception, so it never destroys it behind the
+    // waiting thread's back.
+    promise->set_exception(std::move(failure));
   };
   try {
     queue(std::move(item));

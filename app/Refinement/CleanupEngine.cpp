@@ -217,8 +217,10 @@ std::future<std::string> CleanupEngine::clean(const std::string& text, const std
     } catch (...) {
       failure = std::current_exception();
     }
+    // Moved: this thread then holds no reference to the exception, so it
+    // never destroys it behind the caller's back.
     if (failure)
-      promise->set_exception(failure);
+      promise->set_exception(std::move(failure));
     else
       promise->set_value(std::move(answer));
   });

@@ -89,6 +89,7 @@ void PocketTtsSession::start() {
 void PocketTtsSession::generateLoop() {
   const std::stop_token stop = stop_->get_token();
   int64_t utteranceIndex = 0;
+  std::exception_ptr failure;
   try {
     while (auto text = textStream_.next()) {
       if (stop.stop_requested()) break;
@@ -104,10 +105,12 @@ void PocketTtsSession::generateLoop() {
       ++utteranceIndex;
     }
   } catch (...) {
-    frameContinuation_.finish(std::current_exception());
-    return;
+    failure = std::current_exception();
   }
-  frameContinuation_.finish();
+  // Handed on after the catch block has ended, and moved: this thread then
+  // holds no reference to the exception, so it never destroys it behind the
+  // reader's back.
+  frameContinuation_.finish(std::move(failure));
 }
 
 void PocketTtsSession::generateChunk(const Synthesizer::TextChunk& chunk, int64_t chunkIndex, int64_t chunkCount,
