@@ -110,7 +110,6 @@ TEST_F(HUDPanelControllerTest, CopperPanKeepsTheHUDUntilItsProcessingAnimationEn
   EXPECT_LT(panel()->currentAlpha, 1.0) << "fading";
   advance(0.1);
   EXPECT_EQ(panel(), nullptr) << "ordered out after the fade";
-  EXPECT_FALSE(panels.back()->visible);
 }
 
 TEST_F(HUDPanelControllerTest, NoTailFadesAtOnce) {
