@@ -105,10 +105,15 @@ protected:
     return *overlay_;
   }
 
+  // True as soon as `done` holds once: the screen may change between two
+  // looks (the compositor repaints), so the look that succeeded is the answer.
   static bool runUntil(const std::function<bool()>& done) {
     const auto limit = std::chrono::steady_clock::now() + test::timeLimit(10s);
-    while (!done() && std::chrono::steady_clock::now() < limit) QApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
+    for (;;) {
+      if (done()) return true;
+      if (std::chrono::steady_clock::now() >= limit) return false;
+      QApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
   }
 
   // The screen as the compositor made it.
