@@ -30,6 +30,7 @@
 
 #include <chrono>
 #include <functional>
+#include <iostream>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -106,6 +107,11 @@ public:
       waitpid(pid_, nullptr, 0);
     }
     if (reader_.joinable()) reader_.join();
+    // What the application wrote, its log and any sanitizer report, tells
+    // why a test failed.
+    if (testing::Test::HasFailure()) {
+      for (const auto& line : lines_) std::cerr << "[application] " << line << '\n';
+    }
   }
 
   bool started() const { return pid_ > 0; }
