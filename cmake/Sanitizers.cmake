@@ -29,6 +29,11 @@ elseif(TOLVANE_SANITIZE STREQUAL "thread")
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
   add_link_options(-fsanitize=thread)
   set(TOLVANE_OWN_SANITIZE_OPTIONS "")
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # As under the address sanitizer: GCC's flow analysis then warns of
+    # values that may be uninitialized where the ordinary build does not.
+    list(APPEND TOLVANE_OWN_SANITIZE_OPTIONS -Wno-maybe-uninitialized)
+  endif()
 elseif(TOLVANE_SANITIZE STREQUAL "")
   set(_tolvane_default_time_scale 1)
   set(TOLVANE_OWN_SANITIZE_OPTIONS "")
