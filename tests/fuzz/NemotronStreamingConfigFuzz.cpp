@@ -1,9 +1,10 @@
 // "metadata.json" of an English Nemotron folder: any bytes give a
 // configuration or the JSON reader's own failures or ASRError, never another
-// exception or a crash. A configuration that validates has a chunk whose
-// sample count, encoder input and prediction-network state fit, cache shapes
-// whose element counts fit, a blank id that fits the 32-bit token the
-// decoder is fed, and reads back unchanged from its own values written out.
+// exception or a crash. A configuration that validates has no more mel bands
+// than the front end has frequency bins; its chunk's samples, encoder input,
+// prediction-network state and caches each stay within what one array may
+// hold; its blank id fits the 32-bit token the decoder is fed; and it reads
+// back unchanged from its own values written out.
 
 #include "TessaroAudio/ASR/Parakeet/ASRError.h"
 #include "TessaroAudio/ASR/Parakeet/Streaming/Nemotron/NemotronStreamingConfig.h"
@@ -18,17 +19,23 @@
 
 namespace {
 
+using tessaro::NemotronStreamingConfig;
+
+bool withinLimit(std::int64_t a, std::int64_t b) {
+  std::int64_t product = 0;
+  return !__builtin_mul_overflow(a, b, &product) && product <= NemotronStreamingConfig::maxArrayElements;
+}
+
 bool shapeFits(const std::vector<std::int64_t>& shape) {
   std::int64_t product = 1;
   for (std::int64_t extent : shape)
     if (extent < 0 || __builtin_mul_overflow(product, extent, &product)) return false;
-  return true;
+  return product <= NemotronStreamingConfig::maxArrayElements;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  using tessaro::NemotronStreamingConfig;
   NemotronStreamingConfig config;
   try {
     config = NemotronStreamingConfig::fromJson(tolvane::fuzz::asText(data, size));
@@ -39,13 +46,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const tessaro::ASRError&) {
     return 0;
   }
-  std::int64_t product = 0;
-  if (config.chunkMelFrames < 1 || __builtin_mul_overflow(config.chunkMelFrames, 160, &product) ||
-      config.preEncodeCache < 0 || config.totalMelFrames < config.preEncodeCache || config.melFeatures < 1 ||
-      __builtin_mul_overflow(config.melFeatures, config.totalMelFrames, &product) ||
-      __builtin_mul_overflow(config.melFeatures, config.chunkMelFrames + 1, &product) ||
-      config.decoderHidden < 1 || config.decoderLayers < 1 ||
-      __builtin_mul_overflow(config.decoderLayers, config.decoderHidden, &product) ||
+  if (config.chunkMelFrames < 1 || !withinLimit(config.chunkMelFrames, 160) || config.preEncodeCache < 0 ||
+      config.totalMelFrames < config.preEncodeCache || config.melFeatures < 1 ||
+      config.melFeatures > NemotronStreamingConfig::maxMelFeatures ||
+      !withinLimit(config.melFeatures, config.totalMelFrames) ||
+      !withinLimit(config.melFeatures, config.chunkMelFrames + 1) || config.decoderHidden < 1 ||
+      config.decoderLayers < 1 || !withinLimit(config.decoderLayers, config.decoderHidden) ||
       !shapeFits(config.cacheChannelShape) || !shapeFits(config.cacheTimeShape) ||
       config.blankIdx != static_cast<std::int32_t>(config.blankIdx))
     std::abort();

@@ -34,6 +34,17 @@ struct NemotronStreamingConfig {
 
   // One mel hop is 160 samples at 16 kHz.
   static constexpr std::int64_t melHopSamples = 160;
+  // The mel front end's 512-point FFT has 257 frequency bins; a model cannot
+  // have been trained on more bands than that, and the front end builds one
+  // filter row over all bins per band.
+  static constexpr std::int64_t maxMelFeatures = 512 / 2 + 1;
+  // Loading allocates the chunk's samples, the encoder input, the caches and
+  // the prediction-network state at the sizes given here. The largest of
+  // them in a real model is the 2240 ms model's channel cache,
+  // 1 × 24 × 70 × 1024 = 1,720,320 elements; ten times that, rounded up to
+  // 2^24 (64 MiB of floats), leaves room for larger models while a damaged
+  // file cannot make a load reserve gigabytes.
+  static constexpr std::int64_t maxArrayElements = std::int64_t{1} << 24;
 
   // Samples of new audio per chunk: chunkMelFrames × 160.
   std::int64_t chunkSamples() const { return chunkMelFrames * melHopSamples; }
@@ -52,8 +63,10 @@ struct NemotronStreamingConfig {
   // recognizer cannot run with: fewer than 1 chunk frame (the chunk loop
   // would never end), total frames below the pre-encode cache, a negative
   // pre-encode cache, mel or prediction-network sizes below 1, negative cache
-  // extents, sizes whose element counts do not fit in 64 bits, and a blank id
-  // beyond 32 bits.
+  // extents, sizes whose element counts do not fit in 64 bits, more mel
+  // bands than maxMelFeatures, any array loading makes from these sizes
+  // beyond maxArrayElements, and a blank id beyond 32 bits. Nothing is
+  // allocated before this check.
   void validate() const;
 
   bool operator==(const NemotronStreamingConfig&) const = default;

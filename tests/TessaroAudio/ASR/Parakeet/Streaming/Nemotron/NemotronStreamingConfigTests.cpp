@@ -113,4 +113,43 @@ TEST(NemotronStreamingConfigTest, ValuesThatWouldHangOrReadOutsideArraysAreRefus
   }
 }
 
+// Sizes that fit in 64 bits yet describe arrays no model holds are refused
+// before a load would reserve them (a 1.28e11-element encoder input alone is
+// half a terabyte of floats).
+TEST(NemotronStreamingConfigTest, SizesBeyondWhatAModelHoldsAreRefusedBeforeAnythingIsAllocated) {
+  struct Row {
+    const char* document;
+    const char* message;
+  };
+  const Row rows[] = {
+      {R"({"mel_features": 258})", "mel_features: 258 is more than the 257 frequency bins of the mel front end"},
+      {R"({"chunk_mel_frames": 104858})",
+       "chunk_mel_frames: the chunk's audio has 16777280 elements, more than the 16777216 an array may hold"},
+      {R"({"total_mel_frames": 1000000000})",
+       "total_mel_frames: the encoder input has 128000000000 elements, more than the 16777216 an array may hold"},
+      {R"({"mel_features": 257, "chunk_mel_frames": 100000})",
+       "chunk_mel_frames: the chunk's encoder input has 25700257 elements, more than the 16777216 an array may "
+       "hold"},
+      {R"({"decoder_layers": 2, "decoder_hidden": 10000000})",
+       "decoder_hidden: the prediction-network state has 20000000 elements, more than the 16777216 an array may "
+       "hold"},
+      {R"({"cache_channel_shape": [1, 24, 70, 1048576]})",
+       "cache_channel_shape: the channel cache has 1761607680 elements, more than the 16777216 an array may hold"},
+      {R"({"cache_time_shape": [16777217]})",
+       "cache_time_shape: the time cache has 16777217 elements, more than the 16777216 an array may hold"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.document);
+    const auto config = NemotronStreamingConfig::fromJson(row.document);
+    EXPECT_EQ(errorText([&] { config.validate(); }),
+              std::string("ASR processing failed: Invalid metadata.json value for ") + row.message);
+  }
+  // Up to the limits a model is taken.
+  EXPECT_NO_THROW(NemotronStreamingConfig::fromJson(
+                      R"({"mel_features": 257, "chunk_mel_frames": 65000, "total_mel_frames": 65000,
+                          "decoder_layers": 4, "decoder_hidden": 4194304,
+                          "cache_channel_shape": [4096, 4096], "cache_time_shape": [1, 16777216]})")
+                      .validate());
+}
+
 }  // namespace
