@@ -22,6 +22,14 @@
 namespace tolvane::kit {
 namespace {
 
+// Whether `window` holds the catalog view. The view declares no meta-object
+// of its own, so findChild<TolvaneLineView*> would take any child widget for it.
+bool holdsCatalogView(const QWidget& window) {
+  for (QWidget* child : window.findChildren<QWidget*>())
+    if (dynamic_cast<TolvaneLineView*>(child) != nullptr) return true;
+  return false;
+}
+
 TEST(TolvaneUpdatesMenuTest, TwoCallsAddFourWorkingItemsSharingOneCatalogWindow) {
   test::ensureOffscreenApplication();
   // What the menus stand on lives as long as the process's catalog window.
@@ -55,7 +63,7 @@ TEST(TolvaneUpdatesMenuTest, TwoCallsAddFourWorkingItemsSharingOneCatalogWindow)
   auto catalogWindows = [] {
     int count = 0;
     for (QWidget* widget : QApplication::topLevelWidgets()) {
-      if (widget->findChild<TolvaneLineView*>() != nullptr && widget->isVisible()) ++count;
+      if (holdsCatalogView(*widget) && widget->isVisible()) ++count;
     }
     return count;
   };
@@ -63,7 +71,7 @@ TEST(TolvaneUpdatesMenuTest, TwoCallsAddFourWorkingItemsSharingOneCatalogWindow)
   actions[4]->trigger();
   EXPECT_EQ(catalogWindows(), 1);
   for (QWidget* widget : QApplication::topLevelWidgets()) {
-    if (widget->findChild<TolvaneLineView*>() != nullptr) {
+    if (holdsCatalogView(*widget)) {
       EXPECT_EQ(widget->windowTitle(), "The Tolvane Line");
       EXPECT_EQ(widget->size(), QSize(420, 360));
       widget->close();
