@@ -37,7 +37,6 @@ protected:
           settings, HUDPanelServices{loop,
                                      [this] {
                                        auto panel = std::make_unique<platform::RecordingOverlayPanel>();
-                                       panels.push_back(panel.get());
                                        ++built;
                                        return panel;
                                      },
@@ -65,7 +64,6 @@ protected:
   platform::FakeTextMeasurer text;
   CustomIndicatorStore store{folder.path()};
   FrameCache frames{folder.path()};
-  std::vector<platform::RecordingOverlayPanel*> panels;
   int built = 0;
   std::unique_ptr<HUDPanelController> hud;
 };
@@ -108,8 +106,11 @@ TEST_F(HUDPanelControllerTest, CopperPanKeepsTheHUDUntilItsProcessingAnimationEn
   advance(0.09);
   EXPECT_GT(panel()->currentAlpha, 0.0);
   EXPECT_LT(panel()->currentAlpha, 1.0) << "fading";
+  EXPECT_TRUE(panel()->visible);
   advance(0.1);
+  // Ordered out and destroyed: the panel cannot be read any more.
   EXPECT_EQ(panel(), nullptr) << "ordered out after the fade";
+  EXPECT_EQ(built, 1);
 }
 
 TEST_F(HUDPanelControllerTest, NoTailFadesAtOnce) {
