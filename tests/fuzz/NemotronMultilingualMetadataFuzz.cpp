@@ -1,11 +1,14 @@
 // "metadata.json" of a multilingual Nemotron folder: any bytes give a
 // configuration or the JSON reader's own failures or ASRError, never another
-// exception or a crash. A configuration that validates has a chunk whose
-// sample count, encoder input and decoder state fit, ids that fit 32 bits,
-// and gives a prompt id for any language code, always one of its own.
+// exception or a crash. A configuration that validates has no more mel bands
+// than the front end has frequency bins; its chunk's samples, encoder input,
+// encoder step, decoder state, caches and vocabulary each stay within what
+// one array may hold; its ids fit 32 bits; and it gives a prompt id for any
+// language code, always one of its own.
 
 #include "TessaroAudio/ASR/Parakeet/ASRError.h"
 #include "TessaroAudio/ASR/Parakeet/Streaming/Nemotron/NemotronMultilingualStreamingConfig.h"
+#include "TessaroAudio/ASR/Parakeet/Streaming/Nemotron/NemotronStreamingConfig.h"
 #include "tests/fuzz/FuzzSupport.h"
 #include "tests/fuzz/JsonReadFailure.h"
 
@@ -14,6 +17,25 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
+
+namespace {
+
+constexpr std::int64_t limit = tessaro::NemotronStreamingConfig::maxArrayElements;
+
+bool withinLimit(std::int64_t a, std::int64_t b) {
+  std::int64_t product = 0;
+  return !__builtin_mul_overflow(a, b, &product) && product <= limit;
+}
+
+bool shapeFits(const std::vector<std::int64_t>& shape) {
+  std::int64_t product = 1;
+  for (std::int64_t extent : shape)
+    if (extent < 0 || __builtin_mul_overflow(product, extent, &product)) return false;
+  return product <= limit;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using tessaro::NemotronMultilingualStreamingConfig;
@@ -28,11 +50,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const tessaro::ASRError&) {
     return 0;
   }
-  std::int64_t product = 0;
-  if (config.chunkMelFrames < 1 || __builtin_mul_overflow(config.chunkMelFrames, 160, &product) ||
-      config.totalMelFrames < config.preEncodeCache || config.preEncodeCache < 0 ||
-      __builtin_mul_overflow(config.melFeatures, config.totalMelFrames, &product) ||
-      __builtin_mul_overflow(config.decoderLayers, config.decoderHidden, &product) ||
+  if (config.chunkMelFrames < 1 || !withinLimit(config.chunkMelFrames, 160) ||
+      config.totalMelFrames < config.preEncodeCache || config.preEncodeCache < 0 || config.melFeatures < 1 ||
+      config.melFeatures > tessaro::NemotronStreamingConfig::maxMelFeatures ||
+      !withinLimit(config.melFeatures, config.totalMelFrames) ||
+      !withinLimit(config.melFeatures, config.chunkMelFrames + 1) || config.encoderDim < 1 ||
+      config.encoderDim > limit || !withinLimit(config.decoderLayers, config.decoderHidden) ||
+      !shapeFits(config.cacheChannelShape) || !shapeFits(config.cacheTimeShape) || config.vocabSize > limit ||
       config.blankIdx != static_cast<std::int32_t>(config.blankIdx) ||
       config.defaultPromptId != static_cast<std::int32_t>(config.defaultPromptId))
     std::abort();

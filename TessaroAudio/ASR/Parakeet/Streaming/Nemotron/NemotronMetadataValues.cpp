@@ -60,4 +60,16 @@ void checkShape(const std::vector<std::int64_t>& shape, const std::string& key) 
   }
 }
 
+std::int64_t elementCount(const std::vector<std::int64_t>& shape) {
+  std::int64_t count = 1;
+  for (std::int64_t extent : shape) count *= extent;
+  return count;
+}
+
+void checkArray(const std::string& key, const std::string& array, std::int64_t elements, std::int64_t limit) {
+  if (elements > limit)
+    refuse(key, array + " has " + std::to_string(elements) + " elements, more than the " + std::to_string(limit) +
+                    " an array may hold");
+}
+
 }  // namespace tessaro::NemotronMetadataValues

@@ -27,5 +27,10 @@ bool productFits(std::initializer_list<std::int64_t> factors);
 [[noreturn]] void refuse(const std::string& key, const std::string& problem);
 // Refuses (naming `key`) a shape with a negative extent or an element count beyond 64 bits.
 void checkShape(const std::vector<std::int64_t>& shape, const std::string& key);
+// The element count of a shape checkShape accepted.
+std::int64_t elementCount(const std::vector<std::int64_t>& shape);
+// Refuses, naming `key`, an `array` of `elements` beyond `limit`: the most a
+// model's arrays hold, so a damaged file cannot make a load reserve gigabytes.
+void checkArray(const std::string& key, const std::string& array, std::int64_t elements, std::int64_t limit);
 
 }  // namespace tessaro::NemotronMetadataValues

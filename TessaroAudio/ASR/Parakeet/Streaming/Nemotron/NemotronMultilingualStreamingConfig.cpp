@@ -2,6 +2,7 @@
 
 #include "TessaroAudio/ASR/Parakeet/ASRError.h"
 #include "TessaroAudio/ASR/Parakeet/Streaming/Nemotron/NemotronMetadataValues.h"
+#include "TessaroAudio/ASR/Parakeet/Streaming/Nemotron/NemotronStreamingConfig.h"
 
 #include <nlohmann/json.hpp>
 
@@ -127,6 +128,24 @@ void NemotronMultilingualStreamingConfig::validate() const {
   if (!productFits({decoderLayers, decoderHidden})) refuse("decoder_hidden", "element count overflows");
   values::checkShape(cacheChannelShape, "cache_channel_shape");
   values::checkShape(cacheTimeShape, "cache_time_shape");
+  // The same front end and the same kind of arrays as the English model's:
+  // its bounds hold here too, checked before anything is allocated.
+  constexpr std::int64_t maxMelFeatures = NemotronStreamingConfig::maxMelFeatures;
+  if (melFeatures > maxMelFeatures)
+    refuse("mel_features", std::to_string(melFeatures) + " is more than the " + std::to_string(maxMelFeatures) +
+                               " frequency bins of the mel front end");
+  const auto bounded = [](const char* key, const char* array, std::int64_t elements) {
+    values::checkArray(key, array, elements, NemotronStreamingConfig::maxArrayElements);
+  };
+  bounded("chunk_mel_frames", "the chunk's audio", chunkSamples());
+  bounded("total_mel_frames", "the encoder input", melFeatures * totalMelFrames);
+  bounded("chunk_mel_frames", "the chunk's encoder input", melFeatures * (chunkMelFrames + 1));
+  bounded("encoder_dim", "the encoder step", encoderDim);
+  bounded("decoder_hidden", "the prediction-network state", decoderLayers * decoderHidden);
+  bounded("cache_channel_shape", "the channel cache", values::elementCount(cacheChannelShape));
+  bounded("cache_time_shape", "the time cache", values::elementCount(cacheTimeShape));
+  // Custom vocabulary walks every token id up to the vocabulary's size.
+  bounded("vocab_size", "the vocabulary", vocabSize);
   if (!fits32(blankIdx)) refuse("blank_idx", std::to_string(blankIdx) + " does not fit in 32 bits");
   if (!fits32(defaultPromptId))
     refuse("default_prompt_id", std::to_string(defaultPromptId) + " does not fit in 32 bits");

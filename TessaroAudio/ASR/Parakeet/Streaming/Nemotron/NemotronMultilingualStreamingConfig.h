@@ -65,7 +65,10 @@ struct NemotronMultilingualStreamingConfig {
   // never end a chunk), chunk or encoder-input sizes whose sample or element
   // counts overflow, total frames below the pre-encode cache, a negative
   // pre-encode cache, mel, encoder or prediction-network sizes below 1,
-  // negative cache extents, and a blank or default prompt id beyond 32 bits.
+  // negative cache extents, more mel bands than the front end's bins, any
+  // array loading makes (or a vocabulary) beyond
+  // NemotronStreamingConfig::maxArrayElements, and a blank or default prompt
+  // id beyond 32 bits. Nothing is allocated before this check.
   void validate() const;
 
   bool operator==(const NemotronMultilingualStreamingConfig&) const = default;

@@ -23,20 +23,6 @@ std::int64_t integerOr(const json& object, const char* key, std::int64_t fallbac
   return NemotronMetadataValues::integer(object, key).value_or(fallback);
 }
 
-// Refuses, naming `key`, an array of `elements` beyond what a model holds.
-void checkArray(const char* key, const char* array, std::int64_t elements) {
-  if (elements > NemotronStreamingConfig::maxArrayElements)
-    refuse(key, std::string(array) + " has " + std::to_string(elements) + " elements, more than the " +
-                    std::to_string(NemotronStreamingConfig::maxArrayElements) + " an array may hold");
-}
-
-// The element count of a shape checkShape accepted.
-std::int64_t elementCount(const std::vector<std::int64_t>& shape) {
-  std::int64_t count = 1;
-  for (std::int64_t extent : shape) count *= extent;
-  return count;
-}
-
 std::vector<std::int64_t> shapeOr(const json& object, const char* key, std::vector<std::int64_t> fallback) {
   return NemotronMetadataValues::integerList(object, key).value_or(std::move(fallback));
 }
@@ -91,12 +77,15 @@ void NemotronStreamingConfig::validate() const {
   if (melFeatures > maxMelFeatures)
     refuse("mel_features", std::to_string(melFeatures) + " is more than the " + std::to_string(maxMelFeatures) +
                                " frequency bins of the mel front end");
-  checkArray("chunk_mel_frames", "the chunk's audio", chunkSamples());
-  checkArray("total_mel_frames", "the encoder input", melFeatures * totalMelFrames);
-  checkArray("chunk_mel_frames", "the chunk's encoder input", melFeatures * (chunkMelFrames + 1));
-  checkArray("decoder_hidden", "the prediction-network state", decoderLayers * decoderHidden);
-  checkArray("cache_channel_shape", "the channel cache", elementCount(cacheChannelShape));
-  checkArray("cache_time_shape", "the time cache", elementCount(cacheTimeShape));
+  const auto bounded = [](const char* key, const char* array, std::int64_t elements) {
+    NemotronMetadataValues::checkArray(key, array, elements, maxArrayElements);
+  };
+  bounded("chunk_mel_frames", "the chunk's audio", chunkSamples());
+  bounded("total_mel_frames", "the encoder input", melFeatures * totalMelFrames);
+  bounded("chunk_mel_frames", "the chunk's encoder input", melFeatures * (chunkMelFrames + 1));
+  bounded("decoder_hidden", "the prediction-network state", decoderLayers * decoderHidden);
+  bounded("cache_channel_shape", "the channel cache", NemotronMetadataValues::elementCount(cacheChannelShape));
+  bounded("cache_time_shape", "the time cache", NemotronMetadataValues::elementCount(cacheTimeShape));
   // The blank is also the first token fed to the 32-bit prediction network:
   // narrowing it would start decoding from another token.
   if (blankIdx < INT32_MIN || blankIdx > INT32_MAX)

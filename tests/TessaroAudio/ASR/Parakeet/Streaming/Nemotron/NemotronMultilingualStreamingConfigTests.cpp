@@ -116,6 +116,48 @@ TEST(NemotronMultilingualConfigTest, ValuesThatWouldHangOrReadOutsideArraysAreRe
   }
 }
 
+// Sizes that fit in 64 bits yet describe arrays no model holds are refused
+// before a load would reserve them or a custom vocabulary walk them.
+TEST(NemotronMultilingualConfigTest, SizesBeyondWhatAModelHoldsAreRefusedBeforeAnythingIsAllocated) {
+  struct Row {
+    const char* document;
+    const char* message;
+  };
+  const Row rows[] = {
+      {R"({"mel_features": 258})", "mel_features: 258 is more than the 257 frequency bins of the mel front end"},
+      {R"({"chunk_mel_frames": 104858})",
+       "chunk_mel_frames: the chunk's audio has 16777280 elements, more than the 16777216 an array may hold"},
+      {R"({"total_mel_frames": 1000000000})",
+       "total_mel_frames: the encoder input has 128000000000 elements, more than the 16777216 an array may hold"},
+      {R"({"mel_features": 257, "chunk_mel_frames": 100000, "total_mel_frames": 100})",
+       "chunk_mel_frames: the chunk's encoder input has 25700257 elements, more than the 16777216 an array may "
+       "hold"},
+      {R"({"encoder_dim": 16777217})",
+       "encoder_dim: the encoder step has 16777217 elements, more than the 16777216 an array may hold"},
+      {R"({"decoder_layers": 2, "decoder_hidden": 10000000})",
+       "decoder_hidden: the prediction-network state has 20000000 elements, more than the 16777216 an array may "
+       "hold"},
+      {R"({"cache_channel_shape": [1, 24, 70, 1048576]})",
+       "cache_channel_shape: the channel cache has 1761607680 elements, more than the 16777216 an array may hold"},
+      {R"({"cache_time_shape": [16777217]})",
+       "cache_time_shape: the time cache has 16777217 elements, more than the 16777216 an array may hold"},
+      {R"({"vocab_size": 9007199254740992, "blank_idx": 0})",
+       "vocab_size: the vocabulary has 9007199254740992 elements, more than the 16777216 an array may hold"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.document);
+    const auto config = Config::fromJson(row.document);
+    EXPECT_EQ(errorText([&] { config.validate(); }),
+              std::string("ASR processing failed: Invalid metadata.json value for ") + row.message);
+  }
+  // Up to the limits a model is taken.
+  EXPECT_NO_THROW(Config::fromJson(R"({"mel_features": 257, "chunk_mel_frames": 65000, "total_mel_frames": 65000,
+                                       "encoder_dim": 16777216, "decoder_layers": 4, "decoder_hidden": 4194304,
+                                       "cache_channel_shape": [4096, 4096], "cache_time_shape": [1, 16777216],
+                                       "vocab_size": 16777216, "blank_idx": 0})")
+                      .validate());
+}
+
 TEST(NemotronMultilingualConfigTest, APromptIdComesFromTheCodeItsCaseNormalFormOrItsLanguage) {
   Config config;
   config.promptDictionary = {{"auto", 101}, {"en-US", 4}, {"en", 3}, {"pt", 7}, {"fr", 5}, {"zh_CN", 9}};
