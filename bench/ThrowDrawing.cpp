@@ -1,16 +1,28 @@
 // One frame of the throw's screen-sized stage drawn through the display list
 // and the QPainter back end: the projectile hovering over the landing point,
 // and the landing at its flash (both blurred layers: the flash and the
-// remains' glow). The image is cleared first, as the stage panel clears
-// before each paint. The peer is QImage::fill of the same image alone, the
-// floor of touching every pixel once. Arguments: width and height.
+// remains' glow). Two ways of painting it:
+// - StageHover, StageLanding: the frame as the stage paints it while a throw
+//   runs, through the stage's own panel. Only the part that changes since the
+//   frame before (a sixtieth of a second earlier) is repainted: the window
+//   system clears that part, the panel clears and draws it.
+// - HoverFrame, LandingFrame: the whole image cleared and drawn, as when the
+//   stage is first shown or uncovered.
+// The peer is QImage::fill of the same image alone, the floor of touching
+// every pixel once. Arguments: width and height.
 
+#include "app/Overlays/ThrowOverlay.h"
 #include "app/Overlays/ThrowOverlayView.h"
 #include "platform/graphics/QPainterRenderer.h"
+#include "platform/overlay/QtOverlayPanel.h"
 
 #include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
+#include <QRegion>
 #include <benchmark/benchmark.h>
+
+#include <cmath>
 
 namespace {
 
@@ -43,6 +55,46 @@ void frame(benchmark::State& state, bool landing) {
   }
 }
 
+// The stage's window buffer (the size of the screen, with alpha, as on a
+// compositing desktop) repainting what changes from the frame at `now` − a
+// frame's interval to the frame at `now`, as the throw's redraw hands it
+// over: the window system limits the painter to that part and clears it
+// (a translucent window's buffer is cleared before each repaint), then the
+// panel paints.
+void stageFrame(benchmark::State& state, bool landing) {
+  const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
+  ThrowModel model = stageModel(width, height);
+  if (landing) model.impactedAt = 1;
+  const double now = landing ? 1.04 : 0.5;
+  const ThrowOverlayView view(model);
+  const platform::Rect changed =
+      ThrowOverlayView::extent(view.draw(height, now - tolvane::ThrowOverlay::frameInterval))
+          .united(ThrowOverlayView::extent(view.draw(height, now)));
+  const int left = static_cast<int>(std::floor(changed.minX())), top = static_cast<int>(std::floor(changed.minY()));
+  const QRect whole(0, 0, width, height);
+  const QRect area = QRect(left, top, static_cast<int>(std::ceil(changed.maxX())) - left,
+                           static_cast<int>(std::ceil(changed.maxY())) - top)
+                         .intersected(whole);
+  QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  image.paintEngine()->setSystemClip(QRegion(area));
+  const platform::Color label = platform::Color::black(0.85);
+  for (auto _ : state) {
+    {
+      QPainter buffer(&image);
+      buffer.setCompositionMode(QPainter::CompositionMode_Source);
+      buffer.fillRect(area, Qt::transparent);
+    }
+    QPainter painter(&image);
+    platform::QtOverlayPanel::paint(painter, whole, ThrowOverlayView(model).draw(height, now), label);
+    painter.end();
+    benchmark::DoNotOptimize(image.constBits());
+  }
+  state.counters["repainted"] = static_cast<double>(area.width()) * area.height() / (static_cast<double>(width) * height);
+}
+
+void StageHover(benchmark::State& state) { stageFrame(state, false); }
+void StageLanding(benchmark::State& state) { stageFrame(state, true); }
 void HoverFrame(benchmark::State& state) { frame(state, false); }
 void LandingFrame(benchmark::State& state) { frame(state, true); }
 
@@ -54,6 +106,8 @@ void PeerFill(benchmark::State& state) {
   }
 }
 
+BENCHMARK(StageHover)->Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMicrosecond);
+BENCHMARK(StageLanding)->Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMicrosecond);
 BENCHMARK(HoverFrame)->Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMicrosecond);
 BENCHMARK(LandingFrame)->Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMicrosecond);
 BENCHMARK(PeerFill)->Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMicrosecond);

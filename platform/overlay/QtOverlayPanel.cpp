@@ -38,10 +38,7 @@ public:
 protected:
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.fillRect(rect(), Qt::transparent);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    QPainterRenderer(labelColor_ ? labelColor_() : Color::black(0.85)).render(drawing, painter);
+    paint(painter, rect(), drawing, labelColor_ ? labelColor_() : Color::black(0.85));
   }
 
   void resizeEvent(QResizeEvent* event) override {
@@ -64,6 +61,13 @@ QtOverlayPanel::~QtOverlayPanel() {
 }
 
 QWidget* QtOverlayPanel::window() const { return surface_.get(); }
+
+void QtOverlayPanel::paint(QPainter& painter, const QRect& whole, const DisplayList& drawing, const Color& label) {
+  painter.setCompositionMode(QPainter::CompositionMode_Source);
+  painter.fillRect(whole, Qt::transparent);
+  painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  QPainterRenderer(label).render(drawing, painter);
+}
 
 void QtOverlayPanel::setAccessibleName(const std::string& name) {
   surface_->setAccessibleName(QString::fromStdString(name));

@@ -15,6 +15,8 @@
 #include <memory>
 #include <string>
 
+class QPainter;
+class QRect;
 class QWidget;
 struct _XDisplay;
 
@@ -48,6 +50,11 @@ public:
   void setContentWidget(QWidget* content);
   // The X window's id, 0 off X11.
   unsigned long nativeWindow() const;
+
+  // One paint of a panel's window `whole`: cleared, then `drawing` laid on,
+  // label-coloured paint in `label`. The window system limits the painter to
+  // the part being repainted (its system clip), so only that part changes.
+  static void paint(QPainter& painter, const QRect& whole, const DisplayList& drawing, const Color& label);
 
 private:
   class Surface;
