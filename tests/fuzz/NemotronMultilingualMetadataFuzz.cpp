@@ -11,34 +11,19 @@
 #include "TessaroAudio/ASR/Parakeet/Streaming/Nemotron/NemotronStreamingConfig.h"
 #include "tests/fuzz/FuzzSupport.h"
 #include "tests/fuzz/JsonReadFailure.h"
+#include "tests/fuzz/NemotronArrayBounds.h"
 
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
 #include <cstdlib>
 #include <string>
-#include <vector>
-
-namespace {
-
-constexpr std::int64_t limit = tessaro::NemotronStreamingConfig::maxArrayElements;
-
-bool withinLimit(std::int64_t a, std::int64_t b) {
-  std::int64_t product = 0;
-  return !__builtin_mul_overflow(a, b, &product) && product <= limit;
-}
-
-bool shapeFits(const std::vector<std::int64_t>& shape) {
-  std::int64_t product = 1;
-  for (std::int64_t extent : shape)
-    if (extent < 0 || __builtin_mul_overflow(product, extent, &product)) return false;
-  return product <= limit;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using tessaro::NemotronMultilingualStreamingConfig;
+  using tolvane::fuzz::shapeWithinArrayLimit;
+  using tolvane::fuzz::withinArrayLimit;
+  constexpr std::int64_t limit = tolvane::fuzz::nemotronArrayLimit;
   const std::string_view text = tolvane::fuzz::asText(data, size);
   NemotronMultilingualStreamingConfig config;
   try {
@@ -50,14 +35,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const tessaro::ASRError&) {
     return 0;
   }
-  if (config.chunkMelFrames < 1 || !withinLimit(config.chunkMelFrames, 160) ||
+  if (config.chunkMelFrames < 1 || !withinArrayLimit(config.chunkMelFrames, 160) ||
       config.totalMelFrames < config.preEncodeCache || config.preEncodeCache < 0 || config.melFeatures < 1 ||
       config.melFeatures > tessaro::NemotronStreamingConfig::maxMelFeatures ||
-      !withinLimit(config.melFeatures, config.totalMelFrames) ||
-      !withinLimit(config.melFeatures, config.chunkMelFrames + 1) || config.encoderDim < 1 ||
-      config.encoderDim > limit || !withinLimit(config.decoderLayers, config.decoderHidden) ||
-      !shapeFits(config.cacheChannelShape) || !shapeFits(config.cacheTimeShape) || config.vocabSize > limit ||
-      config.blankIdx != static_cast<std::int32_t>(config.blankIdx) ||
+      !withinArrayLimit(config.melFeatures, config.totalMelFrames) ||
+      !withinArrayLimit(config.melFeatures, config.chunkMelFrames + 1) || config.encoderDim < 1 ||
+      config.encoderDim > limit || !withinArrayLimit(config.decoderLayers, config.decoderHidden) ||
+      !shapeWithinArrayLimit(config.cacheChannelShape) || !shapeWithinArrayLimit(config.cacheTimeShape) ||
+      config.vocabSize > limit || config.blankIdx != static_cast<std::int32_t>(config.blankIdx) ||
       config.defaultPromptId != static_cast<std::int32_t>(config.defaultPromptId))
     std::abort();
   // The bytes again, as a language code.

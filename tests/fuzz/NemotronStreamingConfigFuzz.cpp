@@ -10,6 +10,7 @@
 #include "TessaroAudio/ASR/Parakeet/Streaming/Nemotron/NemotronStreamingConfig.h"
 #include "tests/fuzz/FuzzSupport.h"
 #include "tests/fuzz/JsonReadFailure.h"
+#include "tests/fuzz/NemotronArrayBounds.h"
 
 #include <nlohmann/json.hpp>
 
@@ -17,25 +18,10 @@
 #include <cstdlib>
 #include <vector>
 
-namespace {
-
-using tessaro::NemotronStreamingConfig;
-
-bool withinLimit(std::int64_t a, std::int64_t b) {
-  std::int64_t product = 0;
-  return !__builtin_mul_overflow(a, b, &product) && product <= NemotronStreamingConfig::maxArrayElements;
-}
-
-bool shapeFits(const std::vector<std::int64_t>& shape) {
-  std::int64_t product = 1;
-  for (std::int64_t extent : shape)
-    if (extent < 0 || __builtin_mul_overflow(product, extent, &product)) return false;
-  return product <= NemotronStreamingConfig::maxArrayElements;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using tessaro::NemotronStreamingConfig;
+  using tolvane::fuzz::shapeWithinArrayLimit;
+  using tolvane::fuzz::withinArrayLimit;
   NemotronStreamingConfig config;
   try {
     config = NemotronStreamingConfig::fromJson(tolvane::fuzz::asText(data, size));
@@ -46,13 +32,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const tessaro::ASRError&) {
     return 0;
   }
-  if (config.chunkMelFrames < 1 || !withinLimit(config.chunkMelFrames, 160) || config.preEncodeCache < 0 ||
+  if (config.chunkMelFrames < 1 || !withinArrayLimit(config.chunkMelFrames, 160) || config.preEncodeCache < 0 ||
       config.totalMelFrames < config.preEncodeCache || config.melFeatures < 1 ||
       config.melFeatures > NemotronStreamingConfig::maxMelFeatures ||
-      !withinLimit(config.melFeatures, config.totalMelFrames) ||
-      !withinLimit(config.melFeatures, config.chunkMelFrames + 1) || config.decoderHidden < 1 ||
-      config.decoderLayers < 1 || !withinLimit(config.decoderLayers, config.decoderHidden) ||
-      !shapeFits(config.cacheChannelShape) || !shapeFits(config.cacheTimeShape) ||
+      !withinArrayLimit(config.melFeatures, config.totalMelFrames) ||
+      !withinArrayLimit(config.melFeatures, config.chunkMelFrames + 1) || config.decoderHidden < 1 ||
+      config.decoderLayers < 1 || !withinArrayLimit(config.decoderLayers, config.decoderHidden) ||
+      !shapeWithinArrayLimit(config.cacheChannelShape) || !shapeWithinArrayLimit(config.cacheTimeShape) ||
       config.blankIdx != static_cast<std::int32_t>(config.blankIdx))
     std::abort();
   const nlohmann::json written{{"sample_rate", config.sampleRate},
