@@ -3,10 +3,8 @@
 #include "TessaroAudio/ModelNames/ModelNames.h"
 #include "TessaroAudio/ModelNames/Repo.h"
 #include "TessaroAudio/Shared/AppLogger.h"
-#include "TessaroAudio/Shared/Download/DownloadConfig.h"
-#include "TessaroAudio/Shared/Download/ModelHub.h"
 #include "TessaroAudio/TTS/LuxTts/LuxTtsError.h"
-#include "TessaroAudio/TTS/Shared/TtsCacheDirectory.h"
+#include "TessaroAudio/TTS/Shared/TtsRepositoryFolder.h"
 
 namespace tessaro::LuxTtsResourceDownloader {
 namespace {
@@ -22,26 +20,14 @@ const AppLogger& logger() {
 
 fs::path ensureModels(const std::optional<fs::path>& directory, const std::string& variant,
                       const DownloadProgressHandler& progressHandler) {
-  const fs::path base = directory ? *directory : defaultCacheRoot();
+  const fs::path base = TtsRepositoryFolder::modelsRoot(directory);
   const fs::path folder = base / std::string(folderName(Repo::luxtts));
-  bool complete = true;
-  for (const auto& file : ModelNames::LuxTts::requiredFiles(variant)) {
-    std::error_code error;
-    if (!fs::exists(folder / file, error)) {
-      complete = false;
-      break;
-    }
-  }
-  if (complete) {
+  if (TtsRepositoryFolder::holdsAll(folder, ModelNames::LuxTts::requiredFiles(variant))) {
     logger().info("LuxTTS assets found in cache at " + folder.string());
     return folder;
   }
   logger().info("Downloading LuxTTS CoreML assets (" + variant + "/) from HuggingFace\u2026");
-  try {
-    ModelHub::download(Repo::luxtts, base, variant, {}, DownloadConfig::defaultConfig(), progressHandler);
-  } catch (const std::exception& failure) {
-    throw LuxTtsError::downloadFailed(failure.what());
-  }
+  TtsRepositoryFolder::download<LuxTtsError>(Repo::luxtts, base, variant, progressHandler);
   return folder;
 }
 

@@ -9,10 +9,8 @@
 #include "TessaroAudio/Shared/Download/ModelHub.h"
 #include "TessaroAudio/Shared/Download/ModelRegistry.h"
 #include "TessaroAudio/TTS/NeuTts/NeuTtsConstants.h"
-#include "TessaroAudio/TTS/Shared/TtsCacheDirectory.h"
+#include "TessaroAudio/TTS/Shared/TtsRepositoryFolder.h"
 #include "platform/files/AtomicWrite.h"
-
-#include <vector>
 
 namespace tessaro {
 namespace {
@@ -29,14 +27,10 @@ const AppLogger& logger() {
 std::string samplePath(std::string_view speaker) { return "samples/" + std::string(speaker) + ".json"; }
 
 bool everyFilePresent(const fs::path& repository) {
-  std::vector<std::string> files{std::string(names::prefillFile), std::string(names::decodeFile),
-                                 std::string(names::codecFile), std::string(names::tokenizerFile)};
-  for (const auto speaker : NeuTtsConstants::speakers) files.push_back(samplePath(speaker));
-  for (const auto& file : files) {
-    std::error_code error;
-    if (!fs::exists(repository / file, error)) return false;
-  }
-  return true;
+  ModelFileSet files{std::string(names::prefillFile), std::string(names::decodeFile), std::string(names::codecFile),
+                     std::string(names::tokenizerFile)};
+  for (const auto speaker : NeuTtsConstants::speakers) files.insert(samplePath(speaker));
+  return TtsRepositoryFolder::holdsAll(repository, files);
 }
 
 // Fetches each stock speaker's sample that is missing, one after another.
@@ -63,7 +57,7 @@ std::shared_ptr<ml::Model> loadModel(const fs::path& repository, std::string_vie
 }  // namespace
 
 NeuTtsModels NeuTtsModels::load(const std::optional<fs::path>& directory, const DownloadProgressHandler& progressHandler) {
-  const fs::path base = directory ? *directory : defaultCacheRoot();
+  const fs::path base = TtsRepositoryFolder::modelsRoot(directory);
   const fs::path repository = base / std::string(folderName(Repo::neuTts));
   if (everyFilePresent(repository)) {
     logger().info("NeuTTS-2E assets found in cache at " + repository.string());

@@ -9,6 +9,7 @@
 #include "TessaroAudio/Shared/Download/ModelHub.h"
 #include "TessaroAudio/Shared/Download/ModelRegistry.h"
 #include "TessaroAudio/TTS/Shared/TtsCacheDirectory.h"
+#include "TessaroAudio/TTS/Shared/TtsRepositoryFolder.h"
 #include "TessaroAudio/TTS/StyleTTS2/StyleTTS2Error.h"
 
 #include <string_view>
@@ -26,6 +27,7 @@ const AppLogger& logger() {
   return instance;
 }
 
+// Anything at the path counts, a dangling link included.
 bool present(const fs::path& folder, const std::string& name) {
   std::error_code error;
   return fs::symlink_status(folder / name, error).type() != fs::file_type::not_found && !error;
@@ -37,8 +39,6 @@ bool allPresent(const fs::path& folder, const ModelFileSet& names) {
   }
   return true;
 }
-
-fs::path modelsRoot(const std::optional<fs::path>& directory) { return directory ? *directory : defaultCacheRoot(); }
 
 // The folder a repository's local folder sits in: one level up per component of its name.
 fs::path destinationAbove(fs::path folder, std::string_view repositoryFolder) {
@@ -55,18 +55,14 @@ fs::path destinationAbove(fs::path folder, std::string_view repositoryFolder) {
 }  // namespace
 
 fs::path ensureDefaultModels(const std::optional<fs::path>& directory, const DownloadProgressHandler& progressHandler) {
-  const fs::path root = modelsRoot(directory);
+  const fs::path root = TtsRepositoryFolder::modelsRoot(directory);
   const fs::path folder = root / std::string(folderName(Repo::styletts2));
   if (allPresent(folder, ModelNames::StyleTTS2::requiredModels())) {
     logger().info("StyleTTS2 default models found in cache at " + folder.string());
     return folder;
   }
   logger().info("Downloading StyleTTS2 LibriTTS models (iteration_3) from HuggingFace\u2026");
-  try {
-    ModelHub::download(Repo::styletts2, root, std::nullopt, {}, DownloadConfig::defaultConfig(), progressHandler);
-  } catch (const std::exception& failure) {
-    throw StyleTTS2Error::downloadFailed(failure.what());
-  }
+  TtsRepositoryFolder::download<StyleTTS2Error>(Repo::styletts2, root, std::nullopt, progressHandler);
   return folder;
 }
 
@@ -87,7 +83,7 @@ void ensureBucket(int tokens, const fs::path& styletts2Folder) {
 }
 
 void ensureG2PAssets(const std::optional<fs::path>& directory, const DownloadProgressHandler& progressHandler) {
-  const fs::path root = modelsRoot(directory);
+  const fs::path root = TtsRepositoryFolder::modelsRoot(directory);
   if (allPresent(root / std::string(folderName(Repo::kokoro)), ModelNames::G2P::requiredModels())) return;
   logger().info("Downloading kokoro G2P assets (g2p-only variant) from HuggingFace\u2026");
   try {

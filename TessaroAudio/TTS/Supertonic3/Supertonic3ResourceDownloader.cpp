@@ -5,7 +5,7 @@
 #include "TessaroAudio/Shared/AppLogger.h"
 #include "TessaroAudio/Shared/Download/DownloadConfig.h"
 #include "TessaroAudio/Shared/Download/ModelHub.h"
-#include "TessaroAudio/TTS/Shared/TtsCacheDirectory.h"
+#include "TessaroAudio/TTS/Shared/TtsRepositoryFolder.h"
 #include "TessaroAudio/TTS/Supertonic3/Supertonic3Error.h"
 
 namespace tessaro::Supertonic3ResourceDownloader {
@@ -24,34 +24,23 @@ bool present(const fs::path& file) {
 }
 
 fs::path repositoryFolder(const std::optional<fs::path>& directory) {
-  const fs::path base = directory ? *directory : defaultCacheRoot();
-  return base / std::string(folderName(Repo::supertonic3));
+  return TtsRepositoryFolder::modelsRoot(directory) / std::string(folderName(Repo::supertonic3));
 }
 
 }  // namespace
 
 fs::path ensureModels(const std::optional<fs::path>& directory, const std::optional<std::string>& veVariant,
                       const DownloadProgressHandler& progressHandler) {
-  const fs::path base = directory ? *directory : defaultCacheRoot();
+  const fs::path base = TtsRepositoryFolder::modelsRoot(directory);
   const fs::path folder = base / std::string(folderName(Repo::supertonic3));
-  bool complete = true;
-  for (const auto& file : ModelNames::Supertonic3::requiredFiles(
-           veVariant ? std::optional<std::string_view>(*veVariant) : std::nullopt)) {
-    if (!present(folder / file)) {
-      complete = false;
-      break;
-    }
-  }
-  if (complete) {
+  const ModelFileSet required =
+      ModelNames::Supertonic3::requiredFiles(veVariant ? std::optional<std::string_view>(*veVariant) : std::nullopt);
+  if (TtsRepositoryFolder::holdsAll(folder, required)) {
     logger().info("Supertonic-3 assets found in cache at " + folder.string());
     return folder;
   }
   logger().info("Downloading Supertonic-3 CoreML assets from HuggingFace\u2026");
-  try {
-    ModelHub::download(Repo::supertonic3, base, veVariant, {}, DownloadConfig::defaultConfig(), progressHandler);
-  } catch (const std::exception& failure) {
-    throw Supertonic3Error::downloadFailed(failure.what());
-  }
+  TtsRepositoryFolder::download<Supertonic3Error>(Repo::supertonic3, base, veVariant, progressHandler);
   return folder;
 }
 

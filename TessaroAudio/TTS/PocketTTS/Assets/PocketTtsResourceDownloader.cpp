@@ -8,6 +8,7 @@
 #include "TessaroAudio/TTS/PocketTTS/PocketTTSError.h"
 #include "TessaroAudio/TTS/PocketTTS/PocketTtsConstants.h"
 #include "TessaroAudio/TTS/Shared/TtsCacheDirectory.h"
+#include "TessaroAudio/TTS/Shared/TtsRepositoryFolder.h"
 
 namespace tessaro::PocketTtsResourceDownloader {
 namespace {
@@ -121,15 +122,7 @@ fs::path ensureModels(PocketTtsLanguage language, const std::optional<fs::path>&
   const bool deepPack = transformerLayers(language) == 24;
   const ModelFileSet required = names::requiredModels(precision, placement);
 
-  bool cached = true;
-  for (const auto& name : required) {
-    if (!present(languageRoot / name)) {
-      cached = false;
-      break;
-    }
-  }
-
-  if (cached) {
+  if (TtsRepositoryFolder::holdsAll(languageRoot, required)) {
     logger().info("PocketTTS " + raw + " (" + precisionText + ") models found in cache");
     removeUnusedFlowlmVariant(root, language, precision);
     try {

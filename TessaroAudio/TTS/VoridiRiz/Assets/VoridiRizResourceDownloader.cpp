@@ -9,6 +9,7 @@
 #include "TessaroAudio/Shared/Download/ModelHub.h"
 #include "TessaroAudio/Shared/Download/ModelRegistry.h"
 #include "TessaroAudio/TTS/Shared/TtsCacheDirectory.h"
+#include "TessaroAudio/TTS/Shared/TtsRepositoryFolder.h"
 #include "TessaroAudio/TTS/VoridiRiz/Assets/VoridiRizModelCacheMigration.h"
 #include "TessaroAudio/TTS/VoridiRiz/G2P/Mandarin/MandarinText.h"
 #include "TessaroAudio/TTS/VoridiRiz/VoridiRizConstants.h"
@@ -82,9 +83,7 @@ fs::path ensureModels(VoridiRizVariant variant, const std::optional<fs::path>& d
   const fs::path repoDirectory = models / std::string(folderName(repo));
   VoridiRizModelCacheMigrationCoordinator::shared().repairIfNeeded(repo, models, repoDirectory, progressHandler);
   const std::string raw(VoridiRizVariants::rawValue(variant));
-  bool complete = true;
-  for (const auto& name : requiredNames(variant)) complete = complete && present(repoDirectory / name);
-  if (complete) {
+  if (TtsRepositoryFolder::holdsAll(repoDirectory, requiredNames(variant))) {
     logger().info("Kokoro models (" + raw + ") found in cache at " + repoDirectory.string());
     return repoDirectory;
   }
@@ -180,9 +179,7 @@ std::optional<fs::path> ensureMandarinG2pw(const fs::path& repoDirectory) {
 void ensureG2PAssets(const std::optional<fs::path>& directory, const DownloadProgressHandler& progressHandler) {
   const fs::path models = modelsFolder(directory);
   const fs::path kokoro = models / std::string(folderName(Repo::kokoro));
-  bool complete = true;
-  for (const auto& name : ModelNames::G2P::requiredModels()) complete = complete && present(kokoro / name);
-  if (complete) return;
+  if (TtsRepositoryFolder::holdsAll(kokoro, ModelNames::G2P::requiredModels())) return;
   logger().info("Downloading shared kokoro G2P assets from HuggingFace...");
   ModelHub::download(Repo::kokoro, models, std::string("g2p-only"), {}, DownloadConfig::defaultConfig(),
                      progressHandler);
