@@ -6,14 +6,13 @@
 #include "platform/core/VirtualMainLoop.h"
 #include "platform/textinput/X11TextInput.h"
 #include "tests/support/TimeLimit.h"
-#include "tests/support/XvfbServer.h"
+#include "tests/support/XvfbWithQt.h"
 
 #include <QApplication>
 #include <QLineEdit>
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <functional>
 #include <thread>
 
@@ -25,20 +24,10 @@ using namespace std::chrono_literals;
 class TextInjectorX11Test : public testing::Test {
 protected:
   static void SetUpTestSuite() {
-    xvfb_ = new test::XvfbServer;
-    if (!xvfb_->running()) return;
-    setenv("DISPLAY", xvfb_->display().c_str(), 1);
-    setenv("QT_QPA_PLATFORM", "xcb", 1);
-    unsetenv("QT_IM_MODULE");  // the keys go straight to the widget, no input method daemon
-    static int argc = 1;
-    static char name[] = "TextInjectorX11Tests";
-    static char* argv[] = {name, nullptr};
-    app_ = new QApplication(argc, argv);
+    xvfb_ = new test::XvfbWithQt("TextInjectorX11Tests", test::XvfbWithQt::InputMethod::none);
   }
 
   static void TearDownTestSuite() {
-    delete app_;
-    app_ = nullptr;
     delete xvfb_;
     xvfb_ = nullptr;
   }
@@ -65,8 +54,7 @@ protected:
     ASSERT_TRUE(runUntil([&] { return edit.isActiveWindow() && edit.hasFocus(); })) << "no keyboard focus";
   }
 
-  static inline test::XvfbServer* xvfb_ = nullptr;
-  static inline QApplication* app_ = nullptr;
+  static inline test::XvfbWithQt* xvfb_ = nullptr;
   platform::VirtualMainLoop loop;
 };
 

@@ -11,7 +11,7 @@
 #include "platform/overlay/QtOverlayPanel.h"
 #include "tests/app/Overlays/OverlayTestDesktop.h"
 #include "tests/support/TimeLimit.h"
-#include "tests/support/XvfbServer.h"
+#include "tests/support/XvfbWithQt.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -21,7 +21,6 @@
 #include <X11/Xutil.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -49,19 +48,8 @@ protected:
   static constexpr int screenWidth = 1024, screenHeight = 768;
   static constexpr unsigned long red = 0xFF0000;
 
-  static void SetUpTestSuite() {
-    xvfb_ = new test::XvfbServer;
-    if (!xvfb_->running()) return;
-    setenv("DISPLAY", xvfb_->display().c_str(), 1);
-    setenv("QT_QPA_PLATFORM", "xcb", 1);
-    static int argc = 1;
-    static char name[] = "ThrowOverlayCompositorX11Tests";
-    static char* argv[] = {name, nullptr};
-    app_ = new QApplication(argc, argv);
-  }
+  static void SetUpTestSuite() { xvfb_ = new test::XvfbWithQt("ThrowOverlayCompositorX11Tests"); }
   static void TearDownTestSuite() {
-    delete app_;
-    app_ = nullptr;
     delete xvfb_;
     xvfb_ = nullptr;
   }
@@ -137,8 +125,7 @@ protected:
     return drawn;
   }
 
-  static inline test::XvfbServer* xvfb_ = nullptr;
-  static inline QApplication* app_ = nullptr;
+  static inline test::XvfbWithQt* xvfb_ = nullptr;
   Display* x_ = nullptr;
   Window target_ = 0;
   std::unique_ptr<CompositedAppearance> appearance_;

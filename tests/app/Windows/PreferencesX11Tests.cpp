@@ -14,7 +14,7 @@
 #include "tests/app/Windows/ScriptedFileChooser.h"
 #include "tests/app/Windows/ScriptedPreferencesCoordinator.h"
 #include "tests/support/TimeLimit.h"
-#include "tests/support/XvfbServer.h"
+#include "tests/support/XvfbWithQt.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -22,7 +22,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <functional>
 
 namespace tolvane::test {
@@ -36,21 +35,9 @@ const std::string rightCtrl = "105";
 
 class PreferencesX11Test : public testing::Test {
 protected:
-  static void SetUpTestSuite() {
-    xvfb_ = new XvfbServer;
-    if (!xvfb_->running()) return;
-    setenv("DISPLAY", xvfb_->display().c_str(), 1);
-    setenv("QT_QPA_PLATFORM", "xcb", 1);
-    unsetenv("QT_IM_MODULE");
-    static int argc = 1;
-    static char name[] = "PreferencesX11Tests";
-    static char* argv[] = {name, nullptr};
-    qt_ = new QApplication(argc, argv);
-  }
+  static void SetUpTestSuite() { xvfb_ = new XvfbWithQt("PreferencesX11Tests", XvfbWithQt::InputMethod::none); }
 
   static void TearDownTestSuite() {
-    delete qt_;
-    qt_ = nullptr;
     delete xvfb_;
     xvfb_ = nullptr;
   }
@@ -105,8 +92,7 @@ protected:
     ASSERT_TRUE(model->trigger.recorder().isRecording());
   }
 
-  static inline XvfbServer* xvfb_ = nullptr;
-  static inline QApplication* qt_ = nullptr;
+  static inline XvfbWithQt* xvfb_ = nullptr;
   platform::VirtualMainLoop loop;
   ScriptedPreferencesCoordinator app;
   ScriptedFileChooser chooser;

@@ -6,7 +6,7 @@
 #include "platform/overlay/QtOverlayPanel.h"
 
 #include "tests/support/TimeLimit.h"
-#include "tests/support/XvfbServer.h"
+#include "tests/support/XvfbWithQt.h"
 
 #include <QApplication>
 // Before Xlib, whose macros (None, Bool) clash with the test framework.
@@ -29,19 +29,8 @@ using namespace std::chrono_literals;
 
 class QtOverlayPanelX11Test : public testing::Test {
 protected:
-  static void SetUpTestSuite() {
-    xvfb_ = new tolvane::test::XvfbServer;
-    if (!xvfb_->running()) return;
-    setenv("DISPLAY", xvfb_->display().c_str(), 1);
-    setenv("QT_QPA_PLATFORM", "xcb", 1);
-    static int argc = 1;
-    static char name[] = "QtOverlayPanelX11Tests";
-    static char* argv[] = {name, nullptr};
-    app_ = new QApplication(argc, argv);
-  }
+  static void SetUpTestSuite() { xvfb_ = new tolvane::test::XvfbWithQt("QtOverlayPanelX11Tests"); }
   static void TearDownTestSuite() {
-    delete app_;
-    app_ = nullptr;
     delete xvfb_;
     xvfb_ = nullptr;
   }
@@ -103,8 +92,7 @@ protected:
     ASSERT_TRUE(runUntil([&] { return viewable(panel.nativeWindow()); }));
   }
 
-  static inline tolvane::test::XvfbServer* xvfb_ = nullptr;
-  static inline QApplication* app_ = nullptr;
+  static inline tolvane::test::XvfbWithQt* xvfb_ = nullptr;
   Display* x_ = nullptr;
   Window beneath_ = 0;
 };
