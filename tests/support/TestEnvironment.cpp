@@ -27,20 +27,33 @@ fs::path systemTemporary() {
 
 PrivateHome::PrivateHome() : root_(makeTemporaryFolder(systemTemporary(), "tolvane-test-")) {
   for (const char* sub : {"home", "share", "config", "cache", "tmp"}) fs::create_directories(root_ / sub);
-  setenv("HOME", (root_ / "home").c_str(), 1);
-  setenv("XDG_DATA_HOME", (root_ / "share").c_str(), 1);
-  setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
-  setenv("XDG_CACHE_HOME", (root_ / "cache").c_str(), 1);
-  setenv("TMPDIR", (root_ / "tmp").c_str(), 1);
   // The session's runtime folder holds the running application's socket: a
   // test's application must never reach the user's.
   fs::create_directories(root_ / "run");
   fs::permissions(root_ / "run", fs::perms::owner_all, fs::perm_options::replace);
-  setenv("XDG_RUNTIME_DIR", (root_ / "run").c_str(), 1);
+  const std::pair<const char*, fs::path> folders[] = {
+      {"HOME", root_ / "home"},
+      {"XDG_DATA_HOME", root_ / "share"},
+      {"XDG_CONFIG_HOME", root_ / "config"},
+      {"XDG_CACHE_HOME", root_ / "cache"},
+      {"TMPDIR", root_ / "tmp"},
+      {"XDG_RUNTIME_DIR", root_ / "run"}};
+  for (const auto& [name, folder] : folders) {
+    const char* before = std::getenv(name);
+    previous_.emplace_back(name, before != nullptr ? std::optional<std::string>(before) : std::nullopt);
+    setenv(name, folder.c_str(), 1);
+  }
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
 }
 
 PrivateHome::~PrivateHome() {
+  for (const auto& [name, value] : previous_) {
+    if (value) {
+      setenv(name.c_str(), value->c_str(), 1);
+    } else {
+      unsetenv(name.c_str());
+    }
+  }
   std::error_code ignored;
   fs::remove_all(root_, ignored);
 }

@@ -2,13 +2,18 @@
 // Test helpers shared by every suite.
 
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace tolvane::test {
 
 // Points HOME, XDG_DATA_HOME, XDG_CONFIG_HOME, XDG_CACHE_HOME, XDG_RUNTIME_DIR
-// and TMPDIR at a fresh folder for the life of the object, and removes it
-// afterwards.
+// and TMPDIR at a fresh folder for the life of the object, then puts them back
+// as they were and removes the folder. Every test program runs in one; a
+// test whose files must not meet another test's (an application started
+// whole, with its models and settings) holds one of its own.
 class PrivateHome {
 public:
   PrivateHome();
@@ -19,6 +24,7 @@ public:
 
 private:
   std::filesystem::path root_;
+  std::vector<std::pair<std::string, std::optional<std::string>>> previous_;
 };
 
 // A fresh empty folder below the private home, removed with the object.

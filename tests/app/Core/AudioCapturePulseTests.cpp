@@ -9,6 +9,7 @@
 #include "platform/core/TerminationSignals.h"
 #include "platform/core/VirtualMainLoop.h"
 #include "tests/support/PrivatePulseServer.h"
+#include "tests/support/TestChild.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TimeLimit.h"
 
@@ -20,6 +21,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <sys/wait.h>
 #include <thread>
@@ -156,6 +158,7 @@ TEST_F(AudioCapturePulse, MutesAndRestoresTheDefaultOutput) {
 }
 
 // A process told to terminate while dictating leaves the output as it found it.
+// The child mutes, says so on `readyFd` and runs until a signal ends it.
 int mutedUntilTerminated(int readyFd) {
   int argc = 1;
   char name[] = "child";
@@ -171,18 +174,18 @@ int mutedUntilTerminated(int readyFd) {
   if (::write(readyFd, &ready, 1) != 1) return 4;
   return app.exec();
 }
+[[maybe_unused]] const bool mutedUntilTerminatedRegistered =
+    tolvane::test::registerChildEntry("muted-until-terminated", mutedUntilTerminated);
 
 TEST_F(AudioCapturePulse, TerminationSignalRestoresTheOutput) {
   for (int signal : {SIGTERM, SIGINT}) {
     int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      close(ready[0]);
-      _exit(mutedUntilTerminated(ready[1]));
-    }
+    ASSERT_EQ(pipe2(ready, O_CLOEXEC), 0);
+    // Only the end the child writes to is handed on.
+    ASSERT_EQ(fcntl(ready[1], F_SETFD, 0), 0);
+    const pid_t child = tolvane::test::startChild("muted-until-terminated", ready[1]);
     close(ready[1]);
+    ASSERT_GE(child, 0);
     char byte = 0;
     ASSERT_EQ(read(ready[0], &byte, 1), 1);
     close(ready[0]);

@@ -253,6 +253,9 @@ protected:
     return xvfb.run({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(application.pid())}) == 0;
   }
 
+  // Each test starts the application on a home of its own: models,
+  // settings and recordings of one test never reach the next.
+  PrivateHome home;
   XvfbServer xvfb;
   std::unique_ptr<PrivatePulseServer> pulse;
   TemporaryFolder scratch;
