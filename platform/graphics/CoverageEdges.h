@@ -5,15 +5,11 @@
 // namespace, so the linker never hands one file's wide instructions to the
 // other.
 
+#include "platform/graphics/Lanes.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
-
-#if defined(__AVX2__)
-#include <immintrin.h>
-#elif defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace platform::coverage {
 #if defined(__AVX2__)
@@ -73,6 +69,37 @@ struct RingLimits {
 
   float beyond, inHole, solidLow, solidHigh;
 };
+
+#if defined(__SSE2__)
+// EdgeCoverage for a group of pixels at once, over a lane type of
+// Lanes.h, without branches.
+template <typename L>
+struct EdgeCoverageLanes {
+  EdgeCoverageLanes(L nx, L ny) {
+    const L ax = abs(nx), ay = abs(ny), tiny(1e-6f);
+    const L m = max(max(ax, ay), tiny);
+    const L n = max(min(ax, ay), tiny);
+    half = (m + n) * L(0.5f);
+    middle = (m - n) * L(0.5f);
+    // Reciprocals to 12 bits move a coverage by far less than a level.
+    perM = rcp(m);
+    perTwoMN = rcp((m + m) * n);
+  }
+
+  L operator()(L distance) const {
+    const L zero(0.0f);
+    const L linear = L(0.5f) + distance * perM;
+    const L t1 = max(half - distance, zero);
+    const L nearlyIn = L(1.0f) - t1 * t1 * perTwoMN;
+    const L t2 = max(half + distance, zero);
+    const L nearlyOut = t2 * t2 * perTwoMN;
+    const L result = select(distance > middle, nearlyIn, linear);
+    return select(distance < zero - middle, nearlyOut, result);
+  }
+
+  L half, middle, perM, perTwoMN;
+};
+#endif
 
 #if defined(__SSE2__)
 // The same for four pixels at once, without branches.
