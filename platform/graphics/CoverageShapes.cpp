@@ -120,7 +120,7 @@ void shadeProfile(const std::vector<float>& profile, float perEntry, std::uint32
     const __m128 low = _mm_setr_ps(profile[j[0]], profile[j[1]], profile[j[2]], profile[j[3]]);
     const __m128 high = _mm_setr_ps(profile[j[0] + 1], profile[j[1] + 1], profile[j[2] + 1], profile[j[3] + 1]);
     const __m128 value = _mm_add_ps(low, _mm_mul_ps(_mm_sub_ps(high, low), f));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(shaded + i), pixels::coveredFour(color, value));
+    pixels::covered(color, lanes::Lanes4(value)).store(shaded + i);
   }
 #else
   for (int i = 0; i < count; ++i) {

@@ -5,14 +5,11 @@
 // for different vector instructions each get their own copy, in an inline
 // namespace of its own.
 
+#include "platform/graphics/Lanes.h"
+
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
-
-#if defined(__AVX2__)
-#include <immintrin.h>
-#elif defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace platform::pixels {
 #if defined(__AVX2__)
@@ -42,6 +39,59 @@ inline std::uint32_t covered(std::uint32_t color, double coverage) {
   if (coverage >= 1) return color;
   return byteMul(color, static_cast<std::uint32_t>(coverage * 255 + 0.5));
 }
+
+#if defined(__SSE2__)
+// A group of pixels at a time, four (SSE2) or eight (AVX2) by the lane
+// type `L`, with the arithmetic of the functions above. The row shaders
+// call these for every group: they are inlined by force, since the
+// compiler leaves templates that other files may share out of line more
+// readily than a file's own functions, and out of line they made the
+// landing frame about a tenth slower.
+
+// Each 16-bit channel of `channels` times the matching one of `by` / 255,
+// rounded.
+template <typename Channels>
+Channels scaled(Channels channels, Channels by) {
+  const Channels t = channels * by + Channels::all(128);
+  return (t + (t >> 8)) >> 8;
+}
+
+// The premultiplied `source` pixels over the group at `pixels`.
+template <typename L>
+[[gnu::always_inline]] inline void blend(std::uint32_t* pixels, typename L::Pixels source) {
+  using Pixels = typename L::Pixels;
+  using Channels = typename L::Channels;
+  // Nothing drawn leaves the pixels; over transparent ones (most of an
+  // overlay) the source is the result.
+  if (source.transparent()) return;
+  const Pixels below = Pixels::load(pixels);
+  if (below.transparent()) {
+    source.store(pixels);
+    return;
+  }
+  auto kept = [](Channels under, Channels over) { return scaled(under, Channels::all(255) - over.alphas()); };
+  (Pixels::narrowed(kept(below.low(), source.low()), kept(below.high(), source.high())) + source).store(pixels);
+}
+
+// The same over the first `count` (fewer than a group) of them; the
+// pixels after them are neither read nor written.
+template <typename L>
+[[gnu::always_inline]] inline void blendPart(std::uint32_t* pixels, typename L::Pixels source, int count) {
+  alignas(sizeof source) std::uint32_t part[L::width] = {};
+  std::memcpy(part, pixels, static_cast<std::size_t>(count) * sizeof(std::uint32_t));
+  blend<L>(part, source);
+  std::memcpy(pixels, part, static_cast<std::size_t>(count) * sizeof(std::uint32_t));
+}
+
+// `color` at a group's coverages of 0…1, one per pixel.
+template <typename L>
+[[gnu::always_inline]] inline typename L::Pixels covered(std::uint32_t color, L coverage) {
+  using Pixels = typename L::Pixels;
+  const L levels = min(max(coverage, L(0.0f)), L(1.0f)) * L(255.0f);
+  const auto channels = Pixels::all(color).low();
+  return Pixels::narrowed(scaled(channels, levels.levelsOfLow()), scaled(channels, levels.levelsOfHigh()));
+}
+#endif
 
 #if defined(__SSE2__)
 // Each 16-bit lane of `wide` times the matching lane of `by` / 255, rounded.

@@ -30,22 +30,22 @@ TEST(PremultipliedPixels, BlendingAndCoveringMatchOneAtATime) {
       blend(expected[i], source[i]);
     }
 #if defined(__SSE2__)
-    const __m128i sources = _mm_set_epi32(static_cast<int>(source[3]), static_cast<int>(source[2]),
-                                          static_cast<int>(source[1]), static_cast<int>(source[0]));
+    using lanes::Lanes4;
+    const auto sources = Lanes4::Pixels::load(source);
     std::uint32_t four[4] = {below[0], below[1], below[2], below[3]};
-    blendFour(four, sources);
+    blend<Lanes4>(four, sources);
     for (int i = 0; i < 4; ++i) ASSERT_EQ(four[i], expected[i]) << round << " pixel " << i;
     // A group's first pixels alone, at the end of a row: the pixels after
     // them are left as they were.
     const int count = 1 + round % 3;
     std::uint32_t part[4] = {below[0], below[1], below[2], below[3]};
-    blendFourPart(part, sources, count);
+    blendPart<Lanes4>(part, sources, count);
     for (int i = 0; i < 4; ++i) ASSERT_EQ(part[i], i < count ? expected[i] : below[i]) << round << " pixel " << i;
 
     const std::uint32_t color = premultipliedAt(random, anyAlpha(random));
     const float coverage[4] = {0, 1, static_cast<float>(round % 97) / 97, 0.5f};
-    alignas(16) std::uint32_t shaded[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(shaded), coveredFour(color, _mm_loadu_ps(coverage)));
+    std::uint32_t shaded[4];
+    covered(color, Lanes4(_mm_loadu_ps(coverage))).store(shaded);
     for (int i = 0; i < 4; ++i) ASSERT_EQ(shaded[i], covered(color, coverage[i])) << round << " coverage " << i;
 #endif
     // Nothing over a pixel leaves it as it was; over nothing, the source.
