@@ -1,9 +1,9 @@
 #pragma once
 // The fraction of a pixel on the inside of a straight edge, one pixel at a
-// time and four or eight at a time. Compiled into files built for
-// different vector instructions: each build's copy sits in its own inline
-// namespace, so the linker never hands one file's wide instructions to the
-// other.
+// time or a group at a time. Compiled into files built for different
+// vector instructions: each build's copy sits in its own inline namespace,
+// so the linker never hands one file's wide instructions to the other
+// (see Lanes.h).
 
 #include "platform/graphics/Lanes.h"
 
@@ -98,75 +98,6 @@ struct EdgeCoverageLanes {
   }
 
   L half, middle, perM, perTwoMN;
-};
-#endif
-
-#if defined(__SSE2__)
-// The same for four pixels at once, without branches.
-struct EdgeCoverageFour {
-  EdgeCoverageFour(__m128 nx, __m128 ny) {
-    const __m128 sign = _mm_set1_ps(-0.0f), tiny = _mm_set1_ps(1e-6f), halfOne = _mm_set1_ps(0.5f);
-    const __m128 ax = _mm_andnot_ps(sign, nx), ay = _mm_andnot_ps(sign, ny);
-    const __m128 m = _mm_max_ps(_mm_max_ps(ax, ay), tiny);
-    const __m128 n = _mm_max_ps(_mm_min_ps(ax, ay), tiny);
-    half = _mm_mul_ps(_mm_add_ps(m, n), halfOne);
-    middle = _mm_mul_ps(_mm_sub_ps(m, n), halfOne);
-    // Reciprocals to 12 bits move a coverage by far less than a level.
-    perM = _mm_rcp_ps(m);
-    perTwoMN = _mm_rcp_ps(_mm_mul_ps(_mm_add_ps(m, m), n));
-  }
-  explicit EdgeCoverageFour(const EdgeCoverage& one)
-      : half(_mm_set1_ps(one.half)), middle(_mm_set1_ps(one.middle)), perM(_mm_set1_ps(one.perM)),
-        perTwoMN(_mm_set1_ps(one.perTwoMN)) {}
-
-  __m128 operator()(__m128 distance) const {
-    const __m128 zero = _mm_setzero_ps();
-    const __m128 linear = _mm_add_ps(_mm_set1_ps(0.5f), _mm_mul_ps(distance, perM));
-    const __m128 t1 = _mm_max_ps(_mm_sub_ps(half, distance), zero);
-    const __m128 nearlyIn = _mm_sub_ps(_mm_set1_ps(1), _mm_mul_ps(_mm_mul_ps(t1, t1), perTwoMN));
-    const __m128 t2 = _mm_max_ps(_mm_add_ps(half, distance), zero);
-    const __m128 nearlyOut = _mm_mul_ps(_mm_mul_ps(t2, t2), perTwoMN);
-    const __m128 high = _mm_cmpgt_ps(distance, middle);
-    const __m128 low = _mm_cmplt_ps(distance, _mm_sub_ps(zero, middle));
-    const __m128 result = _mm_or_ps(_mm_and_ps(high, nearlyIn), _mm_andnot_ps(high, linear));
-    return _mm_or_ps(_mm_and_ps(low, nearlyOut), _mm_andnot_ps(low, result));
-  }
-
-  __m128 half, middle, perM, perTwoMN;
-};
-#endif
-
-#if defined(__AVX2__)
-// Eight pixels at once, lane for lane the same arithmetic as four.
-struct EdgeCoverageEight {
-  EdgeCoverageEight(__m256 nx, __m256 ny) {
-    const __m256 sign = _mm256_set1_ps(-0.0f), tiny = _mm256_set1_ps(1e-6f), halfOne = _mm256_set1_ps(0.5f);
-    const __m256 ax = _mm256_andnot_ps(sign, nx), ay = _mm256_andnot_ps(sign, ny);
-    const __m256 m = _mm256_max_ps(_mm256_max_ps(ax, ay), tiny);
-    const __m256 n = _mm256_max_ps(_mm256_min_ps(ax, ay), tiny);
-    half = _mm256_mul_ps(_mm256_add_ps(m, n), halfOne);
-    middle = _mm256_mul_ps(_mm256_sub_ps(m, n), halfOne);
-    perM = _mm256_rcp_ps(m);
-    perTwoMN = _mm256_rcp_ps(_mm256_mul_ps(_mm256_add_ps(m, m), n));
-  }
-  explicit EdgeCoverageEight(const EdgeCoverage& one)
-      : half(_mm256_set1_ps(one.half)), middle(_mm256_set1_ps(one.middle)), perM(_mm256_set1_ps(one.perM)),
-        perTwoMN(_mm256_set1_ps(one.perTwoMN)) {}
-
-  __m256 operator()(__m256 distance) const {
-    const __m256 zero = _mm256_setzero_ps();
-    const __m256 linear = _mm256_add_ps(_mm256_set1_ps(0.5f), _mm256_mul_ps(distance, perM));
-    const __m256 t1 = _mm256_max_ps(_mm256_sub_ps(half, distance), zero);
-    const __m256 nearlyIn = _mm256_sub_ps(_mm256_set1_ps(1), _mm256_mul_ps(_mm256_mul_ps(t1, t1), perTwoMN));
-    const __m256 t2 = _mm256_max_ps(_mm256_add_ps(half, distance), zero);
-    const __m256 nearlyOut = _mm256_mul_ps(_mm256_mul_ps(t2, t2), perTwoMN);
-    const __m256 high = _mm256_cmp_ps(distance, middle, _CMP_GT_OQ);
-    const __m256 low = _mm256_cmp_ps(distance, _mm256_sub_ps(zero, middle), _CMP_LT_OQ);
-    const __m256 result = _mm256_blendv_ps(linear, nearlyIn, high);
-    return _mm256_blendv_ps(result, nearlyOut, low);
-  }
-
-  __m256 half, middle, perM, perTwoMN;
 };
 #endif
 
