@@ -1,6 +1,9 @@
 #include "platform/graphics/DirectShapes.h"
 
+#include "platform/graphics/AreaCoverage.h"
 #include "platform/graphics/CoverageShapes.h"
+#include "platform/graphics/FlatPath.h"
+#include "platform/graphics/StrokeOutline.h"
 
 #include <QImage>
 #include <QPaintEngine>
@@ -9,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <optional>
 
 namespace platform {
@@ -122,6 +126,70 @@ constexpr double smallestRadius = 8;
 // Beyond this the coverage would be worked out over far too many pixels.
 constexpr double largestExtent = 1 << 15;
 
+bool drawCircle(const Target& target, const Circle& circle, bool filled, double width, std::uint32_t pixel) {
+  const Point centre = target.map(circle.centre);
+  const double radius = circle.radius * target.scale;
+  if (radius < smallestRadius || radius + width > largestExtent) return false;
+  if (!filled && !(width > 0)) return false;
+  onCanvas(target, [&](const PixelCanvas& canvas) {
+    if (filled) {
+      fillDisc(canvas, centre, radius, pixel);
+    } else {
+      strokeCircle(canvas, centre, radius, width, pixel);
+    }
+  });
+  return true;
+}
+
+bool drawSegment(const Target& target, const Segment& segment, double width, bool squareCaps, std::uint32_t pixel) {
+  const Point from = target.map(segment.from), to = target.map(segment.to);
+  // Squared and summed without the library hypot's care for overflow: an
+  // infinite length is refused below.
+  const double length = std::sqrt((to.x - from.x) * (to.x - from.x) + (to.y - from.y) * (to.y - from.y));
+  if (!(width > 0) || !(length > 1e-6) || length + width > largestExtent) return false;
+  onCanvas(target, [&](const PixelCanvas& canvas) { strokeSegment(canvas, from, to, width, squareCaps, pixel); });
+  return true;
+}
+
+// Paths no larger than this many pixels each way, their stroke included,
+// are filled here by exact area: for them the toolkit's set-up (its path,
+// its stroker, its rasterizer) costs far more than their few pixels.
+constexpr double smallPathSide = 64;
+// How far a flattened curve or arc may stray from the true one, in pixels:
+// a sliver this thin along a pixel's edge is under two levels of coverage.
+constexpr double flatness = 0.02;
+
+bool drawSmallPath(const Target& target, const Path& path, const FillItem* fill, const StrokeItem* stroke,
+                   std::uint32_t pixel) {
+  const PixelMapping mapping{target.scale, target.dx, target.dy};
+  // How far the drawing reaches beyond the path's points.
+  double reach = 0;
+  if (stroke != nullptr) {
+    const StrokeStyle& style = stroke->style;
+    const double width = style.width * target.scale;
+    reach = width / 2 * (style.cap == StrokeStyle::Cap::square ? std::numbers::sqrt2 : 1);
+    if (style.join == StrokeStyle::Join::miter) reach = std::max(reach, width * style.miterLimit);
+  }
+  const Rect bounds = path.bounds();
+  const Point low = mapping({bounds.minX(), bounds.minY()}), high = mapping({bounds.maxX(), bounds.maxY()});
+  const double across = high.x - low.x + 2 * reach, down = high.y - low.y + 2 * reach;
+  if (!(across <= smallPathSide) || !(down <= smallPathSide)) return false;
+  thread_local FlatPath centre, outline;
+  if (!flattenPath(path, mapping, flatness, centre)) return false;
+  const FlatPath* polygons = &centre;
+  FillItem::Rule rule = FillItem::Rule::nonZero;
+  if (stroke != nullptr) {
+    StrokeStyle style = stroke->style;
+    style.width *= target.scale;
+    if (!strokeOutline(centre, style, flatness, outline)) return false;
+    polygons = &outline;
+  } else {
+    rule = fill->rule;
+  }
+  onCanvas(target, [&](const PixelCanvas& canvas) { fillPolygons(canvas, *polygons, rule, pixel); });
+  return true;
+}
+
 }  // namespace
 
 bool drawDirectly(const DisplayItem& item, QPainter& painter, const Color& label) {
@@ -130,38 +198,20 @@ bool drawDirectly(const DisplayItem& item, QPainter& painter, const Color& label
   const Paint* paint = fill != nullptr ? &fill->paint : stroke != nullptr ? &stroke->paint : nullptr;
   const Color* color = paint != nullptr ? std::get_if<Color>(paint) : nullptr;
   if (color == nullptr) return false;
-  const Path& path = fill != nullptr ? fill->path : stroke->path;
-  const auto circle = circleOf(path);
-  // Round caps are small discs, too curved for coverage taken as straight edges.
-  const bool roundCaps = stroke != nullptr && stroke->style.cap == StrokeStyle::Cap::round;
-  const auto segment = circle || fill != nullptr || roundCaps ? std::nullopt : segmentOf(path);
-  if (!circle && !segment) return false;
   const auto target = targetOf(painter);
   if (!target) return false;
-  const double width = stroke != nullptr ? stroke->style.width * target->scale : 0;
   const std::uint32_t pixel = premultiplied(color->resolved(label), target->opacity);
-  if (circle) {
-    const Point centre = target->map(circle->centre);
-    const double radius = circle->radius * target->scale;
-    if (radius < smallestRadius || radius + width > largestExtent) return false;
-    if (stroke != nullptr && !(width > 0)) return false;
-    onCanvas(*target, [&](const PixelCanvas& canvas) {
-      if (fill != nullptr) {
-        fillDisc(canvas, centre, radius, pixel);
-      } else {
-        strokeCircle(canvas, centre, radius, width, pixel);
-      }
-    });
-    return true;
+  const Path& path = fill != nullptr ? fill->path : stroke->path;
+  const double width = stroke != nullptr ? stroke->style.width * target->scale : 0;
+  if (const auto circle = circleOf(path)) {
+    if (drawCircle(*target, *circle, fill != nullptr, width, pixel)) return true;
+  } else if (stroke != nullptr && stroke->style.cap != StrokeStyle::Cap::round) {
+    // Round caps are small discs, too curved for coverage taken as straight edges.
+    if (const auto segment = segmentOf(path)) {
+      if (drawSegment(*target, *segment, width, stroke->style.cap == StrokeStyle::Cap::square, pixel)) return true;
+    }
   }
-  const Point from = target->map(segment->from), to = target->map(segment->to);
-  // Squared and summed without the library hypot's care for overflow: an
-  // infinite length is refused below.
-  const double length = std::sqrt((to.x - from.x) * (to.x - from.x) + (to.y - from.y) * (to.y - from.y));
-  if (!(width > 0) || !(length > 1e-6) || length + width > largestExtent) return false;
-  const bool squareCaps = stroke->style.cap == StrokeStyle::Cap::square;
-  onCanvas(*target, [&](const PixelCanvas& canvas) { strokeSegment(canvas, from, to, width, squareCaps, pixel); });
-  return true;
+  return drawSmallPath(*target, path, fill, stroke, pixel);
 }
 
 bool drawBlurredDiscDirectly(const Layer& layer, QPainter& painter, const Color& label) {

@@ -1,11 +1,15 @@
 #pragma once
-// Circles filled or outlined, straight strokes and blurred discs in one
-// colour, drawn straight into the image a painter draws on (CoverageShapes)
+// Shapes in one colour drawn straight into the image a painter draws on,
 // when the painter allows it: a raster image of premultiplied pixels, a
 // transform that only moves and scales evenly, no clip of its own beyond
-// the region being repainted, drawing over what is there. Qt would draw a
-// translucent ring by blending span after span through worker threads, or
-// through an image of its own; this touches only the ring's pixels.
+// the region being repainted, drawing over what is there. Circles filled
+// or outlined, straight strokes and blurred discs have their coverage
+// worked out from their geometry (CoverageShapes); any other fill or
+// stroke no larger than a few dozen pixels is flattened and filled by
+// exact area (StrokeOutline, AreaCoverage). Qt would draw a translucent
+// ring by blending span after span through worker threads, or through an
+// image of its own, and sets up its path, stroker and rasterizer for each
+// small piece of a symbol; this touches only the shapes' pixels.
 
 #include "platform/graphics/Color.h"
 #include "platform/graphics/DisplayList.h"

@@ -2,6 +2,8 @@
 
 #include "platform/graphics/QPainterRenderer.h"
 
+#include "platform/symbols/SymbolImages.h"
+
 #include "tests/platform/graphics/ReferenceGaussian.h"
 #include "tests/support/QtOffscreen.h"
 
@@ -17,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 #include <memory>
@@ -367,6 +370,129 @@ TEST_F(QPainterRendererTest, TranslucentShapesLookAsQtDrawsThemOnDenserDevices) 
     const auto [worst, mean] = differences(drawn, byQt);
     EXPECT_LE(worst, 2);
     EXPECT_LE(mean, 0.3);
+  }
+}
+
+// The soccer ball symbol (a ring, a pentagon, five round-capped lines) at
+// `c`, turned by `angle` as a thrown symbol turns.
+DisplayList turnedSymbol(Point c, double angle, bool withRing) {
+  DisplayList list;
+  const auto drawing = symbolDrawing("soccerball", {-12, -12, 24, 24}, Color::white());
+  auto turned = [&](const Path& path) {
+    Path result;
+    for (const auto& e : path.elements()) {
+      auto p = [&](int i) {
+        const Point q = e.points[i];
+        return Point{c.x + q.x * std::cos(angle) - q.y * std::sin(angle), c.y + q.x * std::sin(angle) + q.y * std::cos(angle)};
+      };
+      using Kind = Path::Element::Kind;
+      if (e.kind == Kind::move) result.moveTo(p(0));
+      if (e.kind == Kind::line) result.lineTo(p(0));
+      if (e.kind == Kind::cubic) result.cubicTo(p(0), p(1), p(2));
+      if (e.kind == Kind::close) result.close();
+    }
+    return result;
+  };
+  for (const auto& item : drawing->items()) {
+    if (const auto* fill = std::get_if<FillItem>(&item.value)) list.fill(turned(fill->path), fill->paint, fill->rule);
+    const auto* stroke = std::get_if<StrokeItem>(&item.value);
+    // The ring is the one closed stroke.
+    const bool ring = stroke != nullptr && stroke->path.elements().back().kind == Path::Element::Kind::close;
+    if (stroke != nullptr && (withRing || !ring)) list.stroke(turned(stroke->path), stroke->paint, stroke->style);
+  }
+  return list;
+}
+
+// Small shapes in one colour (a symbol's pieces, stars and bow ties whose
+// edges cross) are filled by exact area straight into the image, unless
+// the painter has a clip of its own: then Qt draws them. Both must look
+// the same within a few levels (Qt cuts round caps into coarser chords),
+// at one and two pixels per point, turned as a thrown symbol turns, over
+// nothing and over colour. Where edges cross, both count the area twice
+// or not at all alike. Left out, and held against fine sampling instead
+// (StrokeOutlineTests): the symbol's ring, as Qt's outline of a curve
+// strays a tenth of its width inside (the next test), and joins, as Qt's
+// inner corners count the two segments' overlap twice (a third of a pixel
+// too much where a 3.2-wide stroke turns 60°).
+TEST_F(QPainterRendererTest, SmallShapesLookAsQtDrawsThem) {
+  const Point c{30.4, 28.7};
+  std::vector<Point> star;
+  for (int i = 0; i < 5; ++i) {
+    const double angle = -std::numbers::pi / 2 + i * 4 * std::numbers::pi / 5;
+    star.push_back({c.x + 19 * std::cos(angle), c.y + 19 * std::sin(angle)});
+  }
+  Path starPath = Path::lines(star);
+  starPath.close();
+  Path bowTie = Path::lines({{12.5, 14.5}, {46.5, 44.5}, {46.5, 14.5}, {12.5, 44.5}});
+  bowTie.close();
+  DisplayList crossings;
+  crossings.fill(starPath, Color::rgb(1, 0.78, 0.46), FillItem::Rule::nonZero);
+  crossings.fill(bowTie, Color::rgb(0.2, 0.5, 1, 0.6), FillItem::Rule::evenOdd);
+  DisplayList evenStar;
+  evenStar.fill(starPath, Color::rgb(1, 0.78, 0.46, 0.8), FillItem::Rule::evenOdd);
+  evenStar.fill(bowTie, Color::rgb(0.2, 0.5, 1), FillItem::Rule::nonZero);
+  const std::vector<std::pair<std::string, DisplayList>> lists{{"symbol", turnedSymbol(c, 0, false)},
+                                                               {"symbol turned 0.7", turnedSymbol(c, 0.7, false)},
+                                                               {"symbol turned 2.9", turnedSymbol(c, 2.9, false)},
+                                                               {"crossings", crossings},
+                                                               {"even-odd star", evenStar}};
+  for (const double scale : {1.0, 2.0}) {
+    for (const bool filled : {false, true}) {
+      for (const auto& [name, list] : lists) {
+        SCOPED_TRACE(testing::Message() << name << ", scale " << scale << (filled ? ", over colour" : ""));
+        // A clip that clips nothing leaves the drawing to Qt.
+        auto draw = [&](bool byQt) {
+          QImage image(static_cast<int>(62 * scale), static_cast<int>(62 * scale), QImage::Format_ARGB32_Premultiplied);
+          image.fill(filled ? QColor(40, 90, 160, 200) : QColor(Qt::transparent));
+          QPainter painter(&image);
+          if (byQt) painter.setClipRect(image.rect());
+          painter.translate(0.5, 0.25);
+          painter.scale(scale, scale);
+          renderer.render(list, painter);
+          return image;
+        };
+        const QImage direct = draw(false), byQt = draw(true);
+        const auto [worst, mean] = differences(direct, byQt);
+        EXPECT_LE(worst, 6);
+        EXPECT_LE(mean, 0.15);
+        EXPECT_NEAR(ink(direct) / ink(byQt), 1, 0.02);
+      }
+    }
+  }
+}
+
+// The symbol's ring, turned with the symbol, is no longer the path of a
+// circle and is stroked as a flattened outline; unturned it is a circle's
+// outline worked out from its radius. Both are within a few levels of the
+// true ring (each has its own few levels of rounding) and must agree; Qt's own outline of it is a little off (more than a tenth
+// of the stroke's width inside on the ring's outer edge), so both give
+// a little more ink than Qt, never less.
+TEST_F(QPainterRendererTest, ATurnedRingLooksAsTheCircleItIs) {
+  const Point c{30.4, 28.7};
+  DisplayList circle, turned;
+  const auto drawing = symbolDrawing("soccerball", {c.x - 12, c.y - 12, 24, 24}, Color::white());
+  circle.items().push_back(drawing->items().front());
+  for (const double angle : {0.7, 2.9}) {
+    turned = turnedSymbol(c, angle, true);
+    turned.items().resize(1);
+    for (const double scale : {1.0, 2.0}) {
+      SCOPED_TRACE(testing::Message() << "turned " << angle << ", scale " << scale);
+      auto draw = [&](const DisplayList& list, bool byQt) {
+        QImage image(static_cast<int>(62 * scale), static_cast<int>(62 * scale), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        if (byQt) painter.setClipRect(image.rect());
+        painter.scale(scale, scale);
+        renderer.render(list, painter);
+        return image;
+      };
+      const QImage asCircle = draw(circle, false), asOutline = draw(turned, false), byQt = draw(turned, true);
+      const auto [worst, mean] = differences(asCircle, asOutline);
+      EXPECT_LE(worst, 8);
+      EXPECT_LE(mean, 0.2);
+      EXPECT_NEAR(ink(asOutline) / ink(asCircle), 1, 0.005);
+      EXPECT_NEAR(ink(asOutline) / ink(byQt), 1.02, 0.025);
+    }
   }
 }
 
