@@ -226,6 +226,11 @@ TEST_F(ThrowOverlayViewTest, ASymbolIsDrawnWhiteAndTurnsWithItsSpin) {
   const DisplayList still = at(0.18 + 0.3);
   EXPECT_EQ(still.items().front(), hover.items().front()) << "same place and glow";
   EXPECT_NE(still.items(), hover.items()) << "the spinning ball is turned";
+  // The ball's outline, a circle about its centre, turned is the same
+  // circle: still the path of one, so it is drawn as a circle.
+  const platform::Path& ring = strokeAt(hover, 1).path;
+  EXPECT_EQ(ring, strokeAt(still, 1).path);
+  EXPECT_EQ(ring, platform::Path::ellipse(ring.bounds()));
 }
 
 // Offscreen pixels: the travel's head and a landing ring.
