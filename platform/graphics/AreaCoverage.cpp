@@ -149,7 +149,8 @@ void fillPolygons(const PixelCanvas& canvas, const FlatPath& polygons, FillItem:
   for (int y = 0; y < height; ++y) {
     const float* sums = cells.row(y);
     std::uint32_t* line = canvas.pixels + static_cast<std::ptrdiff_t>(y0 + y) * canvas.stride + x0;
-    float total = 0;
+    float total = 0, lastShare = 0;
+    std::uint32_t source = 0;
     for (int x = 0; x < width; ++x) {
       total += sums[x];
       float share = std::abs(total);
@@ -159,7 +160,16 @@ void fillPolygons(const PixelCanvas& canvas, const FlatPath& polygons, FillItem:
       }
       // Less than half a level leaves the pixel as it is.
       if (share < 0.5f / 255) continue;
-      pixels::blend(line[x], pixels::covered(color, share));
+      // Inside a shape the share stays the same from pixel to pixel.
+      if (share != lastShare) {
+        lastShare = share;
+        source = pixels::covered(color, share);
+      }
+      if (source >> 24 == 255) {
+        line[x] = source;
+      } else {
+        pixels::blend(line[x], source);
+      }
     }
   }
 }

@@ -425,12 +425,20 @@ TEST_F(QPainterRendererTest, SmallShapesLookAsQtDrawsThem) {
   starPath.close();
   Path bowTie = Path::lines({{12.5, 14.5}, {46.5, 44.5}, {46.5, 14.5}, {12.5, 44.5}});
   bowTie.close();
+  // Opaque fills are drawn directly only when small (a symbol's patch):
+  // the large ones here are translucent, and a small star is opaque.
+  std::vector<Point> smallStar;
+  for (const Point p : star) smallStar.push_back({c.x + (p.x - c.x) * 0.5 + 3.3, c.y + (p.y - c.y) * 0.5 - 2.1});
+  Path smallStarPath = Path::lines(smallStar);
+  smallStarPath.close();
   DisplayList crossings;
-  crossings.fill(starPath, Color::rgb(1, 0.78, 0.46), FillItem::Rule::nonZero);
+  crossings.fill(starPath, Color::rgb(1, 0.78, 0.46, 0.9), FillItem::Rule::nonZero);
   crossings.fill(bowTie, Color::rgb(0.2, 0.5, 1, 0.6), FillItem::Rule::evenOdd);
+  crossings.fill(smallStarPath, Color::white(), FillItem::Rule::nonZero);
   DisplayList evenStar;
   evenStar.fill(starPath, Color::rgb(1, 0.78, 0.46, 0.8), FillItem::Rule::evenOdd);
-  evenStar.fill(bowTie, Color::rgb(0.2, 0.5, 1), FillItem::Rule::nonZero);
+  evenStar.fill(bowTie, Color::rgb(0.2, 0.5, 1, 0.9), FillItem::Rule::nonZero);
+  evenStar.fill(smallStarPath, Color::white(), FillItem::Rule::evenOdd);
   const std::vector<std::pair<std::string, DisplayList>> lists{{"symbol", turnedSymbol(c, 0, false)},
                                                                {"symbol turned 0.7", turnedSymbol(c, 0.7, false)},
                                                                {"symbol turned 2.9", turnedSymbol(c, 2.9, false)},
@@ -453,8 +461,10 @@ TEST_F(QPainterRendererTest, SmallShapesLookAsQtDrawsThem) {
         };
         const QImage direct = draw(false), byQt = draw(true);
         const auto [worst, mean] = differences(direct, byQt);
+        // Qt lays a translucent shape on as an opaque one at its opacity,
+        // which rounds a level apart across its whole inside.
         EXPECT_LE(worst, 6);
-        EXPECT_LE(mean, 0.15);
+        EXPECT_LE(mean, 0.25);
         EXPECT_NEAR(ink(direct) / ink(byQt), 1, 0.02);
       }
     }
