@@ -373,6 +373,32 @@ TEST_F(QPainterRendererTest, TranslucentShapesLookAsQtDrawsThemOnDenserDevices) 
   }
 }
 
+// Small shapes that cannot be drawn by exact area are left to Qt or draw
+// nothing, as Qt would: points that are not finite, an empty path, a
+// shape far off at huge coordinates, a round-capped stroke of no length
+// (left to Qt, which draws nothing of it), a width that is not finite.
+TEST_F(QPainterRendererTest, SmallShapesThatCannotBeDrawnDirectlyHarmNothing) {
+  const double nan = std::nan("");
+  DisplayList list;
+  const StrokeStyle round{2, StrokeStyle::Cap::round, StrokeStyle::Join::round};
+  list.stroke(Path::lines({{2, 2}, {nan, 5}, {6, 3}}), Color::rgb(1, 0, 0), round);
+  list.fill(Path::lines({{2, 2}, {HUGE_VAL, 5}, {6, 3}}), Color::rgb(1, 0, 0));
+  list.fill(Path{}, Color::rgb(1, 0, 0));
+  list.stroke(Path{}, Color::rgb(1, 0, 0), round);
+  list.fill(Path::rect({1e15, 1e15, 10, 10}), Color::rgb(1, 0, 0, 0.5));
+  list.stroke(Path::lines({{-1e15, 3}, {-1e15 + 5, 9}}), Color::rgb(1, 0, 0), round);
+  list.stroke(Path::lines({{4, 14}, {9, 16}}), Color::rgb(1, 0, 0), {HUGE_VAL, StrokeStyle::Cap::round});
+  list.stroke(Path::line({15.5, 15.5}, {15.5, 15.5}), Color::rgb(1, 0, 0), round);
+  list.stroke(Path::lines({{12, 3}, {16, 6}, {12, 9}}), Color::rgb(0, 1, 0), round);
+  const QImage image = renderer.renderImage(list, {20, 20});
+  EXPECT_GT(at(image, 15, 5).green(), 200) << "the small stroke beside them";
+  int red = 0;
+  for (int y = 0; y < 20; ++y) {
+    for (int x = 0; x < 20; ++x) red += at(image, x, y).red();
+  }
+  EXPECT_EQ(red, 0);
+}
+
 // The soccer ball symbol (a ring, a pentagon, five round-capped lines) at
 // `c`, turned by `angle` as a thrown symbol turns.
 DisplayList turnedSymbol(Point c, double angle, bool withRing) {
