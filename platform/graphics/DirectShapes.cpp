@@ -151,17 +151,25 @@ bool drawSegment(const Target& target, const Segment& segment, double width, boo
   return true;
 }
 
-// Paths no larger than this many pixels each way, their stroke included,
+// Paths no larger than these many pixels each way, their stroke included,
 // are filled here by exact area: for them the toolkit's set-up (its path,
 // its stroker, its rasterizer, or for a translucent colour an image of
 // their own) costs more than their few pixels. Measured per shape against
-// Qt: strokes with round caps and joins take a third to a quarter of Qt's
-// time at every size up to 64; translucent fills about as long at 64 and
-// less below; opaque fills less only up to about 16 to 24 pixels, beyond
-// which Qt's own runs of whole pixels are quicker than edges summed row by
-// row.
-constexpr double smallPathSide = 64;
-constexpr double smallOpaqueFillSide = 24;
+// Qt: strokes with round caps and joins take a quarter to a third of Qt's
+// time at every size up to 64 (others about as long); translucent fills
+// less up to about 32, as long at 48, longer at 64. Opaque fills Qt lays
+// on quickly: here only small polygons, a symbol's patch (about half Qt's
+// time at 8 pixels); curved ones, cut into many short edges, take longer
+// here even at 8 pixels.
+constexpr double smallStrokeSide = 64;
+constexpr double smallFillSide = 48;
+constexpr double smallOpaquePolygonSide = 12;
+
+bool hasCurves(const Path& path) {
+  return std::any_of(path.elements().begin(), path.elements().end(),
+                     [](const Path::Element& e) { return e.kind == Path::Element::Kind::cubic; });
+}
+
 // How far a flattened curve or arc may stray from the true one, in pixels:
 // a sliver this thin along a pixel's edge is under two levels of coverage.
 constexpr double flatness = 0.02;
@@ -180,8 +188,9 @@ bool drawSmallPath(const Target& target, const Path& path, const FillItem* fill,
   const Rect bounds = path.bounds();
   const Point low = mapping({bounds.minX(), bounds.minY()}), high = mapping({bounds.maxX(), bounds.maxY()});
   const double across = high.x - low.x + 2 * reach, down = high.y - low.y + 2 * reach;
-  const double largest = fill != nullptr && pixel >> 24 == 255 ? smallOpaqueFillSide : smallPathSide;
-  if (!(across <= largest) || !(down <= largest)) return false;
+  const bool opaqueFill = fill != nullptr && pixel >> 24 == 255;
+  const double largest = opaqueFill ? smallOpaquePolygonSide : fill != nullptr ? smallFillSide : smallStrokeSide;
+  if (!(across <= largest) || !(down <= largest) || (opaqueFill && hasCurves(path))) return false;
   thread_local FlatPath centre, outline;
   if (!flattenPath(path, mapping, flatness, centre)) return false;
   const FlatPath* polygons = &centre;
