@@ -454,7 +454,7 @@ TEST_F(QPainterRendererTest, SmallShapesLookAsQtDrawsThem) {
   // Opaque fills are drawn directly only when small (a symbol's patch):
   // the large ones here are translucent, and a small star is opaque.
   std::vector<Point> smallStar;
-  for (const Point p : star) smallStar.push_back({c.x + (p.x - c.x) * 0.5 + 3.3, c.y + (p.y - c.y) * 0.5 - 2.1});
+  for (const Point p : star) smallStar.push_back({c.x + (p.x - c.x) * 0.28 + 3.3, c.y + (p.y - c.y) * 0.28 - 2.1});
   Path smallStarPath = Path::lines(smallStar);
   smallStarPath.close();
   DisplayList crossings;
