@@ -2,6 +2,7 @@
 
 #include "TessaroAudio/ASR/Parakeet/ASRError.h"
 #include "TessaroAudio/ASR/Parakeet/Streaming/Nemotron/NemotronMetadataValues.h"
+#include "TessaroAudio/ASR/Parakeet/Streaming/Nemotron/NemotronStreamingSizes.h"
 
 #include <nlohmann/json.hpp>
 
@@ -15,8 +16,6 @@ namespace tessaro {
 namespace {
 
 using json = nlohmann::json;
-using NemotronMetadataValues::checkShape;
-using NemotronMetadataValues::productFits;
 using NemotronMetadataValues::refuse;
 
 std::int64_t integerOr(const json& object, const char* key, std::int64_t fallback) {
@@ -60,32 +59,16 @@ NemotronStreamingConfig NemotronStreamingConfig::fromJson(std::string_view docum
 }
 
 void NemotronStreamingConfig::validate() const {
-  if (chunkMelFrames < 1) refuse("chunk_mel_frames", std::to_string(chunkMelFrames) + " is below 1");
-  if (!productFits({chunkMelFrames, melHopSamples})) refuse("chunk_mel_frames", "sample count overflows");
-  if (preEncodeCache < 0) refuse("pre_encode_cache", std::to_string(preEncodeCache) + " is negative");
-  if (totalMelFrames < preEncodeCache)
-    refuse("total_mel_frames", std::to_string(totalMelFrames) + " is below the pre-encode cache of " +
-                                   std::to_string(preEncodeCache));
-  if (melFeatures < 1) refuse("mel_features", std::to_string(melFeatures) + " is below 1");
-  if (!productFits({melFeatures, totalMelFrames})) refuse("total_mel_frames", "element count overflows");
-  if (!productFits({melFeatures, chunkMelFrames + 1})) refuse("chunk_mel_frames", "element count overflows");
-  if (decoderHidden < 1) refuse("decoder_hidden", std::to_string(decoderHidden) + " is below 1");
-  if (decoderLayers < 1) refuse("decoder_layers", std::to_string(decoderLayers) + " is below 1");
-  if (!productFits({decoderLayers, decoderHidden})) refuse("decoder_hidden", "element count overflows");
-  checkShape(cacheChannelShape, "cache_channel_shape");
-  checkShape(cacheTimeShape, "cache_time_shape");
-  if (melFeatures > maxMelFeatures)
-    refuse("mel_features", std::to_string(melFeatures) + " is more than the " + std::to_string(maxMelFeatures) +
-                               " frequency bins of the mel front end");
-  const auto bounded = [](const char* key, const char* array, std::int64_t elements) {
-    NemotronMetadataValues::checkArray(key, array, elements, maxArrayElements);
-  };
-  bounded("chunk_mel_frames", "the chunk's audio", chunkSamples());
-  bounded("total_mel_frames", "the encoder input", melFeatures * totalMelFrames);
-  bounded("chunk_mel_frames", "the chunk's encoder input", melFeatures * (chunkMelFrames + 1));
-  bounded("decoder_hidden", "the prediction-network state", decoderLayers * decoderHidden);
-  bounded("cache_channel_shape", "the channel cache", NemotronMetadataValues::elementCount(cacheChannelShape));
-  bounded("cache_time_shape", "the time cache", NemotronMetadataValues::elementCount(cacheTimeShape));
+  NemotronStreamingSizes{.melFeatures = melFeatures,
+                         .chunkMelFrames = chunkMelFrames,
+                         .preEncodeCache = preEncodeCache,
+                         .totalMelFrames = totalMelFrames,
+                         .encoderDim = std::nullopt,
+                         .decoderHidden = decoderHidden,
+                         .decoderLayers = decoderLayers,
+                         .cacheChannelShape = cacheChannelShape,
+                         .cacheTimeShape = cacheTimeShape}
+      .validate();
   // The blank is also the first token fed to the 32-bit prediction network:
   // narrowing it would start decoding from another token.
   if (blankIdx < INT32_MIN || blankIdx > INT32_MAX)
