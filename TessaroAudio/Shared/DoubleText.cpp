@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 
 namespace tessaro {
 
@@ -25,5 +26,14 @@ std::string shortestText(Floating value) {
 std::string doubleText(double value) { return shortestText(value); }
 
 std::string floatText(float value) { return shortestText(value); }
+
+std::string secondsText(double seconds) {
+  const int length = std::snprintf(nullptr, 0, "%.2fs", seconds);
+  std::string text(static_cast<std::size_t>(length), '\0');
+  std::snprintf(text.data(), text.size() + 1, "%.2fs", seconds);
+  return text;
+}
+
+std::string secondsText(std::chrono::duration<double> elapsed) { return secondsText(elapsed.count()); }
 
 }  // namespace tessaro

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
-#include <cstdio>
 
 #include "TessaroAudio/ModelNames/Repo.h"
 #include "TessaroAudio/ModelNames/VadModelNames.h"
+#include "TessaroAudio/Shared/DoubleText.h"
 #include "TessaroAudio/Shared/Download/ModelHub.h"
 #include "TessaroAudio/Shared/SystemInfo.h"
 #include "platform/folders/Folders.h"
@@ -71,9 +71,7 @@ VadManager::VadManager(const VadConfig& config, const std::filesystem::path& mod
     : logger_("VadManager"), config_(config) {
   const auto start = Clock::now();
   loadUnifiedModel(modelDirectory, progressHandler);
-  char elapsed[32];
-  std::snprintf(elapsed, sizeof elapsed, "%.2f", std::chrono::duration<double>(Clock::now() - start).count());
-  logger_.info(std::string("VAD system initialized in ") + elapsed + "s");
+  logger_.info("VAD system initialized in " + secondsText(Clock::now() - start));
 }
 
 VadManager::VadManager(const VadConfig& config, std::shared_ptr<const ml::Model> vadModel)

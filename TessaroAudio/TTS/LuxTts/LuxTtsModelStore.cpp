@@ -1,12 +1,12 @@
 #include "TessaroAudio/TTS/LuxTts/LuxTtsModelStore.h"
 
 #include "TessaroAudio/ModelNames/ModelNames.h"
+#include "TessaroAudio/Shared/DoubleText.h"
 #include "TessaroAudio/TTS/LuxTts/LuxTtsError.h"
 #include "TessaroAudio/TTS/LuxTts/LuxTtsResourceDownloader.h"
 #include "TessaroAudio/TTS/Shared/CompiledModelLoading.h"
 
 #include <chrono>
-#include <cstdio>
 
 namespace tessaro {
 namespace {
@@ -14,12 +14,6 @@ namespace {
 namespace fs = std::filesystem;
 namespace ml = platform::ml;
 namespace names = ModelNames::LuxTts;
-
-std::string seconds(std::chrono::steady_clock::duration elapsed) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.2f", std::chrono::duration<double>(elapsed).count());
-  return text;
-}
 
 }  // namespace
 
@@ -78,7 +72,7 @@ void LuxTtsModelStore::loadIfNeeded(const DownloadProgressHandler& progressHandl
     std::lock_guard lock(mutex_);
     loadedTokenizer_ = std::move(tokenizer);
   }
-  logger_.info("LuxTTS models loaded in " + seconds(std::chrono::steady_clock::now() - start) + "s");
+  logger_.info("LuxTTS models loaded in " + secondsText(std::chrono::steady_clock::now() - start));
 }
 
 LuxTtsModelStore::ModelPointer LuxTtsModelStore::textEncoder() const {

@@ -1,6 +1,7 @@
 #include "TessaroAudio/TTS/StyleTTS2/StyleTTS2ModelStore.h"
 
 #include "TessaroAudio/ModelNames/ModelNames.h"
+#include "TessaroAudio/Shared/DoubleText.h"
 #include "TessaroAudio/TTS/Shared/CompiledModelLoading.h"
 #include "TessaroAudio/TTS/StyleTTS2/StyleTTS2Constants.h"
 #include "TessaroAudio/TTS/StyleTTS2/StyleTTS2Error.h"
@@ -8,7 +9,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 
 namespace tessaro {
 namespace {
@@ -76,10 +76,7 @@ void StyleTTS2ModelStore::loadIfNeeded() {
     std::lock_guard lock(mutex_);
     models_[i] = std::move(model);
   }
-  char elapsed[32];
-  std::snprintf(elapsed, sizeof elapsed, "%.2f",
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-  logger_.info("StyleTTS2 default models loaded in " + std::string(elapsed) + "s");
+  logger_.info("StyleTTS2 default models loaded in " + secondsText(std::chrono::steady_clock::now() - start));
 }
 
 StyleTTS2ModelStore::ModelPointer StyleTTS2ModelStore::slot(Slot which) const {

@@ -1,13 +1,13 @@
 #include "TessaroAudio/TTS/Supertonic3/Supertonic3ModelStore.h"
 
 #include "TessaroAudio/ModelNames/ModelNames.h"
+#include "TessaroAudio/Shared/DoubleText.h"
 #include "TessaroAudio/TTS/Shared/CompiledModelLoading.h"
 #include "TessaroAudio/TTS/Shared/TtsFileContents.h"
 #include "TessaroAudio/TTS/Supertonic3/Supertonic3Error.h"
 #include "TessaroAudio/TTS/Supertonic3/Supertonic3ResourceDownloader.h"
 
 #include <chrono>
-#include <cstdio>
 
 namespace tessaro {
 namespace {
@@ -15,12 +15,6 @@ namespace {
 namespace fs = std::filesystem;
 namespace ml = platform::ml;
 namespace names = ModelNames::Supertonic3;
-
-std::string seconds(std::chrono::steady_clock::duration elapsed) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.2f", std::chrono::duration<double>(elapsed).count());
-  return text;
-}
 
 }  // namespace
 
@@ -100,7 +94,7 @@ void Supertonic3ModelStore::loadIfNeeded() {
       ensure(&Supertonic3ModelStore::vectorEstimatorModel_, std::string(names::vectorEstimatorFile), computeUnits_);
       break;
   }
-  logger_.info("Supertonic-3 models loaded in " + seconds(std::chrono::steady_clock::now() - start) + "s");
+  logger_.info("Supertonic-3 models loaded in " + secondsText(std::chrono::steady_clock::now() - start));
 }
 
 Supertonic3Config Supertonic3ModelStore::config() const {

@@ -7,6 +7,7 @@
 #include "TessaroAudio/Diarizer/Offline/Extraction/PLDATransform.h"
 #include "TessaroAudio/Diarizer/Offline/Utils/ProfilingLog.h"
 #include "TessaroAudio/Shared/AudioSourceFactory.h"
+#include "TessaroAudio/Shared/DoubleText.h"
 #include "TessaroAudio/Shared/Download/ModelHub.h"
 #include "TessaroAudio/Shared/Download/RetryPolicy.h"
 #include "TessaroAudio/Shared/ModelsDirectory.h"
@@ -95,7 +96,7 @@ void OfflineDiarizerManager::prepareModels(const std::optional<fs::path>& direct
     OfflineDiarizerModels loaded = loader_(base, configuration);
     install(loaded);
     prewarmModelsIfNeeded(loaded);
-    logger_.info("Fallback download + compile completed in " + fixedText(loaded.compilationDuration, 2) + "s at " +
+    logger_.info("Fallback download + compile completed in " + secondsText(loaded.compilationDuration) + " at " +
                  base.string());
   } catch (...) {
     logger_.error("Fallback offline diarizer model load failed: " + describe(std::current_exception()));

@@ -4,6 +4,7 @@
 #include "TessaroAudio/ModelNames/DiarizerModelNames.h"
 #include "TessaroAudio/Shared/AppLogger.h"
 #include "TessaroAudio/Shared/Base64.h"
+#include "TessaroAudio/Shared/DoubleText.h"
 #include "TessaroAudio/Shared/Download/DownloadConfig.h"
 #include "TessaroAudio/Shared/Download/ModelHub.h"
 #include "TessaroAudio/Shared/ModelsDirectory.h"
@@ -14,7 +15,6 @@
 #include <bit>
 #include <chrono>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -106,10 +106,8 @@ OfflineDiarizerModels OfflineDiarizerModels::load(const std::optional<fs::path>&
   models.pldaPsi = loadPLDAPsi(root);
   models.compilationDuration = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
-  char duration[64];
-  std::snprintf(duration, sizeof duration, "%.2f", models.compilationDuration);
-  modelsLogger().info(std::string("Offline diarization models ready (compile: ") + duration +
-                      "s, computeUnits: segmentation/embedding/plda=" + computeUnitsLabel(units) +
+  modelsLogger().info("Offline diarization models ready (compile: " + secondsText(models.compilationDuration) +
+                      ", computeUnits: segmentation/embedding/plda=" + computeUnitsLabel(units) +
                       ", fbank=.cpuOnly)");
   return models;
 }

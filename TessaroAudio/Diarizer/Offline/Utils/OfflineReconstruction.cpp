@@ -2,6 +2,7 @@
 
 #include "TessaroAudio/Diarizer/Offline/Utils/ProfilingLog.h"
 #include "TessaroAudio/Diarizer/Offline/Utils/ZeroVoteReembedder.h"
+#include "TessaroAudio/Shared/DoubleText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -151,7 +152,7 @@ void OfflineReconstruction::applyZeroVoteReembed(Grid& grid, const std::vector<s
   for (const auto& [first, end] : runs) {
     const double start = grid.frameDuration * static_cast<double>(first);
     const double stop = grid.frameDuration * static_cast<double>(end);
-    const std::string span = "[" + fixedText(start, 2) + "s\u2013" + fixedText(stop, 2) + "s]";
+    const std::string span = "[" + secondsText(start) + "\u2013" + secondsText(stop) + "]";
     std::optional<ZeroVoteReembedder::Assignment> assigned;
     if (const auto embedding = spanEmbedder(start, stop)) {
       assigned = ZeroVoteReembedder::assignment(std::vector<double>(embedding->begin(), embedding->end()), centroids);

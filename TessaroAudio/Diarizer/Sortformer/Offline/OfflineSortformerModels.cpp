@@ -2,6 +2,7 @@
 
 #include "TessaroAudio/Diarizer/Sortformer/SortformerError.h"
 #include "TessaroAudio/Shared/AppLogger.h"
+#include "TessaroAudio/Shared/DoubleText.h"
 #include "TessaroAudio/Shared/Download/ModelHub.h"
 #include "TessaroAudio/Shared/ModelsDirectory.h"
 #include "TessaroAudio/Shared/SystemInfo.h"
@@ -9,7 +10,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <string>
 
 namespace tessaro {
@@ -25,12 +25,6 @@ const AppLogger& logger() {
 
 double secondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-std::string twoDecimals(double value) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.2f", value);
-  return text;
 }
 
 }  // namespace
@@ -81,7 +75,7 @@ OfflineSortformerModels OfflineSortformerModels::load(const OfflineSortformerCon
   configuration.computeUnits = computeUnits;
   auto model = ml::Model::load(compiled, configuration);
   const double duration = secondsSince(start);
-  logger().info("Loaded offline Sortformer model in " + twoDecimals(duration) + "s (computeUnits=" +
+  logger().info("Loaded offline Sortformer model in " + secondsText(duration) + " (computeUnits=" +
                 std::to_string(static_cast<int>(computeUnits)) + ")");
   return OfflineSortformerModels(config, std::move(model), duration);
 }
@@ -100,7 +94,7 @@ OfflineSortformerModels OfflineSortformerModels::loadFromHuggingFace(
   if (found == models.end() || !found->second)
     throw SortformerError::modelLoadFailed("Failed to load offline Sortformer model from HuggingFace");
   const double duration = secondsSince(start);
-  logger().info("Offline Sortformer model loaded from HuggingFace in " + twoDecimals(duration) + "s");
+  logger().info("Offline Sortformer model loaded from HuggingFace in " + secondsText(duration));
   return OfflineSortformerModels(config, found->second, duration);
 }
 

@@ -1,6 +1,7 @@
 #include "TessaroAudio/TTS/PocketTTS/Pipeline/PocketTtsModelStore.h"
 
 #include "TessaroAudio/ModelNames/TtsModelNames.h"
+#include "TessaroAudio/Shared/DoubleText.h"
 #include "TessaroAudio/TTS/PocketTTS/Assets/PocketTtsConstantsLoader.h"
 #include "TessaroAudio/TTS/PocketTTS/Assets/PocketTtsFileBytes.h"
 #include "TessaroAudio/TTS/PocketTTS/Assets/PocketTtsResourceDownloader.h"
@@ -8,7 +9,6 @@
 #include "platform/core/PlatformVersion.h"
 
 #include <chrono>
-#include <cstdio>
 
 namespace tessaro {
 namespace {
@@ -17,12 +17,6 @@ namespace fs = std::filesystem;
 namespace ml = platform::ml;
 namespace names = ModelNames::PocketTTS;
 using Kind = PocketTtsLayerKeys::ModelKind;
-
-std::string seconds(std::chrono::steady_clock::duration elapsed) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.2f", std::chrono::duration<double>(elapsed).count());
-  return text;
-}
 
 bool present(const fs::path& path) {
   std::error_code error;
@@ -152,7 +146,7 @@ void PocketTtsModelStore::loadKeyValueModels(const fs::path& languageRoot) {
     std::lock_guard lock(mutex_);
     mimiDecoderKeysCache_ = std::move(mimiKeys);
   }
-  logger_.info("All PocketTTS models loaded in " + seconds(std::chrono::steady_clock::now() - start) + "s");
+  logger_.info("All PocketTTS models loaded in " + secondsText(std::chrono::steady_clock::now() - start));
 }
 
 void PocketTtsModelStore::loadStatePipeline(const fs::path& languageRoot) {
@@ -191,7 +185,7 @@ void PocketTtsModelStore::loadStatePipeline(const fs::path& languageRoot) {
     }
     logger_.info("Loaded mimi_decoder.mlmodelc (computeUnits=cpuOnly)");
   }
-  logger_.info("PocketTTS state-pipeline models loaded in " + seconds(std::chrono::steady_clock::now() - start) + "s");
+  logger_.info("PocketTTS state-pipeline models loaded in " + secondsText(std::chrono::steady_clock::now() - start));
 }
 
 void PocketTtsModelStore::loadConstantsIfMissing(const fs::path& languageRoot) {
@@ -303,7 +297,7 @@ void PocketTtsModelStore::loadMimiEncoderIfNeeded(const platform::CancellationTo
       mimiEncoderModel_ = std::move(model);
       mimiEncoderIsPackLocal_ = packLocal;
     }
-    logger_.info("Mimi encoder loaded in " + seconds(std::chrono::steady_clock::now() - start) + "s");
+    logger_.info("Mimi encoder loaded in " + secondsText(std::chrono::steady_clock::now() - start));
   };
   if (language_ != PocketTtsLanguage::english) {
     if (const auto bundle = PocketTtsResourceDownloader::ensurePackMimiEncoder(language_, directory_, cancellation)) {

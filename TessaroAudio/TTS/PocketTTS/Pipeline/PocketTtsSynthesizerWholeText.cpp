@@ -2,25 +2,15 @@
 // cleaned up, and written as one WAV file.
 
 #include "TessaroAudio/Shared/AudioWAV.h"
+#include "TessaroAudio/Shared/DoubleText.h"
 #include "TessaroAudio/TTS/PocketTTS/Pipeline/PocketTtsModelStore.h"
 #include "TessaroAudio/TTS/PocketTTS/Pipeline/PocketTtsSynthesizer.h"
 #include "TessaroAudio/TTS/PocketTTS/Pipeline/PocketTtsSynthesizerLog.h"
 #include "TessaroAudio/TTS/Shared/AudioPostProcessor.h"
 
 #include <chrono>
-#include <cstdio>
 
 namespace tessaro {
-namespace {
-
-std::string twoDecimals(double value) {
-  char text[64];
-  std::snprintf(text, sizeof(text), "%.2f", value);
-  return text;
-}
-
-}  // namespace
-
 PocketTtsSynthesizer::SynthesisResult PocketTtsSynthesizer::synthesize(
     const std::string& text, const std::string& voice, float temperature, std::optional<uint64_t> seed, bool deEss,
     int maxTokensPerChunk, PocketTtsLanguage language, const platform::CancellationToken& cancellation) {
@@ -46,7 +36,7 @@ PocketTtsSynthesizer::SynthesisResult PocketTtsSynthesizer::synthesize(
     }
   }
   const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-  log.info("Generated " + std::to_string(result.frameCount) + " frames in " + twoDecimals(elapsed.count()) + "s");
+  log.info("Generated " + std::to_string(result.frameCount) + " frames in " + secondsText(elapsed));
 
   constexpr float sampleRate = PocketTtsConstants::audioSampleRate;
   if (deEss) {
@@ -54,7 +44,7 @@ PocketTtsSynthesizer::SynthesisResult PocketTtsSynthesizer::synthesize(
     AudioPostProcessor::deEss(result.samples, sampleRate, 6000.0f, -3.0f);
   }
   result.audio = AudioWAV::data(result.samples, sampleRate, true);
-  log.info("Audio duration: " + twoDecimals(double(result.samples.size()) / sampleRate) + "s");
+  log.info("Audio duration: " + secondsText(double(result.samples.size()) / sampleRate));
   return result;
 }
 

@@ -1,5 +1,6 @@
 #include "TessaroAudio/TTS/VoridiRiz/Pipeline/VoridiRizModelStore.h"
 
+#include "TessaroAudio/Shared/DoubleText.h"
 #include "TessaroAudio/TTS/Shared/TtsFileContents.h"
 #include "TessaroAudio/TTS/VoridiRiz/Assets/VoridiRizResourceDownloader.h"
 #include "TessaroAudio/TTS/VoridiRiz/G2P/Mandarin/MandarinBertTokenizer.h"
@@ -56,7 +57,7 @@ void VoridiRizModelStore::loadIfNeeded() {
     models[stage] = platform::ml::Model::load(bundle, configuration);
     logger_.info("  loaded " + bundleName + " in " + formatted("%.0f", secondsSince(loadStart) * 1000) + " ms");
   }
-  logger_.info("All 7 VoridiRiz models loaded in " + formatted("%.2f", secondsSince(start)) + "s");
+  logger_.info("All 7 VoridiRiz models loaded in " + secondsText(secondsSince(start)));
   VoridiRizVocab vocab = VoridiRizVocab::load(repoDirectory / "vocab.json");
   logger_.info("Loaded vocab (" + std::to_string(vocab.map().size()) + " entries)");
   {

@@ -7,10 +7,10 @@
 #include "TessaroAudio/ASR/Parakeet/SlidingWindow/TDT/ChunkProcessor.h"
 #include "TessaroAudio/ASR/Parakeet/ASRError.h"
 #include "TessaroAudio/ASR/Parakeet/SlidingWindow/TDT/ChunkProcessorText.h"
+#include "TessaroAudio/Shared/DoubleText.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <deque>
 #include <set>
 #include <string>
@@ -27,12 +27,6 @@ constexpr double speechSecondsNeeded = 0.5;
 constexpr int64_t anchorToleranceFrames = 6;
 constexpr int maxAttempts = 32;
 constexpr int maxPasses = 3;
-
-std::string secondsText(double seconds) {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%.2fs", seconds);
-  return buffer;
-}
 
 const std::string* pieceOf(const TokenVocabulary& vocabulary, int64_t id) {
   const auto found = vocabulary.find(static_cast<int>(id));

@@ -6,12 +6,12 @@
 // the words found are spliced into the transcript at the span's place.
 
 #include "TessaroAudio/ASR/Parakeet/Streaming/Nemotron/StreamingNemotronMultilingualChunkDecode.h"
+#include "TessaroAudio/Shared/DoubleText.h"
 
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
 #include <algorithm>
-#include <cstdio>
 
 namespace tessaro {
 
@@ -20,12 +20,6 @@ namespace {
 constexpr std::int64_t window = NemotronBlankRescueState::windowSamples;
 constexpr double frameSeconds = StreamingNemotronMultilingualAsrManager::frameSeconds;
 constexpr double sampleRate = 16000.0;
-
-std::string twoDecimals(double value) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.2f", value);
-  return text;
-}
 
 }  // namespace
 
@@ -210,12 +204,12 @@ void StreamingNemotronMultilingualAsrManager::rescueDecode(const std::vector<flo
     accumulatedTokenIds_.resize(snapshot.tokenCount);
     accumulatedTokenTimings_.resize(snapshot.timingCount);
 
-    const std::string seconds = twoDecimals(static_cast<double>(span.size()) / sampleRate);
+    const std::string seconds = secondsText(static_cast<double>(span.size()) / sampleRate);
     const bool lexical = std::any_of(newIds.begin(), newIds.end(), [&](std::int64_t id) {
       return containsLexicalContent(tokenizer.rawToken(id).value_or(std::string()));
     });
     if (!lexical) {
-      logger_.info("Blank-span rescue found no lexical content in a " + seconds + "s span at frame " +
+      logger_.info("Blank-span rescue found no lexical content in a " + seconds + " span at frame " +
                    std::to_string(spanStartFrame));
     } else {
       const double anchor = newTimings.empty()
@@ -239,7 +233,7 @@ void StreamingNemotronMultilingualAsrManager::rescueDecode(const std::vector<flo
       accumulatedTokenTimings_.insert(later, newTimings.begin(), newTimings.end());
       ++rescue_.blankRescueCount;
       logger_.info("Blank-span rescue recovered " + std::to_string(newIds.size()) + " token(s) from a " + seconds +
-                   "s span at frame " + std::to_string(spanStartFrame));
+                   " span at frame " + std::to_string(spanStartFrame));
       if (snapshot.partialCallback) {
         callback = snapshot.partialCallback;
         transcript = tokenizer.decode(accumulatedTokenIds_).text;
