@@ -27,12 +27,15 @@ std::string doubleText(double value) { return shortestText(value); }
 
 std::string floatText(float value) { return shortestText(value); }
 
-std::string secondsText(double seconds) {
-  const int length = std::snprintf(nullptr, 0, "%.2fs", seconds);
+std::string fixedText(double value, int decimals) {
+  const int length = std::snprintf(nullptr, 0, "%.*f", decimals, value);
+  if (length < 0) return {};
   std::string text(static_cast<std::size_t>(length), '\0');
-  std::snprintf(text.data(), text.size() + 1, "%.2fs", seconds);
+  std::snprintf(text.data(), text.size() + 1, "%.*f", decimals, value);
   return text;
 }
+
+std::string secondsText(double seconds) { return fixedText(seconds, 2) + "s"; }
 
 std::string secondsText(std::chrono::duration<double> elapsed) { return secondsText(elapsed.count()); }
 

@@ -4,22 +4,12 @@
 #include "TessaroAudio/Diarizer/Clustering/SpeakerId.h"
 #include "TessaroAudio/Diarizer/Clustering/SpeakerManager.h"
 #include "TessaroAudio/Diarizer/Clustering/SpeakerUtilities.h"
+#include "TessaroAudio/Shared/DoubleText.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 namespace tessaro {
-
-namespace {
-
-std::string formatted(const char* format, double value) {
-  char text[64];
-  std::snprintf(text, sizeof text, format, value);
-  return text;
-}
-
-}  // namespace
 
 void SpeakerManager::makeSpeakerPermanent(const std::string& id) {
   const auto found = speakerDatabase_.find(id);
@@ -228,7 +218,7 @@ SpeakerManager::GlobalSpeakerStats SpeakerManager::getGlobalSpeakerStats() const
   }
   const float ratio = static_cast<float>(updates) / static_cast<float>(totalSpeakers) / 10.0f;
   logger_.info("Global stats - Speakers: " + std::to_string(totalSpeakers) + ", Duration: " +
-               formatted("%.1f", totalDuration) + "s, Avg confidence: " + formatted("%.2f", ratio) +
+               fixedText(totalDuration, 1) + "s, Avg confidence: " + fixedText(ratio, 2) +
                ", With history: " + std::to_string(speakersWithHistory));
   return {totalSpeakers, totalDuration, std::min(ratio, 1.0f), speakersWithHistory};
 }

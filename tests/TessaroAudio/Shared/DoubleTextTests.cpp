@@ -17,6 +17,13 @@ TEST(DoubleText, DefaultFormIsTheShortestThatReadsBack) {
   EXPECT_EQ(doubleText(std::nan("")), "nan");
 }
 
+TEST(DoubleText, FixedDecimalsAreWrittenAsPrintfDoesWithoutCutting) {
+  EXPECT_EQ(fixedText(0.125, 2), "0.12");
+  EXPECT_EQ(fixedText(2.5, 0), "2");
+  EXPECT_EQ(fixedText(-1.0 / 3.0, 4), "-0.3333");
+  EXPECT_EQ(fixedText(1e100, 3).size(), 101u + 4u);
+}
+
 TEST(DoubleText, SecondsHaveTwoDecimalsAndTheUnit) {
   struct Row {
     double seconds;

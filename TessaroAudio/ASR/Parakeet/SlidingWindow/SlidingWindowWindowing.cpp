@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 
 namespace tessaro {
 
@@ -23,12 +22,6 @@ constexpr int64_t seamFrameTolerance = 25;
 
 bool isBlank(const std::string& text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; });
-}
-
-std::string formatted(const char* format, double value) {
-  char text[64];
-  std::snprintf(text, sizeof text, format, value);
-  return text;
 }
 
 }  // namespace
@@ -196,7 +189,7 @@ void SlidingWindowAsrManager::processWindow(std::vector<float> window, int64_t w
 
     ++processedChunks_;
     logger().debug("Chunk " + std::to_string(processedChunks_) + ": '" + result.text + "', time: " +
-                   formatted("%.3f", processingTime) + "s)");
+                   fixedText(processingTime, 3) + "s)");
     confirmed = static_cast<double>(result.confidence) >= config_.confirmationThreshold &&
                 receivedSeconds() >= config_.minContextForConfirmation;
   }
@@ -230,13 +223,13 @@ void SlidingWindowAsrManager::updateTranscriptionState(const ASRResult& result, 
       confirmedTranscript_ =
           confirmedTranscript_.empty() ? volatileTranscript_ : confirmedTranscript_ + " " + volatileTranscript_;
     volatileTranscript_ = result.text;
-    logger().debug("CONFIRMED (" + floatText(result.confidence) + ", " + formatted("%.1f", seconds) +
+    logger().debug("CONFIRMED (" + floatText(result.confidence) + ", " + fixedText(seconds, 1) +
                    "s context): promoted to confirmed; new volatile '" + result.text + "'");
     return;
   }
   volatileTranscript_ = result.text;
   const std::string reason = seconds < config_.minContextForConfirmation
-                                 ? "insufficient context (" + formatted("%.1f", seconds) + "s)"
+                                 ? "insufficient context (" + fixedText(seconds, 1) + "s)"
                                  : std::string("low confidence");
   logger().debug("VOLATILE (" + floatText(result.confidence) + "): " + reason + " - updated volatile '" +
                  result.text + "'");

@@ -7,6 +7,7 @@
 #include "TessaroAudio/Diarizer/Offline/Extraction/OfflineEmbeddingExtractor.h"
 #include "TessaroAudio/Diarizer/Offline/Extraction/WeightInterpolation.h"
 #include "TessaroAudio/Diarizer/Offline/Utils/ProfilingLog.h"
+#include "TessaroAudio/Shared/DoubleText.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,6 +1,7 @@
 #include "TessaroAudio/Diarizer/Offline/Segmentation/SegmentationStatistics.h"
 
 #include "TessaroAudio/Diarizer/Offline/Utils/ProfilingLog.h"
+#include "TessaroAudio/Shared/DoubleText.h"
 
 #include <algorithm>
 #include <string>

@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 
 namespace tessaro {
@@ -20,12 +19,6 @@ void emitProfileLog(std::string_view message, const AppLogger& profilingLogger) 
     }
     written += static_cast<std::size_t>(n);
   }
-}
-
-std::string fixedText(double value, int decimals) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.*f", decimals, value);
-  return text;
 }
 
 }  // namespace tessaro

@@ -1,6 +1,6 @@
 #pragma once
 // The offline stages' timing lines: "[Profiling] " + message on standard
-// error, plus fixed-decimal number text for log lines.
+// error.
 
 #include "TessaroAudio/Shared/AppLogger.h"
 
@@ -13,8 +13,5 @@ namespace tessaro {
 // failed write is logged as a warning on `profilingLogger` ("Failed to write
 // profiling log: " + reason); never throws.
 void emitProfileLog(std::string_view message, const AppLogger& profilingLogger);
-
-// `value` with `decimals` digits after the point, as printf's "%.Nf".
-std::string fixedText(double value, int decimals);
 
 }  // namespace tessaro

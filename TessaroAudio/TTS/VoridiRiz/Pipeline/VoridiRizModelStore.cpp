@@ -13,19 +13,12 @@
 #include "platform/ml/ModelConfiguration.h"
 
 #include <chrono>
-#include <cstdio>
 
 namespace tessaro {
 namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-
-std::string formatted(const char* format, double value) {
-  char text[64];
-  std::snprintf(text, sizeof text, format, value);
-  return text;
-}
 
 double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
@@ -55,7 +48,7 @@ void VoridiRizModelStore::loadIfNeeded() {
     configuration.allowLowPrecisionAccumulationOnGPU = true;
     const auto loadStart = Clock::now();
     models[stage] = platform::ml::Model::load(bundle, configuration);
-    logger_.info("  loaded " + bundleName + " in " + formatted("%.0f", secondsSince(loadStart) * 1000) + " ms");
+    logger_.info("  loaded " + bundleName + " in " + fixedText(secondsSince(loadStart) * 1000, 0) + " ms");
   }
   logger_.info("All 7 VoridiRiz models loaded in " + secondsText(secondsSince(start)));
   VoridiRizVocab vocab = VoridiRizVocab::load(repoDirectory / "vocab.json");

@@ -1,29 +1,12 @@
 #include "TessaroAudio/ASR/Parakeet/SlidingWindow/CustomVocabulary/Rescorer/RescorerText.h"
 
 #include "TessaroAudio/ASR/Parakeet/SlidingWindow/CustomVocabulary/UnicodeText.h"
-
-#include <cstdio>
+#include "TessaroAudio/Shared/DoubleText.h"
 
 namespace tessaro {
 
-namespace {
-
-std::string formatted(const char* format, double value) {
-  char buffer[64];
-  const int length = std::snprintf(buffer, sizeof buffer, format, value);
-  if (length < 0) return {};
-  if (static_cast<std::size_t>(length) < sizeof buffer) return std::string(buffer, static_cast<std::size_t>(length));
-  // Huge magnitudes print hundreds of digits.
-  std::string text(static_cast<std::size_t>(length) + 1, '\0');
-  std::snprintf(text.data(), text.size(), format, value);
-  text.pop_back();
-  return text;
-}
-
-}  // namespace
-
-std::string fixed2(double value) { return formatted("%.2f", value); }
-std::string fixed4(double value) { return formatted("%.4f", value); }
+std::string fixed2(double value) { return fixedText(value, 2); }
+std::string fixed4(double value) { return fixedText(value, 4); }
 
 std::string joinedWithSpaces(const std::vector<std::string>& words) {
   std::string text;
