@@ -2,6 +2,7 @@
 // after a second failure, and the cache deletions.
 
 #include "TessaroAudio/ModelNames/ModelNames.h"
+#include "TessaroAudio/Shared/DoubleText.h"
 #include "TessaroAudio/Shared/Download/DomainError.h"
 #include "TessaroAudio/Shared/Download/DownloadError.h"
 #include "TessaroAudio/Shared/Download/HFClient.h"
@@ -15,7 +16,6 @@
 #include "platform/ml/MLError.h"
 
 #include <chrono>
-#include <cstdio>
 #include <new>
 #include <system_error>
 
@@ -130,9 +130,7 @@ LoadedModels loadModelsOnce(Repo repo, const std::vector<std::string>& modelName
     auto started = std::chrono::steady_clock::now();
     models[name] = platform::ml::Model::load(repoFolder / name, configuration);
     double milliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
-    char formatted[32];
-    std::snprintf(formatted, sizeof formatted, "%.2f", milliseconds);
-    logger().info("Compiled model " + name + " in " + formatted + " ms :: " + SystemInfo::summary());
+    logger().info("Compiled model " + name + " in " + fixedText(milliseconds, 2) + " ms :: " + SystemInfo::summary());
   }
   if (progressHandler) progressHandler({1.0, DownloadPhase::compiling("")});
   return models;

@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 #include <numbers>
 
@@ -25,13 +24,6 @@ constexpr float kFeatureUnscale = 10.0f;
 constexpr int64_t kMaxPromptSamples = static_cast<int64_t>(constants::maxPromptSeconds * constants::melSampleRate);
 
 std::string listText(const std::vector<int64_t>& values) { return ml::MultiArray::describeShape(values); }
-
-// A whole number held in a double, printed in full ("1025", "1e+300" never).
-std::string wholeText(double value) {
-  char text[400];
-  std::snprintf(text, sizeof text, "%.0f", value);
-  return text;
-}
 
 ml::MultiArray makeArray(std::vector<int64_t> shape, ml::DataType dataType) {
   try {
@@ -145,7 +137,7 @@ LuxTtsSynthesisResult LuxTtsSynthesizer::synthesize(const std::vector<int64_t>& 
                                     static_cast<int64_t>(textTokenIds.size()), static_cast<double>(speed));
   const double featuresEstimate = static_cast<double>(promptFrames) + generatedEstimate;
   if (!(featuresEstimate <= constants::maxFrames)) {
-    throw LuxTtsError::inputTooLong("features length " + wholeText(featuresEstimate) + " > " +
+    throw LuxTtsError::inputTooLong("features length " + fixedText(featuresEstimate, 0) + " > " +
                                     std::to_string(constants::maxFrames) + " frames " +
                                     "(shorter text or shorter prompt required)");
   }

@@ -2,6 +2,7 @@
 
 #include "TessaroAudio/Shared/AppLogger.h"
 #include "TessaroAudio/Shared/AudioConverter.h"
+#include "TessaroAudio/Shared/DoubleText.h"
 #include "TessaroAudio/TTS/PocketTTS/Assets/PocketTtsFileBytes.h"
 #include "TessaroAudio/TTS/PocketTTS/PocketTTSError.h"
 #include "platform/files/AtomicWrite.h"
@@ -11,7 +12,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 
@@ -25,12 +25,6 @@ using RowMajor = Eigen::Matrix<float, Eigen::Dynamic, Eigen::Dynamic, Eigen::Row
 const AppLogger& logger() {
   static const AppLogger instance("PocketTtsVoiceCloner");
   return instance;
-}
-
-std::string oneDecimal(double value) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.1f", value);
-  return text;
 }
 
 }  // namespace
@@ -65,13 +59,13 @@ PocketTtsVoiceData PocketTtsVoiceCloner::cloneVoice(std::span<const float> sampl
                                                     const std::optional<SpeakerProjection>& projection) {
   const double duration = static_cast<double>(samples.size()) / sampleRate;
   if (duration < minDurationSeconds) {
-    throw PocketTTSError::processingFailed("Audio too short for voice cloning: " + oneDecimal(duration) +
-                                           "s (minimum " + oneDecimal(minDurationSeconds) + "s required)");
+    throw PocketTTSError::processingFailed("Audio too short for voice cloning: " + fixedText(duration, 1) +
+                                           "s (minimum " + fixedText(minDurationSeconds, 1) + "s required)");
   }
   const auto used = static_cast<int64_t>(std::min<std::size_t>(samples.size(), encoderInputSamples));
   ml::MultiArray window({1, 1, encoderInputSamples}, ml::DataType::float32);
   std::memcpy(window.data<float>(), samples.data(), static_cast<std::size_t>(used) * sizeof(float));
-  logger().info("Encoding " + std::to_string(used) + " samples (" + oneDecimal(duration) + "s) padded/truncated to " +
+  logger().info("Encoding " + std::to_string(used) + " samples (" + fixedText(duration, 1) + "s) padded/truncated to " +
                 std::to_string(encoderInputSamples));
 
   const ml::DictionaryFeatureProvider outputs = encoder.prediction(ml::DictionaryFeatureProvider{{"audio", window}});
