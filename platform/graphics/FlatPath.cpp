@@ -9,6 +9,13 @@ namespace {
 // No cubic is split into more lines than this, however large it is.
 constexpr double mostLines = 1024;
 
+// Points nearer each other than this, in pixels, each way, are one: a
+// step that short has no direction a stroke could follow (its length
+// squared may not even be told from nothing).
+constexpr double samePlace = 1e-9;
+
+bool atSamePlace(Point a, Point b) { return std::abs(a.x - b.x) <= samePlace && std::abs(a.y - b.y) <= samePlace; }
+
 class Flattener {
 public:
   // A path drawing before it moves begins at `origin`.
@@ -22,7 +29,7 @@ public:
   }
   void lineTo(Point p) {
     if (!open_) moveTo(current());
-    if (!(p == into_.points.back())) into_.points.push_back(p);
+    if (!atSamePlace(p, into_.points.back())) into_.points.push_back(p);
   }
   void close() {
     if (!open_) return;
@@ -33,7 +40,8 @@ public:
   void finish(bool closed) {
     if (!open_) return;
     const std::uint32_t begin = into_.parts.empty() ? 0 : into_.parts.back().end;
-    if (closed && into_.points.size() - begin > 1 && into_.points.back() == into_.points[begin]) {
+    // The closing step back to the first point must have a direction too.
+    while (closed && into_.points.size() - begin > 1 && atSamePlace(into_.points.back(), into_.points[begin])) {
       into_.points.pop_back();
     }
     into_.parts.push_back({static_cast<std::uint32_t>(into_.points.size()), closed});

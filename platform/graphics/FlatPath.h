@@ -36,8 +36,9 @@ struct PixelMapping {
 
 // `path` mapped to pixels with every cubic replaced by lines that stray
 // from it by at most `tolerance` pixels, into `into` (cleared first).
-// Points that repeat the one before are dropped; a part left with a
-// single point keeps it. Answers false, leaving `into` unusable, when a
+// Points that repeat the one before, or lie within a billionth of a pixel
+// of it, are dropped, so that every step has a direction; a part left with
+// a single point keeps it. Answers false, leaving `into` unusable, when a
 // point is not finite.
 bool flattenPath(const Path& path, const PixelMapping& mapping, double tolerance, FlatPath& into);
 

@@ -86,6 +86,24 @@ TEST(FlatPath, PartsKeepTheirPointsAndWhetherTheyAreClosed) {
   EXPECT_EQ(flat.parts[3].end - flat.startOf(3), 2u);
 }
 
+// A point within a billionth of a pixel of the one before is one with it,
+// so that every step has a direction, the closing step too.
+TEST(FlatPath, PointsAHairApartAreOne) {
+  Path path;
+  path.moveTo({0, 0});
+  path.lineTo({1e-200, -1e-200});
+  path.lineTo({5, 0});
+  path.lineTo({5, 1e-10});
+  path.lineTo({5, 4});
+  path.lineTo({4e-10, 0});
+  path.close();
+  FlatPath flat;
+  ASSERT_TRUE(flattenPath(path, {}, 0.1, flat));
+  ASSERT_EQ(flat.parts.size(), 1u);
+  EXPECT_EQ(flat.points, (std::vector<Point>{{0, 0}, {5, 0}, {5, 4}}));
+  EXPECT_TRUE(flat.parts[0].closed);
+}
+
 // A point that is not finite, anywhere, is refused; a huge curve is cut
 // into a bounded number of lines.
 TEST(FlatPath, PointsThatAreNotFiniteAreRefusedAndHugeCurvesBounded) {

@@ -14,6 +14,7 @@
 #include <functional>
 #include <numbers>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -159,6 +160,32 @@ TEST(StrokeOutline, AMiterPastItsLimitIsABevel) {
   // The long miter's point reaches well beyond the corner.
   EXPECT_NE(long_.pixels[24 * side + 45], 0u);
   EXPECT_EQ(bevelled.pixels[24 * side + 45], 0u);
+}
+
+// A step so short that it has no direction (here so near the origin that
+// its length squared is nothing), inside a part or closing it, is passed
+// over: the stroke is drawn as it is without it, with every cap and join.
+TEST(StrokeOutline, AStepTooShortForADirectionIsPassedOver) {
+  const Point a{0, 0}, b{20.5, 30.2}, c{40.3, 6.1}, hair{1e-200, -1e-200};
+  Path closedPlain = Path::lines({a, b, c});
+  closedPlain.close();
+  Path closedHair = Path::lines({a, b, c, hair});
+  closedHair.close();
+  const std::pair<Path, Path> cases[] = {{Path::lines({a, b, c}), Path::lines({a, hair, b, c})},
+                                         {closedPlain, closedHair}};
+  const sampled::Canvas below = sampled::background(side, false);
+  for (const auto& [plain, withHair] : cases) {
+    for (const auto cap : {StrokeStyle::Cap::butt, StrokeStyle::Cap::round, StrokeStyle::Cap::square}) {
+      for (const auto join : {StrokeStyle::Join::miter, StrokeStyle::Join::round, StrokeStyle::Join::bevel}) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(cap)) + " " + std::to_string(static_cast<int>(join)));
+        sampled::Canvas expected = below, drawn = below;
+        drawStroke(expected.whole(), plain, {3, cap, join});
+        drawStroke(drawn.whole(), withHair, {3, cap, join});
+        EXPECT_NE(expected.pixels, below.pixels);
+        EXPECT_EQ(drawn.pixels, expected.pixels);
+      }
+    }
+  }
 }
 
 // Widths that cannot be drawn and parts of a single point are left to the
