@@ -2,6 +2,7 @@
 
 #include "platform/graphics/QPainterRenderer.h"
 
+#include "platform/graphics/DirectShapes.h"
 #include "platform/symbols/SymbolImages.h"
 
 #include "tests/platform/graphics/ReferenceGaussian.h"
@@ -24,6 +25,7 @@
 #include <vector>
 #include <memory>
 #include <numbers>
+#include <random>
 
 namespace platform {
 namespace {
@@ -594,6 +596,135 @@ TEST_F(QPainterRendererTest, ARepaintTouchesOnlyTheRegionBeingRepainted) {
     }
   }
   EXPECT_GT(drawnInside, 300);
+}
+
+// Numbers from a fixed seed: the engine's own output, the same with every
+// standard library (its distributions are not).
+class Dice {
+public:
+  explicit Dice(std::uint32_t seed) : engine_(seed) {}
+  double between(double low, double high) { return low + (high - low) * (engine_() / 4294967296.0); }
+  std::size_t below(std::size_t count) { return engine_() % count; }
+  template <typename T, std::size_t N>
+  T pick(const T (&values)[N]) {
+    return values[below(N)];
+  }
+
+private:
+  std::mt19937 engine_;
+};
+
+// A few hundred random small shapes, filled and stroked while part of a
+// surface is repainted: lines and curves, open and closed, points
+// repeated or a hair apart, points not finite or far off, every cap and
+// join, widths and miter limits from nothing to endless, at one and two
+// pixels per point. Whatever each draws or refuses, nothing outside the
+// region changes. About a third are small enough to be drawn by exact
+// area; the rest go to Qt, as in the renderer.
+TEST_F(QPainterRendererTest, RandomSmallShapesChangeNothingOutsideTheRepaintedRegion) {
+  Dice dice(27);
+  const double nan = std::nan("");
+  const double far[] = {nan, HUGE_VAL, -HUGE_VAL, 1e300, -1e300, 1e15, -1e15};
+  const double widths[] = {0, -2, nan, HUGE_VAL, 1e-300, 1e-9, 0.3, 1, 2.5, 6, 20, 1e9};
+  // Not a limit that is not a number: Qt's own stroker takes seconds over one.
+  const double miterLimits[] = {10, 0, -1, 1, 4, 1e300, HUGE_VAL};
+  const double extents[] = {1, 3, 6, 10, 16};
+  const double alphas[] = {1, 1, 0.6, 0.02, 0};
+  const StrokeStyle::Cap caps[] = {StrokeStyle::Cap::butt, StrokeStyle::Cap::round, StrokeStyle::Cap::square};
+  const StrokeStyle::Join joins[] = {StrokeStyle::Join::miter, StrokeStyle::Join::round, StrokeStyle::Join::bevel};
+  const Color label = Color::rgb(0, 1, 0);
+
+  // Every pixel its own value, some transparent, so that any change shows.
+  QImage image(40, 40, QImage::Format_ARGB32_Premultiplied);
+  for (int y = 0; y < 40; ++y) {
+    for (int x = 0; x < 40; ++x) image.setPixel(x, y, (x + y) % 4 == 0 ? 0 : qRgba(x * 3, y * 3, 64, 128));
+  }
+  const QImage before = image.copy();
+  // Set before the painter begins, as a widget's repaint has it.
+  const QRegion part = QRegion(6, 5, 17, 13).united(QRegion(20, 22, 13, 11));
+  image.paintEngine()->setSystemClip(part);
+
+  const int shapes = 400;
+  int direct = 0;
+  for (int shape = 0; shape < shapes; ++shape) {
+    const Point around{dice.between(-8, 48), dice.between(-8, 48)};
+    const double extent = dice.pick(extents);
+    auto point = [&] {
+      auto coordinate = [&](double middle) {
+        return dice.below(80) == 0 ? dice.pick(far) : middle + dice.between(-extent, extent);
+      };
+      return Point{coordinate(around.x), coordinate(around.y)};
+    };
+    Path path;
+    const std::size_t parts = 1 + dice.below(3);
+    for (std::size_t p = 0; p < parts; ++p) {
+      Point last = point();
+      path.moveTo(last);
+      const std::size_t segments = dice.below(5);
+      for (std::size_t s = 0; s < segments; ++s) {
+        switch (dice.below(7)) {
+          case 0:
+            path.lineTo(last);
+            break;
+          case 1:
+            last = {last.x, std::nextafter(last.y, HUGE_VAL)};
+            path.lineTo(last);
+            break;
+          case 2:
+            // So near the origin that the step's squared length is nothing.
+            path.lineTo({0, 0});
+            last = {1e-200, -1e-200};
+            path.lineTo(last);
+            break;
+          case 3:
+          case 4: {
+            const Point c1 = point(), c2 = point();
+            last = point();
+            path.cubicTo(c1, c2, last);
+            break;
+          }
+          default:
+            last = point();
+            path.lineTo(last);
+        }
+      }
+      if (dice.below(2) == 0) path.close();
+    }
+    // Braces take the numbers in order; a call's arguments need not.
+    const double red = dice.between(0, 1), green = dice.between(0, 1), blue = dice.between(0, 1);
+    const Color color = Color::rgb(red, green, blue, dice.pick(alphas));
+    DisplayList list;
+    if (dice.below(2) == 0) {
+      list.fill(path, color, dice.below(2) == 0 ? FillItem::Rule::nonZero : FillItem::Rule::evenOdd);
+    } else {
+      const double width = dice.below(3) == 0 ? dice.pick(widths) : dice.between(0.2, 8);
+      const double miterLimit = dice.below(2) == 0 ? 10 : dice.pick(miterLimits);
+      list.stroke(path, color, {width, dice.pick(caps), dice.pick(joins), miterLimit});
+    }
+    {
+      QPainter painter(&image);
+      if (dice.below(3) == 0) {
+        const double dx = dice.between(-20, 0), dy = dice.between(-20, 0);
+        painter.setTransform(QTransform(2, 0, 0, 2, dx, dy));
+      }
+      painter.setRenderHint(QPainter::Antialiasing);
+      // What the renderer does with each item: exact area where it can, else Qt.
+      if (drawDirectly(list.items().front(), painter, label)) {
+        ++direct;
+      } else {
+        renderer.render(list, painter);
+      }
+    }
+    for (int y = 0; y < 40; ++y) {
+      for (int x = 0; x < 40; ++x) {
+        if (!part.contains(QPoint(x, y))) {
+          ASSERT_EQ(image.pixel(x, y), before.pixel(x, y)) << "shape " << shape << " at " << x << "," << y;
+        }
+      }
+    }
+  }
+  EXPECT_GT(direct, shapes / 4);
+  EXPECT_NE(image, before);
 }
 
 // Groups drawn on their own first (a blur, a group opacity, a glowing
