@@ -125,6 +125,8 @@ std::optional<Segment> segmentOf(const Path& path) {
 constexpr double smallestRadius = 8;
 // Beyond this the coverage would be worked out over far too many pixels.
 constexpr double largestExtent = 1 << 15;
+// A blur's standard deviation, in pixels, below which it is no blur.
+constexpr double finestBlur = 1.0 / 256;
 
 bool drawCircle(const Target& target, const Circle& circle, bool filled, double width, std::uint32_t pixel) {
   const Point centre = target.map(circle.centre);
@@ -250,7 +252,12 @@ bool drawBlurredDiscDirectly(const Layer& layer, QPainter& painter, const Color&
   if (radius < smallestRadius || !std::isfinite(sigma) || radius + 3 * sigma > largestExtent) return false;
   const std::uint32_t pixel =
       premultiplied(color->resolved(label), target->opacity * std::clamp(layer.opacity, 0.0, 1.0));
-  onCanvas(*target, [&](const PixelCanvas& canvas) { fillBlurredDisc(canvas, centre, radius, sigma, pixel); });
+  // A blur this fine moves no pixel by half a level (an edge's pixel by at
+  // most σ/√(2π)), while the blurred disc's profile, worked out in steps
+  // of a quarter deviation, takes memory and time without bound as the
+  // deviation shrinks.
+  const double blur = sigma < finestBlur ? 0 : sigma;
+  onCanvas(*target, [&](const PixelCanvas& canvas) { fillBlurredDisc(canvas, centre, radius, blur, pixel); });
   return true;
 }
 

@@ -566,6 +566,24 @@ TEST_F(QPainterRendererTest, AGlowingCircleIsTheCircleBlurredByATrueGaussian) {
   }
 }
 
+// A glow far finer than a pixel is the circle as it is, and drawn at once:
+// a blur of a billionth of a point is no reason to work out a profile in
+// billionths.
+TEST_F(QPainterRendererTest, AGlowFarFinerThanAPixelIsTheCircleItself) {
+  const Path circle = Path::ellipse({10, 10, 20, 20});
+  DisplayList plain;
+  plain.fill(circle, Color::white(0.6));
+  const QImage expected = renderer.renderImage(plain, {40, 40}, 2);
+  for (const double blur : {1e-3, 1e-9, 1e-300}) {
+    Layer glow;
+    glow.blurRadius = blur;
+    glow.items.push_back({FillItem{circle, Color::white(0.6)}});
+    DisplayList list;
+    list.layer(glow);
+    EXPECT_EQ(renderer.renderImage(list, {40, 40}, 2), expected) << blur;
+  }
+}
+
 // Repainting part of a surface (the system's clip, as a widget's paint
 // event has it) changes nothing outside that part, though the shapes
 // reach beyond it.
