@@ -5,35 +5,19 @@
 
 #include "tests/platform/graphics/CoverageShapeCases.h"
 #include "tests/platform/graphics/ReferenceGaussian.h"
+#include "tests/platform/graphics/SampledCoverage.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <functional>
 #include <numbers>
 #include <string>
 #include <vector>
 
 namespace platform {
 namespace {
-
-// The fraction of each pixel inside the shape, from 64 × 64 samples.
-std::vector<double> sampledCoverage(const std::function<bool(double, double)>& inside) {
-  constexpr int n = 64;
-  std::vector<double> coverage(side * side, 0);
-  for (int y = 0; y < side; ++y) {
-    for (int x = 0; x < side; ++x) {
-      int count = 0;
-      for (int j = 0; j < n; ++j) {
-        for (int i = 0; i < n; ++i) count += inside(x + (i + 0.5) / n, y + (j + 0.5) / n);
-      }
-      coverage[static_cast<std::size_t>(y) * side + x] = static_cast<double>(count) / (n * n);
-    }
-  }
-  return coverage;
-}
 
 struct Differences {
   double worst = 0;
@@ -60,7 +44,7 @@ Differences against(const std::vector<std::uint32_t>& drawn, const std::vector<s
 
 TEST(CoverageShapes, ShapesCoverPixelsAsFineSamplingDoes) {
   for (const auto& shape : shapeCases()) {
-    const std::vector<double> coverage = sampledCoverage(shape.inside);
+    const std::vector<double> coverage = sampled::coverage(side, shape.inside);
     for (const bool filled : {false, true}) {
       SCOPED_TRACE(shape.name + (filled ? " over colour" : " over nothing"));
       const std::vector<std::uint32_t> below = background(filled);
@@ -104,7 +88,7 @@ TEST(CoverageShapes, BlurredDiscIsTheDiscBlurredByATrueGaussian) {
   for (const Case& k : {Case{20, 14, 0x8C8C8C8C}, Case{15.3, 9, 0x6B6B5A34}, Case{9.1, 9, 0xFFB8D9FF}, Case{30, 3, tint}}) {
     SCOPED_TRACE(k.radius);
     const std::vector<double> coverage =
-        sampledCoverage([&](double x, double y) { return std::hypot(x - c.x, y - c.y) <= k.radius; });
+        sampled::coverage(side, [&](double x, double y) { return std::hypot(x - c.x, y - c.y) <= k.radius; });
     std::vector<std::uint8_t> sharp(static_cast<std::size_t>(side) * side * 4);
     for (std::size_t i = 0; i < coverage.size(); ++i) {
       for (int channel = 0; channel < 4; ++channel) {
