@@ -21,14 +21,6 @@ Path circle(Point centre, double radius) {
   return Path::ellipse({centre.x - radius, centre.y - radius, 2 * radius, 2 * radius});
 }
 
-// Whether `path` is exactly the path of a circle (an ellipse of a square).
-bool isCircle(const Path& path) {
-  const auto& e = path.elements();
-  if (e.size() != 6 || e[0].kind != Path::Element::Kind::move || e[1].kind != Path::Element::Kind::cubic) return false;
-  const platform::Rect bounds = path.bounds();
-  return bounds.width == bounds.height && bounds.width > 0 && path == Path::ellipse(bounds);
-}
-
 // `point` turned by `angle` about the origin (clockwise on a y-down canvas),
 // then moved to `centre`. A circle turned is the same circle about its
 // turned centre, and stays the path of a circle, which is drawn as one.
@@ -37,11 +29,7 @@ Path placed(const Path& path, Point centre, double angle) {
   auto place = [&](Point point) -> Point {
     return {centre.x + point.x * c - point.y * s, centre.y + point.x * s + point.y * c};
   };
-  if (isCircle(path)) {
-    const platform::Rect bounds = path.bounds();
-    const Point middle = place(bounds.center());
-    return Path::ellipse({middle.x - bounds.width / 2, middle.y - bounds.height / 2, bounds.width, bounds.height});
-  }
+  if (const auto turned = path.asCircle()) return circle(place(turned->centre), turned->radius);
   Path result;
   result.reserve(path.elements().size());
   for (const auto& element : path.elements()) {

@@ -199,7 +199,12 @@ void strokeSegment(const PixelCanvas& canvas, Point from, Point to, double width
 
 void fillBlurredDisc(const PixelCanvas& canvas, Point centre, double radius, double sigma, std::uint32_t color) {
   if (!(radius > 0) || (color >> 24) == 0) return;
-  if (!(sigma > 0)) {
+  // A blur finer than this moves no pixel by half a level (an edge's pixel
+  // by at most σ/√(2π)), while the profile below, worked out in steps of a
+  // quarter deviation, would take memory and time without bound as the
+  // deviation shrinks.
+  constexpr double finestBlur = 1.0 / 256;
+  if (!(sigma >= finestBlur)) {
     fillDisc(canvas, centre, radius, color);
     return;
   }

@@ -33,7 +33,8 @@ void strokeSegment(const PixelCanvas& canvas, Point from, Point to, double width
                    std::uint32_t color);
 
 // The disc of `radius` blurred by a Gaussian of standard deviation `sigma`,
-// out to three deviations past its edge.
+// out to three deviations past its edge; a deviation under 1/256 pixel (or
+// none) draws the plain disc.
 void fillBlurredDisc(const PixelCanvas& canvas, Point centre, double radius, double sigma, std::uint32_t color);
 
 }  // namespace platform

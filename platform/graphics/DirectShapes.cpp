@@ -75,35 +75,6 @@ void onCanvas(const Target& target, Draw draw) {
   }
 }
 
-struct Circle {
-  Point centre;
-  double radius = 0;
-};
-
-// The circle a path traces when it is exactly Path::ellipse of a square.
-std::optional<Circle> circleOf(const Path& path) {
-  const auto& e = path.elements();
-  if (e.size() != 6 || e[0].kind != Path::Element::Kind::move || e[1].kind != Path::Element::Kind::cubic) {
-    return std::nullopt;
-  }
-  const Point centre{e[1].points[2].x, e[0].points[0].y};
-  const double radius = e[0].points[0].x - centre.x;
-  if (!(radius > 0) || !std::isfinite(centre.x) || !std::isfinite(centre.y)) return std::nullopt;
-  const Path expected = Path::ellipse({centre.x - radius, centre.y - radius, 2 * radius, 2 * radius});
-  const double tolerance = 1e-9 * (1 + std::abs(centre.x) + std::abs(centre.y) + radius);
-  for (std::size_t i = 0; i < e.size(); ++i) {
-    const auto& want = expected.elements()[i];
-    if (e[i].kind != want.kind) return std::nullopt;
-    for (int p = 0; p < 3; ++p) {
-      if (!(std::abs(e[i].points[p].x - want.points[p].x) <= tolerance) ||
-          !(std::abs(e[i].points[p].y - want.points[p].y) <= tolerance)) {
-        return std::nullopt;
-      }
-    }
-  }
-  return Circle{centre, radius};
-}
-
 struct Segment {
   Point from, to;
 };
@@ -125,10 +96,8 @@ std::optional<Segment> segmentOf(const Path& path) {
 constexpr double smallestRadius = 8;
 // Beyond this the coverage would be worked out over far too many pixels.
 constexpr double largestExtent = 1 << 15;
-// A blur's standard deviation, in pixels, below which it is no blur.
-constexpr double finestBlur = 1.0 / 256;
 
-bool drawCircle(const Target& target, const Circle& circle, bool filled, double width, std::uint32_t pixel) {
+bool drawCircle(const Target& target, const Path::Circle& circle, bool filled, double width, std::uint32_t pixel) {
   const Point centre = target.map(circle.centre);
   const double radius = circle.radius * target.scale;
   if (radius < smallestRadius || radius + width > largestExtent) return false;
@@ -222,7 +191,7 @@ bool drawDirectly(const DisplayItem& item, QPainter& painter, const Color& label
   const std::uint32_t pixel = premultiplied(color->resolved(label), target->opacity);
   const Path& path = fill != nullptr ? fill->path : stroke->path;
   const double width = stroke != nullptr ? stroke->style.width * target->scale : 0;
-  if (const auto circle = circleOf(path)) {
+  if (const auto circle = path.asCircle()) {
     if (drawCircle(*target, *circle, fill != nullptr, width, pixel)) return true;
   } else if (stroke != nullptr && stroke->style.cap != StrokeStyle::Cap::round) {
     // Round caps are small discs, too curved for coverage taken as straight edges.
@@ -241,7 +210,7 @@ bool drawBlurredDiscDirectly(const Layer& layer, QPainter& painter, const Color&
   const auto* fill = std::get_if<FillItem>(&layer.items.front().value);
   const Color* color = fill != nullptr ? std::get_if<Color>(&fill->paint) : nullptr;
   if (color == nullptr) return false;
-  const auto circle = circleOf(fill->path);
+  const auto circle = fill->path.asCircle();
   if (!circle) return false;
   const auto target = targetOf(painter);
   if (!target) return false;
@@ -252,12 +221,7 @@ bool drawBlurredDiscDirectly(const Layer& layer, QPainter& painter, const Color&
   if (radius < smallestRadius || !std::isfinite(sigma) || radius + 3 * sigma > largestExtent) return false;
   const std::uint32_t pixel =
       premultiplied(color->resolved(label), target->opacity * std::clamp(layer.opacity, 0.0, 1.0));
-  // A blur this fine moves no pixel by half a level (an edge's pixel by at
-  // most σ/√(2π)), while the blurred disc's profile, worked out in steps
-  // of a quarter deviation, takes memory and time without bound as the
-  // deviation shrinks.
-  const double blur = sigma < finestBlur ? 0 : sigma;
-  onCanvas(*target, [&](const PixelCanvas& canvas) { fillBlurredDisc(canvas, centre, radius, blur, pixel); });
+  onCanvas(*target, [&](const PixelCanvas& canvas) { fillBlurredDisc(canvas, centre, radius, sigma, pixel); });
   return true;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/graphics/Path.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace platform {
@@ -126,6 +127,29 @@ Rect Path::bounds() const {
   }
   if (!any) return {};
   return {left, top, right - left, bottom - top};
+}
+
+std::optional<Path::Circle> Path::asCircle() const {
+  const auto& e = elements_;
+  if (e.size() != 6 || e[0].kind != Element::Kind::move || e[1].kind != Element::Kind::cubic) {
+    return std::nullopt;
+  }
+  const Point centre{e[1].points[2].x, e[0].points[0].y};
+  const double radius = e[0].points[0].x - centre.x;
+  if (!(radius > 0) || !std::isfinite(centre.x) || !std::isfinite(centre.y)) return std::nullopt;
+  const Path expected = ellipse({centre.x - radius, centre.y - radius, 2 * radius, 2 * radius});
+  const double tolerance = 1e-9 * (1 + std::abs(centre.x) + std::abs(centre.y) + radius);
+  for (std::size_t i = 0; i < e.size(); ++i) {
+    const auto& want = expected.elements()[i];
+    if (e[i].kind != want.kind) return std::nullopt;
+    for (int p = 0; p < 3; ++p) {
+      if (!(std::abs(e[i].points[p].x - want.points[p].x) <= tolerance) ||
+          !(std::abs(e[i].points[p].y - want.points[p].y) <= tolerance)) {
+        return std::nullopt;
+      }
+    }
+  }
+  return Circle{centre, radius};
 }
 
 }  // namespace platform

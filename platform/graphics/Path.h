@@ -4,6 +4,7 @@
 #include "platform/graphics/Geometry.h"
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace platform {
@@ -47,6 +48,14 @@ public:
   bool isEmpty() const { return elements_.empty(); }
   // The smallest rectangle holding every point, control points included.
   Rect bounds() const;
+
+  struct Circle {
+    Point centre;
+    double radius = 0;
+  };
+  // The circle the path traces when it is exactly Path::ellipse of a square
+  // (to rounding), so that it can be drawn, or moved, as a circle.
+  std::optional<Circle> asCircle() const;
 
   bool operator==(const Path&) const = default;
 
