@@ -41,16 +41,6 @@ else()
   message(FATAL_ERROR "TOLVANE_SANITIZE must be empty, address or thread, not '${TOLVANE_SANITIZE}'")
 endif()
 
-# Sanitized folders keep line tables only: every report still names file and
-# line, at a fraction of the disk and link time full debug information takes.
-if(TOLVANE_SANITIZE)
-  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-    add_compile_options(-gline-tables-only)
-  else()
-    add_compile_options(-g1)
-  endif()
-endif()
-
 set(TOLVANE_TEST_TIME_SCALE "${_tolvane_default_time_scale}" CACHE STRING
   "Factor for the time limits of tests that start processes or wait for threads")
 if(NOT TOLVANE_TEST_TIME_SCALE MATCHES "^[1-9][0-9]*$")
