@@ -28,11 +28,24 @@ function(tolvane_module target)
   tolvane_compile_options(${target})
 endfunction()
 
-# tolvane_test(<source.cpp> LIBS <libs...> [LABELS <labels...>] [NAME <name>])
-# One GoogleTest program per test file, run with a private HOME and XDG folders
-# (tests/support/TestMain.cpp) so that no test touches the user's files.
+# Test programs. A folder's CMakeLists.txt names its test files with
+# tolvane_test(); the files are gathered into one program per module folder
+# (the first two folders below tests/, say tests/app/Core or
+# tests/TessaroAudio/ASR) and per set of labels, and tolvane_add_test_programs()
+# builds those programs once every folder has been read. Every test keeps its
+# own CTest name (Suite.Test, found by GoogleTest discovery) and its labels;
+# CTest still runs each test in a process of its own. A few large programs
+# instead of one per file spare the build hundreds of links and of parses of
+# the same heavy headers: the headers nearly every test file parses are
+# precompiled once, in the shared test support library, and every C++20
+# program reuses them.
+#
+# tolvane_test(<source.cpp> LIBS <libs...> [LABELS <labels...>] [TIMEOUT <s>]
+#              [DEPENDS <targets...>] [DEFINITIONS <definitions...>] [CXX_STANDARD 17])
+# DEFINITIONS apply to this file alone; CXX_STANDARD 17 puts the file in a
+# program of its own kind (OpenFst's headers need C++17).
 function(tolvane_test source)
-  cmake_parse_arguments(ARG "" "NAME;TIMEOUT" "LIBS;LABELS;DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT;CXX_STANDARD" "LIBS;LABELS;DEPENDS;DEFINITIONS" ${ARGN})
   if(NOT IS_ABSOLUTE "${source}")
     set(source "${CMAKE_CURRENT_SOURCE_DIR}/${source}")
   endif()
@@ -45,40 +58,97 @@ function(tolvane_test source)
     message(WARNING "test source missing, suite left out: ${source}")
     return()
   endif()
-  if(ARG_NAME)
-    set(name ${ARG_NAME})
-  else()
-    get_filename_component(name "${source}" NAME_WE)
+  file(RELATIVE_PATH folder "${PROJECT_SOURCE_DIR}/tests" "${CMAKE_CURRENT_SOURCE_DIR}")
+  string(REPLACE "/" ";" parts "${folder}")
+  list(LENGTH parts depth)
+  if(depth GREATER 2)
+    list(SUBLIST parts 0 2 parts)
   endif()
-  add_executable(${name} "${source}")
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} tolvane_test_support)
-  tolvane_compile_options(${name})
-  if(ARG_DEPENDS)
-    add_dependencies(${name} ${ARG_DEPENDS})
+  list(JOIN parts "_" program)
+  string(REPLACE "-" "_" program "${program}")
+  set(labels ${ARG_LABELS})
+  list(SORT labels)
+  foreach(label ${labels})
+    string(APPEND program "_${label}")
+  endforeach()
+  if(ARG_CXX_STANDARD)
+    string(APPEND program "_cxx${ARG_CXX_STANDARD}")
+  endif()
+  set(program "${program}_tests")
+
+  set_property(GLOBAL APPEND PROPERTY TOLVANE_TEST_PROGRAMS ${program})
+  set_property(GLOBAL APPEND PROPERTY TOLVANE_TEST_${program}_SOURCES "${source}")
+  set_property(GLOBAL APPEND PROPERTY TOLVANE_TEST_${program}_LIBS ${ARG_LIBS})
+  set_property(GLOBAL APPEND PROPERTY TOLVANE_TEST_${program}_DEPENDS ${ARG_DEPENDS})
+  set_property(GLOBAL PROPERTY TOLVANE_TEST_${program}_LABELS ${labels})
+  set_property(GLOBAL PROPERTY TOLVANE_TEST_${program}_CXX_STANDARD ${ARG_CXX_STANDARD})
+  if(ARG_DEFINITIONS)
+    set_property(GLOBAL APPEND PROPERTY TOLVANE_TEST_DEFINED_SOURCES "${source}")
+    set_property(GLOBAL PROPERTY TOLVANE_TEST_DEFINITIONS_${source} ${ARG_DEFINITIONS})
   endif()
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()
-  math(EXPR ARG_TIMEOUT "${ARG_TIMEOUT} * ${TOLVANE_TEST_TIME_SCALE}")
-  # One value per property: test discovery flattens the property list, so a
-  # two-entry ENVIRONMENT would turn its second entry into a property name and
-  # lose every property after it (LABELS among them).
-  set(properties TIMEOUT ${ARG_TIMEOUT}
-    ENVIRONMENT "TOLVANE_TEST_DATA=${CMAKE_BINARY_DIR}/test-data"
-    ENVIRONMENT_MODIFICATION "TOLVANE_SOURCE_DIR=set:${PROJECT_SOURCE_DIR}")
-  if(ARG_LABELS)
-    list(APPEND properties LABELS "${ARG_LABELS}")
+  get_property(timeout GLOBAL PROPERTY TOLVANE_TEST_${program}_TIMEOUT)
+  if(NOT timeout OR ARG_TIMEOUT GREATER timeout)
+    set_property(GLOBAL PROPERTY TOLVANE_TEST_${program}_TIMEOUT ${ARG_TIMEOUT})
   endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ${properties})
 endfunction()
 
 # tolvane_openfst_test(<source.cpp> ...): as tolvane_test, for a test file that
 # includes OpenFst's headers, which need C++17.
 function(tolvane_openfst_test source)
-  tolvane_test(${source} ${ARGN})
-  get_filename_component(name "${source}" NAME_WE)
-  if(TARGET ${name})
-    set_target_properties(${name} PROPERTIES CXX_STANDARD 17)
-    target_link_libraries(${name} PRIVATE OpenFst::fst)
-  endif()
+  cmake_parse_arguments(ARG "" "TIMEOUT" "LIBS;LABELS;DEPENDS;DEFINITIONS" ${ARGN})
+  set(forwarded)
+  foreach(key TIMEOUT LABELS DEPENDS DEFINITIONS)
+    if(ARG_${key})
+      list(APPEND forwarded ${key} ${ARG_${key}})
+    endif()
+  endforeach()
+  tolvane_test(${source} ${forwarded} CXX_STANDARD 17 LIBS ${ARG_LIBS} OpenFst::fst)
+endfunction()
+
+
+# Builds the programs gathered by tolvane_test(), run with a private HOME and
+# XDG folders (tests/support/TestMain.cpp) so that no test touches the user's files.
+function(tolvane_add_test_programs)
+  get_property(programs GLOBAL PROPERTY TOLVANE_TEST_PROGRAMS)
+  list(REMOVE_DUPLICATES programs)
+  get_property(defined_sources GLOBAL PROPERTY TOLVANE_TEST_DEFINED_SOURCES)
+  foreach(source ${defined_sources})
+    get_property(definitions GLOBAL PROPERTY TOLVANE_TEST_DEFINITIONS_${source})
+    set_property(SOURCE "${source}" APPEND PROPERTY COMPILE_DEFINITIONS ${definitions})
+  endforeach()
+  foreach(program ${programs})
+    foreach(key SOURCES LIBS DEPENDS LABELS CXX_STANDARD TIMEOUT)
+      get_property(${key} GLOBAL PROPERTY TOLVANE_TEST_${program}_${key})
+    endforeach()
+    list(REMOVE_DUPLICATES LIBS)
+    add_executable(${program} ${SOURCES})
+    target_link_libraries(${program} PRIVATE ${LIBS} tolvane_test_support)
+    tolvane_compile_options(${program})
+    # Position-independent like the support library, so that its
+    # precompiled headers fit every program.
+    set_target_properties(${program} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+    if(CXX_STANDARD)
+      set_target_properties(${program} PROPERTIES CXX_STANDARD ${CXX_STANDARD})
+    else()
+      target_precompile_headers(${program} REUSE_FROM tolvane_test_support)
+    endif()
+    if(DEPENDS)
+      list(REMOVE_DUPLICATES DEPENDS)
+      add_dependencies(${program} ${DEPENDS})
+    endif()
+    math(EXPR TIMEOUT "${TIMEOUT} * ${TOLVANE_TEST_TIME_SCALE}")
+    # One value per property: test discovery flattens the property list, so a
+    # two-entry ENVIRONMENT would turn its second entry into a property name and
+    # lose every property after it (LABELS among them).
+    set(properties TIMEOUT ${TIMEOUT}
+      ENVIRONMENT "TOLVANE_TEST_DATA=${CMAKE_BINARY_DIR}/test-data"
+      ENVIRONMENT_MODIFICATION "TOLVANE_SOURCE_DIR=set:${PROJECT_SOURCE_DIR}")
+    if(LABELS)
+      list(APPEND properties LABELS "${LABELS}")
+    endif()
+    gtest_discover_tests(${program} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
+  endforeach()
 endfunction()

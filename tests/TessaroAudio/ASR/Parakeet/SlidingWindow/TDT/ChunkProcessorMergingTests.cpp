@@ -8,7 +8,7 @@
 #include <vector>
 
 namespace tessaro {
-void PrintTo(const ChunkToken& t, std::ostream* os) { *os << t.token << "@" << t.timestamp; }
+static void PrintTo(const ChunkToken& t, std::ostream* os) { *os << t.token << "@" << t.timestamp; }
 }  // namespace tessaro
 
 namespace {
