@@ -68,6 +68,33 @@ TEST(CardinalReader, ReadsGrammaticalNumbersYearsAndDigitStrings) {
   for (const ReadingCase& c : cases) EXPECT_EQ(cardinal::words_to_number(c.spoken), c.value) << c.spoken;
 }
 
+// "and" joins the rest of a number after "hundred" or a scale word; "a" is
+// one before them. Anywhere else they stand between two numbers, or
+// between a number and other words, and nothing is one number.
+TEST(CardinalReader, ReadsAndAndAOnlyInsideOneNumber) {
+  const std::vector<ReadingCase> cases{
+      {"one hundred and five", 105},
+      {"two thousand and twenty", 2020},
+      {"one million and one", 1'000'001},
+      {"nineteen hundred and five", 1905},
+      {"one thousand and a hundred", 1100},
+      {"a million", 1'000'000},
+      {"five and six", std::nullopt},
+      {"one and two", std::nullopt},
+      {"twenty and one", std::nullopt},
+      {"and one", std::nullopt},
+      {"one hundred and", std::nullopt},
+      {"one hundred and thousand", std::nullopt},
+      {"five a", std::nullopt},
+      {"a five", std::nullopt},
+      {"one a hundred", std::nullopt},
+  };
+  for (const ReadingCase& c : cases) {
+    EXPECT_EQ(cardinal::words_to_number(c.spoken), c.value) << c.spoken;
+    EXPECT_EQ(cardinal::words_to_number_aviation(c.spoken), c.value) << c.spoken;
+  }
+}
+
 TEST(CardinalReader, GivesNothingPastTheSignedRangeInsteadOfWrapping) {
   // Every "hundred" multiplies the group: 10^38 fits, 10^40 does not.
   std::string hundreds = "one";

@@ -57,10 +57,35 @@ std::optional<std::int64_t> lookup(const Table& table, std::string_view word) {
 
 bool isScale(std::string_view word) { return SCALES().contains(word); }
 
+bool isUnitOrTens(std::string_view word) { return ONES().contains(word) || TENS().contains(word); }
+
+// Whether every "a" and "and" of `words` stands inside one number. "and"
+// joins a group to the rest of its number only after "hundred" or a scale
+// word ("one hundred and five", "two thousand and twenty"); "a" counts one
+// only before "hundred" or a scale word, at the start or after such an "and"
+// ("a thousand"). Anywhere else they stand between two numbers ("five and
+// six", "pick one and two") or between a number and other words, and the
+// words are no single number.
+bool joinersInsideOneNumber(std::span<const std::string_view> words) {
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    const bool hasNext = i + 1 < words.size();
+    if (words[i] == "and") {
+      if (i == 0 || !isScale(words[i - 1]) || !hasNext) return false;
+      if (!isUnitOrTens(words[i + 1]) && words[i + 1] != "a") return false;
+    } else if (words[i] == "a") {
+      if (i > 0 && words[i - 1] != "and") return false;
+      if (!hasNext || !isScale(words[i + 1])) return false;
+    }
+  }
+  return true;
+}
+
 // The words every reading sees: `lower` split at white space, with "a" and
-// "and" dropped. The views point into `lower`.
-std::vector<std::string_view> numberWords(std::string_view lower) {
+// "and" dropped once they are known to join one number; nothing when they
+// do not. The views point into `lower`.
+std::optional<std::vector<std::string_view>> numberWords(std::string_view lower) {
   std::vector<std::string_view> words = unicode::splitWhiteSpace(lower);
+  if (!joinersInsideOneNumber(words)) return std::nullopt;
   std::erase_if(words, [](std::string_view w) { return w == "a" || w == "and"; });
   return words;
 }
@@ -141,6 +166,10 @@ std::optional<Value> readWords(Words words) {
 
 }  // namespace
 
+bool is_tens_word(std::string_view word) { return TENS().contains(word); }
+
+bool is_scale_word(std::string_view word) { return isScale(word); }
+
 std::optional<char> single_digit_char(std::string_view word) {
   static constexpr std::string_view kDigitWords[] = {"zero", "one", "two",   "three", "four",
                                                      "five", "six", "seven", "eight", "nine"};
@@ -181,14 +210,16 @@ std::optional<Value> grammatical_words_to_number(Words words) {
 
 std::optional<Value> words_to_number(std::string_view text) {
   const std::string lower = unicode::toLowerFull(text);
-  const std::vector<std::string_view> words = numberWords(lower);
-  return readWords(words);
+  const std::optional<std::vector<std::string_view>> words = numberWords(lower);
+  if (!words) return std::nullopt;
+  return readWords(*words);
 }
 
 std::optional<Value> words_to_number_aviation(std::string_view text) {
   const std::string lower = unicode::toLowerFull(text);
-  const std::vector<std::string_view> words = numberWords(lower);
-  if (words.empty()) return std::nullopt;
+  const std::optional<std::vector<std::string_view>> read = numberWords(lower);
+  if (!read || read->empty()) return std::nullopt;
+  const std::vector<std::string_view>& words = *read;
   if (words.size() >= 2 && allDigitWords(words)) return digitString(words);
   if (std::any_of(words.begin(), words.end(), isScale)) return grammatical_words_to_number(words);
   std::vector<std::int64_t> groups;
