@@ -179,3 +179,23 @@ TEST(CardinalReader, ReadsBackEveryNumberTheWrittenToSpokenSideSays) {
     }
   }
 }
+
+// Inside a group a unit follows only a tens word or "hundred", and a tens
+// word only "hundred": numbers below a hundred that do not compose are digit
+// groups, never their sum.
+TEST(CardinalReader, ReadsNumbersThatDoNotComposeAsDigitGroups) {
+  const std::vector<ReadingCase> cases{
+      {"twenty twenty", 2020},
+      {"nineteen eighty four", 1984},
+      {"ten fifteen", 1015},
+      {"one twenty five", 125},
+      {"twenty eleven", 2011},
+      {"twenty five", 25},
+      {"one hundred twenty five", 125},
+      {"twenty one hundred", 2100},
+      {"two thousand twenty", 2020},
+      {"two thousand twenty twenty", std::nullopt},
+      {"five hundred six seven", std::nullopt},
+  };
+  for (const ReadingCase& c : cases) EXPECT_EQ(cardinal::words_to_number(c.spoken), c.value) << c.spoken;
+}

@@ -108,24 +108,35 @@ std::optional<std::int64_t> centuryValue(std::string_view word) {
 }
 
 // Groups below a thousand summed into a running total at each scale word.
+// Inside a group a unit follows only a tens word ("twenty five"), "hundred"
+// or nothing, and a tens word only "hundred" or nothing: "twenty twenty" or
+// "ten fifteen" are two numbers, not their sum.
 std::optional<Value> generalReading(Words words) {
+  enum class Last { nothing, unit, tens, hundred };
   Value total = 0;
   Value group = 0;
+  Last last = Last::nothing;
   bool found = false;
   for (std::string_view w : words) {
     std::optional<Value> next;
     if (const std::optional<std::int64_t> v = lookup(ONES(), w)) {
+      const bool endsTens = last == Last::tens && *v >= 1 && *v <= 9;
+      if (last != Last::nothing && last != Last::hundred && !endsTens) return std::nullopt;
       next = int128::add(group, *v);
       if (!next) return std::nullopt;
       group = *next;
+      last = Last::unit;
     } else if (const std::optional<std::int64_t> t = lookup(TENS(), w)) {
+      if (last != Last::nothing && last != Last::hundred) return std::nullopt;
       next = int128::add(group, *t);
       if (!next) return std::nullopt;
       group = *next;
+      last = Last::tens;
     } else if (w == "hundred") {
       next = int128::multiply(std::max<Value>(group, 1), 100);
       if (!next) return std::nullopt;
       group = *next;
+      last = Last::hundred;
     } else if (const auto s = SCALES().find(w); s != SCALES().end() && s->second > 999) {
       const std::optional<Value> scaled = int128::multiply(s->second, std::max<Value>(group, 1));
       if (!scaled) return std::nullopt;
@@ -133,6 +144,7 @@ std::optional<Value> generalReading(Words words) {
       if (!next) return std::nullopt;
       total = *next;
       group = 0;
+      last = Last::nothing;
     } else {
       return std::nullopt;
     }
@@ -140,6 +152,34 @@ std::optional<Value> generalReading(Words words) {
   }
   if (!found) return std::nullopt;
   return int128::add(total, group);
+}
+
+// Numbers below a hundred spoken one after another, written one after
+// another: "one twenty five" 125, "nineteen eighty four" 1984, "twenty
+// twenty" 2020. Nothing for any other word, and for one group alone.
+std::optional<Value> digitGroups(Words words) {
+  std::string digits;
+  std::size_t groups = 0;
+  for (std::size_t i = 0; i < words.size(); ++groups) {
+    if (const std::optional<std::int64_t> t = lookup(TENS(), words[i])) {
+      const std::optional<std::int64_t> unit =
+          i + 1 < words.size() ? lookup(ONES(), words[i + 1]) : std::optional<std::int64_t>{};
+      if (unit && *unit >= 1 && *unit <= 9) {
+        digits += std::to_string(*t + *unit);
+        i += 2;
+      } else {
+        digits += std::to_string(*t);
+        i += 1;
+      }
+    } else if (const std::optional<std::int64_t> v = lookup(ONES(), words[i])) {
+      digits += std::to_string(*v);
+      i += 1;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (groups < 2) return std::nullopt;
+  return int128::fromDigits(digits);
 }
 
 // The grammatical reading where the year form with a rest ("nineteen hundred
@@ -161,7 +201,8 @@ bool startsYearWithRest(Words words) {
 std::optional<Value> readWords(Words words) {
   if (words.empty()) return std::nullopt;
   if (words.size() >= 2 && allDigitWords(words)) return digitString(words);
-  return grammatical_words_to_number(words);
+  if (std::optional<Value> value = grammatical_words_to_number(words)) return value;
+  return digitGroups(words);
 }
 
 }  // namespace
@@ -222,29 +263,8 @@ std::optional<Value> words_to_number_aviation(std::string_view text) {
   const std::vector<std::string_view>& words = *read;
   if (words.size() >= 2 && allDigitWords(words)) return digitString(words);
   if (std::any_of(words.begin(), words.end(), isScale)) return grammatical_words_to_number(words);
-  std::vector<std::int64_t> groups;
-  for (std::size_t i = 0; i < words.size();) {
-    if (const std::optional<std::int64_t> t = lookup(TENS(), words[i])) {
-      const std::optional<std::int64_t> unit =
-          i + 1 < words.size() ? lookup(ONES(), words[i + 1]) : std::optional<std::int64_t>{};
-      if (unit && *unit >= 1 && *unit <= 9) {
-        groups.push_back(*t + *unit);
-        i += 2;
-      } else {
-        groups.push_back(*t);
-        i += 1;
-      }
-    } else if (const std::optional<std::int64_t> v = lookup(ONES(), words[i])) {
-      groups.push_back(*v);
-      i += 1;
-    } else {
-      return grammatical_words_to_number(words);
-    }
-  }
-  if (groups.size() == 1) return grammatical_words_to_number(words);
-  std::string digits;
-  for (std::int64_t g : groups) digits += std::to_string(g);
-  return int128::fromDigits(digits);
+  if (std::optional<Value> value = digitGroups(words)) return value;
+  return grammatical_words_to_number(words);
 }
 
 std::optional<std::string> parse_with_reading(std::string_view text, Reading reading) {

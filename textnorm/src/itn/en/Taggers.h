@@ -23,9 +23,10 @@ namespace cardinal {
 using Reading = std::optional<Value> (*)(std::string_view);
 
 // The grammatical reading of a whole text ("two hundred twenty five" 225),
-// with digit words in a row read as a digit string ("one two three" 123).
-// "and" and "a" belong to a number only inside it ("a hundred and five"):
-// "five and six" is two numbers and reads as nothing.
+// with digit words in a row read as a digit string ("one two three" 123) and
+// numbers below a hundred that do not compose read as digit groups ("twenty
+// twenty" 2020, not 40). "and" and "a" belong to a number only inside it
+// ("a hundred and five"): "five and six" is two numbers and reads as nothing.
 std::optional<Value> words_to_number(std::string_view text);
 // The grammatical reading of lower-case words, "a" and "and" already gone.
 std::optional<Value> grammatical_words_to_number(std::span<const std::string_view> words);
