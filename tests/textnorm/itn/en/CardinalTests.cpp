@@ -36,8 +36,10 @@ TEST(CardinalReader, ReadsGrammaticalNumbersYearsAndDigitStrings) {
       {"hundred", 100},
       {"three lakh", 300'000},
       {"two crore", 20'000'000},
-      {"two thousand million", 1'002'000},
-      {"fifteen hundred thousand", 2500},
+      {"two thousand million", 2'000'000'000},
+      {"one hundred thousand million", 100'000'000'000},
+      {"fifteen hundred thousand", 1'500'000},
+      {"twelve hundred million", 1'200'000'000},
       {"a thousand", 1000},
       {"a hundred and five", 105},
       {"and", std::nullopt},
@@ -107,7 +109,7 @@ TEST(CardinalReader, GivesNothingPastTheSignedRangeInsteadOfWrapping) {
   EXPECT_EQ(cardinal::words_to_number(eightHundreds + " sextillion"), pow10(37));
   EXPECT_EQ(cardinal::words_to_number(eightHundreds + " hundred hundred sextillion"), std::nullopt);
   EXPECT_EQ(cardinal::words_to_number("nine hundred ninety nine sextillion"), 999 * pow10(21));
-  // Scale groups are summed, not compared: no overflow from repetition alone.
+  // A scale word repeated adds its group again: no overflow from repetition alone.
   EXPECT_EQ(cardinal::words_to_number("one sextillion sextillion"), 2 * pow10(21));
 }
 

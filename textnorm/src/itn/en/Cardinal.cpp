@@ -138,9 +138,15 @@ std::optional<Value> generalReading(Words words) {
       group = *next;
       last = Last::hundred;
     } else if (const auto s = SCALES().find(w); s != SCALES().end() && s->second > 999) {
-      const std::optional<Value> scaled = int128::multiply(s->second, std::max<Value>(group, 1));
-      if (!scaled) return std::nullopt;
-      next = int128::add(total, *scaled);
+      if (group == 0 && total > 0 && total < s->second) {
+        // A larger scale right after a smaller one scales the whole number
+        // before it: "two thousand million" is two billion.
+        next = int128::multiply(total, s->second);
+      } else {
+        const std::optional<Value> scaled = int128::multiply(s->second, std::max<Value>(group, 1));
+        if (!scaled) return std::nullopt;
+        next = int128::add(total, *scaled);
+      }
       if (!next) return std::nullopt;
       total = *next;
       group = 0;
@@ -193,8 +199,11 @@ std::optional<Value> readingWithoutYearRest(Words words) {
   return generalReading(words);
 }
 
+// "nineteen hundred" and a rest below a thousand: "fifteen hundred thousand"
+// is fifteen hundred thousands, no year.
 bool startsYearWithRest(Words words) {
-  return words.size() > 2 && words[1] == "hundred" && centuryValue(words[0]).has_value();
+  return words.size() > 2 && words[1] == "hundred" && centuryValue(words[0]).has_value() &&
+         std::none_of(words.begin() + 2, words.end(), [](std::string_view w) { return isScale(w) && w != "hundred"; });
 }
 
 // words_to_number on words already split.
