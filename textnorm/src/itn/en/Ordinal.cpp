@@ -85,7 +85,9 @@ std::optional<Value> value(std::string_view text) {
     if (!before) return std::nullopt;
     // A scale ordinal names the whole number with its last scale: "one
     // thousand two hundredth" is the 1200th.
-    if (table == &ORDINAL_SCALES()) return cardinal::words_to_number(prefix + " " + std::string(last.substr(0, last.size() - 2)));
+    if (table == &ORDINAL_SCALES()) {
+      return cardinal::words_to_number(prefix + " " + std::string(last.substr(0, last.size() - 2)));
+    }
     const std::string_view lastBefore = unicode::splitWhiteSpace(prefix).back();
     if (!composes(lastBefore, table, it->second)) return std::nullopt;
     return int128::add(*before, it->second);
@@ -101,7 +103,8 @@ std::optional<std::string> parse(std::string_view text) {
   if (words.size() < 2) return std::nullopt;
   const std::string last = unicode::toLowerFull(words.back());
   if (!ORDINAL_ONES().contains(last) && !ORDINAL_TENS().contains(last)) return std::nullopt;
-  const std::optional<Value> count = cardinal::words_to_number(edit::join(std::span(words).first(words.size() - 1), " "));
+  const std::optional<Value> count =
+      cardinal::words_to_number(edit::join(std::span(words).first(words.size() - 1), " "));
   if (!count) return std::nullopt;
   return int128::toDecimal(*count) + " " + std::string(words.back());
 }
