@@ -60,7 +60,8 @@ struct SpanRow {
 };
 
 // Money and measure come before date and time here; the word and telephone
-// taggers read whole expressions only. The scores would break ties between
+// taggers read whole expressions only, and the electronic row leaves the
+// words before an e-mail address to the rows that read them. The scores would break ties between
 // equally long spans, which the longest-first search never has.
 constexpr std::array<SpanRow, 12> kSpanChain{{
     {custom_rules::parse, 110, SpanRow::When::always},
@@ -71,7 +72,7 @@ constexpr std::array<SpanRow, 12> kSpanChain{{
     {en::cardinal::parse_aviation, 89, SpanRow::When::digitByDigit},
     {en::date::parse, 88, SpanRow::When::always},
     {en::time::parse, 85, SpanRow::When::always},
-    {en::electronic::parse, 82, SpanRow::When::always},
+    {en::electronic::parse_address_first, 82, SpanRow::When::always},
     {en::decimal::parse, 80, SpanRow::When::always},
     {en::ordinal::parse, 75, SpanRow::When::notKeptSecond},
     {en::cardinal::parse, 70, SpanRow::When::wholeNumbers},

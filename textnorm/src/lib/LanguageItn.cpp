@@ -8,6 +8,7 @@
 #include "textnorm/src/itn/ja/Passes.h"
 #include "textnorm/src/itn/zh/Passes.h"
 #include "textnorm/src/lib/EnglishItn.h"
+#include "textnorm/src/text/TextEdits.h"
 #include "textnorm/src/unicode/CaseMapping.h"
 #include "textnorm/src/unicode/WhiteSpace.h"
 
@@ -68,14 +69,16 @@ std::optional<std::string> withChain(Chain chain, std::string_view text) {
   return std::nullopt;
 }
 
-// A number word of 10 or more before one other word: "vingt-deux pommes"
-// is "22 pommes".
+// A number of 10 or more before one other word: "vingt-deux pommes" and
+// "vingt deux pommes" are "22 pommes".
 std::optional<std::string> frenchCountedWord(std::string_view text) {
   const std::vector<std::string_view> words = unicode::splitWhiteSpace(text);
-  if (words.size() != 2) return std::nullopt;
-  const std::optional<int128::Value> value = fr::cardinal::words_to_number(unicode::toLowerFull(words[0]));
+  if (words.size() < 2) return std::nullopt;
+  const std::string number = unicode::toLowerFull(edit::join(std::span(words).first(words.size() - 1), " "));
+  if (words.size() > 2 && !fr::cardinal::is_compound_below_hundred(number)) return std::nullopt;
+  const std::optional<int128::Value> value = fr::cardinal::words_to_number(number);
   if (!value || *value < 10) return std::nullopt;
-  return int128::toDecimal(*value) + " " + std::string(words[1]);
+  return int128::toDecimal(*value) + " " + std::string(words.back());
 }
 
 }  // namespace

@@ -3,8 +3,8 @@
 // Inverse text normalization by language: one spoken expression in the
 // language of a two-letter code to its written form. German, Spanish and
 // French ask their chains of taggers, custom rules first, and retry once with
-// a trailing punctuation mark set aside; French then reads a number word
-// before one other word. Hindi runs its whole-text passes on the text with
+// a trailing punctuation mark set aside; French then reads a number before
+// one other word. Hindi runs its whole-text passes on the text with
 // its nukta letters decomposed, Japanese and Chinese their passes on the
 // trimmed text.
 // Every other code is English. No entry fails.

@@ -36,8 +36,10 @@ TEST(CardinalReader, ReadsGrammaticalNumbersYearsAndDigitStrings) {
       {"hundred", 100},
       {"three lakh", 300'000},
       {"two crore", 20'000'000},
-      {"two thousand million", 1'002'000},
-      {"fifteen hundred thousand", 2500},
+      {"two thousand million", 2'000'000'000},
+      {"one hundred thousand million", 100'000'000'000},
+      {"fifteen hundred thousand", 1'500'000},
+      {"twelve hundred million", 1'200'000'000},
       {"a thousand", 1000},
       {"a hundred and five", 105},
       {"and", std::nullopt},
@@ -68,6 +70,33 @@ TEST(CardinalReader, ReadsGrammaticalNumbersYearsAndDigitStrings) {
   for (const ReadingCase& c : cases) EXPECT_EQ(cardinal::words_to_number(c.spoken), c.value) << c.spoken;
 }
 
+// "and" joins the rest of a number after "hundred" or a scale word; "a" is
+// one before them. Anywhere else they stand between two numbers, or
+// between a number and other words, and nothing is one number.
+TEST(CardinalReader, ReadsAndAndAOnlyInsideOneNumber) {
+  const std::vector<ReadingCase> cases{
+      {"one hundred and five", 105},
+      {"two thousand and twenty", 2020},
+      {"one million and one", 1'000'001},
+      {"nineteen hundred and five", 1905},
+      {"one thousand and a hundred", 1100},
+      {"a million", 1'000'000},
+      {"five and six", std::nullopt},
+      {"one and two", std::nullopt},
+      {"twenty and one", std::nullopt},
+      {"and one", std::nullopt},
+      {"one hundred and", std::nullopt},
+      {"one hundred and thousand", std::nullopt},
+      {"five a", std::nullopt},
+      {"a five", std::nullopt},
+      {"one a hundred", std::nullopt},
+  };
+  for (const ReadingCase& c : cases) {
+    EXPECT_EQ(cardinal::words_to_number(c.spoken), c.value) << c.spoken;
+    EXPECT_EQ(cardinal::words_to_number_aviation(c.spoken), c.value) << c.spoken;
+  }
+}
+
 TEST(CardinalReader, GivesNothingPastTheSignedRangeInsteadOfWrapping) {
   // Every "hundred" multiplies the group: 10^38 fits, 10^40 does not.
   std::string hundreds = "one";
@@ -80,7 +109,7 @@ TEST(CardinalReader, GivesNothingPastTheSignedRangeInsteadOfWrapping) {
   EXPECT_EQ(cardinal::words_to_number(eightHundreds + " sextillion"), pow10(37));
   EXPECT_EQ(cardinal::words_to_number(eightHundreds + " hundred hundred sextillion"), std::nullopt);
   EXPECT_EQ(cardinal::words_to_number("nine hundred ninety nine sextillion"), 999 * pow10(21));
-  // Scale groups are summed, not compared: no overflow from repetition alone.
+  // A scale word repeated adds its group again: no overflow from repetition alone.
   EXPECT_EQ(cardinal::words_to_number("one sextillion sextillion"), 2 * pow10(21));
 }
 
@@ -151,4 +180,24 @@ TEST(CardinalReader, ReadsBackEveryNumberTheWrittenToSpokenSideSays) {
       ASSERT_EQ(cardinal::parse("minus " + plain), "-" + std::to_string(n)) << plain;
     }
   }
+}
+
+// Inside a group a unit follows only a tens word or "hundred", and a tens
+// word only "hundred": numbers below a hundred that do not compose are digit
+// groups, never their sum.
+TEST(CardinalReader, ReadsNumbersThatDoNotComposeAsDigitGroups) {
+  const std::vector<ReadingCase> cases{
+      {"twenty twenty", 2020},
+      {"nineteen eighty four", 1984},
+      {"ten fifteen", 1015},
+      {"one twenty five", 125},
+      {"twenty eleven", 2011},
+      {"twenty five", 25},
+      {"one hundred twenty five", 125},
+      {"twenty one hundred", 2100},
+      {"two thousand twenty", 2020},
+      {"two thousand twenty twenty", std::nullopt},
+      {"five hundred six seven", std::nullopt},
+  };
+  for (const ReadingCase& c : cases) EXPECT_EQ(cardinal::words_to_number(c.spoken), c.value) << c.spoken;
 }

@@ -11,7 +11,7 @@ TEST(ItnElectronicTagger, WritesMailAddressesUrlsAndDomains) {
   const std::vector<ItnCase> cases{
       {"john dot smith at example dot com", "john.smith@example.com"},
       {"John at Example dot com", "John@Example.com"},
-      {"john smith at example dot com", "johnsmith@example.com"},
+      {"john smith at example dot com", "john smith@example.com"},
       {"j o h n at example dot com", "j0hn@example.com"},
       {"john underscore smith two at example dot com", "john_smith2@example.com"},
       {"mr.smith one at example dot com", "mr.smith 1@example.com"},
@@ -40,6 +40,28 @@ TEST(ItnElectronicTagger, WritesMailAddressesUrlsAndDomains) {
       {"", std::nullopt},
   };
   for (const ItnCase& c : cases) EXPECT_EQ(electronic::parse(c.spoken), c.written) << c.spoken;
+}
+
+// The address is the spelled word, or the words that "dot", "underscore",
+// "dash" or "hyphen" join, right before the "at" a domain follows; every
+// word before it is kept as spoken.
+TEST(ItnElectronicTagger, MailAddressIsTheSpelledWordsBeforeTheAtOfADomain) {
+  const std::vector<ItnCase> cases{
+      {"email me at john at example dot com", "email me at john@example.com"},
+      {"send it to john smith at example dot com", "send it to john smith@example.com"},
+      {"write to john dot smith at example dot com", "write to john.smith@example.com"},
+      {"write to mary dash ann underscore lee at example dot com", "write to mary-ann_lee@example.com"},
+      {"write to j o h n at example dot com", "write to j0hn@example.com"},
+      {"write to agent seven at example dot com", "write to agent7@example.com"},
+      {"write to seven at example dot com", "write to 7@example.com"},
+      {"look at the dot com boom", std::nullopt},
+      {"meet at home at the dot com party", std::nullopt},
+  };
+  for (const ItnCase& c : cases) EXPECT_EQ(electronic::parse(c.spoken), c.written) << c.spoken;
+  EXPECT_EQ(electronic::parse_address_first("email me at john at example dot com"), std::nullopt);
+  EXPECT_EQ(electronic::parse_address_first("john dot smith at example dot com is mine"),
+            "john.smith@example.com is mine");
+  EXPECT_EQ(electronic::parse_address_first("example dot com"), "example.com");
 }
 
 TEST(ItnElectronicTagger, CutsTheTextAsTypedWhereLowerCasingChangesLengths) {

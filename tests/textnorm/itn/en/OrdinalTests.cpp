@@ -19,7 +19,9 @@ TEST(ItnOrdinalTagger, WritesDigitsWithTheirSuffix) {
       {"one hundred and first", "101st"},
       {"hundredth", "100th"},
       {"two hundredth", "200th"},
-      {"one thousand two hundredth", "100200th"},
+      {"one thousand two hundredth", "1200th"},
+      {"two thousandth", "2000th"},
+      {"a hundred and first", "101st"},
       {"zeroth", "0th"},
       {"  Twenty  First ", "21st"},
       {"a hundredth", std::nullopt},
@@ -29,6 +31,27 @@ TEST(ItnOrdinalTagger, WritesDigitsWithTheirSuffix) {
       {"", std::nullopt},
   };
   for (const ItnCase& c : cases) EXPECT_EQ(ordinal::parse(c.spoken), c.written) << c.spoken;
+}
+
+// An ordinal word continues a number only after a tens word ("twenty first")
+// or a hundred or scale word; after a whole number it is what that number
+// counts: seconds, or shares.
+TEST(ItnOrdinalTagger, NumberBeforeAnOrdinalWordThatCannotContinueItCountsTheWord) {
+  const std::vector<ItnCase> cases{
+      {"one second", "1 second"},
+      {"twenty one second", "21 second"},
+      {"One Second", "1 Second"},
+      {"one third", "1 third"},
+      {"five twentieth", "5 twentieth"},
+      {"twenty twentieth", "20 twentieth"},
+      {"twenty eleventh", "20 eleventh"},
+      {"one hundred second", "102nd"},
+      {"a second", std::nullopt},
+      {"hello second", std::nullopt},
+  };
+  for (const ItnCase& c : cases) EXPECT_EQ(ordinal::parse(c.spoken), c.written) << c.spoken;
+  EXPECT_EQ(ordinal::value("one second"), std::nullopt);
+  EXPECT_EQ(ordinal::value("twenty second"), 22);
 }
 
 TEST(ItnOrdinalTagger, GivesNothingWhenTheValueLeavesTheRange) {

@@ -1,4 +1,6 @@
 #include "textnorm/src/itn/fr/Taggers.h"
+#include "textnorm/src/lib/LanguageItn.h"
+#include "textnorm/src/lib/LanguageTn.h"
 #include "textnorm/src/tn/fr/NumberWords.h"
 
 #include <gtest/gtest.h>
@@ -6,6 +8,7 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -39,4 +42,18 @@ TEST(ItnFrRoundTrip, ReadsBackTheEdges) {
     expectRoundTrip(n);
   }
   EXPECT_EQ(textnorm::itn::fr::cardinal::words_to_number(textnorm::tn::fr::number_to_words(0)), std::nullopt);
+}
+
+// Written forms that the written-to-spoken code route speaks and the French
+// route writes back as they were.
+TEST(ItnFrRoundTrip, WritesBackWhatTheCodeRouteSays) {
+  const std::vector<std::string> written{
+      "22", "70", "71", "80", "97", "1984", "2024", "-22", "3,14", "12,5",
+      "5 €", "3,50 €", "1 000 €", "5 kg", "2,5 kg",
+      "5 janvier 2024", "1ᵉʳ mai", "14 h 30", "22 pommes",
+  };
+  for (const std::string& w : written) {
+    const std::string spoken = textnorm::lib::tn_normalize_lang(w, "fr");
+    EXPECT_EQ(textnorm::lib::normalize_with_lang(spoken, "fr"), w) << spoken;
+  }
 }

@@ -57,10 +57,35 @@ std::optional<std::int64_t> lookup(const Table& table, std::string_view word) {
 
 bool isScale(std::string_view word) { return SCALES().contains(word); }
 
+bool isUnitOrTens(std::string_view word) { return ONES().contains(word) || TENS().contains(word); }
+
+// Whether every "a" and "and" of `words` stands inside one number. "and"
+// joins a group to the rest of its number only after "hundred" or a scale
+// word ("one hundred and five", "two thousand and twenty"); "a" counts one
+// only before "hundred" or a scale word, at the start or after such an "and"
+// ("a thousand"). Anywhere else they stand between two numbers ("five and
+// six", "pick one and two") or between a number and other words, and the
+// words are no single number.
+bool joinersInsideOneNumber(std::span<const std::string_view> words) {
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    const bool hasNext = i + 1 < words.size();
+    if (words[i] == "and") {
+      if (i == 0 || !isScale(words[i - 1]) || !hasNext) return false;
+      if (!isUnitOrTens(words[i + 1]) && words[i + 1] != "a") return false;
+    } else if (words[i] == "a") {
+      if (i > 0 && words[i - 1] != "and") return false;
+      if (!hasNext || !isScale(words[i + 1])) return false;
+    }
+  }
+  return true;
+}
+
 // The words every reading sees: `lower` split at white space, with "a" and
-// "and" dropped. The views point into `lower`.
-std::vector<std::string_view> numberWords(std::string_view lower) {
+// "and" dropped once they are known to join one number; nothing when they
+// do not. The views point into `lower`.
+std::optional<std::vector<std::string_view>> numberWords(std::string_view lower) {
   std::vector<std::string_view> words = unicode::splitWhiteSpace(lower);
+  if (!joinersInsideOneNumber(words)) return std::nullopt;
   std::erase_if(words, [](std::string_view w) { return w == "a" || w == "and"; });
   return words;
 }
@@ -83,31 +108,49 @@ std::optional<std::int64_t> centuryValue(std::string_view word) {
 }
 
 // Groups below a thousand summed into a running total at each scale word.
+// Inside a group a unit follows only a tens word ("twenty five"), "hundred"
+// or nothing, and a tens word only "hundred" or nothing: "twenty twenty" or
+// "ten fifteen" are two numbers, not their sum.
 std::optional<Value> generalReading(Words words) {
+  enum class Last { nothing, unit, tens, hundred };
   Value total = 0;
   Value group = 0;
+  Last last = Last::nothing;
   bool found = false;
   for (std::string_view w : words) {
     std::optional<Value> next;
     if (const std::optional<std::int64_t> v = lookup(ONES(), w)) {
+      const bool endsTens = last == Last::tens && *v >= 1 && *v <= 9;
+      if (last != Last::nothing && last != Last::hundred && !endsTens) return std::nullopt;
       next = int128::add(group, *v);
       if (!next) return std::nullopt;
       group = *next;
+      last = Last::unit;
     } else if (const std::optional<std::int64_t> t = lookup(TENS(), w)) {
+      if (last != Last::nothing && last != Last::hundred) return std::nullopt;
       next = int128::add(group, *t);
       if (!next) return std::nullopt;
       group = *next;
+      last = Last::tens;
     } else if (w == "hundred") {
       next = int128::multiply(std::max<Value>(group, 1), 100);
       if (!next) return std::nullopt;
       group = *next;
+      last = Last::hundred;
     } else if (const auto s = SCALES().find(w); s != SCALES().end() && s->second > 999) {
-      const std::optional<Value> scaled = int128::multiply(s->second, std::max<Value>(group, 1));
-      if (!scaled) return std::nullopt;
-      next = int128::add(total, *scaled);
+      if (group == 0 && total > 0 && total < s->second) {
+        // A larger scale right after a smaller one scales the whole number
+        // before it: "two thousand million" is two billion.
+        next = int128::multiply(total, s->second);
+      } else {
+        const std::optional<Value> scaled = int128::multiply(s->second, std::max<Value>(group, 1));
+        if (!scaled) return std::nullopt;
+        next = int128::add(total, *scaled);
+      }
       if (!next) return std::nullopt;
       total = *next;
       group = 0;
+      last = Last::nothing;
     } else {
       return std::nullopt;
     }
@@ -115,6 +158,34 @@ std::optional<Value> generalReading(Words words) {
   }
   if (!found) return std::nullopt;
   return int128::add(total, group);
+}
+
+// Numbers below a hundred spoken one after another, written one after
+// another: "one twenty five" 125, "nineteen eighty four" 1984, "twenty
+// twenty" 2020. Nothing for any other word, and for one group alone.
+std::optional<Value> digitGroups(Words words) {
+  std::string digits;
+  std::size_t groups = 0;
+  for (std::size_t i = 0; i < words.size(); ++groups) {
+    if (const std::optional<std::int64_t> t = lookup(TENS(), words[i])) {
+      const std::optional<std::int64_t> unit =
+          i + 1 < words.size() ? lookup(ONES(), words[i + 1]) : std::optional<std::int64_t>{};
+      if (unit && *unit >= 1 && *unit <= 9) {
+        digits += std::to_string(*t + *unit);
+        i += 2;
+      } else {
+        digits += std::to_string(*t);
+        i += 1;
+      }
+    } else if (const std::optional<std::int64_t> v = lookup(ONES(), words[i])) {
+      digits += std::to_string(*v);
+      i += 1;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (groups < 2) return std::nullopt;
+  return int128::fromDigits(digits);
 }
 
 // The grammatical reading where the year form with a rest ("nineteen hundred
@@ -128,18 +199,26 @@ std::optional<Value> readingWithoutYearRest(Words words) {
   return generalReading(words);
 }
 
+// "nineteen hundred" and a rest below a thousand: "fifteen hundred thousand"
+// is fifteen hundred thousands, no year.
 bool startsYearWithRest(Words words) {
-  return words.size() > 2 && words[1] == "hundred" && centuryValue(words[0]).has_value();
+  return words.size() > 2 && words[1] == "hundred" && centuryValue(words[0]).has_value() &&
+         std::none_of(words.begin() + 2, words.end(), [](std::string_view w) { return isScale(w) && w != "hundred"; });
 }
 
 // words_to_number on words already split.
 std::optional<Value> readWords(Words words) {
   if (words.empty()) return std::nullopt;
   if (words.size() >= 2 && allDigitWords(words)) return digitString(words);
-  return grammatical_words_to_number(words);
+  if (std::optional<Value> value = grammatical_words_to_number(words)) return value;
+  return digitGroups(words);
 }
 
 }  // namespace
+
+bool is_tens_word(std::string_view word) { return TENS().contains(word); }
+
+bool is_scale_word(std::string_view word) { return isScale(word); }
 
 std::optional<char> single_digit_char(std::string_view word) {
   static constexpr std::string_view kDigitWords[] = {"zero", "one", "two",   "three", "four",
@@ -181,39 +260,20 @@ std::optional<Value> grammatical_words_to_number(Words words) {
 
 std::optional<Value> words_to_number(std::string_view text) {
   const std::string lower = unicode::toLowerFull(text);
-  const std::vector<std::string_view> words = numberWords(lower);
-  return readWords(words);
+  const std::optional<std::vector<std::string_view>> words = numberWords(lower);
+  if (!words) return std::nullopt;
+  return readWords(*words);
 }
 
 std::optional<Value> words_to_number_aviation(std::string_view text) {
   const std::string lower = unicode::toLowerFull(text);
-  const std::vector<std::string_view> words = numberWords(lower);
-  if (words.empty()) return std::nullopt;
+  const std::optional<std::vector<std::string_view>> read = numberWords(lower);
+  if (!read || read->empty()) return std::nullopt;
+  const std::vector<std::string_view>& words = *read;
   if (words.size() >= 2 && allDigitWords(words)) return digitString(words);
   if (std::any_of(words.begin(), words.end(), isScale)) return grammatical_words_to_number(words);
-  std::vector<std::int64_t> groups;
-  for (std::size_t i = 0; i < words.size();) {
-    if (const std::optional<std::int64_t> t = lookup(TENS(), words[i])) {
-      const std::optional<std::int64_t> unit =
-          i + 1 < words.size() ? lookup(ONES(), words[i + 1]) : std::optional<std::int64_t>{};
-      if (unit && *unit >= 1 && *unit <= 9) {
-        groups.push_back(*t + *unit);
-        i += 2;
-      } else {
-        groups.push_back(*t);
-        i += 1;
-      }
-    } else if (const std::optional<std::int64_t> v = lookup(ONES(), words[i])) {
-      groups.push_back(*v);
-      i += 1;
-    } else {
-      return grammatical_words_to_number(words);
-    }
-  }
-  if (groups.size() == 1) return grammatical_words_to_number(words);
-  std::string digits;
-  for (std::int64_t g : groups) digits += std::to_string(g);
-  return int128::fromDigits(digits);
+  if (std::optional<Value> value = digitGroups(words)) return value;
+  return grammatical_words_to_number(words);
 }
 
 std::optional<std::string> parse_with_reading(std::string_view text, Reading reading) {

@@ -209,13 +209,9 @@ std::optional<std::string> find_month(std::string_view word) {
 }
 
 std::optional<std::string> parse_day_of_month(std::string_view words) {
-  const std::optional<std::string> ordinal = ordinal::parse(words);
-  if (!ordinal) return std::nullopt;
-  std::string digits;
-  for (char c : *ordinal) {
-    if (c >= '0' && c <= '9') digits += c;
-  }
-  return digits;
+  const std::optional<Value> day = ordinal::value(words);
+  if (!day) return std::nullopt;
+  return int128::toDecimal(*day);
 }
 
 std::optional<Value> parse_year_number(std::string_view text) {

@@ -39,13 +39,23 @@ std::optional<std::string> parse_point_decimal(std::string_view text) {
     if (!v) return std::nullopt;
     integer = int128::toDecimal(*v);
   }
+  // Digits after the point are spoken one by one or in pairs ("point twenty
+  // five" is .25); a hundred or a scale word there is no digit.
   std::string fraction;
-  for (std::string_view word : unicode::splitWhiteSpace(fractionWords)) {
-    if (const std::optional<char> digit = cardinal::single_digit_char(word)) {
+  const std::vector<std::string_view> words = unicode::splitWhiteSpace(fractionWords);
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    if (const std::optional<char> digit = cardinal::single_digit_char(words[i])) {
       fraction.push_back(*digit);
       continue;
     }
-    const std::optional<Value> v = cardinal::words_to_number(word);
+    if (cardinal::is_scale_word(words[i])) return std::nullopt;
+    std::string pair(words[i]);
+    if (cardinal::is_tens_word(words[i]) && i + 1 < words.size()) {
+      if (const std::optional<char> unit = cardinal::single_digit_char(words[i + 1]); unit && *unit != '0') {
+        pair.append(" ").append(words[++i]);
+      }
+    }
+    const std::optional<Value> v = cardinal::words_to_number(pair);
     if (!v) return std::nullopt;
     fraction += int128::toDecimal(*v);
   }
@@ -62,7 +72,7 @@ std::optional<std::string> parse(std::string_view text) {
     const std::size_t at = l.size() - scale.size();
     const std::string_view written = s.substr(lowered.source(at));
     const std::string_view number = unicode::trim(std::string_view(l).substr(0, at));
-    if (number.find(" point ") != std::string_view::npos) {
+    if (number.find(" point ") != std::string_view::npos || number.starts_with("point ")) {
       if (const std::optional<std::string> d = parse_point_decimal(number)) {
         return *d + " " + std::string(written);
       }

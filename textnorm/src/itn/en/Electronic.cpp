@@ -65,8 +65,8 @@ std::optional<std::string_view> domainSeparator(std::string_view lower) {
   return std::nullopt;
 }
 
-// The words before "at", joined without blanks; a blank only follows a
-// word that itself holds a full stop ("mr.smith 1").
+// The spelled address before "at", joined without blanks; a blank only
+// follows a word that itself holds a full stop ("mr.smith 1").
 std::string writtenLocalPart(std::string_view local) {
   const std::vector<std::string_view> words = unicode::splitWhiteSpace(local);
   std::string out;
@@ -93,14 +93,44 @@ std::string writtenLocalPart(std::string_view local) {
   return out;
 }
 
-}  // namespace
+bool isLocalSeparator(std::string_view lower) {
+  return lower == "dot" || lower == "dash" || lower == "hyphen" || lower == "underscore";
+}
 
-std::string parse_domain_part_with_case(std::string_view text) {
+// A word that spells one character of an address: a letter, or a digit word.
+bool isSpelled(std::string_view lower) {
+  return characterCount(lower) == 1 || lower == "o" || digitOf(lower).has_value();
+}
+
+// Where the spelled address ends the words before " at ": the last word,
+// with the words that separator words join to it ("john dot smith"), a run of
+// spelled characters ("j o h n") and digits after a name ("smith two").
+std::size_t localPartStart(std::span<const std::string_view> words) {
+  std::size_t start = words.size() - 1;
+  while (start > 0) {
+    const std::string here = unicode::toLowerFull(words[start]);
+    const std::string before = unicode::toLowerFull(words[start - 1]);
+    if (start >= 2 && isLocalSeparator(before) && !isLocalSeparator(unicode::toLowerFull(words[start - 2]))) {
+      start -= 2;
+    } else if ((isSpelled(here) && isSpelled(before)) || (digitOf(here) && !isStopWord(before))) {
+      start -= 1;
+    } else {
+      break;
+    }
+  }
+  return start;
+}
+
+struct Domain {
+  std::string written;  // the address
+  std::string rest;     // the words after it, as spoken
+};
+
+Domain writtenDomain(std::string_view text) {
   const std::vector<std::string_view> words = unicode::splitWhiteSpace(text);
-  std::string out;
+  Domain out;
   const auto endWith = [&](std::size_t from) {
-    if (!out.empty()) out += ' ';
-    out += edit::join(std::span(words).subspan(from), " ");
+    out.rest = edit::join(std::span(words).subspan(from), " ");
     return out;
   };
   for (std::size_t i = 0; i < words.size();) {
@@ -109,7 +139,7 @@ std::string parse_domain_part_with_case(std::string_view text) {
     const std::size_t length = characterCount(word);
     if (length >= 2 && isStopWord(lower)) return endWith(i);
     if (const std::optional<std::string_view> separator = domainSeparator(lower)) {
-      out += *separator;
+      out.written += *separator;
       ++i;
     } else if (length == 1 && (isAsciiLetter(word[0]) || (word[0] >= '0' && word[0] <= '9'))) {
       // A spelled letter joins a whole word after it: "e mail" is "email".
@@ -117,18 +147,18 @@ std::string parse_domain_part_with_case(std::string_view text) {
                           allAsciiLetters(words[i + 1]) &&
                           !domainSeparator(edit::asciiLower(words[i + 1])).has_value();
       if (merges) {
-        out += edit::asciiLower(word);
-        out.append(words[i + 1]);
+        out.written += edit::asciiLower(word);
+        out.written.append(words[i + 1]);
         i += 2;
       } else {
-        out.append(word);
+        out.written.append(word);
         ++i;
       }
     } else if (const std::optional<char> digit = digitOf(lower)) {
-      out += *digit;
+      out.written += *digit;
       ++i;
     } else if (length >= 2 && allAsciiLetters(word)) {
-      out.append(word);
+      out.written.append(word);
       ++i;
     } else {
       return endWith(i);
@@ -137,15 +167,42 @@ std::string parse_domain_part_with_case(std::string_view text) {
   return out;
 }
 
-std::optional<std::string> parse(std::string_view text) {
+std::string joined(const Domain& domain) {
+  if (domain.rest.empty()) return domain.written;
+  if (domain.written.empty()) return domain.rest;
+  return domain.written + " " + domain.rest;
+}
+
+struct Email {
+  std::string before;   // the words before the spelled address, as spoken
+  std::string address;  // "<local>@<domain>" and the words after it
+};
+
+// The e-mail address after the first " at " that a written domain follows.
+std::optional<Email> email(std::string_view s, const unicode::LowerCased& lowered) {
+  const std::string_view l = lowered.text();
+  for (std::size_t at = l.find(" at "); at != std::string_view::npos; at = l.find(" at ", at + 1)) {
+    if (l.substr(at + 4).find(" dot ") == std::string_view::npos) continue;
+    const Domain domain = writtenDomain(s.substr(lowered.source(at + 4)));
+    if (domain.written.find('.') == std::string::npos) continue;
+    const std::string_view before = s.substr(0, lowered.source(at));
+    const std::vector<std::string_view> words = unicode::splitWhiteSpace(before);
+    const std::size_t start = localPartStart(words);
+    const std::size_t localFrom = static_cast<std::size_t>(words[start].data() - before.data());
+    return Email{std::string(unicode::trim(before.substr(0, localFrom))),
+                 writtenLocalPart(before.substr(localFrom)) + "@" + joined(domain)};
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> parseWith(std::string_view text, bool wordsBefore) {
   const std::string_view s = unicode::trim(text);
   const unicode::LowerCased lowered(s);
   const std::string_view l = lowered.text();
-  if (const std::size_t at = l.find(" at ");
-      at != std::string_view::npos && l.substr(at + 4).find(" dot ") != std::string_view::npos) {
-    const std::string_view local = s.substr(0, lowered.source(at));
-    const std::string_view domain = s.substr(lowered.source(at + 4));
-    return writtenLocalPart(local) + "@" + parse_domain_part_with_case(domain);
+  if (std::optional<Email> address = email(s, lowered)) {
+    if (address->before.empty()) return std::move(address->address);
+    if (!wordsBefore) return std::nullopt;
+    return address->before + " " + address->address;
   }
   for (const Prefix& prefix : kPrefixes) {
     if (l.starts_with(prefix.spoken)) {
@@ -158,5 +215,13 @@ std::optional<std::string> parse(std::string_view text) {
   }
   return std::nullopt;
 }
+
+}  // namespace
+
+std::string parse_domain_part_with_case(std::string_view text) { return joined(writtenDomain(text)); }
+
+std::optional<std::string> parse(std::string_view text) { return parseWith(text, true); }
+
+std::optional<std::string> parse_address_first(std::string_view text) { return parseWith(text, false); }
 
 }  // namespace textnorm::itn::en::electronic

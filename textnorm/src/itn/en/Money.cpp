@@ -144,7 +144,8 @@ std::optional<std::string> dollarsAndCents(std::string_view s) {
   const std::size_t at = s.find(" dollars ");
   if (at == std::string_view::npos) return std::nullopt;
   const std::string_view left = s.substr(0, at);
-  const std::string_view right = s.substr(at + 9);
+  // "five dollars and fifty": the cents after an "and" of their own.
+  const std::string_view right = edit::stripPrefixes(s.substr(at + 9), "and ");
   if (right.size() >= 6 && s.ends_with(" cents")) {
     return dollarsAndCentsAmount(left, edit::stripSuffixes(right, " cents"));
   }

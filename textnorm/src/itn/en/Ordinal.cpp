@@ -52,32 +52,61 @@ std::string_view suffix(Value n) {
   }
 }
 
+// The number words before an ordinal word, with an "and" that joins the
+// ordinal to a hundred or a scale word ("one hundred and first") set aside.
+std::string prefixWords(std::span<const std::string_view> words) {
+  if (words.size() >= 2 && words.back() == "and" && cardinal::is_scale_word(words[words.size() - 2])) {
+    words = words.first(words.size() - 1);
+  }
+  return edit::join(words, " ");
+}
+
+// Whether an ordinal of `table` follows the number word `before` inside one
+// number: a unit ordinal after a tens word ("twenty first"), any ordinal
+// after "hundred" or a scale word ("one hundred second").
+bool composes(std::string_view before, const Table* table, std::int64_t value) {
+  if (cardinal::is_scale_word(before)) return true;
+  return table == &ORDINAL_ONES() && value >= 1 && value <= 9 && cardinal::is_tens_word(before);
+}
+
 }  // namespace
 
-std::optional<std::string> parse(std::string_view text) {
+std::optional<Value> value(std::string_view text) {
   const std::string lower = unicode::toLowerFull(text);
   const std::vector<std::string_view> words = unicode::splitWhiteSpace(lower);
   if (words.empty()) return std::nullopt;
   const std::string_view last = words.back();
-  std::optional<std::int64_t> v;
-  bool scale = false;
   for (const Table* table : {&ORDINAL_ONES(), &ORDINAL_TENS(), &ORDINAL_SCALES()}) {
-    if (const auto it = table->find(last); it != table->end()) {
-      v = it->second;
-      scale = table == &ORDINAL_SCALES();
-      break;
+    const auto it = table->find(last);
+    if (it == table->end()) continue;
+    if (words.size() == 1) return it->second;
+    const std::string prefix = prefixWords(std::span(words).first(words.size() - 1));
+    const std::optional<Value> before = cardinal::words_to_number(prefix);
+    if (!before) return std::nullopt;
+    // A scale ordinal names the whole number with its last scale: "one
+    // thousand two hundredth" is the 1200th.
+    if (table == &ORDINAL_SCALES()) {
+      return cardinal::words_to_number(prefix + " " + std::string(last.substr(0, last.size() - 2)));
     }
+    const std::string_view lastBefore = unicode::splitWhiteSpace(prefix).back();
+    if (!composes(lastBefore, table, it->second)) return std::nullopt;
+    return int128::add(*before, it->second);
   }
-  if (!v) return std::nullopt;
-  std::optional<Value> n = *v;
-  if (words.size() > 1) {
-    const std::optional<Value> prefix =
-        cardinal::words_to_number(edit::join(std::span(words).first(words.size() - 1), " "));
-    if (!prefix) return std::nullopt;
-    n = scale ? int128::multiply(*prefix, *v) : int128::add(*prefix, *v);
-    if (!n) return std::nullopt;
-  }
-  return int128::toDecimal(*n) + std::string(suffix(*n));
+  return std::nullopt;
+}
+
+std::optional<std::string> parse(std::string_view text) {
+  if (const std::optional<Value> n = value(text)) return int128::toDecimal(*n) + std::string(suffix(*n));
+  // A whole number before an ordinal word that cannot continue it counts
+  // that word: "one second" is a length of time, "one third" a share.
+  const std::vector<std::string_view> words = unicode::splitWhiteSpace(text);
+  if (words.size() < 2) return std::nullopt;
+  const std::string last = unicode::toLowerFull(words.back());
+  if (!ORDINAL_ONES().contains(last) && !ORDINAL_TENS().contains(last)) return std::nullopt;
+  const std::optional<Value> count =
+      cardinal::words_to_number(edit::join(std::span(words).first(words.size() - 1), " "));
+  if (!count) return std::nullopt;
+  return int128::toDecimal(*count) + " " + std::string(words.back());
 }
 
 }  // namespace textnorm::itn::en::ordinal

@@ -23,7 +23,10 @@ namespace cardinal {
 using Reading = std::optional<Value> (*)(std::string_view);
 
 // The grammatical reading of a whole text ("two hundred twenty five" 225),
-// with digit words in a row read as a digit string ("one two three" 123).
+// with digit words in a row read as a digit string ("one two three" 123) and
+// numbers below a hundred that do not compose read as digit groups ("twenty
+// twenty" 2020, not 40). "and" and "a" belong to a number only inside it
+// ("a hundred and five"): "five and six" is two numbers and reads as nothing.
 std::optional<Value> words_to_number(std::string_view text);
 // The grammatical reading of lower-case words, "a" and "and" already gone.
 std::optional<Value> grammatical_words_to_number(std::span<const std::string_view> words);
@@ -31,6 +34,10 @@ std::optional<Value> grammatical_words_to_number(std::span<const std::string_vie
 std::optional<Value> words_to_number_aviation(std::string_view text);
 // "o", "oh", "zero" to "nine" (exact, lower case) to their digit.
 std::optional<char> single_digit_char(std::string_view word);
+// Lower-case "twenty" to "ninety".
+bool is_tens_word(std::string_view word);
+// Lower-case "hundred" and the scale words ("thousand", "lakh", ...).
+bool is_scale_word(std::string_view word);
 
 std::optional<std::string> parse_with_reading(std::string_view text, Reading reading);
 std::optional<std::string> parse(std::string_view text);
@@ -38,7 +45,14 @@ std::optional<std::string> parse_aviation(std::string_view text);
 
 }  // namespace cardinal
 
-namespace ordinal { std::optional<std::string> parse(std::string_view text); }
+namespace ordinal {
+// A spoken ordinal with its suffix ("twenty first" "21st"); a number before
+// an ordinal word that cannot continue it is written with the word as spoken
+// ("one second" "1 second").
+std::optional<std::string> parse(std::string_view text);
+// The value of a spoken ordinal alone ("one hundred and first" 101).
+std::optional<Value> value(std::string_view text);
+}  // namespace ordinal
 
 namespace decimal {
 std::optional<std::string> parse(std::string_view text);
@@ -51,7 +65,12 @@ namespace whitelist { std::optional<std::string> parse(std::string_view text); }
 namespace word { std::optional<std::string> parse(std::string_view text); }
 
 namespace electronic {
+// An address, the words before a spoken e-mail address kept as spoken ("email
+// me at john at example dot com" "email me at john@example.com").
 std::optional<std::string> parse(std::string_view text);
+// As parse, but nothing when words come before a spoken e-mail address: a
+// sentence reads those words with its other taggers.
+std::optional<std::string> parse_address_first(std::string_view text);
 // The written domain and, after a stop word or a word no domain holds, the
 // rest of the words as spoken; possibly empty.
 std::string parse_domain_part_with_case(std::string_view text);

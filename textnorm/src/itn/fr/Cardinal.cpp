@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <span>
 #include <unordered_map>
 
 namespace textnorm::itn::fr::cardinal {
@@ -71,7 +72,41 @@ std::optional<std::int64_t> lookup(const Table& table, std::string_view word) {
   return it->second;
 }
 
+bool isOneOf(std::span<const std::string_view> words, std::string_view word) {
+  return std::find(words.begin(), words.end(), word) != words.end();
+}
+
+constexpr std::string_view kUnits[] = {"un", "une", "deux", "trois", "quatre", "cinq", "six", "sept", "huit", "neuf"};
+constexpr std::string_view kTeens[] = {"dix", "onze", "douze", "treize", "quatorze", "quinze", "seize"};
+constexpr std::string_view kLastThree[] = {"sept", "huit", "neuf"};
+constexpr std::string_view kTensWords[] = {"vingt",    "trente",   "quarante", "cinquante", "soixante",
+                                           "septante", "huitante", "octante",  "nonante"};
+
+// Ten to nineteen after "soixante" or "quatre-vingt": "dix", "onze" ...
+// "seize", or "dix" with "sept", "huit" or "neuf".
+bool isTeen(std::span<const std::string_view> words) {
+  if (words.size() == 1) return isOneOf(kTeens, words[0]);
+  return words.size() == 2 && words[0] == "dix" && isOneOf(kLastThree, words[1]);
+}
+
 }  // namespace
+
+bool is_compound_below_hundred(std::string_view text) {
+  std::string spaced(text);
+  std::replace(spaced.begin(), spaced.end(), '-', ' ');
+  const std::vector<std::string_view> words = unicode::splitWhiteSpace(spaced);
+  if (words.size() < 2) return false;
+  const std::span<const std::string_view> rest = std::span(words).subspan(1);
+  if (words[0] == "dix") return words.size() == 2 && isOneOf(kLastThree, words[1]);
+  if (words[0] == "quatre" && (words[1] == "vingt" || words[1] == "vingts")) {
+    const std::span<const std::string_view> after = rest.subspan(1);
+    if (after.empty()) return true;
+    return words[1] == "vingt" && ((after.size() == 1 && isOneOf(kUnits, after[0])) || isTeen(after));
+  }
+  if (!isOneOf(kTensWords, words[0])) return false;
+  if (rest.size() == 1 && isOneOf(kUnits, rest[0])) return true;
+  return words[0] == "soixante" && isTeen(rest);
+}
 
 std::optional<Value> words_to_number(std::string_view text) {
   std::string spaced(text);
@@ -136,8 +171,9 @@ std::optional<std::string> parse(std::string_view text) {
   if (rest.find(' ') != std::string_view::npos) {
     const bool phrase = std::any_of(kPhraseMarks.begin(), kPhraseMarks.end(),
                                     [&](std::string_view mark) { return rest.find(mark) != std::string_view::npos; });
-    const bool negatedWord = rest.starts_with("moins ") && std::count(rest.begin(), rest.end(), ' ') == 1;
-    if (!phrase && !negatedWord) return std::nullopt;
+    const std::string_view magnitude = rest.starts_with("moins ") ? rest.substr(6) : rest;
+    const bool oneWord = magnitude.find(' ') == std::string_view::npos;
+    if (!phrase && !oneWord && !is_compound_below_hundred(magnitude)) return std::nullopt;
   }
   const bool negative = rest.size() >= 6 && rest.starts_with("moins ");
   if (negative) rest.remove_prefix(6);

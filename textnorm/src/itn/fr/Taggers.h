@@ -20,6 +20,10 @@ namespace cardinal {
 // The value of lower-case number words, read leniently ("deux mille trois
 // mille" is 5000); nothing for 0, for an unknown word and past the range.
 std::optional<Value> words_to_number(std::string_view text);
+// Whether lower-case words, with blanks or hyphens, are one number below a
+// hundred made of several words ("vingt deux", "soixante dix",
+// "quatre vingt dix neuf"): written with blanks, they are still one number.
+bool is_compound_below_hundred(std::string_view text);
 std::optional<std::string> parse(std::string_view text);
 }  // namespace cardinal
 
