@@ -24,7 +24,8 @@ bool isNumeral(char32_t c);
 // one digit follows the last unit ("千五" is 1005, "千〇五" nothing).
 std::optional<std::int64_t> parse_sub_man(std::u32string_view chars);
 // A whole text that is one well-formed kanji numeral, groups descending and
-// none repeated; nothing for any other text.
+// none repeated; nothing for any other text, and for a group character with
+// no multiplier before more characters (万一 is a word, not 10,001).
 std::optional<std::int64_t> kanji_to_number(std::string_view text);
 // Decimal digits with a comma between groups of three ("1,000", "-1,234").
 std::string format_with_commas(std::int64_t value);

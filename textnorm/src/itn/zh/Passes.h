@@ -33,7 +33,8 @@ std::optional<int> digitValue(char32_t c);
 // last unit.
 std::optional<std::int64_t> parse_sub_wan(std::u32string_view chars);
 // A whole text that is one well-formed numeral; nothing for any other text,
-// and for a text of group characters alone.
+// for a text of group characters alone, and for a group character with no
+// multiplier before more characters (万一 is a word, not 10,001).
 std::optional<std::int64_t> zh_to_number(std::string_view text);
 // Decimal digits with a comma between groups of three ("1,000").
 std::string format_with_commas(std::int64_t value);
