@@ -47,7 +47,8 @@ struct DecimalAt {
   std::string text;     // "{}.{}": the integer and each digit after 点
   std::size_t length;   // the characters read, 点 included
 };
-// A numeral run from `pos` up to 点, then one or more digit characters.
+// A numeral run from `pos` up to 点, then one or more digit characters that
+// no unit follows (三点五十 is no decimal).
 std::optional<DecimalAt> parse_decimal_at(std::u32string_view s, std::size_t pos);
 // "三点一四" 3.14, "マイナス一点五" -1.5.
 std::string process(std::string_view text);

@@ -76,7 +76,8 @@ struct DecimalAt {
   std::string text;     // "{}.{}": the integer with commas and each digit after the point
   std::size_t length;   // the characters read, the point included
 };
-// A numeral run from `pos` up to 点 or 點, then one or more digit characters.
+// A numeral run from `pos` up to 点 or 點, then one or more digit characters
+// that no unit follows (三点五百 is no decimal).
 std::optional<DecimalAt> parse_decimal_at(std::u32string_view s, std::size_t pos);
 // "三点一四" 3.14, "负三点五" -3.5.
 std::string process(std::string_view text);
