@@ -92,7 +92,8 @@ std::string process(std::string_view text);
 namespace date {
 // The text with the numeral run before every `suffix` written in digits.
 std::string process_suffix(std::string_view text, std::u32string_view suffix);
-// Era words, years read digit by digit ("二〇二四年" 2024年), months and days.
+// Era words, years ("二〇二四年" 2024年, "两千零二十年" 2020年), months and
+// days.
 std::string process(std::string_view text);
 }  // namespace date
 
