@@ -13,6 +13,8 @@
 // or 亿, with no 零 between, is the next lower place, so 一百五 is 150 and
 // 三万五 35,000, while 一百零五 is 105.
 
+#include "textnorm/src/itn/NumeralWords.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -84,9 +86,14 @@ std::string process(std::string_view text);
 }  // namespace decimal
 
 namespace time {
-// Clock times and durations: "十二点半" 12点半, "三点十五分" 03:15,
-// "五分钟" 5分钟. A digit right after the point is a decimal and stays.
+// Clock times and durations: "十二点半" 12点半, "三点十五分" 03:15, "三点五十"
+// 03:50, "五分钟" 5分钟. A digit right after the point is a decimal and stays.
 std::string process(std::string_view text);
+// The clock times whose minute or second no clock shows ("三点七十分",
+// "十点五十九分六十秒", "三点七十"), each from its hour to its last mark: the
+// route keeps them as said rather than let later passes write their numbers
+// apart.
+Spans refused(std::u32string_view text);
 }  // namespace time
 
 namespace date {

@@ -25,11 +25,12 @@ std::string laterPasses(std::string_view text) {
 // Money and fractions go first, so "三点五元" is an amount, and their
 // numerals are numbers by their marks (元, 分之) whatever word they might
 // also begin: 之二 is "the second" elsewhere, but 三分之二 is 2/3. Then the
-// numerals inside ordinary words (统一, 一般) are kept as they are.
+// numerals inside ordinary words (统一, 一般) and of a clock time no clock
+// shows are kept as they are.
 std::string run_passes(std::string_view text) {
   static const NumeralWords kWords(kChineseNumeralWords, cardinal::isNumeral, kChineseCounterWords);
   const std::string amounts = runInOrder(text, {whitelist::process, money::process, fraction::process});
-  return kWords.keepWords(amounts, laterPasses);
+  return kWords.keepWords(amounts, laterPasses, time::refused);
 }
 
 }  // namespace textnorm::itn::zh
