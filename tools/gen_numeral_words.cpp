@@ -37,10 +37,16 @@ const std::u32string kJapaneseNumerals = U"〇零一二三四五六七八九十�
 // A Chinese word heard less often than this is left out: the list stays
 // small and the rare word is as likely a name as a common one.
 constexpr long kFewestChineseUses = 100;
+// Sayings (十全十美, 一石二鸟) are rarer each, and their numerals are never a
+// number: they are kept from this many uses.
+constexpr long kFewestChineseSayingUses = 10;
 // A number-tagged Chinese word is a counted number when another number said
 // with the same word around it is at least this fraction as common (一个 and
 // 两个; not 一起, which nobody says with another number).
 constexpr long kParadigmShare = 20;
+// A Japanese name costs the analyser less than this when it is common; the
+// dictionary's costs rise as words grow rarer.
+constexpr long kMostJapaneseNameCost = 7000;
 // A word after at least this many different numerals is a counter or unit.
 constexpr std::size_t kFewestCountedNumerals = 5;
 
@@ -122,7 +128,8 @@ ChineseLists chineseLists(const fs::path& dictionary) {
 
   std::set<std::u32string> words;
   for (const Entry& entry : entries) {
-    if (entry.uses < kFewestChineseUses || entry.word.front() == U'第') continue;
+    const bool saying = entry.tag == "i" || shapeOf(entry.word, kChineseNumerals).find(U'#', 1) != std::u32string::npos;
+    if (entry.uses < (saying ? kFewestChineseSayingUses : kFewestChineseUses) || entry.word.front() == U'第') continue;
     if (numberBeforeMark(entry.word, kChineseNumerals, kChineseClockMarks)) continue;
     const bool numberTag = entry.tag == "m" || entry.tag == "mq" || entry.tag == "q" || entry.tag == "t";
     if (numberTag) {
@@ -179,6 +186,7 @@ std::set<std::u32string> japaneseWords(const fs::path& folder) {
     std::string pos;
     std::string detail;
     std::string detail2;
+    long cost;
   };
   std::vector<Entry> entries;
   std::set<std::u32string> counters;
@@ -189,7 +197,7 @@ std::set<std::u32string> japaneseWords(const fs::path& folder) {
     while (std::getline(lines, line)) {
       const std::vector<std::string> fields = splitFields(line);
       if (fields.size() < 7) continue;
-      Entry entry{toCodePoints(fields[0]), fields[4], fields[5], fields[6]};
+      Entry entry{toCodePoints(fields[0]), fields[4], fields[5], fields[6], std::stol(fields[3])};
       if (entry.pos == "名詞" && entry.detail == "接尾" && entry.detail2 == "助数詞") counters.insert(entry.word);
       entries.push_back(std::move(entry));
     }
@@ -200,16 +208,24 @@ std::set<std::u32string> japaneseWords(const fs::path& folder) {
   for (const Entry& entry : entries) {
     if (!mixesNumerals(entry.word, kJapaneseNumerals) || entry.word.front() == U'第') continue;
     if (numberBeforeMark(entry.word, kJapaneseNumerals, kJapaneseClockMarks)) continue;
-    // Names are left out: they are many, and a name is rarely dictated.
-    if (entry.detail == "固有名詞" || entry.detail == "数" || entry.detail2 == "助数詞") continue;
+    if (entry.detail == "数" || entry.detail2 == "助数詞") continue;
+    // Of the names only the common places and people (九州, 千葉, 五十嵐):
+    // there are thousands, most never dictated; organisations not at all.
+    if (entry.detail == "固有名詞") {
+      if (entry.detail2 != "組織" && entry.cost < kMostJapaneseNameCost) words.insert(entry.word);
+      continue;
+    }
     const std::size_t numerals = leadingNumerals(entry.word, kJapaneseNumerals);
     // A numeral before a counter is a count (一人, 三本, 二日月), unless the
-    // word is an adverb or a conjunction (一体): then it is no count at all.
+    // word is an adverb or a conjunction (一体), a saying with numerals of
+    // its own (一石二鳥) or a longer word built on the count (一人暮らし).
     bool counted = false;
     for (std::size_t length = 1; numerals > 0 && numerals + length <= entry.word.size(); ++length) {
       counted = counted || counters.count(entry.word.substr(numerals, length)) > 0;
     }
-    if (counted && entry.pos != "副詞" && entry.pos != "接続詞") continue;
+    const bool saying = shapeOf(entry.word, kJapaneseNumerals).find(U'#', 1) != std::u32string::npos;
+    const bool longer = entry.word.size() - numerals >= 3;
+    if (counted && entry.pos != "副詞" && entry.pos != "接続詞" && !saying && !longer) continue;
     words.insert(entry.word);
   }
   return words;

@@ -79,7 +79,8 @@ TEST(ItnNumeralWords, ChineseListHoldsOrdinaryWordsOnly) {
   for (std::u32string_view word :
        {U"统一", U"一般", U"同一", U"唯一", U"一起", U"一些", U"一样", U"一切", U"之一", U"一定", U"一直",
         U"一致", U"一旦", U"一边", U"一再", U"一律", U"一半", U"单一", U"百姓", U"十足", U"两岸", U"千克",
-        U"一会儿", U"一方面", U"七上八下", U"独一无二", U"乱七八糟", U"三亚", U"专一", U"一向"}) {
+        U"一会儿", U"一方面", U"七上八下", U"独一无二", U"乱七八糟", U"三亚", U"专一", U"一向",
+        U"十全十美", U"一石二鸟", U"三心二意"}) {
     EXPECT_TRUE(words.contains(word)) << textnorm::unicode::toUtf8(word);
   }
   for (std::u32string_view word : {U"一个", U"三个", U"两个", U"一次", U"一天", U"三天", U"第一", U"十月",
@@ -92,7 +93,8 @@ TEST(ItnNumeralWords, JapaneseListHoldsOrdinaryWordsOnly) {
   const NumeralWords words(textnorm::itn::kJapaneseNumeralWords, textnorm::itn::ja::cardinal::isNumeral);
   for (std::u32string_view word : {U"一緒", U"一般", U"同一", U"統一", U"唯一", U"一応", U"一体", U"一切",
                                      U"一気", U"一瞬", U"一旦", U"一致", U"一斉", U"一見", U"一環", U"七夕",
-                                     U"一生", U"一つ"}) {
+                                     U"一生", U"一つ", U"一石二鳥", U"一期一会",
+                                     U"一人暮らし", U"九州", U"千葉", U"五十嵐"}) {
     EXPECT_TRUE(words.contains(word)) << textnorm::unicode::toUtf8(word);
   }
   for (std::u32string_view word :
