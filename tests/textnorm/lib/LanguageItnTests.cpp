@@ -151,7 +151,7 @@ TEST_F(LanguageItn, JapaneseRunsItsPassesOnTheTrimmedText) {
   EXPECT_EQ(normalize_with_lang("五月三日の十時に三分の二を第二会場へ", "ja"), "5月3日の10時に2/3を第2会場へ");
   EXPECT_EQ(normalize_with_lang("マイナス一点五度", "ja"), "-1.5度");
   EXPECT_EQ(normalize_with_lang(" 三千五百円です。 ", "ja"), "3,500円です。");
-  EXPECT_EQ(normalize_with_lang("一緒に三人", "ja"), "1緒に3人");
+  EXPECT_EQ(normalize_with_lang("一緒に三人", "ja"), "一緒に3人");
   EXPECT_EQ(normalize_with_lang("二〇二四", "ja"), "二〇二四");
   EXPECT_EQ(normalize_with_lang("こんにちは", "ja"), "こんにちは");
   EXPECT_EQ(normalize_lang_ja("十万"), "100,000");
@@ -166,7 +166,7 @@ TEST_F(LanguageItn, ChineseRunsItsPassesOnTheTrimmedText) {
   EXPECT_EQ(normalize_with_lang(" 我花了三点五元买了三分之二个蛋糕。 ", "zh"), "我花了¥3.5买了2/3个蛋糕。");
   EXPECT_EQ(normalize_with_lang("第三章有一千二百五十个字", "zh"), "第3章有1,250个字");
   EXPECT_EQ(normalize_with_lang("脱氧核糖核酸检测花了三百美元", "zh"), "DNA检测花了US$300");
-  EXPECT_EQ(normalize_with_lang("统一", "zh"), "统1");
+  EXPECT_EQ(normalize_with_lang("统一", "zh"), "统一");
   EXPECT_EQ(normalize_with_lang("你好", "zh"), "你好");
   EXPECT_EQ(normalize_lang_zh("十万"), "10万");
   EXPECT_EQ(normalize_with_lang("three", "ZH"), normalize_inner("three", false));

@@ -16,7 +16,10 @@ TEST(ItnHiAddress, JoinsDigitGroupsWithTheirSeparators) {
       {"१२ / ३४, गली", "१२/३४, गली"},
       {"१२, ३४", "१२, ३४"},
       {"मकान १२ / ३४ - ५ में", "मकान १२/३४-५ में"},
-      {"९ ८ ७", "९८७"},
+      // Two digit words in a row are two numbers, not one.
+      {"९ ८ ७", "९ ८ ७"},
+      {"२ ३ दिन", "२ ३ दिन"},
+      {"१२ / ३४ ५", "१२/३४ ५"},
       {"१२ /", "१२ /"},
       {"/ १२", "/ १२"},
   };

@@ -102,6 +102,20 @@ TEST(ItnHiCardinal, WritesDevanagariDigits) {
   EXPECT_EQ(cardinal::strip_trailing_punct(""), (Split{"", ""}));
 }
 
+// A mark after a word ends its number: a spoken list stays a list of
+// amounts, never their sum; a mark inside one word's run is no mark at all.
+TEST(ItnHiCardinal, EndsANumberAtAMark) {
+  const std::vector<PassCase> cases{
+      {"एक सौ, दो सौ, तीन सौ", "१००, २००, ३००"},
+      {"सौ, दो", "१००, २"},
+      {"दो हज़ार, तीन सौ चार", "२०००, ३०४"},
+      {"एक सौ; दो सौ", "१००; २००"},
+      {"दो हज़ार तीन सौ चार,", "२३०४,"},
+      {"एक सौ पाँच, और", "१०५, और"},
+  };
+  for (const PassCase& c : cases) EXPECT_EQ(cardinal::process(c.in), c.out) << c.in;
+}
+
 TEST(ItnHiCardinal, RewritesEveryRunOfNumberWords) {
   const std::vector<PassCase> cases{
       {"एक सौ पाँच", "१०५"},
@@ -110,7 +124,6 @@ TEST(ItnHiCardinal, RewritesEveryRunOfNumberWords) {
       {"हज़ार", "१०००"},
       {"दो तीन", "२ ३"},
       {"मेरे पास दो सौ किताबें", "मेरे पास २०० किताबें"},
-      {"सौ, दो", "१०२"},
       {"दो, तीन", "२, ३"},
       {"दो सौ.", "२००."},
       {"साढ़े तीन सौ", "३५०"},

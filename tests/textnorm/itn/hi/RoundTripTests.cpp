@@ -1,6 +1,9 @@
 #include "textnorm/src/itn/hi/Passes.h"
 #include "textnorm/src/unicode/WhiteSpace.h"
 
+#include "textnorm/src/fst/LanguageGrammars.h"
+#include "textnorm/src/lib/LanguageItn.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -102,4 +105,30 @@ TEST(ItnHiRoundTrip, ReadsBackTheEdgesAndEverySpelling) {
   }
   EXPECT_EQ(kSpellings.size(), 124u);
   for (const auto& [word, value] : kSpellings) EXPECT_EQ(cardinal::word_to_value(word), value) << word;
+}
+
+// Written in Devanagari digits, spoken by the grammar route, and written
+// again: the two sides agree on numbers, money, fractions, ordinals, dates
+// and times, and a list of numbers comes back a list.
+TEST(ItnHiRoundTrip, WrittenTextsComeBackFromTheirSpokenForm) {
+  const char* const written[] = {
+      "१५",
+      "१५०",
+      "१२५०",
+      "३.१४",
+      "₹५०",
+      "₹५.५०",
+      "३/४",
+      "५वीं",
+      "२०२४",
+      "५ जनवरी, २०२४",
+      "३:१५",
+      "१००, २००, ३००",
+      "₹५० और ₹६०",
+      "२ ३ दिन",
+  };
+  for (const char* text : written) {
+    const std::string spoken = textnorm::fst::hi::normalize(text);
+    EXPECT_EQ(textnorm::lib::normalize_with_lang(spoken, "hi"), text) << spoken;
+  }
 }

@@ -69,3 +69,19 @@ TEST(ItnHiRoute, ReadsPrecomposedAndDecomposedNuktaAlike) {
   const std::string other = "abc \xE0\xA5\x97 \xE0\xA5\xA0 \xE0 \xE0\xA5";
   EXPECT_EQ(hi::decompose_nukta(other), other);
 }
+
+// Separate numbers stay apart and a spoken list stays a list: nothing is
+// summed or glued that the speaker said as two numbers.
+TEST(ItnHiRoute, KeepsSeparateNumbersApart) {
+  const std::vector<std::pair<std::string, std::string>> cases{
+      {"एक सौ, दो सौ, तीन सौ", "१००, २००, ३००"},
+      {"एक सौ, दो सौ, तीन सौ रुपये", "१००, २००, ₹३००"},
+      {"दो तीन दिन", "२ ३ दिन"},
+      {"दो तीन", "२ ३"},
+      {"तीन पैंतालीस मीटर", "३ ४५ m"},
+      {"तीन पैंतालीस", "३:४५"},
+      {"एक सौ पाँच दिन", "१०५ दिन"},
+      {"दो हज़ार तीन सौ चार मीटर", "२३०४ m"},
+  };
+  for (const auto& [spoken, written] : cases) EXPECT_EQ(hi::run_passes(spoken), written) << spoken;
+}

@@ -28,7 +28,6 @@ TEST(ItnJaCardinal, ReadsWellFormedNumeralsAndNothingElse) {
       {"二十〇", 20},
       {"千五", 1005},
       {"三万五", 30'005},
-      {"億五", 100'000'005},
       {"一兆二億", 1'000'200'000'000},
       {"九千九百九十九兆九千九百九十九億九千九百九十九万九千九百九十九", 9'999'999'999'999'999},
       // Too many digits, repeated units or groups, groups out of order.
@@ -42,6 +41,10 @@ TEST(ItnJaCardinal, ReadsWellFormedNumeralsAndNothingElse) {
       {"十百", std::nullopt},
       {"二三百", std::nullopt},
       {"百千", std::nullopt},
+      // A bare group before more is a word, not a number: 万一 "in case".
+      {"万一", std::nullopt},
+      {"億万", std::nullopt},
+      {"億五", std::nullopt},
       // Not numerals at all.
       {"", std::nullopt},
       {"三人", std::nullopt},

@@ -22,6 +22,11 @@ TEST(ItnJaDecimal, ReadsEachDigitAfterThePoint) {
       {"一一点五", "一1.5"},
       // A unit after the point is not a digit: the run ends before it.
       {"三点十", "三点十"},
+      // Digits read one by one end where a unit follows: 三点五十 is no
+      // 3.5 before a 十.
+      {"三点五十", "三点五十"},
+      {"三点五百", "三点五百"},
+      {"三点五万", "3.5万"},
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(textnorm::itn::ja::decimal::process(in), out) << in;
 }

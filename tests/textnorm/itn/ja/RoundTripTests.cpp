@@ -1,5 +1,8 @@
 #include "textnorm/src/itn/ja/Passes.h"
 
+#include "textnorm/src/fst/LanguageGrammars.h"
+#include "textnorm/src/lib/LanguageItn.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -54,5 +57,34 @@ TEST(ItnJaRoundTrip, ReadsBackWhatAWriterOfNumeralsWrites) {
     for (int cut = digitsKept(random); cut < 16; ++cut) n /= 10;
     const std::string written = writeNumeral(n, random);
     EXPECT_EQ(textnorm::itn::ja::cardinal::kanji_to_number(written), static_cast<std::int64_t>(n)) << written;
+  }
+}
+
+// Written, spoken by the grammar route (the written-to-spoken side that speaks
+// kanji numerals), and written again: the two sides agree on numbers, money,
+// fractions, ordinals, dates and times, and on the words around them.
+TEST(ItnJaRoundTrip, WrittenTextsComeBackFromTheirSpokenForm) {
+  const char* const written[] = {
+      "15",
+      "150",
+      "1,250",
+      "12,000",
+      "3.14",
+      "-1.5",
+      "300円",
+      "2/3",
+      "第3",
+      "3番目",
+      "3人",
+      "2020年",
+      "2024年5月3日",
+      "10時30分",
+      "一緒に3人で300円",
+      "一般に2024年5月3日",
+      "万一の時は10時30分",
+  };
+  for (const char* text : written) {
+    const std::string spoken = textnorm::fst::ja::normalize(text);
+    EXPECT_EQ(textnorm::lib::normalize_with_lang(spoken, "ja"), text) << spoken;
   }
 }

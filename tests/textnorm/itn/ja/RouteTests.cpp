@@ -14,8 +14,39 @@ TEST(ItnJaRoute, RunsThePassesInOrder) {
       {"第三章で三千五百人", "第3章で3,500人"},
       {"一万二千円の三分の一", "12,000円の1/3"},
       {"二〇二四年", "二〇二四年"},
-      {"一緒に三人", "1緒に3人"},
+      {"一緒に三人", "一緒に3人"},
       {"こんにちは", "こんにちは"},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(textnorm::itn::ja::run_passes(in), out) << in;
+}
+
+// A numeral is written as digits where it stands as a number, and an
+// ordinary word that holds one stays; a point with a counted number after it
+// is no decimal point.
+TEST(ItnJaRoute, WritesOnlyWhatWasSaidAsANumber) {
+  const std::vector<PassCase> cases{
+      {"一緒に行きましょう", "一緒に行きましょう"},
+      {"一般的な方法", "一般的な方法"},
+      {"同一人物", "同一人物"},
+      {"全国統一", "全国統一"},
+      {"万一の場合", "万一の場合"},
+      {"唯一の例外", "唯一の例外"},
+      {"一体何を", "一体何を"},
+      {"一応確認", "一応確認"},
+      {"一瞬で", "一瞬で"},
+      {"七夕祭り", "七夕祭り"},
+      {"一石二鳥だ", "一石二鳥だ"},
+      {"一人暮らしの三人", "一人暮らしの3人"},
+      {"九州の千葉さん", "九州の千葉さん"},
+      {"一万一", "10,001"},
+      {"第一", "第1"},
+      {"一番目", "1番目"},
+      {"三人", "3人"},
+      {"十時十分", "10時10分"},
+      {"三点五十", "3点50"},
+      {"三点五", "3.5"},
+      {"二千二十年", "2020年"},
+      {"一", "1"},
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(textnorm::itn::ja::run_passes(in), out) << in;
 }

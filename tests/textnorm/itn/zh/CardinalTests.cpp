@@ -47,7 +47,6 @@ TEST(ItnZhCardinal, ReadsEverydayAndFinancialNumerals) {
       {"三万五", 35'000},
       {"十万五", 105'000},
       {"一亿五", 150'000'000},
-      {"万一", 11'000},
       {"一万零五", 10'005},
       // Digit by digit, repeated units or groups, a digit too many.
       {"二〇二四", std::nullopt},
@@ -56,8 +55,12 @@ TEST(ItnZhCardinal, ReadsEverydayAndFinancialNumerals) {
       {"一亿二亿", std::nullopt},
       {"千零零五", std::nullopt},
       {"二三百", std::nullopt},
-      // Group characters alone and characters that are not numerals.
+      // Group characters alone, a bare group before more (万一 "in case",
+      // 万万 "by no means") and characters that are not numerals.
       {"万", std::nullopt},
+      {"万一", std::nullopt},
+      {"万万", std::nullopt},
+      {"亿万", std::nullopt},
       {"万亿", std::nullopt},
       {"", std::nullopt},
       {"三个", std::nullopt},

@@ -7,14 +7,19 @@
 
 TEST(ItnZhDate, WritesErasYearsMonthsAndDays) {
   const std::vector<PassCase> cases{
-      {"纪元前三百年", "公元前三百年"},
+      {"纪元前三百年", "公元前300年"},
       {"纪元二〇二四年", "公元2024年"},
       {"一九八四年", "1984年"},
       {"二〇二四年十二月三十一日", "2024年12月31日"},
       {"三月", "3月"},
-      // A number of years with units is left whole to the numeral pass.
-      {"十二年", "十二年"},
-      {"两千零二十年", "两千零二十年"},
+      // A year or a count of years said with units is written whole and
+      // without group separators; group characters alone are no number.
+      {"十二年", "12年"},
+      {"两千零二十年", "2020年"},
+      {"一千二百年前", "1200年前"},
+      {"三万年", "3万年"},
+      {"万年", "万年"},
+      {"今年", "今年"},
       {"星期日", "星期日"},
       {"三个月", "三个月"},
       {"", ""},

@@ -1,5 +1,8 @@
 #include "textnorm/src/itn/zh/Passes.h"
 
+#include "textnorm/src/fst/LanguageGrammars.h"
+#include "textnorm/src/lib/LanguageItn.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -105,5 +108,40 @@ TEST(ItnZhRoundTrip, ReadsTheLargestValues) {
   Writer writer(kEveryday, random);
   for (std::uint64_t n : {9'999'999'999'999'999ULL, 1'000'000'000'000'000ULL, 100'000'000ULL, 100'000'001ULL}) {
     EXPECT_EQ(textnorm::itn::zh::cardinal::zh_to_number(writer.numeral(n)), static_cast<std::int64_t>(n)) << n;
+  }
+}
+
+// Written, spoken by the grammar route (the written-to-spoken side that speaks
+// Chinese characters), and written again: the two sides agree on numbers,
+// money, fractions, ordinals, dates and times, and on the words around them.
+TEST(ItnZhRoundTrip, WrittenTextsComeBackFromTheirSpokenForm) {
+  const char* const written[] = {
+      "15",
+      "150",
+      "1,250",
+      "12,000",
+      "3万",
+      "3.14",
+      "-3.5",
+      "¥300",
+      "¥3.5",
+      "US$100",
+      "€20",
+      "2/3",
+      "第3",
+      "2020年",
+      "1984年",
+      "2024年12月31日",
+      "03:15",
+      "03:50",
+      "15:30:20",
+      "3点",
+      "他一般在2020年5月3日03:50付¥300",
+      "我们一起统一买了150个",
+      "万一下雨就买2/3",
+  };
+  for (const char* text : written) {
+    const std::string spoken = textnorm::fst::zh::normalize(text);
+    EXPECT_EQ(textnorm::lib::normalize_with_lang(spoken, "zh"), text) << spoken;
   }
 }

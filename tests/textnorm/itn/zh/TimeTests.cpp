@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
 #include <vector>
 
 TEST(ItnZhTime, WritesClockTimesAndDurations) {
@@ -24,10 +26,31 @@ TEST(ItnZhTime, WritesClockTimesAndDurations) {
       // A digit after the point is a decimal; a point with no hour is no time.
       {"三点五", "三点五"},
       {"点名", "点名"},
-      // No clock shows 60 minutes or seconds: those stay for later passes.
+      // A minute count said with its tens needs no 分.
+      {"三点五十", "03:50"},
+      {"三点十五", "03:15"},
+      {"三点五十九", "03:59"},
+      // No clock shows 60 minutes or seconds: such a time stays whole.
       {"三点七十分", "三点七十分"},
-      {"十点五十九分六十秒", "10:59六十秒"},
+      {"三点六十", "三点六十"},
+      {"十点五十九分六十秒", "十点五十九分六十秒"},
       {"", ""},
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(textnorm::itn::zh::time::process(in), out) << in;
+}
+
+// The spans the route keeps as said run from the hour to the last mark.
+TEST(ItnZhTime, FindsTheTimesNoClockShows) {
+  using textnorm::itn::Spans;
+  const std::vector<std::pair<std::u32string, Spans>> cases{
+      {U"三点七十分", {{0, 5}}},
+      {U"他十点五十九分六十秒到", {{1, 10}}},
+      {U"三点七十", {{0, 4}}},
+      {U"三点五十分和三点八十分", {{6, 11}}},
+      {U"三点五十分", {}},
+      {U"三点五", {}},
+      {U"三点五百", {}},
+      {U"点七十分", {}},
+  };
+  for (const auto& [in, spans] : cases) EXPECT_EQ(textnorm::itn::zh::time::refused(in), spans);
 }

@@ -38,19 +38,21 @@ std::string process(std::string_view text) {
       ++i;
       continue;
     }
+    // Digit words join only across a separator: two in a row are two
+    // numbers ("२ ३ दिन"), and a run long enough to be a telephone number
+    // was joined by the pass before.
     std::string group;
     while (i < words.size()) {
-      if (const auto digits = digitWord(words[i])) {
-        group += digits->first;
-        ++i;
-        if (digits->second) {
-          group += ',';
-          break;
-        }
-        continue;
+      const auto digits = digitWord(words[i]);
+      group += digits->first;
+      ++i;
+      if (digits->second) {
+        group += ',';
+        break;
       }
+      if (i + 1 >= words.size()) break;
       const std::optional<char> mark = separator(words[i]);
-      if (!mark || i + 1 >= words.size() || !digitWord(words[i + 1])) break;
+      if (!mark || !digitWord(words[i + 1])) break;
       group += *mark;
       ++i;
     }

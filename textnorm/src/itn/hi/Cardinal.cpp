@@ -262,7 +262,11 @@ std::string process(std::string_view text) {
   std::size_t i = 0;
   while (i < words.size()) {
     bool matched = false;
-    for (std::size_t j = std::min(i + kWindow, words.size()); j > i; --j) {
+    // A mark ends a number: "एक सौ, दो सौ" is a list of two amounts, not
+    // their sum.
+    std::size_t limit = i;
+    while (limit + 1 < std::min(i + kWindow, words.size()) && marks[limit].empty()) ++limit;
+    for (std::size_t j = limit + 1; j > i; --j) {
       const Words window = all.subspan(i, j - i);
       if (std::none_of(window.begin(), window.end(), is_number_word)) continue;
       if (window.size() == 1 && is_modifier(window.front())) continue;

@@ -94,6 +94,9 @@ std::optional<std::int64_t> parse_sub_man(std::u32string_view chars) {
 std::optional<std::int64_t> kanji_to_number(std::string_view text) {
   const std::u32string s = unicode::toCodePoints(text);
   if (s.empty() || !std::all_of(s.begin(), s.end(), isNumeral)) return std::nullopt;
+  // Nobody says a number from a bare 万, 億 or 兆 with more after it: 万一 is
+  // "in case", 億万 "countless".
+  if (isGroup(s[0]) && s.size() > 1) return std::nullopt;
   const std::u32string_view chars(s);
   std::size_t pos = 0;
   std::int64_t total = 0;

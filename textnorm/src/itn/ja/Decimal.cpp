@@ -17,6 +17,8 @@ std::optional<char> digitChar(char32_t c) {
   return static_cast<char>('0' + at);
 }
 
+bool isUnit(char32_t c) { return c == U'十' || c == U'百' || c == U'千'; }
+
 }  // namespace
 
 std::optional<DecimalAt> parse_decimal_at(std::u32string_view s, std::size_t pos) {
@@ -31,7 +33,8 @@ std::optional<DecimalAt> parse_decimal_at(std::u32string_view s, std::size_t pos
     if (!digit) break;
     fraction += *digit;
   }
-  if (fraction.empty()) return std::nullopt;
+  // Digits read one by one end at a unit: 三点五十 is no 3.510.
+  if (fraction.empty() || (end < s.size() && isUnit(s[end]))) return std::nullopt;
   return DecimalAt{*integer + "." + fraction, end - pos};
 }
 

@@ -24,7 +24,8 @@ bool isNumeral(char32_t c);
 // one digit follows the last unit ("千五" is 1005, "千〇五" nothing).
 std::optional<std::int64_t> parse_sub_man(std::u32string_view chars);
 // A whole text that is one well-formed kanji numeral, groups descending and
-// none repeated; nothing for any other text.
+// none repeated; nothing for any other text, and for a group character with
+// no multiplier before more characters (万一 is a word, not 10,001).
 std::optional<std::int64_t> kanji_to_number(std::string_view text);
 // Decimal digits with a comma between groups of three ("1,000", "-1,234").
 std::string format_with_commas(std::int64_t value);
@@ -46,7 +47,8 @@ struct DecimalAt {
   std::string text;     // "{}.{}": the integer and each digit after 点
   std::size_t length;   // the characters read, 点 included
 };
-// A numeral run from `pos` up to 点, then one or more digit characters.
+// A numeral run from `pos` up to 点, then one or more digit characters that
+// no unit follows (三点五十 is no decimal).
 std::optional<DecimalAt> parse_decimal_at(std::u32string_view s, std::size_t pos);
 // "三点一四" 3.14, "マイナス一点五" -1.5.
 std::string process(std::string_view text);

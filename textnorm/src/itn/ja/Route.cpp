@@ -1,8 +1,11 @@
+#include "textnorm/src/itn/NumeralWords.h"
 #include "textnorm/src/itn/ja/Passes.h"
 
 namespace textnorm::itn::ja {
 
-std::string run_passes(std::string_view text) {
+namespace {
+
+std::string passesInOrder(std::string_view text) {
   using Pass = std::string (*)(std::string_view);
   constexpr Pass kPasses[] = {
       fraction::process, decimal::process, date::process,
@@ -11,6 +14,14 @@ std::string run_passes(std::string_view text) {
   std::string out(text);
   for (Pass pass : kPasses) out = pass(out);
   return out;
+}
+
+}  // namespace
+
+// The numerals inside ordinary words (一緒, 一般) stay as they are.
+std::string run_passes(std::string_view text) {
+  static const NumeralWords kWords(kJapaneseNumeralWords, cardinal::isNumeral);
+  return kWords.keepWords(text, passesInOrder);
 }
 
 }  // namespace textnorm::itn::ja

@@ -184,6 +184,9 @@ std::optional<std::int64_t> zh_to_number(std::string_view text) {
   const std::u32string chars = unicode::toCodePoints(text);
   const std::u32string_view s(chars);
   if (s.empty() || !std::all_of(s.begin(), s.end(), isNumeral) || onlyGroups(s)) return std::nullopt;
+  // Nobody says a number from a bare 万 or 亿 with more after it: 万一 is
+  // "in case", 万万 "by no means", 亿万 "countless".
+  if (isGroup(s[0]) && s.size() > 1) return std::nullopt;
   std::int64_t total = 0;
   std::size_t pos = 0;
   const std::size_t yi = findIf(s, 0, isYi);

@@ -19,17 +19,26 @@ std::u32string replaceAll(std::u32string_view s, std::u32string_view from, std::
   return out;
 }
 
-// A year read digit by digit, "二〇二四年", becomes 2024年. A run with units
-// before 年 is a number of years ("十二年") and is left to the numeral pass
-// whole: taking only its last digits would write 十2年 and then 102年.
+// A year read digit by digit, "二〇二四年", becomes 2024年; a year or a count
+// of years said with units, "两千零二十年", is written whole without group
+// separators, 2020年, as every other route writes years. A run of group
+// characters alone ("万年") is no number.
 std::u32string years(std::u32string_view s) {
   std::u32string out;
   std::size_t copied = 0;
   for (std::size_t at = s.find(U'年'); at != std::u32string_view::npos; at = s.find(U'年', at + 1)) {
     const std::size_t start = runStartBefore(s, at, copied);
-    if (start == at || digitRunEnd(s, start) != at) continue;
+    if (start == at) continue;
+    const std::u32string_view run = s.substr(start, at - start);
+    std::optional<std::string> written;
+    if (digitRunEnd(s, start) == at) {
+      written = digitsOf(run);
+    } else if (cardinal::zh_to_number(unicode::toUtf8(run))) {
+      written = cardinal::format_zh_ordinal(unicode::toUtf8(run));
+    }
+    if (!written) continue;
     out += s.substr(copied, start - copied);
-    appendText(out, digitsOf(s.substr(start, at - start)));
+    appendText(out, *written);
     copied = at;
   }
   out += s.substr(copied);

@@ -9,6 +9,9 @@ namespace {
 
 bool isPoint(char32_t c) { return c == U'点' || c == U'點'; }
 bool isMinus(char32_t c) { return c == U'负' || c == U'負'; }
+bool isUnit(char32_t c) {
+  return c == U'十' || c == U'拾' || c == U'百' || c == U'佰' || c == U'千' || c == U'仟';
+}
 
 }  // namespace
 
@@ -18,7 +21,8 @@ std::optional<DecimalAt> parse_decimal_at(std::u32string_view s, std::size_t pos
   const std::optional<std::int64_t> integer = cardinal::zh_to_number(unicode::toUtf8(s.substr(pos, point - pos)));
   if (!integer) return std::nullopt;
   const std::size_t end = digitRunEnd(s, point + 1);
-  if (end == point + 1) return std::nullopt;
+  // Digits read one by one end at a unit: 三点五百 is no 3.5100.
+  if (end == point + 1 || (end < s.size() && isUnit(s[end]))) return std::nullopt;
   return DecimalAt{cardinal::format_with_commas(*integer) + "." + digitsOf(s.substr(point + 1, end - point - 1)),
                    end - pos};
 }

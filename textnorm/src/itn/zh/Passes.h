@@ -13,6 +13,8 @@
 // or 亿, with no 零 between, is the next lower place, so 一百五 is 150 and
 // 三万五 35,000, while 一百零五 is 105.
 
+#include "textnorm/src/itn/NumeralWords.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -33,7 +35,8 @@ std::optional<int> digitValue(char32_t c);
 // last unit.
 std::optional<std::int64_t> parse_sub_wan(std::u32string_view chars);
 // A whole text that is one well-formed numeral; nothing for any other text,
-// and for a text of group characters alone.
+// for a text of group characters alone, and for a group character with no
+// multiplier before more characters (万一 is a word, not 10,001).
 std::optional<std::int64_t> zh_to_number(std::string_view text);
 // Decimal digits with a comma between groups of three ("1,000").
 std::string format_with_commas(std::int64_t value);
@@ -75,22 +78,29 @@ struct DecimalAt {
   std::string text;     // "{}.{}": the integer with commas and each digit after the point
   std::size_t length;   // the characters read, the point included
 };
-// A numeral run from `pos` up to 点 or 點, then one or more digit characters.
+// A numeral run from `pos` up to 点 or 點, then one or more digit characters
+// that no unit follows (三点五百 is no decimal).
 std::optional<DecimalAt> parse_decimal_at(std::u32string_view s, std::size_t pos);
 // "三点一四" 3.14, "负三点五" -3.5.
 std::string process(std::string_view text);
 }  // namespace decimal
 
 namespace time {
-// Clock times and durations: "十二点半" 12点半, "三点十五分" 03:15,
-// "五分钟" 5分钟. A digit right after the point is a decimal and stays.
+// Clock times and durations: "十二点半" 12点半, "三点十五分" 03:15, "三点五十"
+// 03:50, "五分钟" 5分钟. A digit right after the point is a decimal and stays.
 std::string process(std::string_view text);
+// The clock times whose minute or second no clock shows ("三点七十分",
+// "十点五十九分六十秒", "三点七十"), each from its hour to its last mark: the
+// route keeps them as said rather than let later passes write their numbers
+// apart.
+Spans refused(std::u32string_view text);
 }  // namespace time
 
 namespace date {
 // The text with the numeral run before every `suffix` written in digits.
 std::string process_suffix(std::string_view text, std::u32string_view suffix);
-// Era words, years read digit by digit ("二〇二四年" 2024年), months and days.
+// Era words, years ("二〇二四年" 2024年, "两千零二十年" 2020年), months and
+// days.
 std::string process(std::string_view text);
 }  // namespace date
 

@@ -3,6 +3,7 @@
 #include "textnorm/src/itn/zh/Passes.h"
 #include "textnorm/src/unicode/Utf8.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace textnorm::itn::zh::time {
@@ -27,6 +28,16 @@ std::optional<std::int64_t> clockField(std::u32string_view run) {
   return value;
 }
 
+bool isPoint(char32_t c) { return c == U'点' || c == U'點'; }
+bool isTen(char32_t c) { return c == U'十' || c == U'拾'; }
+bool isGroup(char32_t c) { return c == U'万' || c == U'萬' || c == U'亿' || c == U'億'; }
+
+// A run said as a count of minutes, with its tens and without 分 ("五十",
+// "十五"), unlike a decimal's digits read one by one ("五").
+bool minuteCountShape(std::u32string_view run) {
+  return std::any_of(run.begin(), run.end(), isTen) && std::none_of(run.begin(), run.end(), isGroup);
+}
+
 std::string twoDigits(std::int64_t value) {
   char buffer[24];
   std::snprintf(buffer, sizeof buffer, "%02lld", static_cast<long long>(value));
@@ -44,7 +55,7 @@ std::optional<Match> duration(std::u32string_view s, std::size_t at, std::size_t
 
 // A clock time at the point at `at`, the hour the numeral run before it.
 std::optional<Match> clock(std::u32string_view s, std::size_t at, std::size_t floor) {
-  if (s[at] != U'点' && s[at] != U'點') return std::nullopt;
+  if (!isPoint(s[at])) return std::nullopt;
   const std::size_t start = runStartBefore(s, at, floor);
   const std::optional<std::int64_t> hour = valueOf(s.substr(start, at - start));
   if (!hour) return std::nullopt;
@@ -57,11 +68,14 @@ std::optional<Match> clock(std::u32string_view s, std::size_t at, std::size_t fl
   if (runEnd < s.size() && s[runEnd] == U'分') {
     if (const std::optional<std::int64_t> minutes = clockField(run)) {
       const std::size_t secondsEnd = runEndAfter(s, runEnd + 1);
-      if (secondsEnd < s.size() && s[secondsEnd] == U'秒') {
-        if (const auto seconds = clockField(s.substr(runEnd + 1, secondsEnd - runEnd - 1))) {
+      if (secondsEnd > runEnd + 1 && secondsEnd < s.size() && s[secondsEnd] == U'秒') {
+        const std::u32string_view secondsRun = s.substr(runEnd + 1, secondsEnd - runEnd - 1);
+        if (const auto seconds = clockField(secondsRun)) {
           return Match{start, secondsEnd + 1,
                        twoDigits(*hour) + ":" + twoDigits(*minutes) + ":" + twoDigits(*seconds)};
         }
+        // A second no clock shows makes the whole time one it does not show.
+        if (valueOf(secondsRun)) return std::nullopt;
       }
       return Match{start, runEnd + 1, twoDigits(*hour) + ":" + twoDigits(*minutes)};
     }
@@ -71,12 +85,47 @@ std::optional<Match> clock(std::u32string_view s, std::size_t at, std::size_t fl
       return Match{start, runEnd + 1, written + std::to_string(*quarters) + "刻"};
     }
   }
+  // "三点五十" is the clock time "三点五十分" says.
+  if (minuteCountShape(run)) {
+    if (const std::optional<std::int64_t> minutes = clockField(run)) {
+      return Match{start, runEnd, twoDigits(*hour) + ":" + twoDigits(*minutes)};
+    }
+  }
   // A digit after the point makes a decimal: 三点五 stays for that pass.
   if (cardinal::digitValue(s[after])) return std::nullopt;
   return Match{start, after, written};
 }
 
 }  // namespace
+
+Spans refused(std::u32string_view s) {
+  Spans spans;
+  for (std::size_t at = 1; at < s.size(); ++at) {
+    if (!isPoint(s[at])) continue;
+    const std::size_t start = runStartBefore(s, at);
+    if (start == at || !valueOf(s.substr(start, at - start))) continue;
+    const std::size_t minutesEnd = runEndAfter(s, at + 1);
+    const std::u32string_view minutes = s.substr(at + 1, minutesEnd - at - 1);
+    const std::optional<std::int64_t> minuteValue = valueOf(minutes);
+    if (!minuteValue) continue;
+    if (minutesEnd == s.size() || s[minutesEnd] != U'分') {
+      if (minuteCountShape(minutes) && !clockField(minutes)) spans.emplace_back(start, minutesEnd);
+      continue;
+    }
+    std::size_t end = minutesEnd + 1;
+    bool bad = !clockField(minutes);
+    const std::size_t secondsEnd = runEndAfter(s, end);
+    if (secondsEnd > end && secondsEnd < s.size() && s[secondsEnd] == U'秒') {
+      const std::u32string_view seconds = s.substr(end, secondsEnd - end);
+      if (valueOf(seconds)) {
+        bad = bad || !clockField(seconds);
+        end = secondsEnd + 1;
+      }
+    }
+    if (bad) spans.emplace_back(start, end);
+  }
+  return spans;
+}
 
 // Scans from the left; the first place where a rule applies is rewritten
 // and the scan goes on after what the rule consumed. 點 is written 点.

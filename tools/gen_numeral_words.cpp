@@ -1,0 +1,285 @@
+// Derives from Debian's word lists the ordinary Chinese and Japanese words
+// that hold a numeral character (统一, 一般, 一緒, 同一) and writes them as C++
+// source for the text-normalization library, whose spoken-to-written routes
+// keep such a word as it is instead of writing its numeral as digits.
+//
+//   gen_numeral_words <output.cpp> <jieba dict.txt> <ipadic csv folder>
+//
+// Chinese comes from the segmenter's dictionary (one "word frequency tag" a
+// line), Japanese from the morphological analyser's IPA dictionary (EUC-JP
+// CSV files, "surface,left,right,cost,part of speech,...").
+
+#include "textnorm/src/unicode/Utf8.h"
+
+#include <iconv.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using textnorm::unicode::toCodePoints;
+using textnorm::unicode::toUtf8;
+
+// The numeral characters of each route's reader.
+const std::u32string kChineseNumerals = U"〇零一壹二两兩貳贰三叁參四肆五伍六陆陸七柒八捌九玖十拾百佰千仟万萬亿億";
+const std::u32string kJapaneseNumerals = U"〇零一二三四五六七八九十百千万億兆";
+
+// A Chinese word heard less often than this is left out: the list stays
+// small and the rare word is as likely a name as a common one.
+constexpr long kFewestChineseUses = 100;
+// Sayings (十全十美, 一石二鸟) are rarer each, and their numerals are never a
+// number: they are kept from this many uses.
+constexpr long kFewestChineseSayingUses = 10;
+// A number-tagged Chinese word is a counted number when another number said
+// with the same word around it is at least this fraction as common (一个 and
+// 两个; not 一起, which nobody says with another number).
+constexpr long kParadigmShare = 20;
+// A Japanese name costs the analyser less than this when it is common; the
+// dictionary's costs rise as words grow rarer.
+constexpr long kMostJapaneseNameCost = 7000;
+// A word after at least this many different numerals is a counter or unit.
+constexpr std::size_t kFewestCountedNumerals = 5;
+
+// A numeral before one of these is a time or a date wherever it may also be
+// a word (一点 "a little" or one o'clock, 十分 "enough" or ten minutes): the
+// reading as a time or a date stands.
+const std::u32string kChineseClockMarks = U"点點时時分秒日号號月年";
+const std::u32string kJapaneseClockMarks = U"時分秒日月年";
+
+bool isIn(const std::u32string& set, char32_t c) { return set.find(c) != std::u32string::npos; }
+
+// The length of the numeral run the word begins with.
+std::size_t leadingNumerals(const std::u32string& word, const std::u32string& numerals) {
+  std::size_t i = 0;
+  while (i < word.size() && isIn(numerals, word[i])) ++i;
+  return i;
+}
+
+// True for a word that begins with a numeral run and a clock or calendar
+// mark (一点, 十分, 二日月).
+bool numberBeforeMark(const std::u32string& word, const std::u32string& numerals, const std::u32string& marks) {
+  const std::size_t i = leadingNumerals(word, numerals);
+  return i > 0 && i < word.size() && isIn(marks, word[i]);
+}
+
+// True when the word holds a numeral and something else besides: a word of
+// numerals alone is a number's business, not this list's.
+bool mixesNumerals(const std::u32string& word, const std::u32string& numerals) {
+  const auto numeral = [&](char32_t c) { return isIn(numerals, c); };
+  return std::any_of(word.begin(), word.end(), numeral) && !std::all_of(word.begin(), word.end(), numeral);
+}
+
+// The word with each run of numerals made one '#': 一个 and 三十个 share "#个".
+std::u32string shapeOf(const std::u32string& word, const std::u32string& numerals) {
+  std::u32string shape;
+  for (std::size_t i = 0; i < word.size(); ++i) {
+    if (!isIn(numerals, word[i])) {
+      shape += word[i];
+    } else if (i == 0 || !isIn(numerals, word[i - 1])) {
+      shape += U'#';
+    }
+  }
+  return shape;
+}
+
+std::string readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + path.string());
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+struct ChineseLists {
+  std::set<std::u32string> words;
+  std::set<std::u32string> counters;
+};
+
+ChineseLists chineseLists(const fs::path& dictionary) {
+  struct Entry {
+    std::u32string word;
+    long uses;
+    std::string tag;
+  };
+  std::vector<Entry> entries;
+  std::istringstream lines(readFile(dictionary));
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::istringstream fields(line);
+    Entry entry;
+    std::string word;
+    if (!(fields >> word >> entry.uses >> entry.tag)) continue;
+    entry.word = toCodePoints(word);
+    if (mixesNumerals(entry.word, kChineseNumerals)) entries.push_back(std::move(entry));
+  }
+  if (entries.empty()) throw std::runtime_error("no word with a numeral in " + dictionary.string());
+  std::map<std::u32string, std::vector<const Entry*>> byShape;
+  for (const Entry& entry : entries) byShape[shapeOf(entry.word, kChineseNumerals)].push_back(&entry);
+
+  std::set<std::u32string> words;
+  for (const Entry& entry : entries) {
+    const bool saying = entry.tag == "i" || shapeOf(entry.word, kChineseNumerals).find(U'#', 1) != std::u32string::npos;
+    if (entry.uses < (saying ? kFewestChineseSayingUses : kFewestChineseUses) || entry.word.front() == U'第') continue;
+    if (numberBeforeMark(entry.word, kChineseNumerals, kChineseClockMarks)) continue;
+    const bool numberTag = entry.tag == "m" || entry.tag == "mq" || entry.tag == "q" || entry.tag == "t";
+    if (numberTag) {
+      const auto& sameShape = byShape[shapeOf(entry.word, kChineseNumerals)];
+      const bool counted = std::any_of(sameShape.begin(), sameShape.end(), [&](const Entry* other) {
+        return other != &entry && other->uses * kParadigmShare >= entry.uses;
+      });
+      if (counted) continue;
+    }
+    words.insert(entry.word);
+  }
+  // Counters and units of two characters or more (公斤, 公里, 个月): the
+  // words that follow many different numerals in the dictionary.
+  std::map<std::u32string, std::set<std::u32string>> numeralsBefore;
+  for (const Entry& entry : entries) {
+    const std::size_t numerals = leadingNumerals(entry.word, kChineseNumerals);
+    if (numerals > 0 && entry.word.size() - numerals >= 2) {
+      numeralsBefore[entry.word.substr(numerals)].insert(entry.word.substr(0, numerals));
+    }
+  }
+  std::set<std::u32string> counters;
+  for (const auto& [counter, numerals] : numeralsBefore) {
+    if (numerals.size() >= kFewestCountedNumerals) counters.insert(counter);
+  }
+  return {words, counters};
+}
+
+std::string fromEucJp(const std::string& bytes) {
+  iconv_t convert = iconv_open("UTF-8", "EUC-JP");
+  if (convert == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("no EUC-JP converter");
+  std::string out(bytes.size() * 2 + 16, '\0');
+  char* in = const_cast<char*>(bytes.data());
+  std::size_t inLeft = bytes.size();
+  char* to = out.data();
+  std::size_t toLeft = out.size();
+  const std::size_t result = iconv(convert, &in, &inLeft, &to, &toLeft);
+  iconv_close(convert);
+  if (result == static_cast<std::size_t>(-1)) throw std::runtime_error("a dictionary file is not EUC-JP");
+  out.resize(out.size() - toLeft);
+  return out;
+}
+
+std::vector<std::string> splitFields(const std::string& line) {
+  std::vector<std::string> fields;
+  std::string field;
+  std::istringstream in(line);
+  while (std::getline(in, field, ',')) fields.push_back(field);
+  return fields;
+}
+
+std::set<std::u32string> japaneseWords(const fs::path& folder) {
+  struct Entry {
+    std::u32string word;
+    std::string pos;
+    std::string detail;
+    std::string detail2;
+    long cost;
+  };
+  std::vector<Entry> entries;
+  std::set<std::u32string> counters;
+  for (const fs::directory_entry& file : fs::directory_iterator(folder)) {
+    if (file.path().extension() != ".csv") continue;
+    std::istringstream lines(fromEucJp(readFile(file.path())));
+    std::string line;
+    while (std::getline(lines, line)) {
+      const std::vector<std::string> fields = splitFields(line);
+      if (fields.size() < 7) continue;
+      Entry entry{toCodePoints(fields[0]), fields[4], fields[5], fields[6], std::stol(fields[3])};
+      if (entry.pos == "名詞" && entry.detail == "接尾" && entry.detail2 == "助数詞") counters.insert(entry.word);
+      entries.push_back(std::move(entry));
+    }
+  }
+  if (counters.empty()) throw std::runtime_error("no counter word in " + folder.string());
+
+  std::set<std::u32string> words;
+  for (const Entry& entry : entries) {
+    if (!mixesNumerals(entry.word, kJapaneseNumerals) || entry.word.front() == U'第') continue;
+    if (numberBeforeMark(entry.word, kJapaneseNumerals, kJapaneseClockMarks)) continue;
+    if (entry.detail == "数" || entry.detail2 == "助数詞") continue;
+    // Of the names only the common places and people (九州, 千葉, 五十嵐):
+    // there are thousands, most never dictated; organisations not at all.
+    if (entry.detail == "固有名詞") {
+      if (entry.detail2 != "組織" && entry.cost < kMostJapaneseNameCost) words.insert(entry.word);
+      continue;
+    }
+    const std::size_t numerals = leadingNumerals(entry.word, kJapaneseNumerals);
+    // A numeral before a counter is a count (一人, 三本, 二日月), unless the
+    // word is an adverb or a conjunction (一体), a saying with numerals of
+    // its own (一石二鳥) or a longer word built on the count (一人暮らし).
+    bool counted = false;
+    for (std::size_t length = 1; numerals > 0 && numerals + length <= entry.word.size(); ++length) {
+      counted = counted || counters.count(entry.word.substr(numerals, length)) > 0;
+    }
+    const bool saying = shapeOf(entry.word, kJapaneseNumerals).find(U'#', 1) != std::u32string::npos;
+    const bool longer = entry.word.size() - numerals >= 3;
+    if (counted && entry.pos != "副詞" && entry.pos != "接続詞" && !saying && !longer) continue;
+    words.insert(entry.word);
+  }
+  return words;
+}
+
+void writeList(std::ostream& out, const char* name, const std::set<std::u32string>& words) {
+  out << "const std::string_view " << name << " =\n";
+  std::size_t onLine = 0;
+  out << "    \"";
+  for (const std::u32string& word : words) {
+    if (onLine == 16) {
+      out << "\"\n    \"";
+      onLine = 0;
+    }
+    for (char c : toUtf8(word)) {
+      if (c == '"' || c == '\\') out << '\\';
+      out << c;
+    }
+    out << "\\n";
+    ++onLine;
+  }
+  out << "\";\n\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 4) {
+    std::fprintf(stderr, "usage: gen_numeral_words <output.cpp> <jieba dict.txt> <ipadic csv folder>\n");
+    return 2;
+  }
+  try {
+    std::ostringstream out;
+    out << "// Generated by gen_numeral_words from Debian's word lists. Do not edit.\n"
+        << "#include \"textnorm/src/itn/NumeralWords.h\"\n\n"
+        << "namespace textnorm::itn {\n\n";
+    const ChineseLists chinese = chineseLists(argv[2]);
+    writeList(out, "kChineseNumeralWords", chinese.words);
+    writeList(out, "kChineseCounterWords", chinese.counters);
+    writeList(out, "kJapaneseNumeralWords", japaneseWords(argv[3]));
+    out << "}  // namespace textnorm::itn\n";
+
+    const fs::path target = argv[1];
+    fs::path partial = target;
+    partial += ".partial";
+    {
+      std::ofstream file(partial, std::ios::binary | std::ios::trunc);
+      file << out.str();
+      if (!file.flush()) throw std::runtime_error("cannot write " + partial.string());
+    }
+    fs::rename(partial, target);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "gen_numeral_words: %s\n", error.what());
+    return 1;
+  }
+  return 0;
+}
