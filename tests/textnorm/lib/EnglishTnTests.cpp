@@ -28,7 +28,7 @@ const std::vector<std::pair<std::string, std::string>>& corpus() {
       {"It rained 2.5 mm in the 1990s, about 15% more than usual.",
        "It rained two point five millimeters in the nineteen nineties, about fifteen percent more than usual."},
       {"Chapter IV describes Louis XIV and the 21st century.",
-       "Chapter four describes Louis fourteenth and the twenty first century."},
+       "Chapter four describes Louis the fourteenth and the twenty first century."},
       {"Visit https://www.example.com/index.html for 1/2 price tickets.",
        "Visit HTTPS colon slash slash WWW dot example dot com slash index dot HTML for one half price tickets."},
       {"We drove 60 km/h for 10 minutes on 12/25/05.",
