@@ -52,7 +52,8 @@ char* dive_tn_normalize(const char* text);
 char* dive_tn_normalize_lang(const char* text, const char* lang);
 
 /* The spoken form of an English sentence: every span of up to 16 words that
- * a tagger understands is replaced, longest first. */
+ * a tagger understands is replaced, longest first. A sentence's closing mark
+ * and a word's closing comma, semicolon or colon stay as written. */
 char* dive_tn_normalize_sentence(const char* text);
 
 /* As dive_tn_normalize_sentence in the language lang (other codes: English). */
