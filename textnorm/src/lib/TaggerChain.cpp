@@ -1,6 +1,7 @@
 #include "textnorm/src/lib/TaggerChain.h"
 
 #include "textnorm/src/lib/Pretokenize.h"
+#include "textnorm/src/lib/SentencePieces.h"
 #include "textnorm/src/text/TextEdits.h"
 #include "textnorm/src/unicode/WhiteSpace.h"
 
@@ -70,12 +71,15 @@ std::string normalize_tokens(const std::vector<Pretoken>& tokens, const std::vec
   return output;
 }
 
+std::vector<Pretoken> sentence_tokens(std::string_view text) {
+  return pretokenize(edit::replaceAll(unicode::trim(text), "``", "\""));
+}
+
 std::string normalize_sentence(Chain chain, std::string_view text, std::size_t max_span) {
-  const std::string_view trimmed = unicode::trim(text);
-  if (trimmed.empty()) return {};
-  // Two backticks are the typewriter's opening double quote.
-  const std::vector<Pretoken> tokens = pretokenize(edit::replaceAll(trimmed, "``", "\""));
-  return normalize_tokens(tokens, max_span, [chain](std::string_view span) { return parse_span(chain, span); });
+  return normalize_in_pieces(text, Joining::oneSpace, [chain, max_span](std::string_view piece) {
+    return normalize_tokens(sentence_tokens(piece), max_span,
+                            [chain](std::string_view span) { return parse_span(chain, span); });
+  });
 }
 
 }  // namespace textnorm::lib

@@ -68,8 +68,13 @@ std::string normalize_tokens(const std::vector<Pretoken>& tokens, std::size_t ma
 std::string normalize_tokens(const std::vector<Pretoken>& tokens, const std::vector<TokenRole>& roles,
                              std::size_t max_span, const FollowedSpanParser& parser);
 
+// The tokens of a sentence (pretokenize) after trimming it, two backticks
+// read as the typewriter's opening double quote.
+std::vector<Pretoken> sentence_tokens(std::string_view text);
+
 // The sentence with each longest answerable run of at most `max_span` tokens
-// (0 counts as 1) replaced by its spoken form.
+// (0 counts as 1) replaced by its spoken form, sentence by sentence
+// (normalize_in_pieces).
 std::string normalize_sentence(Chain chain, std::string_view text, std::size_t max_span);
 
 }  // namespace textnorm::lib
