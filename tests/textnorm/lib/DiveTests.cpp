@@ -141,6 +141,12 @@ TEST(Dive, ALongTextIsAnsweredAsItsSentencesAreOneAtATime) {
   }
 }
 
+TEST(Dive, TheGrammarRouteKeepsTheWhiteSpaceBetweenSentences) {
+  EXPECT_STREQ(tn("I paid $5.\n\nThen $6 here.", "en").get(), "I paid five dollars.\n\nThen six dollars here.");
+  EXPECT_STREQ(tn(" It costs $10.50. Call 555-1234. ", "en").get(),
+               " It costs ten dollars fifty cents. Call five five five, one two three four. ");
+}
+
 TEST(Dive, EveryLanguageAnswersATextOfAnyAcceptedLength) {
   std::string text;
   while (text.size() < 64 * 1024) text += "Es waren 12 Leute am 3. M\u00e4rz 2024 da. ";

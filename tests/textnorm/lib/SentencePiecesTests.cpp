@@ -29,10 +29,10 @@ TEST(SentencePieces, EachSentenceIsAPiece) {
   const std::vector<Case> cases{
       {"One two. Three four. Five six.", 100, {"One two.", "Three four.", "Five six."}},
       {"Is it? Yes! \"Go.\" Then", 100, {"Is it?", "Yes!", "\"Go.\"", "Then"}},
-      // Points of initials, titles, amounts, numbers and before small
-      // letters end no sentence.
+      // Points of initials, titles, numbers and before small letters end
+      // no sentence; an amount's closing point does.
       {"Dr. Smith and J. Doe met. Then", 100, {"Dr. Smith and J. Doe met.", "Then"}},
-      {"It costs $10.50. Then am 3. M\u00e4rz kam er. Dann", 100, {"It costs $10.50. Then am 3. M\u00e4rz kam er.", "Dann"}},
+      {"It costs $10.50. Then am 3. M\u00e4rz kam er. Dann", 100, {"It costs $10.50.", "Then am 3. M\u00e4rz kam er.", "Dann"}},
       {"etc. and so on. Then", 100, {"etc. and so on.", "Then"}},
       // Scripts without spaces are cut after their own marks.
       {"\u4eca\u5929\u3002\u660e\u5929\uFF01\u597d", 100, {"\u4eca\u5929\u3002", "\u660e\u5929\uFF01", "\u597d"}},

@@ -47,10 +47,11 @@ Word wordAt(std::string_view text, std::size_t begin) {
   return {begin, end};
 }
 
-bool endsAfterDigits(std::string_view word) {
+// A number with its point: an ordinal in German and elsewhere ("am 3. März").
+bool isNumberWithPoint(std::string_view word) {
   std::string_view w = without_closing_marks(word);
   while (w.ends_with('.')) w.remove_suffix(1);
-  return !w.empty() && w.back() >= '0' && w.back() <= '9';
+  return !w.empty() && std::all_of(w.begin(), w.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 // Where the piece that starts at `begin` (not white space) ends: after its
@@ -74,7 +75,7 @@ std::size_t pieceEnd(std::string_view text, std::size_t begin, std::size_t max_b
     const std::string_view nextWord = text.substr(following.begin, following.end - following.begin);
     const bool unspacedEnd = std::any_of(kUnspacedEnds.begin(), kUnspacedEnds.end(),
                                          [&](std::string_view mark) { return w.ends_with(mark); });
-    if (unspacedEnd || (closes_sentence(w, nextWord) && !endsAfterDigits(w))) return word.end;
+    if (unspacedEnd || (closes_sentence(w, nextWord) && !isNumberWithPoint(w))) return word.end;
     spaceCut = word.end;
     word = following;
   }

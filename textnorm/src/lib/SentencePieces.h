@@ -24,8 +24,8 @@ struct Piece {
 
 // `text` cut into its sentences: each cut falls after the first sentence end
 // (a word that closes its sentence, closes_sentence, followed by white
-// space; after "。", "！", "？" or "।" also without), except a point after
-// digits ("am 3. März"). A piece that would still pass `max_bytes` (at least
+// space; after "。", "！", "？" or "।" also without), except the point of a
+// number ("am 3. März"). A piece that would still pass `max_bytes` (at least
 // 1) is cut at the last white space that fits, else at the last character
 // boundary that fits.
 std::vector<Piece> sentence_pieces(std::string_view text, std::size_t max_bytes);
