@@ -7,6 +7,11 @@
 // library's "s" suffix for inverted rates; the figure is microseconds);
 // goal: at most 350 us per sentence.
 //
+// LongText/<KB>: dive_tn_fst(text, "en") over one text of 1, 64 and 1024 KB
+// made of the Sentences corpus, on one core. Counter "us_per_KB"; goal: the
+// 64 KB and 1024 KB figures stay within 1.5 times the 1 KB figure (long
+// texts are read in sentence-sized pieces, so time grows with length alone).
+//
 // FirstLoad/<way>: reading the three English members (classifier,
 // verbalizer, post-processor) as the first call does (load_gz: inflation and
 // our reader), against zlib inflation alone and against inflation followed
@@ -86,6 +91,24 @@ void Sentences(benchmark::State& state) {
       static_cast<double>(sentences) / 1e6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(Sentences)->Unit(benchmark::kMicrosecond);
+
+void LongText(benchmark::State& state) {
+  const std::size_t bytes = static_cast<std::size_t>(state.range(0)) * 1024;
+  std::string text;
+  for (std::size_t i = 0; text.size() + kSentences[i % kSentences.size()].size() < bytes; ++i) {
+    text += kSentences[i % kSentences.size()] + " ";
+  }
+  for (auto _ : state) {
+    char* spoken = dive_tn_fst(text.c_str(), "en");
+    if (spoken == nullptr) state.SkipWithError("no answer for the text");
+    benchmark::DoNotOptimize(spoken);
+    dive_free_string(spoken);
+  }
+  state.counters["us_per_KB"] = benchmark::Counter(static_cast<double>(text.size()) / 1024 / 1e6,
+                                                   benchmark::Counter::kIsIterationInvariantRate |
+                                                       benchmark::Counter::kInvert);
+}
+BENCHMARK(LongText)->Arg(1)->Arg(64)->Arg(1024)->Unit(benchmark::kMillisecond);
 
 constexpr std::array<const char*, 3> kMembers{"en_classify.fst", "en_verbalize.fst", "en_postprocess.fst"};
 

@@ -6,6 +6,10 @@
 // library's "s" suffix for inverted rates; the figure is microseconds);
 // goal: at most 350 us per sentence.
 //
+// LongText/<KB>: tn_normalize_sentence over one text of 1, 64 and 1024 KB
+// made of the Sentences corpus. Counter "us_per_KB"; goal: the 64 KB and
+// 1024 KB figures stay within 1.5 times the 1 KB figure.
+//
 // Expression/<class>: tn_normalize of one expression of each class.
 //
 // LanguageSentences/<code>: tn_normalize_sentence_lang over a corpus of
@@ -58,6 +62,19 @@ void Sentences(benchmark::State& state) {
       static_cast<double>(sentences) / 1e6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(Sentences)->Unit(benchmark::kMicrosecond);
+
+void LongText(benchmark::State& state) {
+  const std::size_t bytes = static_cast<std::size_t>(state.range(0)) * 1024;
+  std::string text;
+  for (std::size_t i = 0; text.size() + kSentences[i % kSentences.size()].size() < bytes; ++i) {
+    text += kSentences[i % kSentences.size()] + " ";
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(textnorm::lib::tn_normalize_sentence(text));
+  state.counters["us_per_KB"] = benchmark::Counter(static_cast<double>(text.size()) / 1024 / 1e6,
+                                                   benchmark::Counter::kIsIterationInvariantRate |
+                                                       benchmark::Counter::kInvert);
+}
+BENCHMARK(LongText)->Arg(1)->Arg(64)->Arg(1024)->Unit(benchmark::kMillisecond);
 
 const std::vector<std::pair<std::string, std::string>> kExpressions{
     {"whitelist", "Dr."},

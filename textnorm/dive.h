@@ -16,7 +16,7 @@
  *  - Nothing reports an error otherwise: a text that nothing understands comes
  *    back as the function describes. No C++ exception and no abort leaves
  *    these functions: an internal failure (out of memory, damaged stored
- *    grammars, a text too large for a grammar) gives NULL, or 0, or nothing.
+ *    grammars) gives NULL, or 0, or nothing.
  *
  * Threads: every function may be called from any thread, with any number of
  * calls at once. The library creates no threads. Stored grammars are loaded
@@ -38,7 +38,10 @@ extern "C" {
 /* The spoken form of text in the language lang, which must be exactly one of
  * "en", "de", "es", "fr", "hi", "ja", "zh" (case-sensitive); any other code
  * gives NULL. A text the language's grammars cannot read comes back as an
- * equal new string; an empty text gives a new empty string. */
+ * equal new string; an empty text gives a new empty string. A text of
+ * several sentences is read sentence by sentence, each as if it stood alone
+ * (a sentence longer than 2048 bytes in pieces cut at white space), with the
+ * text's own white space kept between them. */
 char* dive_tn_fst(const char* text, const char* lang);
 
 /* ---- Code route: written to spoken, English ---- */
@@ -52,7 +55,10 @@ char* dive_tn_normalize(const char* text);
 char* dive_tn_normalize_lang(const char* text, const char* lang);
 
 /* The spoken form of an English sentence: every span of up to 16 words that
- * a tagger understands is replaced, longest first. */
+ * a tagger understands is replaced, longest first. A sentence's closing mark
+ * and a word's closing comma, semicolon or colon stay as written. A text of
+ * several sentences is read sentence by sentence as dive_tn_fst reads it,
+ * joined by single spaces. */
 char* dive_tn_normalize_sentence(const char* text);
 
 /* As dive_tn_normalize_sentence in the language lang (other codes: English). */

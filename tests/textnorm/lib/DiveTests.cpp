@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 extern "C" int dive_round_trip_from_c(const char* text, const char* lang);
 extern "C" const char* dive_version_from_c(void);
@@ -79,6 +81,84 @@ TEST(Dive, TextsAreLimitedToOneMebibyte) {
   const std::string tooLong = longest + "a";
   EXPECT_EQ(tn(tooLong.c_str(), "en"), nullptr);
   EXPECT_EQ(tn("text", tooLong.c_str()), nullptr);
+}
+
+// About 100 KB of sentences of many kinds, with numbers that change from
+// one sentence to the next.
+std::vector<std::string> variedSentences() {
+  const std::vector<std::string> shapes{
+      "I paid $# on Jan 3, 2020 and kept the receipt.",
+      "Call me at 3:30 pm on May 21st if the train is #0 minutes late.",
+      "She grew up in the 1980s and moved away in 19#.",
+      "Add 0.5 cups of sugar and # grams of flour, then bake it.",
+      "Dr. Smith weighed # kg, or so he said!",
+      "Is the room really # sq ft?",
+      "World War II ended in 1945, and Henry VIII died in 1547.",
+      "He scored # in a row and then left for Chapter IV.",
+      "Prices rose by #% to $#.50.",
+      "Visit www.example.com or write to jane.doe@example.com today.",
+      "The \"quick\" fox ran #.5 km (about # mi) in 2 hours.",
+      "We met on 12/25/05, not on the #th.",
+      "Plain words with no numbers at all make up this sentence.",
+      "The score was #-# at half time; nobody expected it.",
+  };
+  std::vector<std::string> sentences;
+  std::size_t bytes = 0;
+  for (int i = 0; bytes < 100 * 1024; ++i) {
+    std::string sentence = shapes[static_cast<std::size_t>(i) % shapes.size()];
+    for (std::size_t at = sentence.find('#'); at != std::string::npos; at = sentence.find('#')) {
+      sentence.replace(at, 1, std::to_string(2 + i % 97));
+    }
+    bytes += sentence.size() + 1;
+    sentences.push_back(std::move(sentence));
+  }
+  return sentences;
+}
+
+TEST(Dive, ALongTextIsAnsweredAsItsSentencesAreOneAtATime) {
+  const std::vector<std::string> sentences = variedSentences();
+  std::string text;
+  for (const std::string& sentence : sentences) text += (text.empty() ? "" : " ") + sentence;
+  const std::function<char*(const char*)> routes[] = {
+      [](const char* t) { return dive_tn_normalize_sentence(t); },
+      [](const char* t) { return dive_tn_fst(t, "en"); },
+  };
+  for (const auto& route : routes) {
+    std::string expected;
+    for (const std::string& sentence : sentences) {
+      Result spoken(route(sentence.c_str()));
+      ASSERT_NE(spoken, nullptr) << sentence;
+      expected += (expected.empty() ? "" : " ") + std::string(spoken.get());
+    }
+    Result whole(route(text.c_str()));
+    ASSERT_NE(whole, nullptr);
+    const std::string answer(whole.get());
+    const auto [at, unused] = std::mismatch(answer.begin(), answer.end(), expected.begin(), expected.end());
+    const std::size_t from = static_cast<std::size_t>(at - answer.begin()) - std::min<std::size_t>(80, at - answer.begin());
+    EXPECT_EQ(answer.size(), expected.size());
+    EXPECT_TRUE(answer == expected) << "first difference after: " << answer.substr(from, 160) << "\nexpected: "
+                                    << expected.substr(from, 160);
+  }
+}
+
+TEST(Dive, TheGrammarRouteKeepsTheWhiteSpaceBetweenSentences) {
+  EXPECT_STREQ(tn("I paid $5.\n\nThen $6 here.", "en").get(), "I paid five dollars.\n\nThen six dollars here.");
+  EXPECT_STREQ(tn(" It costs $10.50. Call 555-1234. ", "en").get(),
+               " It costs ten dollars fifty cents. Call five five five, one two three four. ");
+}
+
+TEST(Dive, EveryLanguageAnswersATextOfAnyAcceptedLength) {
+  std::string text;
+  while (text.size() < 64 * 1024) text += "Es waren 12 Leute am 3. M\u00e4rz 2024 da. ";
+  for (const char* lang : kLanguages) {
+    SCOPED_TRACE(lang);
+    Result spoken = tn(text.c_str(), lang);
+    ASSERT_NE(spoken, nullptr);
+    EXPECT_GT(std::string(spoken.get()).size(), text.size() / 2);
+  }
+  std::string word(textnorm::lib::kMaxTextBytes, '7');
+  Result sentence(dive_tn_normalize_sentence(word.c_str()));
+  ASSERT_NE(sentence, nullptr);
 }
 
 TEST(Dive, FreeIgnoresNullAndVersionIsStatic) {

@@ -14,13 +14,12 @@ using textnorm::lib::tn_parse_span;
 
 namespace {
 
-// Mixed sentences and their spoken forms. Two readings are worth knowing: a
-// month-name date takes a final full stop as part of its year ("2020."), and
-// an equation's span reaches back over the plain words before it.
+// Mixed sentences and their spoken forms. One reading is worth knowing: an
+// equation's span reaches back over the plain words before it.
 const std::vector<std::pair<std::string, std::string>>& corpus() {
   static const std::vector<std::pair<std::string, std::string>> sentences{
       {"Dr. Smith paid $5.50 for 3 kg of apples on January 5, 2020.",
-       "doctor Smith paid five dollars fifty cents for three kilograms of apples on january fifth, twenty twenty"},
+       "doctor Smith paid five dollars fifty cents for three kilograms of apples on january fifth, twenty twenty."},
       {"The meeting starts at 3:30 pm EST and ends at 5 pm.",
        "The meeting starts at three thirty PM EST and ends at five PM."},
       {"Call (555) 123-4567 or e-mail jane.doe@example.com today.",
@@ -28,7 +27,7 @@ const std::vector<std::pair<std::string, std::string>>& corpus() {
       {"It rained 2.5 mm in the 1990s, about 15% more than usual.",
        "It rained two point five millimeters in the nineteen nineties, about fifteen percent more than usual."},
       {"Chapter IV describes Louis XIV and the 21st century.",
-       "Chapter four describes Louis fourteenth and the twenty first century."},
+       "Chapter four describes Louis the fourteenth and the twenty first century."},
       {"Visit https://www.example.com/index.html for 1/2 price tickets.",
        "Visit HTTPS colon slash slash WWW dot example dot com slash index dot HTML for one half price tickets."},
       {"We drove 60 km/h for 10 minutes on 12/25/05.",
@@ -108,6 +107,55 @@ TEST(EnglishTn, SentenceEdgeCases) {
   EXPECT_EQ(tn_normalize_sentence_with_max_span("at 123 Main St", 3), "at one twenty three Main Street");
   EXPECT_EQ(tn_normalize_sentence_with_max_span("at 123 Main St", 16), "at one twenty three Main Street");
   EXPECT_EQ(tn_normalize_sentence_with_max_span("at 123 Main St", 1000), "at one twenty three Main Street");
+}
+
+// Each row read a plain word as a number, lost a mark or misread an amount.
+TEST(EnglishTn, SentencesKeepTheirWordsAndMarks) {
+  const std::vector<std::pair<std::string, std::string>> cases{
+      // Roman numerals only where a title or a name counts with them.
+      {"He did it.", "He did it."},
+      {"They did not", "They did not"},
+      {"Ask Mimi", "Ask Mimi"},
+      {"The class did well in civil law.", "The class did well in civil law."},
+      {"World War II ended", "World War two ended"},
+      {"Henry VIII had six wives.", "Henry the eighth had six wives."},
+      {"In part I agree.", "In part I agree."},
+      // "in" is a word before a number, a determiner or a noun.
+      {"I was 5 in 2020.", "I was five in twenty twenty."},
+      {"I finished 3 in a row.", "I finished three in a row."},
+      {"The pipe is 5 in.", "The pipe is five inches."},
+      {"The frame is 12 in x 8 in.", "The frame is twelve inches x eight inches."},
+      {"It is 5 in wide.", "It is five inches wide."},
+      // The sentence's own mark survives the expression before it.
+      {"It costs $5.", "It costs five dollars."},
+      {"It weighs 5 kg and costs €20.", "It weighs five kilograms and costs twenty euros."},
+      {"It costs $5.50.", "It costs five dollars fifty cents."},
+      {"Is it $5?", "Is it five dollars?"},
+      {"Call 555-123-4567.", "Call five five five, one two three, four five six seven."},
+      {"We met on January 5.", "We met on january fifth."},
+      {"We met at 5 p.m.", "We met at five PM."},
+      {"It costs $5. Then it rose.", "It costs five dollars. Then it rose."},
+      {"I paid $5, then left.", "I paid five dollars, then left."},
+      {"I have 1,000, maybe more.", "I have one thousand, maybe more."},
+      {"We sell pens etc.", "We sell pens et cetera."},
+      {"He works at Acme Inc. The firm grew.", "He works at Acme incorporated. The firm grew."},
+      // Points that are no sentence's end are read with their word.
+      {"Dr. Smith came.", "doctor Smith came."},
+      {"J. R. R. Tolkien wrote.", "JRR Tolkien wrote."},
+      {"Jan. 5 was cold.", "january fifth was cold."},
+      // Telephone numbers are no ranges; ranges stay ranges.
+      {"Call 555-1234 now.", "Call five five five, one two three four now."},
+      {"From 1990-2000 and 5-10 times.", "From nineteen ninety to two thousand and five - ten times."},
+      // Years in halves only where both halves are a year's.
+      {"It was 10100 BC.", "It was ten thousand one hundred BC."},
+      {"It was 1066 AD.", "It was ten sixty six AD."},
+      // Signs and stray points.
+      {"Add -1/2 cup.", "Add minus one half cup."},
+      {"It costs $1. million", "It costs one million dollars"},
+      {"It weighs 1. kg", "It weighs one kilogram"},
+      {"Pay in $. or \u20AC.", "Pay in dollar. or euro."},
+  };
+  for (const auto& [written, spoken] : cases) EXPECT_EQ(tn_normalize_sentence(written), spoken) << written;
 }
 
 // Eight threads from a cold start: the word tables are built once while the

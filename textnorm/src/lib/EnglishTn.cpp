@@ -1,5 +1,8 @@
 #include "textnorm/src/lib/EnglishTn.h"
 
+#include "textnorm/src/lib/Pretokenize.h"
+#include "textnorm/src/lib/SentenceEnds.h"
+#include "textnorm/src/lib/SentencePieces.h"
 #include "textnorm/src/tn/en/Taggers.h"
 
 #include <array>
@@ -45,7 +48,16 @@ std::optional<std::pair<std::string, std::uint8_t>> tn_parse_span(std::string_vi
 }
 
 std::string tn_normalize_sentence_with_max_span(std::string_view text, std::size_t max_span) {
-  return normalize_sentence(kEnglishChain, text, max_span);
+  return normalize_in_pieces(text, Joining::oneSpace, [max_span](std::string_view piece) {
+    const std::vector<Pretoken> tokens = sentence_tokens(piece);
+    return normalize_tokens(tokens, sentence_roles(tokens), max_span,
+                            [](std::string_view span,
+                               std::string_view following) -> std::optional<std::pair<std::string, std::uint8_t>> {
+                              // "I was 5 in 2020": the word, not inches.
+                              if (en::measure::unit_is_ordinary_word(span, following)) return std::nullopt;
+                              return tn_parse_span(span);
+                            });
+  });
 }
 
 std::string tn_normalize_sentence(std::string_view text) {

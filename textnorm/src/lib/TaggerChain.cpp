@@ -1,6 +1,7 @@
 #include "textnorm/src/lib/TaggerChain.h"
 
 #include "textnorm/src/lib/Pretokenize.h"
+#include "textnorm/src/lib/SentencePieces.h"
 #include "textnorm/src/text/TextEdits.h"
 #include "textnorm/src/unicode/WhiteSpace.h"
 
@@ -26,22 +27,38 @@ std::string normalize_expression(Chain chain, std::string_view text) {
 }
 
 std::string normalize_tokens(const std::vector<Pretoken>& tokens, std::size_t max_span, const SpanParser& parser) {
+  return normalize_tokens(tokens, std::vector<TokenRole>(tokens.size(), TokenRole::word), max_span,
+                          [&parser](std::string_view span, std::string_view) { return parser(span); });
+}
+
+std::string normalize_tokens(const std::vector<Pretoken>& tokens, const std::vector<TokenRole>& roles,
+                             std::size_t max_span, const FollowedSpanParser& parser) {
   const std::size_t n = tokens.size();
   const std::size_t window = std::max<std::size_t>(max_span, 1);
+  auto ask = [&](std::size_t s, std::size_t e) -> std::optional<std::string> {
+    const std::string span = span_text(tokens, s, e);
+    std::optional<std::pair<std::string, std::uint8_t>> answer = parser(span, e < n ? tokens[e].text : "");
+    if (!answer) return std::nullopt;
+    const std::string_view spoken = unicode::trim(answer->first);
+    if (spoken.empty() || spoken == span) return std::nullopt;
+    return std::move(answer->first);
+  };
   std::string output;
   std::size_t s = 0;
   while (s < n) {
-    const std::size_t last = s + std::min(window, n - s);
+    std::size_t last = s + std::min(window, n - s);
+    // No span runs past the end of its sentence.
+    for (std::size_t k = s + 1; k < last; ++k) {
+      if (roles[k] == TokenRole::sentenceEnd) last = k + 1;
+    }
     std::optional<std::pair<std::string, std::size_t>> candidate;
     // Longest spans first: the first acceptable answer is the longest, so no
     // score ever has to decide between two.
-    for (std::size_t e = last; e > s && !candidate; --e) {
-      const std::string span = span_text(tokens, s, e);
-      std::optional<std::pair<std::string, std::uint8_t>> answer = parser(span);
-      if (!answer) continue;
-      const std::string_view spoken = unicode::trim(answer->first);
-      if (spoken.empty() || spoken == span) continue;
-      candidate = std::pair{std::move(answer->first), e};
+    for (std::size_t e = last; e > s && !candidate && roles[s] != TokenRole::sentenceEnd; --e) {
+      if (e - 1 > s && roles[e - 1] != TokenRole::word) continue;
+      std::optional<std::string> answer = ask(s, e);
+      if (!answer && e < last && roles[e] != TokenRole::word) answer = ask(s, e + 1);
+      if (answer) candidate = std::pair{std::move(*answer), e};
     }
     if (candidate) {
       push_detokenized(output, tokens[s].separator, candidate->first);
@@ -54,12 +71,15 @@ std::string normalize_tokens(const std::vector<Pretoken>& tokens, std::size_t ma
   return output;
 }
 
+std::vector<Pretoken> sentence_tokens(std::string_view text) {
+  return pretokenize(edit::replaceAll(unicode::trim(text), "``", "\""));
+}
+
 std::string normalize_sentence(Chain chain, std::string_view text, std::size_t max_span) {
-  const std::string_view trimmed = unicode::trim(text);
-  if (trimmed.empty()) return {};
-  // Two backticks are the typewriter's opening double quote.
-  const std::vector<Pretoken> tokens = pretokenize(edit::replaceAll(trimmed, "``", "\""));
-  return normalize_tokens(tokens, max_span, [chain](std::string_view span) { return parse_span(chain, span); });
+  return normalize_in_pieces(text, Joining::oneSpace, [chain, max_span](std::string_view piece) {
+    return normalize_tokens(sentence_tokens(piece), max_span,
+                            [chain](std::string_view span) { return parse_span(chain, span); });
+  });
 }
 
 }  // namespace textnorm::lib

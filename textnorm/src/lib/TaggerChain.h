@@ -40,14 +40,41 @@ struct Pretoken;
 // nothing.
 using SpanParser = std::function<std::optional<std::pair<std::string, std::uint8_t>>(std::string_view span)>;
 
+// As SpanParser, also told the text of the token after the span ("" at the
+// end of the sentence).
+using FollowedSpanParser = std::function<std::optional<std::pair<std::string, std::uint8_t>>(
+    std::string_view span, std::string_view following)>;
+
+// How a token bounds the spans around it.
+enum class TokenRole : std::uint8_t {
+  word,         // spans begin, run through and end on it freely
+  clauseMark,   // a mark that ends a clause (a word's last ","): spans run
+                // through it but do not end on it, so it stays in the output
+  sentenceEnd,  // the mark that closes a sentence: spans neither end on it
+                // nor run past it
+};
+
 // The longest-span search over tokens: at each position, from the longest
 // window of at most `max_span` tokens (0 counts as 1) down, the first span
 // whose answer, trimmed, is neither empty nor the span itself replaces it;
 // tokens no span covers are joined back as they are.
 std::string normalize_tokens(const std::vector<Pretoken>& tokens, std::size_t max_span, const SpanParser& parser);
 
+// As above with a role per token (`roles` as long as `tokens`). A span that
+// would end on a mark is not asked; instead, when the span that stops just
+// before the mark has no answer, the span taking the mark in is asked, and
+// its answer ("etc." spoken "et cetera") stands for the tokens before the
+// mark, which is then written as it is.
+std::string normalize_tokens(const std::vector<Pretoken>& tokens, const std::vector<TokenRole>& roles,
+                             std::size_t max_span, const FollowedSpanParser& parser);
+
+// The tokens of a sentence (pretokenize) after trimming it, two backticks
+// read as the typewriter's opening double quote.
+std::vector<Pretoken> sentence_tokens(std::string_view text);
+
 // The sentence with each longest answerable run of at most `max_span` tokens
-// (0 counts as 1) replaced by its spoken form.
+// (0 counts as 1) replaced by its spoken form, sentence by sentence
+// (normalize_in_pieces).
 std::string normalize_sentence(Chain chain, std::string_view text, std::size_t max_span);
 
 }  // namespace textnorm::lib

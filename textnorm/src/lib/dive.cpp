@@ -6,6 +6,7 @@
 #include "textnorm/src/lib/EnglishTn.h"
 #include "textnorm/src/lib/ExportWrapper.h"
 #include "textnorm/src/lib/LanguageTn.h"
+#include "textnorm/src/lib/SentencePieces.h"
 
 #include <array>
 #include <cstdlib>
@@ -43,7 +44,9 @@ extern "C" char* dive_tn_fst(const char* text, const char* lang) {
   return textnorm::lib::exportString(
       [](std::string_view accepted, std::string_view code) -> std::optional<std::string> {
         for (const GrammarRoute& route : kGrammarRoutes) {
-          if (route.code == code) return route.normalize(accepted);
+          if (route.code == code) {
+            return textnorm::lib::normalize_in_pieces(accepted, textnorm::lib::Joining::asWritten, route.normalize);
+          }
         }
         return std::nullopt;
       },

@@ -27,7 +27,10 @@ TEST(DateTagger, VerbalizeYear) {
       {2100, "twenty one hundred"},
       {2105, "twenty one oh five"},
       {3000, "three thousand"},
-      {12345, "one hundred twenty three forty five"},
+      {9999, "ninety nine ninety nine"},
+      // Past four digits the halves are no year's: the number is said whole.
+      {10100, "ten thousand one hundred"},
+      {12345, "twelve thousand three hundred forty five"},
   };
   for (const auto& [year, spoken] : cases) EXPECT_EQ(en::date::verbalize_year(year), spoken) << year;
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace en = textnorm::tn::en;
@@ -67,6 +68,39 @@ TEST(MeasureTagger, ReadsQuantitiesWithUnits) {
                                     "nine kilograms"},
       {"10x2000000000000000000000 m2", std::nullopt},
       {"2000000000000000000000/h", std::nullopt},
+      // A point with no digit after it says no decimals; a point alone is
+      // no number.
+      {"1. kg", "one kilogram"},
+      {"5. m", "five meters"},
+      {". kg", std::nullopt},
   };
   for (const TaggerCase& c : cases) EXPECT_EQ(en::measure::parse(c.input), c.spoken) << c.input;
+}
+
+TEST(MeasureTagger, UnitThatIsAWordIsTheWordBeforeANumberDeterminerOrNoun) {
+  struct Case {
+    std::string span;
+    std::string following;
+    bool ordinary;
+  };
+  const std::vector<Case> cases{
+      {"5 in", "2020", true},
+      {"3 in", "a", true},
+      {"3 in", "the", true},
+      {"5 in", "Paris", true},
+      {"5 in", "diameter", true},
+      {"5in", "school", true},
+      {"5 in", "", false},
+      {"5 in", ".", false},
+      {"5 in", ",", false},
+      {"12 in", "x", false},
+      {"5 in", "wide", false},
+      {"3 in", "of", false},
+      {"5 ft", "2020", false},
+      {"5 kg", "a", false},
+      {"Berlin", "2020", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(en::measure::unit_is_ordinary_word(c.span, c.following), c.ordinary) << c.span << " | " << c.following;
+  }
 }

@@ -49,6 +49,14 @@ TEST(MoneyTagger, ReadsAmountsWithCentsScalesAndRates) {
       {"$5/hr/d", std::nullopt},
       {"$", std::nullopt},
       {"$ ,", std::nullopt},
+      // A point or comma after the amount closes its sentence or clause; a
+      // point alone is no amount; a point with no digit after it no decimals.
+      {"$5.50.", "five dollars fifty cents"},
+      {"$5.50,", "five dollars fifty cents"},
+      {"$1,000.", "one thousand dollars"},
+      {"$.", std::nullopt},
+      {"$. million", std::nullopt},
+      {"$1. million", "one million dollars"},
       {"$99999999999999999999", std::nullopt},
   };
   for (const TaggerCase& c : cases) EXPECT_EQ(en::money::parse(c.input), c.spoken) << c.input;

@@ -23,6 +23,10 @@ TEST(RangeTagger, ReadsRangesOfNumbersAmountsTimesMeasuresAndDates) {
       {"1990-2000", "nineteen ninety to two thousand"},
       {"2010-15", "twenty ten to fifteen"},
       {"5-10", "five - ten"},
+      {"100-200", "one hundred - two hundred"},
+      // Three digits and four: a telephone number, for the telephone tagger.
+      {"555-1234", std::nullopt},
+      {"555-12345", "five hundred and fifty five - one two three four five"},
       {"1+", std::nullopt},
       {"+5", std::nullopt},
       {"5-", std::nullopt},

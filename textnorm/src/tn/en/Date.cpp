@@ -140,6 +140,9 @@ std::string verbalize_year(std::uint32_t y) {
     if (r == 0) return words(y / 100) + " hundred";
     return words(y / 100) + " " + tail();
   }
+  // Only two halves of two digits each are said as a year; 10100 split
+  // would be "one hundred one hundred".
+  if (y >= 10000) return words(y);
   if (r == 0 && y % 1000 != 0) return words(y / 100) + " hundred";
   if (r == 0) return words(y / 1000) + " thousand";
   if (y >= 2001 && y <= 2009) return "two thousand " + words(r);

@@ -34,12 +34,14 @@ std::optional<std::string> parse_simple(std::string_view text, bool mixed) {
   if (!b) return std::nullopt;
   if (*b == 1) return number_to_words(*a) + " over one";
   if (*a == 1 && *b == 2 && mixed) return std::string("a half");
+  // One part takes the singular whatever its sign: "-1/2" is minus one half.
+  const bool one = *a == 1 || *a == -1;
   std::string word;
   if (*b >= 2 && *b <= 4) {
-    word = kOwnWords[static_cast<std::size_t>(*b - 2)][*a == 1 ? 0 : 1];
+    word = kOwnWords[static_cast<std::size_t>(*b - 2)][one ? 0 : 1];
   } else {
     word = ordinal::number_to_ordinal_words(*b);
-    if (*a != 1) word += "s";
+    if (!one) word += "s";
   }
   return number_to_words(*a) + " " + word;
 }

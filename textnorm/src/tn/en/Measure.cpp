@@ -170,13 +170,15 @@ std::optional<std::string> scaledNumber(std::string_view number, const UnitInfo&
 std::optional<std::string> plainNumber(std::string_view number, const UnitInfo& unit) {
   const bool negative = number.starts_with('-');
   if (negative) number = unicode::trim(number.substr(1));
-  const std::string digits = withoutCommas(number);
+  std::string digits = withoutCommas(number);
   if (digits.empty() || !std::all_of(digits.begin(), digits.end(), [](char c) { return isDigit(c) || c == '.'; })) {
     return std::nullopt;
   }
   const std::string sign = negative ? "minus " : "";
   const std::size_t point = digits.find('.');
-  if (point != std::string::npos) {
+  // A point with no digit after it ("1. kg") says no decimals.
+  if (point + 1 == digits.size()) digits.pop_back();
+  if (point != std::string::npos && point < digits.size()) {
     std::int64_t whole = 0;
     if (point > 0) {
       const std::optional<std::int64_t> value = parse_integer(std::string_view(digits).substr(0, point));
@@ -221,6 +223,22 @@ std::optional<std::string> perUnit(std::string_view s) {
 }
 
 }  // namespace
+
+bool unit_is_ordinary_word(std::string_view span, std::string_view following) {
+  // Words that carry a measure on: a second measure, its extent, its stuff.
+  constexpr std::array<std::string_view, 17> kMeasureGoesOn{"x",    "\u00D7", "by",     "wide", "long", "tall",
+                                                            "high", "deep",    "thick",  "across", "of", "and",
+                                                            "or",   "to",      "square", "per",  "each"};
+  const std::string_view s = unicode::trim(span);
+  if (!s.ends_with("in") || s.size() < 3) return false;
+  const char before = s[s.size() - 3];
+  if (before != ' ' && !isDigit(before)) return false;
+  if (following.empty()) return false;
+  const auto lead = static_cast<unsigned char>(following.front());
+  if (lead < 0x80 && !isDigit(following.front()) && !isLetter(following.front())) return false;
+  const std::string word = edit::asciiLower(following);
+  return std::find(kMeasureGoesOn.begin(), kMeasureGoesOn.end(), word) == kMeasureGoesOn.end();
+}
 
 std::optional<std::string> parse_dimension(std::string_view s) {
   const std::size_t space = s.find(' ');

@@ -41,12 +41,24 @@ constexpr std::array<Named, 7> kRateUnits{{{"d", "day"},
 
 constexpr std::array<Named, 4> kScaleLetters{{{"b", "billion"}, {"k", "thousand"}, {"m", "million"}, {"t", "trillion"}}};
 
+// Digits with commas and points; a sign or a point alone is no amount.
 bool isAmountText(std::string_view text) {
-  if (text.empty()) return false;
+  bool digit = false;
   for (char c : text) {
-    if ((c < '0' || c > '9') && c != ',' && c != '.') return false;
+    if (c >= '0' && c <= '9') {
+      digit = true;
+    } else if (c != ',' && c != '.') {
+      return false;
+    }
   }
-  return true;
+  return digit;
+}
+
+// A point or comma after the last digit closes the sentence or the clause
+// the amount stands in ("It costs $5.50."); it is no part of the amount.
+std::string_view withoutClosingMarks(std::string_view a) {
+  while (!a.empty() && (a.back() == '.' || a.back() == ',')) a.remove_suffix(1);
+  return a;
 }
 
 std::string withoutCommas(std::string_view text) {
@@ -92,8 +104,9 @@ std::optional<ScaledAmount> findScale(std::string_view a) {
 
 std::optional<std::string> scaled(const ScaledAmount& amount, const Currency& currency) {
   const std::size_t point = amount.number.find('.');
-  if (point == std::string_view::npos) {
-    const std::optional<std::int64_t> value = parse_integer(withoutCommas(amount.number));
+  // A point with no digit after it ("$1. million") says no decimals.
+  if (point == std::string_view::npos || point + 1 == amount.number.size()) {
+    const std::optional<std::int64_t> value = parse_integer(withoutCommas(amount.number.substr(0, point)));
     if (!value) return std::nullopt;
     return number_to_words(*value) + " " + std::string(amount.scale) + " " + std::string(currency.majorPlural);
   }
@@ -175,7 +188,7 @@ std::optional<std::string> parse(std::string_view text) {
     }
   }
   if (currency == nullptr) return std::nullopt;
-  const std::string_view a = unicode::trim(t.substr(currency->sign.size()));
+  const std::string_view a = withoutClosingMarks(unicode::trim(t.substr(currency->sign.size())));
   if (a.empty()) return std::nullopt;
   if (const std::optional<ScaledAmount> amount = findScale(a)) return scaled(*amount, *currency);
   if (!isAmountText(a)) return std::nullopt;

@@ -3,6 +3,7 @@
 #include "textnorm/src/tn/en/Taggers.h"
 #include "textnorm/src/unicode/WhiteSpace.h"
 
+#include <algorithm>
 #include <array>
 
 namespace textnorm::tn::en::roman {
@@ -11,9 +12,16 @@ using edit::asciiLower;
 
 namespace {
 
-// Words after which a numeral counts things rather than naming a successor.
-constexpr std::array<std::string_view, 6> kTitleWords{"part",    "chapter", "article",
-                                                      "class",   "section", "paragraph"};
+// Words after which a numeral counts things ("Chapter IV", "World War II",
+// "Type II") rather than naming a successor ("Henry VIII").
+constexpr std::array<std::string_view, 16> kTitleWords{
+    "part", "chapter", "article", "class",  "section", "paragraph", "war",     "volume",
+    "book", "act",     "scene",   "phase",  "stage",   "level",     "episode", "type"};
+
+// Small-letter words that are also well-formed numerals: written in small
+// letters they are the word ("a mix of", "do re mi"), not a number.
+constexpr std::array<std::string_view, 17> kNumeralShapedWords{"mix", "mi", "vi", "xi", "di", "li", "ci", "md", "mc",
+                                                               "mm",  "ml", "cm", "cl", "cc", "cd", "dc", "xl"};
 
 std::optional<std::int64_t> letterValue(char c) {
   if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
@@ -30,7 +38,7 @@ std::optional<std::int64_t> letterValue(char c) {
 }
 
 // Read from the right: a letter smaller than one already seen is subtracted.
-// No further form is checked ("IIII" is 4, "IC" 99).
+// No further form is checked here ("IIII" is 4, "IC" 99).
 std::optional<std::int64_t> numeralValue(std::string_view numeral) {
   std::int64_t sum = 0;
   std::int64_t maximum = 0;
@@ -47,12 +55,54 @@ std::optional<std::int64_t> numeralValue(std::string_view numeral) {
   return sum;
 }
 
-bool isNameWord(std::string_view word) {
-  if (word.size() <= 1 || word.front() < 'A' || word.front() > 'Z') return false;
-  for (char c : word.substr(1)) {
-    if (c < 'a' || c > 'z') return false;
+// The usual capital spelling of 1 to 3999 ("MCMXCIV").
+std::string canonicalNumeral(std::int64_t value) {
+  struct Step {
+    std::int64_t value;
+    std::string_view letters;
+  };
+  constexpr std::array<Step, 13> kSteps{{{1000, "M"},
+                                         {900, "CM"},
+                                         {500, "D"},
+                                         {400, "CD"},
+                                         {100, "C"},
+                                         {90, "XC"},
+                                         {50, "L"},
+                                         {40, "XL"},
+                                         {10, "X"},
+                                         {9, "IX"},
+                                         {5, "V"},
+                                         {4, "IV"},
+                                         {1, "I"}}};
+  std::string out;
+  for (const Step& step : kSteps) {
+    for (; value >= step.value; value -= step.value) out += step.letters;
   }
-  return true;
+  return out;
+}
+
+bool allOf(std::string_view text, bool (*test)(char)) { return std::all_of(text.begin(), text.end(), test); }
+bool isCapital(char c) { return c >= 'A' && c <= 'Z'; }
+bool isSmall(char c) { return c >= 'a' && c <= 'z'; }
+
+// Written the usual way, in capitals or in small letters ("xiv"), and not a
+// word of the language ("did" and "Mimi" are not numerals; "mix" is one only
+// in capitals).
+bool isWellFormed(std::string_view numeral, std::int64_t value) {
+  if (value < 1 || value > 3999 || canonicalNumeral(value) != edit::asciiUpper(numeral)) return false;
+  if (allOf(numeral, isCapital)) return true;
+  return allOf(numeral, isSmall) &&
+         std::find(kNumeralShapedWords.begin(), kNumeralShapedWords.end(), numeral) == kNumeralShapedWords.end();
+}
+
+bool isNameWord(std::string_view word) {
+  return word.size() > 1 && isCapital(word.front()) && allOf(word.substr(1), isSmall);
+}
+
+// Successors of a name are numbered with I, V and X alone ("Louis XVIII");
+// "Washington DC" or "Ask MC" name no successor.
+bool isRegnalNumeral(std::string_view numeral) {
+  return numeral.find_first_not_of("IVXivx") == std::string_view::npos;
 }
 
 }  // namespace
@@ -67,11 +117,17 @@ std::optional<std::string> parse(std::string_view text) {
   const std::optional<std::int64_t> sum = numeralValue(numeral);
   if (!sum) return std::nullopt;
   const std::string lower = asciiLower(word);
-  for (std::string_view title : kTitleWords) {
-    if (lower == title) return std::string(word) + " " + number_to_words(*sum);
+  if (std::find(kTitleWords.begin(), kTitleWords.end(), lower) != kTitleWords.end()) {
+    // In capitals after a title any spelling counts ("Part IIII"); in small
+    // letters only a well-formed numeral, so that "the class did well" keeps
+    // its verb. After a small-letter title, "I" is the pronoun ("in part I
+    // agree").
+    if (numeral == "I" && !isCapital(word.front())) return std::nullopt;
+    if (!allOf(numeral, isCapital) && !isWellFormed(numeral, *sum)) return std::nullopt;
+    return std::string(word) + " " + number_to_words(*sum);
   }
-  if (numeral.size() > 1 && isNameWord(word)) {
-    return std::string(word) + " " + ordinal::number_to_ordinal_words(*sum);
+  if (numeral.size() > 1 && isNameWord(word) && isRegnalNumeral(numeral) && isWellFormed(numeral, *sum)) {
+    return std::string(word) + " the " + ordinal::number_to_ordinal_words(*sum);
   }
   return std::nullopt;
 }
