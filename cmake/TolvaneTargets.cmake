@@ -35,10 +35,9 @@ endfunction()
 # builds those programs once every folder has been read. Every test keeps its
 # own CTest name (Suite.Test, found by GoogleTest discovery) and its labels;
 # CTest still runs each test in a process of its own. A few large programs
-# instead of one per file spare the build hundreds of links and of parses of
-# the same heavy headers: the headers nearly every test file parses are
-# precompiled once, in the shared test support library, and every C++20
-# program reuses them.
+# instead of one per file spare the build hundreds of links. Test files are
+# compiled at -O1: most of their compile time goes to optimising the test
+# bodies' assertions, while the code under test is built as the product is.
 #
 # tolvane_test(<source.cpp> LIBS <libs...> [LABELS <labels...>] [TIMEOUT <s>]
 #              [DEPENDS <targets...>] [DEFINITIONS <definitions...>] [CXX_STANDARD 17])
@@ -127,13 +126,9 @@ function(tolvane_add_test_programs)
     add_executable(${program} ${SOURCES})
     target_link_libraries(${program} PRIVATE ${LIBS} tolvane_test_support)
     tolvane_compile_options(${program})
-    # Position-independent like the support library, so that its
-    # precompiled headers fit every program.
-    set_target_properties(${program} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+    target_compile_options(${program} PRIVATE -O1)
     if(CXX_STANDARD)
       set_target_properties(${program} PROPERTIES CXX_STANDARD ${CXX_STANDARD})
-    else()
-      target_precompile_headers(${program} REUSE_FROM tolvane_test_support)
     endif()
     if(DEPENDS)
       list(REMOVE_DUPLICATES DEPENDS)
