@@ -12,8 +12,10 @@
 //   flight, hover and the landing's burst, each repainting only what changed
 //   since the frame before, as the stage does. It reports the processor time
 //   of the whole process (Qt's helper threads included) per second of throw
-//   as `core_share` (1 is a whole core) and the worst frame's as
-//   `worst_frame_ms`.
+//   as `core_share` (1 is a whole core); `worst_frame_ms`, the costliest
+//   frame of the throw by its median over all plays (a busy machine's
+//   interruptions land on any frame; a frame's own cost comes every time);
+//   and `slowest_ms`, the slowest single frame of any play.
 // The peer is QImage::fill of the same image alone, the floor of touching
 // every pixel once. Arguments: width and height.
 
@@ -32,6 +34,7 @@
 #include <cmath>
 #include <ctime>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -125,7 +128,8 @@ void WholeThrow(benchmark::State& state) {
   const int frames = static_cast<int>(std::ceil((impactAfter + tolvane::ThrowFlight::burst) / interval)) + 1;
   QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::transparent);
-  double total = 0, worst = 0;
+  double total = 0, slowest = 0;
+  std::vector<std::vector<double>> costs(static_cast<std::size_t>(frames));
   for (auto _ : state) {
     ThrowModel model = stageModel(width, height);
     std::optional<platform::Rect> lastDrawn;
@@ -151,12 +155,19 @@ void WholeThrow(benchmark::State& state) {
       }
       const double spent = processSeconds() - start;
       total += spent;
-      worst = std::max(worst, spent);
+      slowest = std::max(slowest, spent);
+      costs[static_cast<std::size_t>(i)].push_back(spent);
     }
+  }
+  double worst = 0;
+  for (auto& frame : costs) {
+    std::nth_element(frame.begin(), frame.begin() + static_cast<std::ptrdiff_t>(frame.size() / 2), frame.end());
+    worst = std::max(worst, frame[frame.size() / 2]);
   }
   const double throwSeconds = frames * interval;
   state.counters["core_share"] = total / (static_cast<double>(state.iterations()) * throwSeconds);
   state.counters["worst_frame_ms"] = worst * 1e3;
+  state.counters["slowest_ms"] = slowest * 1e3;
   state.counters["frames"] = frames;
 }
 
