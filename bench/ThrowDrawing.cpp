@@ -8,6 +8,14 @@
 //   system clears that part, the panel clears and draws it.
 // - HoverFrame, LandingFrame: the whole image cleared and drawn, as when the
 //   stage is first shown or uncovered.
+// - WholeThrow: every frame of one throw at 60 frames a second, wind-up,
+//   flight, hover and the landing's burst, each repainting only what changed
+//   since the frame before, as the stage does. It reports the processor time
+//   of the whole process (Qt's helper threads included) per second of throw
+//   as `core_share` (1 is a whole core); `worst_frame_ms`, the costliest
+//   frame of the throw by its median over all plays (a busy machine's
+//   interruptions land on any frame; a frame's own cost comes every time);
+//   and `slowest_ms`, the slowest single frame of any play.
 // The peer is QImage::fill of the same image alone, the floor of touching
 // every pixel once. Arguments: width and height.
 
@@ -22,7 +30,11 @@
 #include <QRegion>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
+#include <ctime>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -55,6 +67,14 @@ void frame(benchmark::State& state, bool landing) {
   }
 }
 
+// The part of the stage a repaint covering `changed` touches, in whole pixels.
+QRect repaintArea(const platform::Rect& changed, const QRect& whole) {
+  const int left = static_cast<int>(std::floor(changed.minX())), top = static_cast<int>(std::floor(changed.minY()));
+  return QRect(left, top, static_cast<int>(std::ceil(changed.maxX())) - left,
+               static_cast<int>(std::ceil(changed.maxY())) - top)
+      .intersected(whole);
+}
+
 // The stage's window buffer (the size of the screen, with alpha, as on a
 // compositing desktop) repainting what changes from the frame at `now` − a
 // frame's interval to the frame at `now`, as the throw's redraw hands it
@@ -70,11 +90,8 @@ void stageFrame(benchmark::State& state, bool landing) {
   const platform::Rect changed =
       ThrowOverlayView::extent(view.draw(height, now - tolvane::ThrowOverlay::frameInterval))
           .united(ThrowOverlayView::extent(view.draw(height, now)));
-  const int left = static_cast<int>(std::floor(changed.minX())), top = static_cast<int>(std::floor(changed.minY()));
   const QRect whole(0, 0, width, height);
-  const QRect area = QRect(left, top, static_cast<int>(std::ceil(changed.maxX())) - left,
-                           static_cast<int>(std::ceil(changed.maxY())) - top)
-                         .intersected(whole);
+  const QRect area = repaintArea(changed, whole);
   QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::transparent);
   image.paintEngine()->setSystemClip(QRegion(area));
@@ -93,6 +110,67 @@ void stageFrame(benchmark::State& state, bool landing) {
   state.counters["repainted"] = static_cast<double>(area.width()) * area.height() / (static_cast<double>(width) * height);
 }
 
+double processSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
+
+// Recognition ends 0.8 s after the launch (the projectile hovers for 0.62 s
+// of it); the burst then plays for its 0.4 s.
+constexpr double impactAfter = 0.8;
+
+void WholeThrow(benchmark::State& state) {
+  const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
+  const QRect whole(0, 0, width, height);
+  const platform::Color label = platform::Color::black(0.85);
+  const double interval = tolvane::ThrowOverlay::frameInterval;
+  const int frames = static_cast<int>(std::ceil((impactAfter + tolvane::ThrowFlight::burst) / interval)) + 1;
+  QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  double total = 0, slowest = 0;
+  std::vector<std::vector<double>> costs(static_cast<std::size_t>(frames));
+  for (auto _ : state) {
+    ThrowModel model = stageModel(width, height);
+    std::optional<platform::Rect> lastDrawn;
+    for (int i = 0; i < frames; ++i) {
+      const double now = i * interval;
+      if (now >= impactAfter && !model.impactedAt) model.impactedAt = now;
+      const double start = processSeconds();
+      const platform::DisplayList frame = ThrowOverlayView(model).draw(height, now);
+      const platform::Rect drawn = ThrowOverlayView::extent(frame);
+      const QRect area = repaintArea(lastDrawn ? lastDrawn->united(drawn) : drawn, whole);
+      lastDrawn = drawn;
+      if (!area.isEmpty()) {
+        image.paintEngine()->setSystemClip(QRegion(area));
+        {
+          QPainter buffer(&image);
+          buffer.setCompositionMode(QPainter::CompositionMode_Source);
+          buffer.fillRect(area, Qt::transparent);
+        }
+        QPainter painter(&image);
+        platform::QtOverlayPanel::paint(painter, whole, frame, label);
+        painter.end();
+        benchmark::DoNotOptimize(image.constBits());
+      }
+      const double spent = processSeconds() - start;
+      total += spent;
+      slowest = std::max(slowest, spent);
+      costs[static_cast<std::size_t>(i)].push_back(spent);
+    }
+  }
+  double worst = 0;
+  for (auto& frame : costs) {
+    std::nth_element(frame.begin(), frame.begin() + static_cast<std::ptrdiff_t>(frame.size() / 2), frame.end());
+    worst = std::max(worst, frame[frame.size() / 2]);
+  }
+  const double throwSeconds = frames * interval;
+  state.counters["core_share"] = total / (static_cast<double>(state.iterations()) * throwSeconds);
+  state.counters["worst_frame_ms"] = worst * 1e3;
+  state.counters["slowest_ms"] = slowest * 1e3;
+  state.counters["frames"] = frames;
+}
+
 void StageHover(benchmark::State& state) { stageFrame(state, false); }
 void StageLanding(benchmark::State& state) { stageFrame(state, true); }
 void HoverFrame(benchmark::State& state) { frame(state, false); }
@@ -106,6 +184,7 @@ void PeerFill(benchmark::State& state) {
   }
 }
 
+BENCHMARK(WholeThrow)->Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMillisecond);
 BENCHMARK(StageHover)->Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMicrosecond);
 BENCHMARK(StageLanding)->Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMicrosecond);
 BENCHMARK(HoverFrame)->Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMicrosecond);

@@ -54,7 +54,7 @@ public:
     double radius = 0;
   };
   // The circle the path traces when it is exactly Path::ellipse of a square
-  // (to rounding), so that it can be drawn, or moved, as a circle.
+  // (to rounding), so that it can be moved or turned as a circle.
   std::optional<Circle> asCircle() const;
 
   bool operator==(const Path&) const = default;

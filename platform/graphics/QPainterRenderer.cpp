@@ -1,8 +1,5 @@
 #include "platform/graphics/QPainterRenderer.h"
 
-#include "platform/graphics/BilinearEnlarge.h"
-#include "platform/graphics/Blur.h"
-#include "platform/graphics/DirectShapes.h"
 #include "platform/text/QtFonts.h"
 
 #include <QLinearGradient>
@@ -12,16 +9,37 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
-#include <deque>
 #include <optional>
 #include <vector>
+
+// Qt's blur, the one behind QGraphicsBlurEffect and its drop shadow:
+// exported by QtWidgets with its public interface (not the private one) but
+// declared in no public header. It blurs `blurImage` in place, counting
+// pixels past the edges as transparent; with `quality` it runs its
+// exponential filter forward and back twice along each axis, which comes
+// close to a Gaussian.
+void qt_blurImage(QImage& blurImage, qreal radius, bool quality, int transposed = 0);
 
 namespace platform {
 namespace {
 
-// How far a blur of `radius` reaches: three standard deviations.
-double blurReach(double radius) { return radius > 0 ? 1.5 * radius + 1 : 0; }
+// A blur of radius r here is a Gaussian of standard deviation r / 2. Qt's
+// radius is where one pass of its filter has faded to 2/255; its blur of
+// 2.45 r spreads as widely (the same variance), reaching about 2 r before
+// it fades under half a level.
+constexpr double qtRadiusPerRadius = 2.45;
+
+// How far a blur of `radius` reaches, antialiasing included.
+double blurReach(double radius) { return radius > 0 ? 2 * radius + 1 : 0; }
+
+// A blur finer than this many pixels changes no pixel by a level.
+constexpr double finestBlur = 1.0 / 256;
+
+// Blurs `image`, made in device pixels, by `radius` pixels.
+void blur(QImage& image, double radius) {
+  if (!(radius >= finestBlur)) return;
+  qt_blurImage(image, radius * qtRadiusPerRadius, true);
+}
 
 QColor qtColor(const Color& color, const Color& label) {
   const Color c = color.resolved(label);
@@ -209,107 +227,42 @@ std::optional<Rect> itemBounds(const std::vector<DisplayItem>& items) {
   return total;
 }
 
-// Premultiplied `top` over `bottom`, both 0xAARRGGBB.
-std::uint32_t over(std::uint32_t top, std::uint32_t bottom) {
-  const std::uint32_t keep = 255 - (top >> 24);
-  if (keep == 255) return bottom;
-  if (keep == 0) return top;
-  auto channel = [&](int shift) {
-    const std::uint32_t t = (top >> shift) & 0xFF;
-    const std::uint32_t b = (bottom >> shift) & 0xFF;
-    return std::min<std::uint32_t>(255, t + (b * keep + 127) / 255) << shift;
-  };
-  return channel(24) | channel(16) | channel(8) | channel(0);
+// A transparent image for drawing a group in; null when memory ran out.
+QImage transparentImage(QSize size) {
+  QImage image(size, QImage::Format_ARGB32_Premultiplied);
+  if (!image.isNull()) image.fill(Qt::transparent);
+  return image;
 }
 
-// Puts the layer's shadows beneath its drawn group, in place: each shadow
-// is the group's alpha blurred, tinted with its colour and moved by its
-// offset (whole device pixels), drawn over the shadows before it.
-void composeShadows(QImage& group, const std::vector<Shadow>& shadows, const std::vector<QPoint>& offsets,
-                    double pixelsPerPoint, const Color& label) {
-  const int width = group.width();
-  const int height = group.height();
-  const std::size_t count = static_cast<std::size_t>(width) * height;
-  std::vector<std::uint8_t> alpha(count);
-  for (int y = 0; y < height; ++y) {
-    const auto* row = reinterpret_cast<const std::uint32_t*>(group.constScanLine(y));
-    for (int x = 0; x < width; ++x) alpha[static_cast<std::size_t>(y) * width + x] = static_cast<std::uint8_t>(row[x] >> 24);
-  }
-  std::vector<std::uint32_t> beneath(count, 0);
-  std::vector<std::uint8_t> mask(count);
+// The group's alpha in `color`: what a shadow of it is before its blur.
+QImage tinted(const QImage& group, const QColor& color) {
+  QImage result = transparentImage(group.size());
+  if (result.isNull()) return result;
+  QPainter painter(&result);
+  painter.drawImage(QPoint(0, 0), group);
+  painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+  painter.fillRect(result.rect(), color);
+  return result;
+}
+
+// Puts the layer's shadows beneath its drawn group: each shadow is the
+// group's alpha in its colour, blurred and moved by its offset (whole device
+// pixels; none for a shadow out of sight), drawn over the shadows before it.
+QImage withShadows(const QImage& group, const std::vector<Shadow>& shadows, const std::vector<std::optional<QPoint>>& offsets,
+                   double pixelsPerPoint, const Color& label) {
+  QImage result = transparentImage(group.size());
+  if (result.isNull()) return result;
+  QPainter painter(&result);
   for (std::size_t i = 0; i < shadows.size(); ++i) {
-    mask = alpha;
-    gaussianBlur(mask.data(), width, height, width, 1, shadows[i].radius * pixelsPerPoint);
-    const QColor color = qtColor(shadows[i].color, label);
-    const std::uint32_t a = static_cast<std::uint32_t>(color.alpha());
-    const std::uint32_t r = static_cast<std::uint32_t>(color.red()) * a / 255;
-    const std::uint32_t g = static_cast<std::uint32_t>(color.green()) * a / 255;
-    const std::uint32_t b = static_cast<std::uint32_t>(color.blue()) * a / 255;
-    const int dx = offsets[i].x();
-    const int dy = offsets[i].y();
-    for (int y = std::max(0, dy); y < std::min(height, height + dy); ++y) {
-      for (int x = std::max(0, dx); x < std::min(width, width + dx); ++x) {
-        const std::uint32_t m = mask[static_cast<std::size_t>(y - dy) * width + (x - dx)];
-        if (m == 0) continue;
-        const std::uint32_t tint = ((a * m + 127) / 255) << 24 | ((r * m + 127) / 255) << 16 |
-                                   ((g * m + 127) / 255) << 8 | ((b * m + 127) / 255);
-        std::uint32_t& pixel = beneath[static_cast<std::size_t>(y) * width + x];
-        pixel = over(tint, pixel);
-      }
-    }
+    if (!offsets[i]) continue;
+    QImage shadow = tinted(group, qtColor(shadows[i].color, label));
+    if (shadow.isNull()) continue;
+    blur(shadow, shadows[i].radius * pixelsPerPoint);
+    painter.drawImage(*offsets[i], shadow);
   }
-  for (int y = 0; y < height; ++y) {
-    auto* row = reinterpret_cast<std::uint32_t*>(group.scanLine(y));
-    for (int x = 0; x < width; ++x) row[x] = over(row[x], beneath[static_cast<std::size_t>(y) * width + x]);
-  }
+  painter.drawImage(QPoint(0, 0), group);
+  return result;
 }
-
-// A transparent image for drawing a group in. Its memory is kept from one
-// drawing to the next on each thread, one buffer per level of nesting:
-// fresh memory costs a page fault per page the first time it is touched,
-// which for the small patches of a glow costs more than drawing them. Very
-// large images are not kept.
-class GroupImage {
-public:
-  GroupImage(int width, int height) {
-    const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
-    const auto stride = static_cast<qsizetype>(width) * 4;
-    if (bytes > keptBytes) {
-      // Zeroed memory is a transparent image, without a fill pass.
-      auto* memory = static_cast<uchar*>(std::calloc(bytes, 1));
-      if (memory != nullptr) image = QImage(memory, width, height, stride, QImage::Format_ARGB32_Premultiplied, std::free, memory);
-      return;
-    }
-    Levels& levels = kept();
-    level_ = levels.inUse++;
-    if (levels.buffers.size() <= level_) levels.buffers.emplace_back();
-    std::vector<uchar>& buffer = levels.buffers[level_];
-    if (buffer.size() < bytes) buffer.resize(bytes);
-    std::fill_n(buffer.data(), bytes, uchar{0});
-    image = QImage(buffer.data(), width, height, stride, QImage::Format_ARGB32_Premultiplied);
-  }
-  ~GroupImage() {
-    if (level_ != none) --kept().inUse;
-  }
-  GroupImage(const GroupImage&) = delete;
-  GroupImage& operator=(const GroupImage&) = delete;
-
-  QImage image;  // null when memory ran out
-
-private:
-  static constexpr std::size_t keptBytes = std::size_t{4} << 20;
-  static constexpr std::size_t none = static_cast<std::size_t>(-1);
-  struct Levels {
-    std::deque<std::vector<uchar>> buffers;
-    std::size_t inUse = 0;
-  };
-  static Levels& kept() {
-    thread_local Levels levels;
-    return levels;
-  }
-
-  std::size_t level_ = none;
-};
 
 // Draws `image`, made in device pixels, with its top left at device pixel
 // `pixel`, at `opacity`. What is left of the device transform once the
@@ -321,33 +274,6 @@ void layOn(const QImage& image, QPoint pixel, double opacity, QPainter& painter)
   painter.setWorldTransform(QTransform::fromTranslate(pixel.x(), pixel.y()) * residual.inverted());
   painter.setOpacity(painter.opacity() * std::clamp(opacity, 0.0, 1.0));
   painter.drawImage(QPointF(0, 0), image);
-}
-
-// The alpha of a fill or stroke in one fixed colour, resolved; none for
-// anything else.
-std::optional<double> solidAlpha(const DisplayItem& item, const Color& label) {
-  const Paint* paint = nullptr;
-  if (const auto* fill = std::get_if<FillItem>(&item.value)) paint = &fill->paint;
-  if (const auto* stroke = std::get_if<StrokeItem>(&item.value)) paint = &stroke->paint;
-  const auto* color = paint != nullptr ? std::get_if<Color>(paint) : nullptr;
-  if (color == nullptr) return std::nullopt;
-  return std::clamp(color->resolved(label).alpha, 0.0, 1.0);
-}
-
-const Path& pathOf(const DisplayItem& item) {
-  if (const auto* fill = std::get_if<FillItem>(&item.value)) return fill->path;
-  return std::get<StrokeItem>(item.value).path;
-}
-
-// The same fill or stroke in its colour made opaque.
-DisplayItem opaque(const DisplayItem& item, const Color& label) {
-  DisplayItem result = item;
-  Paint& paint = std::holds_alternative<FillItem>(result.value) ? std::get<FillItem>(result.value).paint
-                                                                : std::get<StrokeItem>(result.value).paint;
-  Color color = std::get<Color>(paint).resolved(label);
-  color.alpha = 1;
-  paint = color;
-  return result;
 }
 
 }  // namespace
@@ -373,26 +299,10 @@ QImage QPainterRenderer::renderImage(const DisplayList& list, Size size, double 
 
 void QPainterRenderer::draw(const std::vector<DisplayItem>& items, QPainter& painter) const {
   for (const auto& item : items) {
-    if (drawDirectly(item, painter, label_)) continue;
-    // Qt blends a translucent colour span by span and hands every few dozen
-    // spans to worker threads, which costs far more than the blending: the
-    // shape is drawn opaque into an image of its own instead, in the
-    // device's pixels, and laid on at the colour's opacity, which gives the
-    // same pixels to a level.
-    if (const auto alpha = solidAlpha(item, label_)) {
-      if (!(*alpha > 0) || !(painter.opacity() > 0) || !isDrawable(pathOf(item))) continue;
-      if (*alpha * painter.opacity() < 1) {
-        Layer layer;
-        layer.items.push_back(opaque(item, label_));
-        layer.opacity = *alpha;
-        drawOffscreen(layer, painter);
-        continue;
-      }
-    }
     if (const auto* fill = std::get_if<FillItem>(&item.value)) {
-      painter.fillPath(qtPath(fill->path, fill->rule), qtBrush(fill->paint, label_));
+      if (isDrawable(fill->path)) painter.fillPath(qtPath(fill->path, fill->rule), qtBrush(fill->paint, label_));
     } else if (const auto* stroke = std::get_if<StrokeItem>(&item.value)) {
-      painter.strokePath(qtPath(stroke->path), qtPen(*stroke, label_));
+      if (isDrawable(stroke->path)) painter.strokePath(qtPath(stroke->path), qtPen(*stroke, label_));
     } else if (const auto* image = std::get_if<ImageItem>(&item.value)) {
       if (!image->image || image->image->width <= 0 || image->image->height <= 0) continue;
       const QImage source(reinterpret_cast<const uchar*>(image->image->pixels.data()), image->image->width,
@@ -416,33 +326,21 @@ void QPainterRenderer::draw(const std::vector<DisplayItem>& items, QPainter& pai
 }
 
 void QPainterRenderer::drawLayer(const Layer& layer, QPainter& painter) const {
-  if (drawBlurredDiscDirectly(layer, painter, label_)) return;
+  // One item at a group opacity is that item at the opacity; several must
+  // fade as one, so that where they overlap is no denser than the rest.
   const bool single = layer.items.size() == 1 && !std::holds_alternative<Layer>(layer.items.front().value);
   const bool direct =
       layer.shadows.empty() && !(layer.blurRadius > 0) && !layer.mask && (layer.opacity >= 1 || single);
-  if (direct) {
-    painter.save();
-    applyTransform(painter, layer.transform);
-    for (const auto& clip : layer.clips) painter.setClipPath(qtPath(clip), Qt::IntersectClip);
-    painter.setOpacity(painter.opacity() * std::clamp(layer.opacity, 0.0, 1.0));
-    draw(layer.items, painter);
-    painter.restore();
+  if (!direct) {
+    drawOffscreen(layer, painter);
     return;
   }
-  // A blurred shape in one translucent colour (a glow): blurring, shadows
-  // and masks scale with the group's alpha, so the colour's alpha can join
-  // the group's opacity and the shape is drawn opaque.
-  if (single) {
-    if (const auto alpha = solidAlpha(layer.items.front(), label_); alpha && *alpha < 1) {
-      if (!(*alpha > 0)) return;
-      Layer opaqueLayer = layer;
-      opaqueLayer.items.front() = opaque(layer.items.front(), label_);
-      opaqueLayer.opacity = layer.opacity * *alpha;
-      drawOffscreen(opaqueLayer, painter);
-      return;
-    }
-  }
-  drawOffscreen(layer, painter);
+  painter.save();
+  applyTransform(painter, layer.transform);
+  for (const auto& clip : layer.clips) painter.setClipPath(qtPath(clip), Qt::IntersectClip);
+  painter.setOpacity(painter.opacity() * std::clamp(layer.opacity, 0.0, 1.0));
+  draw(layer.items, painter);
+  painter.restore();
 }
 
 void QPainterRenderer::drawOffscreen(const Layer& layer, QPainter& painter) const {
@@ -450,21 +348,22 @@ void QPainterRenderer::drawOffscreen(const Layer& layer, QPainter& painter) cons
   applyTransform(painter, layer.transform);
   for (const auto& clip : layer.clips) painter.setClipPath(qtPath(clip), Qt::IntersectClip);
 
-  // The group is drawn on its own, in device pixels, over the part of the
-  // device its content and blur can reach.
-  // In the device's pixels. What the painter's own coordinates become there
-  // (`base`) may hold an offset (a widget drawing into its window's buffer)
-  // and a pixel density.
+  // The group is drawn on its own in the device's pixels, over the part of
+  // the device its content and blur can reach. What the painter's own
+  // coordinates become there (`base`) may hold an offset (a widget drawing
+  // into its window's buffer) and a pixel density.
   const QTransform device = painter.deviceTransform();
   const QTransform base = painter.combinedTransform().inverted() * device;
   const QRect deviceRect =
       base.mapRect(QRectF(0, 0, painter.device()->width(), painter.device()->height())).toAlignedRect();
+  // Lengths in points become pixels by the transform's scale.
+  const double pixelsPerPoint = std::sqrt(std::abs(device.determinant()));
+  double reach = blurReach(layer.blurRadius);
+  for (const auto& shadow : layer.shadows) {
+    reach = std::max(reach, blurReach(shadow.radius) + std::max(std::abs(shadow.offset.x), std::abs(shadow.offset.y)));
+  }
   QRect area = deviceRect;
   if (auto bounds = itemBounds(layer.items)) {
-    double reach = blurReach(layer.blurRadius);
-    for (const auto& shadow : layer.shadows) {
-      reach = std::max(reach, blurReach(shadow.radius) + std::max(std::abs(shadow.offset.x), std::abs(shadow.offset.y)));
-    }
     const Rect r = bounds->insetBy(-reach, -reach);
     const QRectF mapped = device.mapRect(QRectF(r.x, r.y, r.width, r.height));
     // Coordinates that are not finite (or too large for pixels) leave the whole device.
@@ -474,66 +373,39 @@ void QPainterRenderer::drawOffscreen(const Layer& layer, QPainter& painter) cons
       area = mapped.intersected(limit).toAlignedRect().intersected(deviceRect);
     }
   }
-  if (area.isEmpty()) {
+  QImage group = area.isEmpty() ? QImage() : transparentImage(area.size());
+  if (group.isNull()) {
     painter.restore();
     return;
   }
-  // Lengths in points become pixels by the transform's scale.
-  const double pixelsPerPoint = std::sqrt(std::abs(device.determinant()));
-
-  // A glow (a blur without shadows or a mask) is drawn and blurred small
-  // and enlarged again.
-  const double blurPixels = layer.blurRadius > 0 ? layer.blurRadius * pixelsPerPoint : 0;
-  const ReducedBlur reduction =
-      layer.shadows.empty() && !layer.mask ? reducedBlur(blurPixels) : ReducedBlur{1, blurPixels};
-  const int factor = reduction.factor;
-  const int width = area.width();
-  const int height = area.height();
-  GroupImage drawn((width + factor - 1) / factor, (height + factor - 1) / factor);
-  if (drawn.image.isNull()) {
-    painter.restore();
-    return;
-  }
-  QImage& group = drawn.image;
+  const QTransform toGroup = device * QTransform::fromTranslate(-area.x(), -area.y());
   {
     QPainter inner(&group);
     inner.setRenderHints(painter.renderHints());
-    inner.setTransform(device * QTransform::fromTranslate(-area.x(), -area.y()) *
-                       QTransform::fromScale(1.0 / factor, 1.0 / factor));
+    inner.setTransform(toGroup);
     draw(layer.items, inner);
   }
-  if (reduction.radius > 0) {
-    gaussianBlur(group.bits(), group.width(), group.height(), static_cast<int>(group.bytesPerLine()), 4, reduction.radius);
-  }
-  if (factor > 1) {
-    GroupImage enlarged(width, height);
-    if (enlarged.image.isNull()) {
-      painter.restore();
-      return;
-    }
-    enlargeBilinear({group.bits(), group.width(), group.height(), static_cast<int>(group.bytesPerLine())}, factor,
-                    {enlarged.image.bits(), width, height, static_cast<int>(enlarged.image.bytesPerLine())});
-    layOn(enlarged.image, area.topLeft(), layer.opacity, painter);
-    painter.restore();
-    return;
-  }
+  if (layer.blurRadius > 0) blur(group, layer.blurRadius * pixelsPerPoint);
   if (!layer.shadows.empty()) {
-    std::vector<QPoint> offsets;
+    std::vector<std::optional<QPoint>> offsets;
     for (const auto& shadow : layer.shadows) {
       const QPointF offset = device.map(QPointF(shadow.offset.x, shadow.offset.y)) - device.map(QPointF(0, 0));
       // An offset that is not finite, or larger than the group, moves the shadow out of sight.
       const bool inSight = std::isfinite(offset.x()) && std::isfinite(offset.y()) &&
-                           std::abs(offset.x()) < width && std::abs(offset.y()) < height;
-      offsets.push_back(inSight ? offset.toPoint() : QPoint(width, height));
+                           std::abs(offset.x()) < area.width() && std::abs(offset.y()) < area.height();
+      offsets.push_back(inSight ? std::optional(offset.toPoint()) : std::nullopt);
     }
-    composeShadows(group, layer.shadows, offsets, pixelsPerPoint, label_);
+    group = withShadows(group, layer.shadows, offsets, pixelsPerPoint, label_);
+    if (group.isNull()) {
+      painter.restore();
+      return;
+    }
   }
   if (layer.mask) {
     QPainter masking(&group);
-    const QTransform toGroup = device * QTransform::fromTranslate(-area.x(), -area.y());
     masking.setTransform(toGroup);
     masking.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-    const QRectF whole = toGroup.inverted().mapRect(QRectF(0, 0, width, height));
+    const QRectF whole = toGroup.inverted().mapRect(QRectF(group.rect()));
     masking.fillRect(whole.adjusted(-1, -1, 1, 1), qtBrush(*layer.mask, label_));
   }
 

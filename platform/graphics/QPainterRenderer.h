@@ -1,9 +1,11 @@
 #pragma once
-// The one back end of display lists: draws them with QPainter. Layers with a
-// blur, shadows or a group opacity, and shapes in a translucent colour, are
-// drawn into an image of their own first (only as large as their content and
-// its blur), blurred with our own Gaussian blur and composited. Main thread only (text needs the GUI
-// application); each call is independent.
+// The one back end of display lists: draws them with QPainter. Shapes,
+// strokes, gradients, images and text are Qt's own drawing. A layer with a
+// blur, shadows, a mask or a group opacity over several items is drawn into
+// an image of its own first (only as large as its content and its blur's
+// reach), blurred with Qt's blur, given its shadows and mask with Qt's
+// composition modes and laid on at its opacity. Main thread only (text needs
+// the GUI application); each call is independent.
 
 #include "platform/graphics/Color.h"
 #include "platform/graphics/DisplayList.h"

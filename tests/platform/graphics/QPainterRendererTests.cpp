@@ -2,8 +2,6 @@
 
 #include "platform/graphics/QPainterRenderer.h"
 
-#include "platform/graphics/DirectShapes.h"
-#include "platform/symbols/SymbolImages.h"
 
 #include "tests/platform/graphics/ReferenceGaussian.h"
 #include "tests/support/QtOffscreen.h"
@@ -11,8 +9,6 @@
 #include <QColor>
 #include <QImage>
 #include <QPaintEngine>
-#include <QPainterPath>
-#include <QPen>
 #include <QPainter>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -20,11 +16,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <string>
 #include <utility>
 #include <vector>
 #include <memory>
-#include <numbers>
 #include <random>
 
 namespace platform {
@@ -99,7 +93,7 @@ TEST_F(QPainterRendererTest, ShadowsGlowAroundTheShapeAndFollowTheirOffset) {
   const QImage centred = render({});
   EXPECT_EQ(at(centred, 40, 40), QColor(255, 255, 255));
   const QColor halo = at(centred, 40, 53);
-  EXPECT_GT(halo.alpha(), 40);
+  EXPECT_GT(halo.alpha(), 30);
   EXPECT_EQ(halo.red(), 0);
   EXPECT_EQ(halo.blue(), 255);
   EXPECT_NEAR(at(centred, 40, 53).alpha(), at(centred, 40, 26).alpha(), 2);  // symmetric
@@ -151,16 +145,19 @@ TEST_F(QPainterRendererTest, LayerBlurSoftensEdges) {
   EXPECT_LT(at(image, 22, 5).alpha(), 230);
 }
 
-// A glow is drawn and blurred small and enlarged again: it must still look
-// like the true Gaussian blur of the sharp drawing.
-TEST_F(QPainterRendererTest, BlurredLayerStaysCloseToATrueGaussian) {
+// A blur of radius r spreads as a Gaussian of standard deviation r / 2
+// (Qt's own kernel is peakier, so the pixels differ, but not the spread):
+// a shape keeps its ink, and its blurred edges come within a few levels
+// of the Gaussian's, for the glow's and the flash's radii, on a plain and
+// a doubled screen, and wider.
+TEST_F(QPainterRendererTest, ABlurSpreadsAsAGaussianOfHalfItsRadius) {
   DisplayList sharp;
   sharp.fill(Path::ellipse({50, 35, 40, 40}), Color::rgb(1, 0.78, 0.46, 0.45));
   sharp.fill(Path::rect({40, 53, 60, 4}), Color::white(0.9));
   sharp.fill(Path::ellipse({66, 38, 10, 10}), Color::rgb(0.72, 0.85, 1));
   const Size size{140, 110};
-  // The glow's and the flash's radii, on a plain and a doubled screen, and wider.
-  for (const auto& [radius, scale] : std::vector<std::pair<double, double>>{{9, 1}, {14, 1}, {9, 2}, {24, 1}}) {
+  for (const auto& [radius, scale] : std::vector<std::pair<double, double>>{{4, 1}, {9, 1}, {14, 1}, {9, 2}, {24, 1}}) {
+    SCOPED_TRACE(testing::Message() << "radius " << radius << " scale " << scale);
     DisplayList copy = sharp;
     Layer layer = copy.takeAsLayer();
     layer.blurRadius = radius;
@@ -174,18 +171,25 @@ TEST_F(QPainterRendererTest, BlurredLayerStaysCloseToATrueGaussian) {
       source.insert(source.end(), row, row + sharpAtScale.width() * 4);
     }
     const auto expected = referenceBlur(source, sharpAtScale.width(), sharpAtScale.height(), 4, radius * scale);
-    double worst = 0, total = 0;
+    double worst = 0, total = 0, ink = 0, expectedInk = 0;
     for (int y = 0; y < blurred.height(); ++y) {
       const auto* row = blurred.constScanLine(y);
       for (int k = 0; k < blurred.width() * 4; ++k) {
-        const double difference = std::abs(row[k] - expected[static_cast<std::size_t>(y) * blurred.width() * 4 + k]);
-        worst = std::max(worst, difference);
-        total += difference;
+        const double want = expected[static_cast<std::size_t>(y) * blurred.width() * 4 + k];
+        worst = std::max(worst, std::abs(row[k] - want));
+        total += std::abs(row[k] - want);
+        if (k % 4 == 3) {
+          ink += row[k];
+          expectedInk += want;
+        }
       }
     }
-    // As close as the full-size blur's three boxes come: a few levels.
-    EXPECT_LE(worst, 9) << "radius " << radius << " scale " << scale;
-    EXPECT_LE(total / expected.size(), 0.6) << "radius " << radius << " scale " << scale;
+    // Qt's blur rounds down at every pass, which thins the faint reaches of
+    // a wide blur by a few levels.
+    EXPECT_GT(ink / expectedInk, 0.85);
+    EXPECT_LE(ink / expectedInk, 1);
+    EXPECT_LE(worst, 20);
+    EXPECT_LE(total / expected.size(), 2);
   }
 }
 
@@ -239,147 +243,11 @@ TEST_F(QPainterRendererTest, LayersLandInPlaceInWidgetsAndOnDenserDevices) {
   EXPECT_EQ(qAlpha(dense.pixel(40, 70)), 0) << "below the square, in pixels";
 }
 
-// The largest and the mean difference of two images, per channel.
-std::pair<double, double> differences(const QImage& a, const QImage& b) {
-  double worst = 0, total = 0;
-  for (int y = 0; y < a.height(); ++y) {
-    const auto* p = a.constScanLine(y);
-    const auto* q = b.constScanLine(y);
-    for (int k = 0; k < a.width() * 4; ++k) {
-      worst = std::max(worst, static_cast<double>(std::abs(p[k] - q[k])));
-      total += std::abs(p[k] - q[k]);
-    }
-  }
-  return {worst, total / (a.width() * a.height() * 4)};
-}
-
-// The alpha of every pixel, summed: how much is drawn.
-double ink(const QImage& image) {
-  double total = 0;
-  for (int y = 0; y < image.height(); ++y) {
-    for (int x = 0; x < image.width(); ++x) total += qAlpha(image.pixel(x, y));
-  }
-  return total;
-}
-
-// Circles, rings and straight strokes go straight into an image of
-// premultiplied pixels, unless the painter has a clip of its own: then Qt
-// draws them. Both must look the same, at one and at two pixels per point
-// and moved by the painter. Qt's own coverage is not exact (curves cut
-// into chords a tenth of a pixel or two inside the circle, line ends
-// sampled at pixel centres): the amount drawn and the mean pixel must
-// agree; the exact look is held against fine sampling elsewhere.
-TEST_F(QPainterRendererTest, CirclesAndStraightStrokesLookAsQtDrawsThem) {
-  const Point c{70.4, 61.7};
-  DisplayList straight;
-  for (int i = 0; i < 14; ++i) {
-    const double phi = i / 14.0 * 2 * std::numbers::pi + 0.22;
-    const Point from{c.x + 31 * std::cos(phi), c.y + 31 * std::sin(phi)};
-    const Point to{c.x + 55 * std::cos(phi), c.y + 55 * std::sin(phi)};
-    straight.stroke(Path::line(from, to), Color::rgb(1, 0.78, 0.46), {i % 2 == 0 ? 2.4 : 1.2});
-  }
-  straight.stroke(Path::line({10, 120}, {60, 112}), Color::rgb(0, 0.5, 0.2), {4, StrokeStyle::Cap::square});
-  DisplayList round;
-  round.fill(Path::ellipse({c.x - 25, c.y - 25, 50, 50}), Color::rgb(0.3, 0.3, 0.3));
-  round.fill(Path::ellipse({c.x - 9, c.y - 9, 18, 18}), Color::rgb(1, 0.78, 0.46));
-  round.stroke(Path::ellipse({c.x - 31.3, c.y - 31.3, 62.6, 62.6}), Color::rgb(1, 0.78, 0.46), {5.1});
-  round.stroke(Path::ellipse({c.x - 48, c.y - 48, 96, 96}), Color::white(), {2.2});
-  for (const double scale : {1.0, 2.0}) {
-    SCOPED_TRACE(testing::Message() << "scale " << scale);
-    // A clip that clips nothing leaves the drawing to Qt.
-    auto draw = [&](const DisplayList& list, bool byQt) {
-      QImage image(static_cast<int>(150 * scale), static_cast<int>(130 * scale), QImage::Format_ARGB32_Premultiplied);
-      image.fill(Qt::transparent);
-      QPainter painter(&image);
-      if (byQt) painter.setClipRect(image.rect());
-      painter.translate(3, 2);
-      painter.scale(scale, scale);
-      renderer.render(list, painter);
-      return image;
-    };
-    for (const DisplayList* list : {&straight, &round}) {
-      const QImage direct = draw(*list, false), byQt = draw(*list, true);
-      EXPECT_NEAR(ink(direct) / ink(byQt), 1, 0.03);
-      EXPECT_LE(differences(direct, byQt).second, 1.2);
-    }
-  }
-}
-
-// Translucent shapes that are not circles or straight strokes are drawn
-// opaque on their own and laid on at their opacity, on denser devices too
-// and under a painter that moves them: the pixels Qt gives drawing them
-// straight, in place.
-TEST_F(QPainterRendererTest, TranslucentShapesLookAsQtDrawsThemOnDenserDevices) {
-  std::vector<Point> pentagon;
-  for (int i = 0; i < 5; ++i) {
-    const double angle = -std::numbers::pi / 2 + i * 2 * std::numbers::pi / 5;
-    pentagon.push_back({40.3 + 17 * std::cos(angle), 35.6 + 17 * std::sin(angle)});
-  }
-  Path patch = Path::lines(pentagon);
-  patch.close();
-  DisplayList list;
-  list.fill(patch, Color::rgb(1, 0.78, 0.46, 0.55));
-  list.fill(Path::roundedRect({62.2, 12.7, 40, 26}, 7), Color::white(0.42));
-  list.stroke(Path::line({15, 70}, {95, 58}), Color::rgb(0.2, 0.5, 1, 0.7), {3.2, StrokeStyle::Cap::round});
-  for (const double density : {2.0, 3.0}) {
-    SCOPED_TRACE(testing::Message() << density << " pixels per point");
-    auto image = [&] {
-      QImage result(static_cast<int>(120 * density), static_cast<int>(90 * density), QImage::Format_ARGB32_Premultiplied);
-      result.fill(Qt::transparent);
-      result.setDevicePixelRatio(density);
-      return result;
-    };
-    QImage drawn = image(), byQt = image();
-    {
-      QPainter painter(&drawn);
-      painter.setRenderHint(QPainter::Antialiasing);
-      painter.translate(4.5, 3);
-      renderer.render(list, painter);
-    }
-    {
-      QPainter painter(&byQt);
-      painter.setRenderHint(QPainter::Antialiasing);
-      painter.translate(4.5, 3);
-      for (const auto& item : list.items()) {
-        QPainterPath path;
-        const Path& shape = std::holds_alternative<FillItem>(item.value) ? std::get<FillItem>(item.value).path
-                                                                         : std::get<StrokeItem>(item.value).path;
-        for (const auto& e : shape.elements()) {
-          using Kind = Path::Element::Kind;
-          if (e.kind == Kind::move) path.moveTo(e.points[0].x, e.points[0].y);
-          if (e.kind == Kind::line) path.lineTo(e.points[0].x, e.points[0].y);
-          if (e.kind == Kind::cubic) {
-            path.cubicTo(e.points[0].x, e.points[0].y, e.points[1].x, e.points[1].y, e.points[2].x, e.points[2].y);
-          }
-          if (e.kind == Kind::close) path.closeSubpath();
-        }
-        if (const auto* fill = std::get_if<FillItem>(&item.value)) {
-          const Color c = std::get<Color>(fill->paint);
-          painter.fillPath(path, QColor::fromRgbF(c.red, c.green, c.blue, c.alpha));
-        } else {
-          const auto& stroke = std::get<StrokeItem>(item.value);
-          const Color c = std::get<Color>(stroke.paint);
-          QPen pen(QColor::fromRgbF(c.red, c.green, c.blue, c.alpha), stroke.style.width);
-          pen.setCapStyle(Qt::RoundCap);
-          painter.strokePath(path, pen);
-        }
-      }
-    }
-    // Opacity applied once to the opaque shape rounds a level or two
-    // apart from Qt's blending of the translucent colour; a shape out of
-    // place would differ by its whole colour.
-    EXPECT_NEAR(ink(drawn) / ink(byQt), 1, 0.01);
-    const auto [worst, mean] = differences(drawn, byQt);
-    EXPECT_LE(worst, 2);
-    EXPECT_LE(mean, 0.3);
-  }
-}
-
-// Small shapes that cannot be drawn by exact area are left to Qt or draw
-// nothing, as Qt would: points that are not finite, an empty path, a
-// shape far off at huge coordinates, a round-capped stroke of no length
-// (left to Qt, which draws nothing of it), a width that is not finite.
-TEST_F(QPainterRendererTest, SmallShapesThatCannotBeDrawnDirectlyHarmNothing) {
+// Shapes that cannot be drawn draw nothing and harm nothing beside them:
+// points that are not finite, an empty path, a shape far off at huge
+// coordinates, a round-capped stroke of no length, a width that is not
+// finite.
+TEST_F(QPainterRendererTest, ShapesThatCannotBeDrawnHarmNothing) {
   const double nan = std::nan("");
   DisplayList list;
   const StrokeStyle round{2, StrokeStyle::Cap::round, StrokeStyle::Join::round};
@@ -399,171 +267,6 @@ TEST_F(QPainterRendererTest, SmallShapesThatCannotBeDrawnDirectlyHarmNothing) {
     for (int x = 0; x < 20; ++x) red += at(image, x, y).red();
   }
   EXPECT_EQ(red, 0);
-}
-
-// The soccer ball symbol (a ring, a pentagon, five round-capped lines) at
-// `c`, turned by `angle` as a thrown symbol turns.
-DisplayList turnedSymbol(Point c, double angle, bool withRing) {
-  DisplayList list;
-  const auto drawing = symbolDrawing("soccerball", {-12, -12, 24, 24}, Color::white());
-  auto turned = [&](const Path& path) {
-    Path result;
-    for (const auto& e : path.elements()) {
-      auto p = [&](int i) {
-        const Point q = e.points[i];
-        return Point{c.x + q.x * std::cos(angle) - q.y * std::sin(angle), c.y + q.x * std::sin(angle) + q.y * std::cos(angle)};
-      };
-      using Kind = Path::Element::Kind;
-      if (e.kind == Kind::move) result.moveTo(p(0));
-      if (e.kind == Kind::line) result.lineTo(p(0));
-      if (e.kind == Kind::cubic) result.cubicTo(p(0), p(1), p(2));
-      if (e.kind == Kind::close) result.close();
-    }
-    return result;
-  };
-  for (const auto& item : drawing->items()) {
-    if (const auto* fill = std::get_if<FillItem>(&item.value)) list.fill(turned(fill->path), fill->paint, fill->rule);
-    const auto* stroke = std::get_if<StrokeItem>(&item.value);
-    // The ring is the one closed stroke.
-    const bool ring = stroke != nullptr && stroke->path.elements().back().kind == Path::Element::Kind::close;
-    if (stroke != nullptr && (withRing || !ring)) list.stroke(turned(stroke->path), stroke->paint, stroke->style);
-  }
-  return list;
-}
-
-// Small shapes in one colour (a symbol's pieces, stars and bow ties whose
-// edges cross) are filled by exact area straight into the image, unless
-// the painter has a clip of its own: then Qt draws them. Both must look
-// the same within a few levels (Qt cuts round caps into coarser chords),
-// at one and two pixels per point, turned as a thrown symbol turns, over
-// nothing and over colour. Where edges cross, both count the area twice
-// or not at all alike. Left out, and held against fine sampling instead
-// (StrokeOutlineTests): the symbol's ring, as Qt's outline of a curve
-// strays a tenth of its width inside (the next test), and joins, as Qt's
-// inner corners count the two segments' overlap twice (a third of a pixel
-// too much where a 3.2-wide stroke turns 60°).
-TEST_F(QPainterRendererTest, SmallShapesLookAsQtDrawsThem) {
-  const Point c{30.4, 28.7};
-  std::vector<Point> star;
-  for (int i = 0; i < 5; ++i) {
-    const double angle = -std::numbers::pi / 2 + i * 4 * std::numbers::pi / 5;
-    star.push_back({c.x + 19 * std::cos(angle), c.y + 19 * std::sin(angle)});
-  }
-  Path starPath = Path::lines(star);
-  starPath.close();
-  Path bowTie = Path::lines({{12.5, 14.5}, {46.5, 44.5}, {46.5, 14.5}, {12.5, 44.5}});
-  bowTie.close();
-  // Opaque fills are drawn directly only when small (a symbol's patch):
-  // the large ones here are translucent, and a small star is opaque.
-  std::vector<Point> smallStar;
-  for (const Point p : star) smallStar.push_back({c.x + (p.x - c.x) * 0.28 + 3.3, c.y + (p.y - c.y) * 0.28 - 2.1});
-  Path smallStarPath = Path::lines(smallStar);
-  smallStarPath.close();
-  DisplayList crossings;
-  crossings.fill(starPath, Color::rgb(1, 0.78, 0.46, 0.9), FillItem::Rule::nonZero);
-  crossings.fill(bowTie, Color::rgb(0.2, 0.5, 1, 0.6), FillItem::Rule::evenOdd);
-  crossings.fill(smallStarPath, Color::white(), FillItem::Rule::nonZero);
-  DisplayList evenStar;
-  evenStar.fill(starPath, Color::rgb(1, 0.78, 0.46, 0.8), FillItem::Rule::evenOdd);
-  evenStar.fill(bowTie, Color::rgb(0.2, 0.5, 1, 0.9), FillItem::Rule::nonZero);
-  evenStar.fill(smallStarPath, Color::white(), FillItem::Rule::evenOdd);
-  const std::vector<std::pair<std::string, DisplayList>> lists{{"symbol", turnedSymbol(c, 0, false)},
-                                                               {"symbol turned 0.7", turnedSymbol(c, 0.7, false)},
-                                                               {"symbol turned 2.9", turnedSymbol(c, 2.9, false)},
-                                                               {"crossings", crossings},
-                                                               {"even-odd star", evenStar}};
-  for (const double scale : {1.0, 2.0}) {
-    for (const bool filled : {false, true}) {
-      for (const auto& [name, list] : lists) {
-        SCOPED_TRACE(testing::Message() << name << ", scale " << scale << (filled ? ", over colour" : ""));
-        // A clip that clips nothing leaves the drawing to Qt.
-        auto draw = [&](bool byQt) {
-          QImage image(static_cast<int>(62 * scale), static_cast<int>(62 * scale), QImage::Format_ARGB32_Premultiplied);
-          image.fill(filled ? QColor(40, 90, 160, 200) : QColor(Qt::transparent));
-          QPainter painter(&image);
-          if (byQt) painter.setClipRect(image.rect());
-          painter.translate(0.5, 0.25);
-          painter.scale(scale, scale);
-          renderer.render(list, painter);
-          return image;
-        };
-        const QImage direct = draw(false), byQt = draw(true);
-        const auto [worst, mean] = differences(direct, byQt);
-        // Qt lays a translucent shape on as an opaque one at its opacity,
-        // which rounds a level apart across its whole inside.
-        EXPECT_LE(worst, 6);
-        EXPECT_LE(mean, 0.25);
-        EXPECT_NEAR(ink(direct) / ink(byQt), 1, 0.02);
-      }
-    }
-  }
-}
-
-// The symbol's ring, turned with the symbol, is no longer the path of a
-// circle and is stroked as a flattened outline; unturned it is a circle's
-// outline worked out from its radius. Both are within a few levels of the
-// true ring (each has its own few levels of rounding) and must agree; Qt's own outline of it is a little off (more than a tenth
-// of the stroke's width inside on the ring's outer edge), so both give
-// a little more ink than Qt, never less.
-TEST_F(QPainterRendererTest, ATurnedRingLooksAsTheCircleItIs) {
-  const Point c{30.4, 28.7};
-  DisplayList circle, turned;
-  const auto drawing = symbolDrawing("soccerball", {c.x - 12, c.y - 12, 24, 24}, Color::white());
-  circle.items().push_back(drawing->items().front());
-  for (const double angle : {0.7, 2.9}) {
-    turned = turnedSymbol(c, angle, true);
-    turned.items().resize(1);
-    for (const double scale : {1.0, 2.0}) {
-      SCOPED_TRACE(testing::Message() << "turned " << angle << ", scale " << scale);
-      auto draw = [&](const DisplayList& list, bool byQt) {
-        QImage image(static_cast<int>(62 * scale), static_cast<int>(62 * scale), QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        QPainter painter(&image);
-        if (byQt) painter.setClipRect(image.rect());
-        painter.scale(scale, scale);
-        renderer.render(list, painter);
-        return image;
-      };
-      const QImage asCircle = draw(circle, false), asOutline = draw(turned, false), byQt = draw(turned, true);
-      const auto [worst, mean] = differences(asCircle, asOutline);
-      EXPECT_LE(worst, 8);
-      EXPECT_LE(mean, 0.2);
-      EXPECT_NEAR(ink(asOutline) / ink(asCircle), 1, 0.005);
-      EXPECT_NEAR(ink(asOutline) / ink(byQt), 1.02, 0.025);
-    }
-  }
-}
-
-// A glow of one circle is the circle blurred by a true Gaussian, whatever
-// draws it.
-TEST_F(QPainterRendererTest, AGlowingCircleIsTheCircleBlurredByATrueGaussian) {
-  for (const auto& [radius, scale] : std::vector<std::pair<double, double>>{{9, 1}, {14, 1}, {9, 2}}) {
-    DisplayList sharp;
-    sharp.fill(Path::ellipse({44.5, 30.2, 36, 36}), Color::rgb(1, 0.78, 0.46, 0.45));
-    DisplayList copy = sharp;
-    Layer layer = copy.takeAsLayer();
-    layer.blurRadius = radius;
-    layer.opacity = 0.8;
-    DisplayList list;
-    list.layer(layer);
-    const Size size{130, 100};
-    const QImage blurred = renderer.renderImage(list, size, scale);
-    const QImage sharpAtScale = renderer.renderImage(sharp, size, scale);
-    std::vector<std::uint8_t> source;
-    for (int y = 0; y < sharpAtScale.height(); ++y) {
-      const auto* row = sharpAtScale.constScanLine(y);
-      source.insert(source.end(), row, row + sharpAtScale.width() * 4);
-    }
-    const auto expected = referenceBlur(source, sharpAtScale.width(), sharpAtScale.height(), 4, radius * scale);
-    double worst = 0;
-    for (int y = 0; y < blurred.height(); ++y) {
-      const auto* row = blurred.constScanLine(y);
-      for (int k = 0; k < blurred.width() * 4; ++k) {
-        worst = std::max(worst, std::abs(row[k] - 0.8 * expected[static_cast<std::size_t>(y) * blurred.width() * 4 + k]));
-      }
-    }
-    EXPECT_LE(worst, 3) << "radius " << radius << " scale " << scale;
-  }
 }
 
 // A glow far finer than a pixel is the circle as it is, and drawn at once:
@@ -598,9 +301,10 @@ TEST_F(QPainterRendererTest, ARepaintTouchesOnlyTheRegionBeingRepainted) {
   QImage image(120, 120, QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::transparent);
   const QRegion part = QRegion(30, 50, 40, 20).united(QRegion(85, 15, 10, 30));
+  // Set before the painter begins, as a widget's repaint has it.
+  image.paintEngine()->setSystemClip(part);
   {
     QPainter painter(&image);
-    painter.paintEngine()->setSystemClip(part);
     renderer.render(list, painter);
   }
   int drawnInside = 0;
@@ -637,8 +341,7 @@ private:
 // repeated or a hair apart, points not finite or far off, every cap and
 // join, widths and miter limits from nothing to endless, at one and two
 // pixels per point. Whatever each draws or refuses, nothing outside the
-// region changes. About a third are small enough to be drawn by exact
-// area; the rest go to Qt, as in the renderer.
+// region changes.
 TEST_F(QPainterRendererTest, RandomSmallShapesChangeNothingOutsideTheRepaintedRegion) {
   Dice dice(27);
   const double nan = std::nan("");
@@ -650,7 +353,6 @@ TEST_F(QPainterRendererTest, RandomSmallShapesChangeNothingOutsideTheRepaintedRe
   const double alphas[] = {1, 1, 0.6, 0.02, 0};
   const StrokeStyle::Cap caps[] = {StrokeStyle::Cap::butt, StrokeStyle::Cap::round, StrokeStyle::Cap::square};
   const StrokeStyle::Join joins[] = {StrokeStyle::Join::miter, StrokeStyle::Join::round, StrokeStyle::Join::bevel};
-  const Color label = Color::rgb(0, 1, 0);
 
   // Every pixel its own value, some transparent, so that any change shows.
   QImage image(40, 40, QImage::Format_ARGB32_Premultiplied);
@@ -663,7 +365,6 @@ TEST_F(QPainterRendererTest, RandomSmallShapesChangeNothingOutsideTheRepaintedRe
   image.paintEngine()->setSystemClip(part);
 
   const int shapes = 400;
-  int direct = 0;
   for (int shape = 0; shape < shapes; ++shape) {
     const Point around{dice.between(-8, 48), dice.between(-8, 48)};
     const double extent = dice.pick(extents);
@@ -725,13 +426,7 @@ TEST_F(QPainterRendererTest, RandomSmallShapesChangeNothingOutsideTheRepaintedRe
         const double dx = dice.between(-20, 0), dy = dice.between(-20, 0);
         painter.setTransform(QTransform(2, 0, 0, 2, dx, dy));
       }
-      painter.setRenderHint(QPainter::Antialiasing);
-      // What the renderer does with each item: exact area where it can, else Qt.
-      if (drawDirectly(list.items().front(), painter, label)) {
-        ++direct;
-      } else {
-        renderer.render(list, painter);
-      }
+      renderer.render(list, painter);
     }
     for (int y = 0; y < 40; ++y) {
       for (int x = 0; x < 40; ++x) {
@@ -741,12 +436,10 @@ TEST_F(QPainterRendererTest, RandomSmallShapesChangeNothingOutsideTheRepaintedRe
       }
     }
   }
-  EXPECT_GT(direct, shapes / 4);
   EXPECT_NE(image, before);
 }
 
-// Groups drawn on their own first (a blur, a group opacity, a glowing
-// circle) land where their points say on an image of two pixels per point,
+// Groups drawn on their own first (a blur, a group opacity, a glow) land where their points say on an image of two pixels per point,
 // and in a widget on such a screen.
 TEST_F(QPainterRendererTest, GroupsLandInPlaceOnDenserDevices) {
   DisplayList inner;

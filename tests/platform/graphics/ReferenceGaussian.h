@@ -1,5 +1,5 @@
 #pragma once
-// A true Gaussian blur to hold our fast one against: standard deviation
+// A true Gaussian blur to hold the renderer's blur against: standard deviation
 // radius / 2, pixels past the edges transparent, separable sums in doubles
 // reaching five deviations. Slow, for small test images only.
 
