@@ -39,10 +39,15 @@ namespace {
 
 constexpr std::uint32_t drainFrames = 4096;
 constexpr std::uint32_t minimumFileBlock = 4096;
-// A header's length is a claim, not a promise: a few hundred damaged bytes can
-// claim days of audio. Up to about four minutes at 16 kHz (16 MiB) is reserved
-// up front; a longer file grows the result as its blocks arrive.
-constexpr std::int64_t maximumReservedFrames = std::int64_t(1) << 22;
+
+// The most frames a file of this size can hold uncompressed: a frame takes at
+// least a byte. 0 when the size cannot be read.
+std::int64_t framesTheFileCanHold(const std::filesystem::path& path) {
+  std::error_code error;
+  const std::uintmax_t bytes = std::filesystem::file_size(path, error);
+  if (error) return 0;
+  return static_cast<std::int64_t>(std::min<std::uintmax_t>(bytes, std::numeric_limits<std::int64_t>::max()));
+}
 
 AudioFormat validTarget(const AudioFormat& format) {
   if (!AudioFormat::make(format.commonFormat, format.sampleRate, format.channelCount, format.interleaved) ||
@@ -145,12 +150,18 @@ std::vector<float> AudioConverter::resampleAudioFile(const std::filesystem::path
   AudioFile file(path);
   const AudioFormat format = file.processingFormat();
   const double rate = format.sampleRate;
-  // About one second a block, never less than 4096 frames.
-  const std::uint32_t block = std::max(minimumFileBlock, static_cast<std::uint32_t>(rate));
+  // A header's length, rate and channels are claims, not promises: a few
+  // hundred damaged bytes can claim days of audio, a megahertz and eight
+  // channels, and a format that cannot tell its length claims an enormous
+  // one. What is allocated before frames arrive is bounded by what the file
+  // can hold: the result reserves no more, and a block (about one second,
+  // never less than 4096 frames) is no longer. A compressed file holding more
+  // frames than bytes grows the result as its blocks arrive.
+  const std::int64_t holds = framesTheFileCanHold(path);
+  const auto block = static_cast<std::uint32_t>(
+      std::max<std::int64_t>(minimumFileBlock, std::min(static_cast<std::int64_t>(rate), holds)));
   std::vector<float> samples;
-  // The whole length up front, within reason: a format that cannot tell its
-  // length reports an enormous one, and a damaged header any length at all.
-  samples.reserve(static_cast<std::size_t>(std::clamp<std::int64_t>(file.length(), 0, maximumReservedFrames)));
+  samples.reserve(static_cast<std::size_t>(std::clamp<std::int64_t>(file.length(), 0, holds)));
 
   while (file.framePosition() < file.length()) {
     const auto frames = static_cast<std::uint32_t>(std::min<std::int64_t>(file.length() - file.framePosition(), block));

@@ -222,25 +222,25 @@ CustomIndicator CustomIndicatorStore::importGIF(const fs::path& file,
   if (count > maxFrames) throw Error::tooManyFrames(count);
 
   double totalDelay = 0;
-  for (std::size_t i = 0; i < structure->frames.size(); ++i) {
-    const auto& frame = structure->frames[i];
-    if (frame.width > maxFrameSide || frame.height > maxFrameSide) {
-      throw Error::frameTooLarge("frame " + std::to_string(i), frame.width, frame.height);
-    }
+  for (const auto& frame : structure->frames) {
     const int centiseconds = frame.delayCentiseconds.value_or(0);
     totalDelay += centiseconds > 0 ? centiseconds / 100.0 : 0.1;
   }
-  const auto& first = structure->frames.front();
-  if (first.height <= 0) throw Error::corruptOrMissingGIF();
   const double averageDelay = totalDelay / static_cast<double>(count);
   const double fps = std::clamp(averageDelay > 0 ? 1.0 / averageDelay : 30.0, 2.0, 30.0);
 
-  // One frame at a time: decoded, encoded and written before the next is read.
+  // One frame at a time, in order: checked, decoded, encoded and written
+  // before the next is looked at, so the first fault of the file is the one
+  // reported. A frame's size is known from the structure before its pixels
+  // are decoded, and a frame too large is never decoded.
   QImageReader reader(QString::fromStdString(file.string()), "gif");
   reader.setAllocationLimit(64);  // megabytes; a 2000 × 2000 frame needs 16
   StagingFolder staging(baseDirectory());
   std::uintmax_t writtenBytes = 0;
   for (std::int64_t i = 0; i < count; ++i) {
+    const auto& frame = structure->frames[static_cast<std::size_t>(i)];
+    if (frame.width > maxFrameSide || frame.height > maxFrameSide)
+      throw Error::frameTooLarge("frame " + std::to_string(i), frame.width, frame.height);
     const QImage image = reader.read();
     if (image.isNull()) throw Error::corruptOrMissingGIF();
     QByteArray data;
@@ -251,6 +251,8 @@ CustomIndicator CustomIndicatorStore::importGIF(const fs::path& file,
     writtenBytes += static_cast<std::uintmax_t>(data.size());
     if (writtenBytes > maxTotalBytes) throw Error::totalSizeTooLarge();
   }
+  const auto& first = structure->frames.front();
+  if (first.height <= 0) throw Error::corruptOrMissingGIF();
   const platform::UUID id = staging.commit();
   return {id, displayName.value_or(file.stem().string()), count, fps,
           static_cast<double>(first.width) / first.height};

@@ -97,6 +97,59 @@ void trash(DisplayList& list, const Unit& u, const Color& color) {
   for (double x : {0.4, 0.5, 0.6}) list.stroke(Path::line(u.p(x, 0.36), u.p(x, 0.78)), color, line);
 }
 
+// The pad and four toes of a paw within the square (x, y, side) of the unit
+// square, as separate shapes that do not touch.
+void addPaw(Path& path, const Unit& u, double x, double y, double side) {
+  const auto at = [&](double px, double py, double w, double h) {
+    return u.r(x + px * side, y + py * side, w * side, h * side);
+  };
+  path.addEllipse(at(0.24, 0.48, 0.52, 0.44));
+  path.addEllipse(at(0.02, 0.3, 0.18, 0.24));
+  path.addEllipse(at(0.22, 0.06, 0.2, 0.28));
+  path.addEllipse(at(0.58, 0.06, 0.2, 0.28));
+  path.addEllipse(at(0.8, 0.3, 0.18, 0.24));
+}
+
+void pawprint(DisplayList& list, const Unit& u, const Color& color) {
+  Path paw;
+  addPaw(paw, u, 0.06, 0.06, 0.88);
+  list.fill(paw, color);
+}
+
+void pawprintCircle(DisplayList& list, const Unit& u, const Color& color) {
+  // The paw is cut out of the disc (even-odd), as a filled symbol's mark is.
+  Path shape = Path::ellipse(u.r(0.04, 0.04, 0.92, 0.92));
+  addPaw(shape, u, 0.22, 0.2, 0.56);
+  list.fill(shape, color, FillItem::Rule::evenOdd);
+}
+
+void scope(DisplayList& list, const Unit& u, const Color& color) {
+  const StrokeStyle line = roundLine(u.l(0.07));
+  list.stroke(Path::ellipse(u.r(0.14, 0.14, 0.72, 0.72)), color, line);
+  list.stroke(Path::line(u.p(0.5, 0.05), u.p(0.5, 0.32)), color, line);
+  list.stroke(Path::line(u.p(0.5, 0.68), u.p(0.5, 0.95)), color, line);
+  list.stroke(Path::line(u.p(0.05, 0.5), u.p(0.32, 0.5)), color, line);
+  list.stroke(Path::line(u.p(0.68, 0.5), u.p(0.95, 0.5)), color, line);
+  list.fill(Path::ellipse(u.r(0.44, 0.44, 0.12, 0.12)), color);
+}
+
+void pianokeys(DisplayList& list, const Unit& u, const Color& color) {
+  // Four white keys in an outline, three black keys between them.
+  const StrokeStyle line = roundLine(u.l(0.06));
+  list.stroke(Path::roundedRect(u.r(0.08, 0.12, 0.84, 0.76), u.l(0.08)), color, line);
+  for (double x : {0.29, 0.5, 0.71}) {
+    list.stroke(Path::line(u.p(x, 0.56), u.p(x, 0.88)), color, line);
+    list.fill(Path::roundedRect(u.r(x - 0.06, 0.12, 0.12, 0.46), u.l(0.03)), color);
+  }
+}
+
+void fryingPan(DisplayList& list, const Unit& u, const Color& color) {
+  list.fill(Path::ellipse(u.r(0.04, 0.24, 0.58, 0.58)), color);
+  Path handle = Path::lines({u.p(0.56, 0.5), u.p(0.93, 0.3), u.p(0.96, 0.36), u.p(0.6, 0.58)});
+  handle.close();
+  list.fill(handle, color);
+}
+
 using Drawer = void (*)(DisplayList&, const Unit&, const Color&);
 
 const std::map<std::string, Drawer>& drawers() {
@@ -108,6 +161,11 @@ const std::map<std::string, Drawer>& drawers() {
       {"exclamationmark.triangle.fill", warningTriangle},
       {"minus.circle.fill", minusCircle},
       {"trash", trash},
+      {"pawprint.fill", pawprint},
+      {"pawprint.circle.fill", pawprintCircle},
+      {"scope", scope},
+      {"pianokeys", pianokeys},
+      {"frying.pan.fill", fryingPan},
   };
   return table;
 }

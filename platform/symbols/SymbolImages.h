@@ -1,9 +1,10 @@
 #pragma once
 // The symbols the interface names ("waveform", "soccerball",
 // "tennisball.fill", "music.note", "exclamationmark.triangle.fill",
-// "minus.circle.fill", "trash"), drawn by us as single-colour vector
-// drawings. An unknown name answers none, so callers fall back to their own
-// drawing.
+// "minus.circle.fill", "trash", and the HUD indicators' stand-ins for missing
+// frames: "pawprint.fill", "pawprint.circle.fill", "scope", "pianokeys",
+// "frying.pan.fill"), drawn by us as single-colour vector drawings. An
+// unknown name answers none, so callers fall back to their own drawing.
 
 #include "platform/graphics/Color.h"
 #include "platform/graphics/DisplayList.h"

@@ -12,6 +12,7 @@
 
 #include <zlib.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -42,6 +43,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const fst::GrammarLoad load = input.front() == 'z' ? fst::load_gz(rest) : fst::load_gz(gzipped(rest));
   if (load.grammar.has_value() == !load.error.empty()) std::abort();
   if (!load.grammar) return 0;
+  const auto isCost = [](float weight) { return weight == weight && weight != -HUGE_VALF; };
+  for (const fst::GrammarState& state : load.grammar->states)
+    if (!isCost(state.finalWeight)) std::abort();
+  for (const fst::GrammarArc& arc : load.grammar->arcs)
+    if (!isCost(arc.weight)) std::abort();
   for (const std::string_view text : {"", "a", "12", "ab c", "\xC3\xA9"}) {
     try {
       fst::engine::apply(*load.grammar, text, 4096);

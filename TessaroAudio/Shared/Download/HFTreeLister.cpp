@@ -77,6 +77,23 @@ void listFolder(const std::string& repo, const std::string& startingAt, const In
   }
 }
 
+// Refuses sizes no repository can have. The running total never passes
+// maxListedBytes, so adding one more size of at most that never overflows.
+void checkSizes(const std::vector<RemoteFile>& files) {
+  std::int64_t total = 0;
+  for (const auto& file : files) {
+    if (file.size <= 0) continue;
+    if (file.size > maxListedBytes || file.size > maxListedBytes - total) {
+      logger().error("The listing gives " + file.path + " " + std::to_string(file.size) + " bytes" +
+                     (file.size > maxListedBytes ? "" : ", more than " + std::to_string(maxListedBytes) +
+                                                             " bytes with the files before it") +
+                     "; no repository is that large.");
+      throw DownloadError::invalidResponse();
+    }
+    total += file.size;
+  }
+}
+
 }  // namespace
 
 std::vector<RemoteFile> listTree(const std::string& repoRemotePath, const std::string& startingAt,
@@ -84,6 +101,7 @@ std::vector<RemoteFile> listTree(const std::string& repoRemotePath, const std::s
   std::vector<RemoteFile> result;
   std::set<std::string> listed;
   listFolder(repoRemotePath, startingAt, include, fetch, result, listed, 0);
+  checkSizes(result);
   return result;
 }
 

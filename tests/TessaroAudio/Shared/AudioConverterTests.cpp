@@ -191,7 +191,7 @@ TEST(AudioConverter, FileWithMissingDataKeepsWhatIsThere) {
   EXPECT_EQ(samples.size(), 6000u);
 }
 
-TEST(AudioConverter, AHeaderClaimingDaysOfAudioReservesNoMoreThanAFewMinutes) {
+TEST(AudioConverter, AHeaderClaimingDaysOfAudioReservesNoMoreThanTheFileCanHold) {
   tolvane::test::TemporaryFolder folder;
   const auto path = folder / "lying.flac";
   writeSoundFile(path, 16000, 1, tone(440, 16000, 0.5), SF_FORMAT_FLAC | SF_FORMAT_PCM_16);
@@ -206,10 +206,11 @@ TEST(AudioConverter, AHeaderClaimingDaysOfAudioReservesNoMoreThanAFewMinutes) {
   ASSERT_EQ(AudioFile(path).length(), 2'684'354'560);
 
   // The target rate is the file's, so the result is the very vector the
-  // frames were read into: its capacity is what was reserved.
+  // frames were read into: its capacity is what was reserved, or at most
+  // twice the frames read once they outgrew it.
   const auto samples = AudioConverter().resampleAudioFile(path);
   EXPECT_EQ(samples.size(), 8000u);
-  EXPECT_LE(samples.capacity(), std::size_t(1) << 22);
+  EXPECT_LE(samples.capacity(), 2 * std::max<std::size_t>(std::filesystem::file_size(path), samples.size()));
 }
 
 TEST(AudioConverter, SampleBuffersConvertOrFailWithTheirTexts) {

@@ -2,11 +2,14 @@
 
 #include "app/Overlays/CustomIndicatorStore.h"
 #include "app/Overlays/FrameCache.h"
+#include "app/Overlays/IndicatorCatalogue.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <optional>
+#include <string>
 
 namespace tolvane {
 namespace {
@@ -78,7 +81,28 @@ TEST(AnimatedSpriteIndicatorTest, FramesComeFromTheImportOrTheDesignFolder) {
   EXPECT_TRUE(wave.frames(cache, store).empty());
   AnimatedSpriteIndicator pan(IndicatorKind::copperPan, HUDMode::processing, 32, std::nullopt, 0);
   EXPECT_TRUE(pan.frames(cache, store).empty());  // no artwork installed here
-  EXPECT_TRUE(pan.draw({0, 0, 40, 40}, 1, false, {}).items().size() <= 1);
+}
+
+// The paint of a fill or stroke; none for any other item.
+std::optional<platform::Color> colourOf(const platform::DisplayItem& item) {
+  const platform::Paint* paint = nullptr;
+  if (const auto* fill = std::get_if<platform::FillItem>(&item.value)) paint = &fill->paint;
+  if (const auto* stroke = std::get_if<platform::StrokeItem>(&item.value)) paint = &stroke->paint;
+  if (!paint || !std::holds_alternative<platform::Color>(*paint)) return std::nullopt;
+  return std::get<platform::Color>(*paint);
+}
+
+TEST(AnimatedSpriteIndicatorTest, WithoutFramesEveryDesignShowsItsSymbolInTranslucentWhite) {
+  const CustomIndicator imported{platform::UUID::random(), "gone", 4, 2.0, 1.0};
+  for (const IndicatorKind kind : publicKinds()) {
+    for (const auto& custom : {std::optional<CustomIndicator>(), std::optional(imported)}) {
+      SCOPED_TRACE(std::string(rawValue(kind)) + (custom ? " behind an import" : ""));
+      const AnimatedSpriteIndicator sprite(kind, HUDMode::listening, 32, custom, 0);
+      const platform::DisplayList drawn = sprite.draw({0, 0, 100, 40}, 1, false, {});
+      ASSERT_FALSE(drawn.isEmpty());
+      for (const auto& item : drawn.items()) EXPECT_EQ(colourOf(item), platform::Color::white(0.7));
+    }
+  }
 }
 
 }  // namespace

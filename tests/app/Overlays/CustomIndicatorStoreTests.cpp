@@ -28,6 +28,8 @@ struct GIFFrame {
   int height = 4;
   std::optional<int> delay;  // centiseconds; absent writes no control extension
   bool validPixels = true;
+  // Above 12 no decoder can read the pixels, while the block structure stays whole.
+  char minimumCodeSize = 2;
 };
 
 void writeGIF(const fs::path& file, int canvasWidth, int canvasHeight, const std::vector<GIFFrame>& frames) {
@@ -54,7 +56,7 @@ void writeGIF(const fs::path& file, int canvasWidth, int canvasHeight, const std
     word(frame.width);
     word(frame.height);
     out += '\0';
-    out += '\x02';  // minimum code size
+    out += frame.minimumCodeSize;
     std::vector<int> codes;
     if (frame.validPixels) {
       const int pixels = frame.width * frame.height;
@@ -258,6 +260,11 @@ TEST_F(CustomIndicatorStoreTest, GIFFailures) {
   const auto many = chosen / "many.gif";
   writeGIF(many, 4, 4, std::vector<GIFFrame>(201, GIFFrame{4, 4, 5, false}));
   EXPECT_STREQ(importGIFError(many).what(), "That sequence has 201 frames. Custom indicators are limited to 200.");
+
+  // Frames are looked at in order: the first fault is the first frame's.
+  const auto brokenThenLarge = chosen / "broken-then-large.gif";
+  writeGIF(brokenThenLarge, 4, 4, {GIFFrame{4, 4, 5, false, 13}, GIFFrame{2100, 900, 5, false}});
+  EXPECT_EQ(importGIFError(brokenThenLarge).kind(), Kind::corruptOrMissingGIF);
 
   EXPECT_EQ(importGIFError(chosen / "missing.gif").kind(), Kind::corruptOrMissingGIF);
   std::ofstream(chosen / "text.gif") << "GIF89a but not really";

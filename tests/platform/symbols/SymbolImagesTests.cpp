@@ -19,8 +19,18 @@ TEST(SymbolImagesTest, UnknownNamesAnswerNone) {
 
 TEST(SymbolImagesTest, EveryNamedSymbolInksItsSquareInItsColour) {
   tolvane::test::ensureOffscreenApplication();
-  const std::vector<std::string> expected = {"exclamationmark.triangle.fill", "minus.circle.fill", "music.note",
-                                             "soccerball", "tennisball.fill", "trash", "waveform"};
+  const std::vector<std::string> expected = {"exclamationmark.triangle.fill",
+                                             "frying.pan.fill",
+                                             "minus.circle.fill",
+                                             "music.note",
+                                             "pawprint.circle.fill",
+                                             "pawprint.fill",
+                                             "pianokeys",
+                                             "scope",
+                                             "soccerball",
+                                             "tennisball.fill",
+                                             "trash",
+                                             "waveform"};
   EXPECT_EQ(symbolNames(), expected);
   for (const auto& name : symbolNames()) {
     // A wide rectangle: the symbol fills the centred square.

@@ -153,6 +153,13 @@ TEST(LoadGz, MalformedBodiesAreBinaryErrors) {
   // State 0: final weight, arc count 0; state 1: final weight, arc count 3,
   // then its arcs of 16 bytes (next state last).
   constexpr size_t kFirstArcNextStateAt = kBodyAt + 12 + 12 + 12;
+  constexpr size_t kFirstArcWeightAt = kFirstArcNextStateAt - 4;
+  const auto bitsOf = [](float weight) {
+    int32_t bits = 0;
+    std::memcpy(&bits, &weight, sizeof bits);
+    return bits;
+  };
+  const int32_t notANumber = bitsOf(std::numeric_limits<float>::quiet_NaN());
 
   struct Case {
     const char* label;
@@ -168,6 +175,14 @@ TEST(LoadGz, MalformedBodiesAreBinaryErrors) {
        binary + "state 1 has an arc to state 7 outside the 2 states"},
       {"negative label", patchedBinary(grammar, kFirstArcNextStateAt - 12, -1),
        binary + "state 1 has an arc with a negative label"},
+      {"final weight not a number", patchedBinary(grammar, kBodyAt, notANumber),
+       binary + "state 0 has a final weight that is not a cost"},
+      {"final weight minus infinity", patchedBinary(grammar, kBodyAt, bitsOf(-kInfinity)),
+       binary + "state 0 has a final weight that is not a cost"},
+      {"arc weight not a number", patchedBinary(grammar, kFirstArcWeightAt + 32, notANumber),
+       binary + "state 1 has an arc whose weight is not a cost"},
+      {"arc weight minus infinity", patchedBinary(grammar, kFirstArcWeightAt, bitsOf(-kInfinity)),
+       binary + "state 1 has an arc whose weight is not a cost"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);

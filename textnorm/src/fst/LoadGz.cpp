@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <type_traits>
@@ -156,6 +157,12 @@ struct ParseError {
   std::string message;
 };
 
+// A cost of the tropical semiring: any number but minus infinity (+infinity
+// is "no path"). A NaN compares false with every cost, so a best-path search
+// that meets one keeps or drops paths at random; minus infinity makes every
+// path through it best whatever else it costs.
+bool isTropicalWeight(float weight) { return !std::isnan(weight) && weight != -std::numeric_limits<float>::infinity(); }
+
 constexpr const char* kEndedEarly = "data ends early";
 
 // Reads a symbol table only to step over it: labels are bytes of text, so
@@ -253,6 +260,10 @@ std::optional<Grammar> parseVectorFst(std::string_view data, ParseError& error) 
       error.message = kEndedEarly;
       return std::nullopt;
     }
+    if (!isTropicalWeight(state.finalWeight)) {
+      error.message = "state " + std::to_string(s) + " has a final weight that is not a cost";
+      return std::nullopt;
+    }
     if (arcCount < 0 || static_cast<uint64_t>(arcCount) > reader.remaining() / kArcBytes ||
         arcCount > std::numeric_limits<uint32_t>::max()) {
       error.message = arcCount < 0 ? "state " + std::to_string(s) + " has a negative arc count" : kEndedEarly;
@@ -282,6 +293,10 @@ std::optional<Grammar> parseVectorFst(std::string_view data, ParseError& error) 
       }
       if (arc.ilabel < 0 || arc.olabel < 0) {
         error.message = "state " + std::to_string(s) + " has an arc with a negative label";
+        return std::nullopt;
+      }
+      if (!isTropicalWeight(arc.weight)) {
+        error.message = "state " + std::to_string(s) + " has an arc whose weight is not a cost";
         return std::nullopt;
       }
       if (arc.ilabel == 0) ++state.inputEpsilons;

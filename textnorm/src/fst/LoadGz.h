@@ -24,7 +24,8 @@ struct GrammarLoad {
 // Decompresses and reads one gzip member. Damaged data gives an error, never a
 // half-read grammar; only running out of memory throws (std::bad_alloc). A
 // grammar that could loop silently at a negative cost (see SilentCycles.h) is
-// damaged too: no text could be applied to it.
+// damaged too: no text could be applied to it. So is one with a weight that is
+// no cost (NaN or minus infinity), which no best path could be chosen by.
 GrammarLoad load_gz(std::string_view member);
 
 }  // namespace textnorm::fst

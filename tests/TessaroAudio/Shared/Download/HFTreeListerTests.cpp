@@ -3,6 +3,7 @@
 #include "TessaroAudio/Shared/Download/DownloadError.h"
 #include "TessaroAudio/Shared/Download/HFTreeLister.h"
 
+#include <limits>
 #include <map>
 
 using namespace tessaro;
@@ -72,6 +73,51 @@ TEST_F(HFTreeListerTests, EntriesWithoutAnIntegerSizeOrOfOtherTypes) {
   auto files = list();
   ASSERT_EQ(files.size(), 3u);
   for (const auto& file : files) EXPECT_EQ(file.size, -1) << file.path;
+}
+
+TEST_F(HFTreeListerTests, SizesNoRepositoryCanHaveRefuseTheListing) {
+  constexpr std::int64_t most = std::int64_t{1} << 53;
+  constexpr std::int64_t nearTop = std::int64_t{1} << 62;
+  struct Case {
+    const char* label;
+    std::vector<std::int64_t> sizes;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"the most one file may claim", {most, -1, 0}, false},
+      {"the most all files may claim together", {most - 5, 5}, false},
+      {"one byte more than any file may claim", {1, most + 1}, true},
+      {"files whose sum passes the limit", {most / 2 + 1, most / 2}, true},
+      {"files whose sum overflows 64 bits", {nearTop, nearTop, nearTop}, true},
+      {"the largest 64-bit size", {std::numeric_limits<std::int64_t>::max()}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const std::string name = "r" + std::to_string(&c - cases);
+    for (std::size_t i = 0; i < c.sizes.size(); ++i) {
+      FakeHub::File file;
+      file.content = "x";
+      file.listedSize = c.sizes[i];
+      hub.addFile(name, "f" + std::to_string(i) + ".bin", file);
+    }
+    const auto listing = [&] {
+      return HFTreeLister::listTree(name, "", [](const std::string&, bool) { return true; },
+                                    HFTreeLister::fetch(HFClient::session()));
+    };
+    if (!c.refused) {
+      EXPECT_EQ(listing().size(), c.sizes.size());
+      continue;
+    }
+    try {
+      listing();
+      ADD_FAILURE() << "the listing was accepted";
+    } catch (const DownloadError& error) {
+      EXPECT_EQ(error.kind(), DownloadError::Kind::invalidResponse);
+      EXPECT_STREQ(error.what(), "Received an invalid response from Hugging Face.");
+    }
+  }
+  EXPECT_TRUE(logged(platform::LogLevel::error, "The listing gives f1.bin " + std::to_string(most + 1) +
+                                                    " bytes; no repository is that large."));
 }
 
 TEST_F(HFTreeListerTests, FailuresOfAPage) {

@@ -227,6 +227,28 @@ TEST_F(ModelHubDownloadTests, TheFirstFailingFileCancelsTheOthers) {
   }
 }
 
+TEST_F(ModelHubDownloadTests, SizesNoRepositoryCanHaveStopTheDownloadBeforeAnyTransfer) {
+  // Three sizes near 2^63: their 64-bit sum, and the progress made of it, overflow.
+  const std::string repo = "TessaroInference/kokoro-82m-coreml";
+  for (const char* name : {"a", "b", "c"}) {
+    FakeHub::File file;
+    file.content = pattern(1000);
+    file.listedSize = std::int64_t{1} << 62;
+    hub.addFile(repo, std::string("voices/") + name + ".bin", file);
+  }
+  ProgressRecorder progress;
+  try {
+    ModelHub::downloadSubdirectory(Repo::kokoro, "voices", models, DownloadConfig::defaultConfig(),
+                                   progress.handler());
+    FAIL() << "the listing was accepted";
+  } catch (const DownloadError& error) {
+    EXPECT_EQ(error.kind(), DownloadError::Kind::invalidResponse);
+  }
+  EXPECT_EQ(fileRequests(repo), 0u);
+  EXPECT_FALSE(progress.anyDownloading());
+  EXPECT_FALSE(fs::exists(models / "voices"));
+}
+
 TEST_F(ModelHubDownloadTests, SmallFilesAndAuthenticatedRequests) {
   hub.addFile(vadRepo, "config.json", "{\"a\":1}");
   hub.script(FakeHub::filePath(vadRepo, "config.json"), FakeHub::status(429, {{"Retry-After", "3"}}));

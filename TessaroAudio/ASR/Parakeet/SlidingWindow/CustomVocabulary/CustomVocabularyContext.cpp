@@ -4,6 +4,7 @@
 #include "TessaroAudio/ASR/Parakeet/SlidingWindow/CustomVocabulary/WordSpotting/CtcTokenizer.h"
 #include "TessaroAudio/Shared/AppLogger.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fstream>
 #include <iterator>
@@ -153,8 +154,18 @@ CustomVocabularyContext CustomVocabularyContext::fromJson(std::string_view json)
                                  config.minTermLength.value_or(defaultMinTermLength));
 }
 
-CustomVocabularyContext CustomVocabularyContext::fromSimpleFormat(std::string_view text) {
-  if (!UnicodeText::isValidUtf8(text)) throw CustomVocabularyError("Invalid custom vocabulary: the list is not UTF-8 text");
+CustomVocabularyContext CustomVocabularyContext::fromSimpleFormat(std::string_view bytes) {
+  if (!UnicodeText::isValidUtf8(bytes)) throw CustomVocabularyError("Invalid custom vocabulary: the list is not UTF-8 text");
+  // A byte-order mark only says the text is UTF-8: kept, it would be an
+  // invisible first character of the first term, and of every transcript
+  // that term corrects.
+  constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
+  if (bytes.starts_with(byteOrderMark)) bytes.remove_prefix(byteOrderMark.size());
+  // In a list a tab between words separates them as a space does. The
+  // sanitizer, once it meets a control character, drops every blank but the
+  // space, which would make "New<tab>York" one word.
+  std::string text(bytes);
+  std::replace(text.begin(), text.end(), '\t', ' ');
   std::vector<CustomVocabularyTerm> terms;
   for (std::string_view line : lines(text)) {
     const std::string_view trimmed = UnicodeText::trimmedWhiteSpace(line);

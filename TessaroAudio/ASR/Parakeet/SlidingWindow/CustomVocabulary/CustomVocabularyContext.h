@@ -53,7 +53,8 @@ public:
   static CustomVocabularyContext load(const std::filesystem::path& file);
   static CustomVocabularyContext fromJson(std::string_view json);
 
-  // A plain term list. Throws the read error, or CustomVocabularyError when
+  // A plain term list. A byte-order mark at its start is dropped and a tab
+  // reads as a space. Throws the read error, or CustomVocabularyError when
   // the text is not UTF-8.
   static CustomVocabularyContext loadFromSimpleFormat(const std::filesystem::path& file);
   static CustomVocabularyContext fromSimpleFormat(std::string_view text);

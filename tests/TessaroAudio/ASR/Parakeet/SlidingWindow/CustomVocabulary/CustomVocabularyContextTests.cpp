@@ -159,6 +159,13 @@ TEST_F(CustomVocabularyContextTests, PlainListTermsAreSanitizedSilently) {
             "Invalid custom vocabulary: the list is not UTF-8 text");
 }
 
+TEST_F(CustomVocabularyContextTests, PlainListMarksAndTabsAreNoPartOfATerm) {
+  const auto context = CustomVocabularyContext::loadVocabularyFile(
+      file("bom.txt", "\xEF\xBB\xBFNew\tYork: Noo\tYork,\tNY\t\nTess\t\taro\n"));
+  EXPECT_EQ(texts(context), (std::vector<std::string>{"New York", "Tess  aro"}));
+  EXPECT_EQ(context.terms()[0].aliases(), (std::vector<std::string>{"Noo York", "NY"}));
+}
+
 TEST_F(CustomVocabularyContextTests, FormatIsChosenByTheFirstNonBlankByte) {
   const struct {
     std::string bytes;
@@ -167,8 +174,8 @@ TEST_F(CustomVocabularyContextTests, FormatIsChosenByTheFirstNonBlankByte) {
       {"", {}},
       {" \t\r\n ", {}},
       {" \n\r\t{\"terms\": [{\"text\": \"Json\"}]}", {"Json"}},
-      // A plain list splits this line at its colon.
-      {"\xEF\xBB\xBF{\"terms\": []}", {"\xEF\xBB\xBF{\"terms\""}},
+      // A plain list drops the mark and splits this line at its colon.
+      {"\xEF\xBB\xBF{\"terms\": []}", {"{\"terms\""}},
       {"Plain\n{\"terms\": []}", {"Plain", "{\"terms\""}},
   };
   for (const auto& c : cases) {
