@@ -107,20 +107,24 @@ struct TolvaneCatalog::State : std::enable_shared_from_this<State> {
   };
 
   State(TolvaneCatalog& owner, platform::MainLoop& loop, std::shared_ptr<platform::HttpClient> http,
-        std::string address)
+        std::optional<std::string> address)
       : owner(owner), loop(loop), http(std::move(http)), address(std::move(address)) {}
 
   TolvaneCatalog& owner;
   platform::MainLoop& loop;
   std::shared_ptr<platform::HttpClient> http;
-  std::string address;
+  std::optional<std::string> address;
   std::uint64_t newest = 0;
   std::map<std::uint64_t, Job> jobs;
 
   void start(std::function<void()> done) {
+    if (!address) {
+      if (done) done();
+      return;
+    }
     const std::uint64_t generation = ++newest;
     owner.isLoading = true;
-    if (auto problem = catalogAddressProblem(address)) {
+    if (auto problem = catalogAddressProblem(*address)) {
       finish(generation, *problem);
       if (done) done();
       return;
@@ -138,7 +142,7 @@ struct TolvaneCatalog::State : std::enable_shared_from_this<State> {
       *found->second.timedOut = true;
       found->second.cancel->cancel();
     });
-    job.thread = std::thread([weak, generation, http = http, address = address, token = job.cancel->token(),
+    job.thread = std::thread([weak, generation, http = http, address = *address, token = job.cancel->token(),
                               timedOut = job.timedOut, &loop = loop] {
       Outcome outcome = fetch(*http, address, token, *timedOut);
       loop.post([weak, generation, outcome = std::move(outcome)]() mutable {
@@ -179,18 +183,18 @@ struct TolvaneCatalog::State : std::enable_shared_from_this<State> {
   }
 };
 
-std::string TolvaneCatalog::addressFrom(const platform::UserDefaults& defaults) {
+std::optional<std::string> TolvaneCatalog::addressFrom(const platform::UserDefaults& defaults) {
   if (auto stored = defaults.string(addressKey); stored && !stored->empty()) return *stored;
-  return defaultAddress;
+  return std::nullopt;
 }
 
 TolvaneCatalog::TolvaneCatalog(platform::MainLoop& loop, std::shared_ptr<platform::HttpClient> http,
-                               std::string address)
+                               std::optional<std::string> address)
     : state_(std::make_shared<State>(*this, loop, std::move(http), std::move(address))) {}
 
 TolvaneCatalog::~TolvaneCatalog() { state_->stopAll(); }
 
-const std::string& TolvaneCatalog::address() const { return state_->address; }
+const std::optional<std::string>& TolvaneCatalog::address() const { return state_->address; }
 
 void TolvaneCatalog::refresh(std::function<void()> done) { state_->start(std::move(done)); }
 

@@ -4,7 +4,8 @@
 //
 // The catalog is outside input. Its address is a setting (the user default
 // under addressKey) and must be an https address; plain http is accepted only
-// for a loopback host (tests). A response whose status is not 2xx is an error,
+// for a loopback host (tests). Without the setting there is no catalog: a
+// refresh then asks nothing of the network and changes nothing. A response whose status is not 2xx is an error,
 // the body is capped at maxBodyBytes, and the whole fetch at fetchTimeout.
 // Refreshes may overlap: only the newest one decides the entries and the
 // error, an older one that ends later changes nothing, and the loading flag
@@ -35,18 +36,17 @@ namespace tolvane::kit {
 class TolvaneCatalog {
 public:
   static constexpr const char* path = "/tolvane/catalog.json";
-  // The maker's site stands in the default address as a host that never
-  // resolves until the setting names a real one.
-  static constexpr const char* defaultAddress = "https://tolvane.example/tolvane/catalog.json";
   static constexpr const char* addressKey = "TolvaneKit.CatalogURL";
   static constexpr std::size_t maxBodyBytes = 1024 * 1024;
   static constexpr std::chrono::seconds fetchTimeout{15};
 
-  // The address the user defaults hold under addressKey, else defaultAddress.
-  static std::string addressFrom(const platform::UserDefaults& defaults);
+  // The address the user defaults hold under addressKey; nothing when the
+  // setting is absent or empty.
+  static std::optional<std::string> addressFrom(const platform::UserDefaults& defaults);
 
   // `loop` must outlive the catalog; the client is shared with the transfers.
-  TolvaneCatalog(platform::MainLoop& loop, std::shared_ptr<platform::HttpClient> http, std::string address);
+  TolvaneCatalog(platform::MainLoop& loop, std::shared_ptr<platform::HttpClient> http,
+                 std::optional<std::string> address);
   // Cancels the transfers still running and waits for their threads; their
   // completions then change nothing.
   ~TolvaneCatalog();
@@ -58,11 +58,13 @@ public:
   platform::Published<bool> isLoading{false, &objectWillChange};
   platform::Published<std::optional<std::string>> loadError{std::nullopt, &objectWillChange};
 
-  const std::string& address() const;
+  // Nothing when no catalog is set.
+  const std::optional<std::string>& address() const;
 
   // Fetches and decodes the catalog; the outcome is in the published fields.
   // `done` (optional) runs on the main loop once this refresh has ended,
-  // also when a newer refresh has taken its place.
+  // also when a newer refresh has taken its place. Without an address it
+  // ends at once and changes nothing.
   void refresh(std::function<void()> done = {});
 
 private:

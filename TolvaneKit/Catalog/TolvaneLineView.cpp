@@ -81,7 +81,11 @@ void TolvaneLineView::rebuild() {
   auto* column = new QVBoxLayout(body_);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(12);
-  if (*catalog_.isLoading) {
+  if (!catalog_.address()) {
+    QLabel* text = label(noCatalogText, 12, false, secondaryText);
+    text->setWordWrap(true);
+    column->addWidget(text);
+  } else if (*catalog_.isLoading) {
     auto* busy = new QProgressBar;
     busy->setRange(0, 0);
     busy->setTextVisible(false);

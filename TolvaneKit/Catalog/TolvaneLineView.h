@@ -4,7 +4,8 @@
 // stands where the list goes; after a failed refresh the error does, even
 // though the model still holds older entries. The view refreshes the catalog
 // each time it comes on screen and is laid out again on every change of the
-// model. Every catalog string is shown as plain text.
+// model. Every catalog string is shown as plain text. Without a catalog
+// address the window says so and names the setting, and fetches nothing.
 //
 // A row's button opens the entry's "dmgURL" with the desktop's handler only
 // when it is an https address (isOpenableDownload): a hostile catalog cannot
@@ -38,6 +39,9 @@ class TolvaneLineView final : public QWidget {
 public:
   static constexpr const char* title = "The Tolvane Line";
   static constexpr const char* loadErrorPrefix = "Couldn't load the catalog: ";
+  static constexpr const char* noCatalogText =
+      "No catalog is set. To list the maker's applications here, set \"TolvaneKit.CatalogURL\" in the "
+      "application's settings file to the catalog's https address.";
   static constexpr int viewWidth = 420;
 
   // `catalog` and `workspace` must outlive the view.

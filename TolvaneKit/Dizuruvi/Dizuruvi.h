@@ -12,6 +12,8 @@ inline constexpr platform::Color accent = platform::Color::rgb(0.30, 0.66, 1.0);
 inline constexpr platform::Color accentSecondary = platform::Color::rgb(0.62, 0.42, 1.0);
 inline constexpr platform::Color ink = platform::Color::label();
 inline constexpr platform::Color void_ = platform::Color::rgb(0.04, 0.05, 0.08);
+// The light appearance's counterpart of void_, under dark label text.
+inline constexpr platform::Color mist = platform::Color::rgb(0.95, 0.96, 0.97);
 inline constexpr double cornerRadius = 12;
 
 // A linear gradient through the two colours across `bounds`, the first at

@@ -12,17 +12,18 @@
 namespace tolvane::kit {
 
 platform::DisplayList TolvaneGlass::backdropDrawing(platform::Size size, double cornerRadius, double opacity,
-                                                    platform::Backdrop backdrop) {
+                                                    platform::Backdrop backdrop, bool dark) {
   const platform::Path shape = platform::Path::roundedRect({0, 0, size.width, size.height}, cornerRadius);
+  const platform::Color standIn = dark ? Dizuruvi::void_ : Dizuruvi::mist;
   platform::DisplayList list;
   switch (backdrop) {
     case platform::Backdrop::blur:
       break;
     case platform::Backdrop::translucent:
-      list.fill(shape, Dizuruvi::void_.withOpacity(denseTintOpacity * std::clamp(opacity, 0.0, 1.0)));
+      list.fill(shape, standIn.withOpacity(denseTintOpacity * std::clamp(opacity, 0.0, 1.0)));
       break;
     case platform::Backdrop::opaque:
-      list.fill(shape, Dizuruvi::void_);
+      list.fill(shape, standIn);
       break;
   }
   list.fill(shape, bodyTint);
@@ -49,7 +50,7 @@ void GlassBacking::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   platform::QPainterRenderer().render(
       TolvaneGlass::backdropDrawing({static_cast<double>(width()), static_cast<double>(height())}, cornerRadius_,
-                                    opacity_, backdrop_),
+                                    opacity_, backdrop_, true),
       painter);
 }
 

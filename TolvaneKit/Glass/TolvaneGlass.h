@@ -6,10 +6,15 @@
 // What "blurred" becomes depends on the desktop (platform::Backdrop):
 // - blur: the compositor blurs behind the window (its panel sets the blur
 //   hint); the glass keeps its faint tint;
-// - translucent: a compositor without blur; a denser void tint stands in
-//   for the blur under the same rim, so the glass reads as deliberate rather
-//   than broken;
-// - opaque: no compositor; the glass is drawn opaque in the void colour.
+// - translucent: a compositor without blur; a denser tint stands in for the
+//   blur under the same rim, so the glass reads as deliberate rather than
+//   broken;
+// - opaque: no compositor; the glass is drawn opaque.
+// The stand-in follows the appearance of what is drawn on it, as the material
+// it replaces does: void for a dark one, mist for a light one, so label text
+// (light in a dark appearance, dark in a light one) always stands on a fill
+// of the opposite lightness. Content drawn light whatever the appearance asks
+// for the dark stand-in.
 // The opacity scales the blur's stand-in (the denser tint) only, never the
 // faint tint, the content or the rim; with the compositor's blur it cannot
 // scale the blur itself, whose strength is the compositor's. Main thread only.
@@ -32,16 +37,17 @@ inline constexpr platform::Color bodyTint = platform::Color::rgb(0.04, 0.05, 0.0
 // The denser tint's opacity at glass opacity 1, where nothing blurs.
 inline constexpr double denseTintOpacity = 0.78;
 
-// What lies under the content: the stand-in for the blur, then the tint,
-// both filling the rounded rectangle of `size`.
+// What lies under the content: the stand-in for the blur (dark or light as
+// `dark` says), then the tint, both filling the rounded rectangle of `size`.
 platform::DisplayList backdropDrawing(platform::Size size, double cornerRadius, double opacity,
-                                      platform::Backdrop backdrop);
+                                      platform::Backdrop backdrop, bool dark);
 
 }  // namespace TolvaneGlass
 
 // The container `TolvaneGlass::backing` builds: it draws the backdrop, keeps
 // `content` and the rim filling it exactly at every size, and clips the
-// content to its rounded corners.
+// content to its rounded corners. The windows it backs draw light text in
+// both appearances, so its stand-in is the dark one.
 class GlassBacking final : public QWidget {
 public:
   GlassBacking(QWidget* content, double cornerRadius, double opacity, QWidget* parent = nullptr);

@@ -25,6 +25,7 @@
 #include "app/Core/PermissionsManager.h"
 #include "platform/core/Published.h"
 #include "app/Core/RecognitionService.h"
+#include "app/Core/RecognitionTimes.h"
 #include "app/Core/RecordingStore.h"
 #include "app/Core/SystemAudioMuter.h"
 #include "app/Core/TextInjector.h"
@@ -152,6 +153,10 @@ public:
   AppSettings& settings() { return *settings_; }
   // The model store's install state and sizes, as the preferences show them.
   ModelInstaller& models() { return services_.models; }
+  // How long recognition took for the last dictations with `model` here.
+  std::optional<RecognitionTimes::Median> recognitionTime(TranscriptionModel model) const {
+    return RecognitionTimes::median(services_.settings.defaults, model);
+  }
   PermissionsManager& permissions() { return *permissions_; }
   const std::optional<std::string>& captureTargetBundleID() const { return captureTargetBundleID_; }
   std::size_t lastDraftSampleCount() const { return lastDraftSampleCount_; }

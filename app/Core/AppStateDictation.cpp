@@ -8,6 +8,7 @@
 #include "app/Core/DraftSilenceGate.h"
 #include "app/Core/MainLoopFuture.h"
 #include "app/Core/PendingTask.h"
+#include "app/Core/RecognitionTimes.h"
 #include "app/Engines/VocabularyPrompt.h"
 #include "app/Refinement/CleanupGuard.h"
 #include "app/Refinement/VoiceMacros.h"
@@ -177,15 +178,17 @@ void AppState::transcribeAndInject(std::vector<float> samples, std::function<voi
   const TranscriptionModel model = settings_->activeModel();
   VocabularyPrompt::Result prompt = VocabularyPrompt::build(*settings_->dictionary);
   droppedVocabularyTerms = prompt.dropped;
+  const platform::TimePoint started = loop_.now();
   whisper_.transcribe(
       std::move(samples), model, *settings_->useGPU, settings_->language(), prompt.prompt,
-      [weak = weak_from_this(), done = std::move(done)](TranscriptOutcome outcome) mutable {
+      [weak = weak_from_this(), done = std::move(done), model, started](TranscriptOutcome outcome) mutable {
         auto self = weak.lock();
         if (!self) return;
         if (!outcome.text) {
           done(outcome.error);
           return;
         }
+        RecognitionTimes::record(self->services_.settings.defaults, model, self->secondsSince(started));
         std::string text = TextInjector::sanitize(*outcome.text);
         if (text.empty()) {
           self->setState(EngineState::error(CaptureAudit::noSpeechMessage));

@@ -41,7 +41,7 @@ std::string uppercased(const std::string& text) {
 
 HotkeyBinding HotkeyBinding::defaultBinding() { return {flags::fn, std::nullopt, "fn"}; }
 
-HotkeyBinding HotkeyBinding::defaultToggle() { return {flags::option, 49, "⌥Space"}; }
+HotkeyBinding HotkeyBinding::defaultToggle() { return {flags::control | flags::option, 49, "⌃⌥Space"}; }
 
 bool HotkeyBinding::matches(std::uint64_t eventFlags) const {
   const std::uint64_t required = modifierFlags & recordableFlags;

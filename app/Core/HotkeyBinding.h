@@ -36,7 +36,9 @@ struct HotkeyBinding {
 
   // The hold binding of a fresh install: fn alone.
   static HotkeyBinding defaultBinding();
-  // The toggle binding of a fresh install: Option-Space.
+  // The toggle binding of a fresh install: Control-Option-Space (Ctrl+Alt+Space),
+  // which none of the common Linux desktops or input methods binds
+  // (desktopShortcutUse finds nothing for it).
   static HotkeyBinding defaultToggle();
 
   bool isBareModifier() const { return !keyCode.has_value(); }

@@ -7,7 +7,6 @@ namespace {
 struct Entry {
   std::string_view rawValue;
   bool hasWhisperFile;
-  std::string_view latencyNote;
   std::string_view displayName;
   std::string_view setupName;
   std::string_view languageCoverage;
@@ -18,23 +17,23 @@ constexpr std::string_view englishOnly = "English only";
 
 // Indexed by TranscriptionModel::Case.
 constexpr std::array<Entry, 5> entries{{
-    {"parakeet-tdt-0.6b-v3", false, "~0.1s", "Parakeet — fastest, most accurate (recommended)", "Parakeet TDT v3",
+    {"parakeet-tdt-0.6b-v3", false, "Parakeet — fastest, most accurate (recommended)", "Parakeet TDT v3",
      "English, French, German, Spanish, Italian, Portuguese, Dutch, Polish, Russian and 16 more European languages",
      "Runs on this computer's processor, and is more accurate on everyday speech than Large v3 Turbo. Detects "
      "English plus 24 other European languages automatically, whatever the Language setting below says. It has no "
      "Chinese, Japanese, Korean, Arabic or Hindi, and rather than refusing them it writes them out phonetically in "
      "Latin letters — use Large v3 Turbo for those. Does not use your dictionary terms."},
-    {"ggml-base.en.bin", true, "~0.2s", "Whisper Base — small, lower accuracy", "whisper.cpp Base English", englishOnly,
+    {"ggml-base.en.bin", true, "Whisper Base — small, lower accuracy", "whisper.cpp Base English", englishOnly,
      "English only. Fast, but misses proper nouns and technical words."},
-    {"ggml-small.en.bin", true, "~0.5s", "Whisper Small — balanced", "whisper.cpp Small English", englishOnly,
+    {"ggml-small.en.bin", true, "Whisper Small — balanced", "whisper.cpp Small English", englishOnly,
      "English only. The best whisper tier for dictation: about 3× faster than Large v3 Turbo at close to the same "
      "accuracy."},
-    {"ggml-medium.en.bin", true, "~1.2s", "Whisper Medium — high accuracy", "whisper.cpp Medium English", englishOnly,
+    {"ggml-medium.en.bin", true, "Whisper Medium — high accuracy", "whisper.cpp Medium English", englishOnly,
      "English only. High accuracy, noticeably slower than Small."},
-    {"ggml-large-v3-turbo.bin", true, "~1.1s", "Whisper Large v3 Turbo — every language, slowest",
+    {"ggml-large-v3-turbo.bin", true, "Whisper Large v3 Turbo — every language, slowest",
      "whisper.cpp Large v3 Turbo", "Every language, including Chinese, Japanese, Korean, Arabic and Hindi",
-     "The only choice that covers Chinese, Japanese, Korean and every other whisper language. Around 1s per "
-     "dictation — the slowest option, because it runs a full large encoder on the GPU for every utterance."},
+     "The only choice that covers Chinese, Japanese, Korean and every other whisper language. The slowest option, "
+     "because it runs a full large encoder for every utterance."},
 }};
 
 const Entry& entry(TranscriptionModel model) { return entries[static_cast<std::size_t>(model.value())]; }
@@ -55,7 +54,6 @@ std::optional<std::string_view> TranscriptionModel::whisperFile() const {
   return rawValue();
 }
 
-std::string_view TranscriptionModel::latencyNote() const { return entry(*this).latencyNote; }
 std::string_view TranscriptionModel::displayName() const { return entry(*this).displayName; }
 std::string_view TranscriptionModel::setupName() const { return entry(*this).setupName; }
 std::string_view TranscriptionModel::languageCoverage() const { return entry(*this).languageCoverage; }

@@ -35,7 +35,6 @@ public:
   // Recognizes more than English, so the language choice applies to it.
   bool isMultilingual() const { return value_ == Case::parakeetV3 || value_ == Case::largeV3Turbo; }
   bool coversEveryLanguage() const { return value_ == Case::largeV3Turbo; }
-  std::string_view latencyNote() const;
   std::string_view displayName() const;
   std::string_view setupName() const;
   std::string_view languageCoverage() const;

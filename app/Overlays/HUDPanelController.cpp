@@ -291,7 +291,11 @@ struct HUDPanelController::State : std::enable_shared_from_this<State> {
     const platform::Size size{frame.width, frame.height};
     platform::DisplayList drawing;
     if (hasGlass) {
-      drawing = kit::TolvaneGlass::backdropDrawing(size, layout().pillHeight / 2, glassOpacity, backdrop);
+      // The indicator and its note are white in both appearances, so the pill
+      // under them is dark, also where the compositor blurs a light desktop.
+      const platform::Backdrop ground =
+          backdrop == platform::Backdrop::opaque ? backdrop : platform::Backdrop::translucent;
+      drawing = kit::TolvaneGlass::backdropDrawing(size, layout().pillHeight / 2, glassOpacity, ground, true);
     }
     drawing.append(view->draw(size, t, s.appearance.reduceMotion()));
     panel->display(std::move(drawing));

@@ -12,6 +12,9 @@ const std::vector<std::string>& AppStatePreferences::droppedVocabularyTerms() co
   return app_.droppedVocabularyTerms.get();
 }
 bool AppStatePreferences::isInstalled(TranscriptionModel model) { return app_.models().isInstalled(model); }
+std::optional<RecognitionTimes::Median> AppStatePreferences::recognitionTime(TranscriptionModel model) const {
+  return app_.recognitionTime(model);
+}
 int AppStatePreferences::approxSizeMB(TranscriptionModel model) const { return app_.models().approxSizeMB(model); }
 void AppStatePreferences::downloadModel(TranscriptionModel model) { app_.downloadModel(model); }
 void AppStatePreferences::cleanupSettingChanged() { app_.cleanupSettingChanged(); }

@@ -19,6 +19,7 @@ public:
   const std::vector<std::string>& droppedVocabularyTerms() const override;
   bool isInstalled(TranscriptionModel model) override;
   int approxSizeMB(TranscriptionModel model) const override;
+  std::optional<RecognitionTimes::Median> recognitionTime(TranscriptionModel model) const override;
   void downloadModel(TranscriptionModel model) override;
   void cleanupSettingChanged() override;
   void hudDisplayModeChanged() override;

@@ -1,10 +1,13 @@
 #include "app/Windows/ModelSection.h"
 
 #include "app/Core/AppSettings.h"
+#include "app/Models/MeasuredSpeeds.h"
 #include "app/Windows/PreferencesCoordinator.h"
 
 #include <algorithm>
 #include <cmath>
+#include <iomanip>
+#include <sstream>
 
 namespace tolvane {
 
@@ -29,10 +32,31 @@ void ModelSection::selectModel(TranscriptionModel model) {
   coordinator_.downloadModel(model);
 }
 
+namespace {
+
+// "2.6 s": tenths of a second, never below a tenth.
+std::string seconds(double value) {
+  std::ostringstream text;
+  text << std::fixed << std::setprecision(1) << std::max(value, 0.1) << " s";
+  return text.str();
+}
+
+}  // namespace
+
+std::string ModelSection::speedLine(std::optional<RecognitionTimes::Median> own, std::optional<double> benchmark) {
+  if (own && own->count == 1) return "About " + seconds(own->seconds) + " for your last dictation on this computer";
+  if (own) {
+    return "About " + seconds(own->seconds) + " per dictation on this computer (the median of your last " +
+           std::to_string(own->count) + ")";
+  }
+  if (benchmark) return "About " + seconds(*benchmark) + " for a 5 s dictation on a 4-thread processor";
+  return "Not timed yet: its speed on this computer shows here after your first dictation with it";
+}
+
 ModelSection::Card ModelSection::card() const {
   const TranscriptionModel chosen = model();
   Card card;
-  card.latency = "About " + std::string(chosen.latencyNote()) + " per dictation";
+  card.latency = speedLine(coordinator_.recognitionTime(chosen), measuredSeconds(chosen.rawValue()));
   card.coverage = std::string(chosen.languageCoverage());
   card.showsScriptWarning = chosen.isParakeet();
   const std::size_t terms = settings_.dictionary->size();

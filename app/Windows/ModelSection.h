@@ -6,6 +6,7 @@
 // read from the settings and the coordinator when asked, so it is current
 // after any published change. Main thread only.
 
+#include "app/Core/RecognitionTimes.h"
 #include "app/Models/TranscriptionLanguage.h"
 #include "app/Models/TranscriptionModel.h"
 
@@ -32,7 +33,7 @@ public:
 
   // The card under the picker, for the chosen model.
   struct Card {
-    std::string latency;                       // "About ~0.1s per dictation"
+    std::string latency;                       // the speed line: this computer's own times, else the benchmark's
     std::string coverage;                      // the model's language coverage
     bool showsScriptWarning = false;           // Parakeet only
     std::optional<std::string> dictionaryNote;  // Parakeet with a non-empty dictionary
@@ -50,6 +51,11 @@ public:
   };
 
   ModelSection(AppSettings& settings, PreferencesCoordinator& coordinator);
+
+  // What a model's speed line says: the median of the user's own last
+  // dictations here once there are some, else the benchmark's time for a
+  // 5 s dictation, else that the model has not been timed yet.
+  static std::string speedLine(std::optional<RecognitionTimes::Median> own, std::optional<double> benchmark);
 
   // The picker's entries in order, and the one chosen.
   static const std::array<TranscriptionModel, 5>& models();

@@ -2,10 +2,12 @@
 // What the preferences window asks of the dictation coordinator: the shared
 // settings record, the published state the sections show (dictation state,
 // speech-model download, dropped dictionary terms), the model store's install
-// state, and the coordinator's commands. AppStatePreferences serves it over
-// AppState; tests serve it with a double. Main thread only.
+// state, the recognition times measured here, and the coordinator's commands.
+// AppStatePreferences serves it over AppState; tests serve it with a double.
+// Main thread only.
 
 #include "app/Core/EngineState.h"
+#include "app/Core/RecognitionTimes.h"
 #include "app/Models/TranscriptionModel.h"
 #include "platform/core/Published.h"
 
@@ -31,6 +33,8 @@ public:
 
   virtual bool isInstalled(TranscriptionModel model) = 0;
   virtual int approxSizeMB(TranscriptionModel model) const = 0;
+  // How long the user's own dictations with `model` took here, if any.
+  virtual std::optional<RecognitionTimes::Median> recognitionTime(TranscriptionModel model) const = 0;
 
   virtual void downloadModel(TranscriptionModel model) = 0;
   virtual void cleanupSettingChanged() = 0;

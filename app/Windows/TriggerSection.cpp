@@ -1,6 +1,7 @@
 #include "app/Windows/TriggerSection.h"
 
 #include "app/Core/AppSettings.h"
+#include "app/Core/DesktopShortcuts.h"
 #include "app/Windows/FnKeyName.h"
 #include "app/Windows/PreferencesCoordinator.h"
 
@@ -41,7 +42,25 @@ std::optional<std::string> TriggerSection::bareModifierWarning() const {
   return withDesktopFnKey(toggle.displayName, fnKeyName_) +
          " on its own is a system gesture, so pressing it also does what your desktop does with it — tapping "
          "Super opens the activities overview on many desktops. Tolvane Voice can see that press but cannot take "
-         "it. Use a combination such as ⌥Space for the toggle key instead.";
+         "it. Use a combination such as " +
+         withDesktopFnKey(HotkeyBinding::defaultToggle().displayName, fnKeyName_) + " for the toggle key instead.";
+}
+
+std::optional<std::string> TriggerSection::desktopShortcutWarning() const {
+  std::string warning;
+  const auto add = [&](const HotkeyBinding& binding, const HotkeyBinding& suggestion) {
+    const std::optional<std::string> use = desktopShortcutUse(binding);
+    if (!use) return;
+    if (!warning.empty()) warning += " ";
+    warning += withDesktopFnKey(binding.displayName, fnKeyName_) + " is a shortcut of the desktop itself: " + *use +
+               ". Tolvane Voice sees the press but cannot take it, so the desktop acts on it as well. Choose "
+               "another, such as " +
+               withDesktopFnKey(suggestion.displayName, fnKeyName_) + ".";
+  };
+  add(settings_.holdHotkey.get(), HotkeyBinding::defaultBinding());
+  add(settings_.toggleHotkey.get(), HotkeyBinding::defaultToggle());
+  if (warning.empty()) return std::nullopt;
+  return warning;
 }
 
 bool TriggerSection::previewEnabled() const { return !coordinator_.state().isBusy(); }

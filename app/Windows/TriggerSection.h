@@ -1,9 +1,9 @@
 #pragma once
 // The preferences' "Trigger" section without its drawing: the hold and
-// toggle rows (shortcut, "Change" or the recording texts, hint), the warning
-// for a toggle shortcut that is a modifier on its own, and the button that
-// shows the failure notice. Shortcut names say which Linux key stands for
-// fn. Main thread only.
+// toggle rows (shortcut, "Change" or the recording texts, hint), the warnings
+// for a toggle shortcut that is a modifier on its own and for a shortcut the
+// desktop binds itself, and the button that shows the failure notice.
+// Shortcut names say which Linux key stands for fn. Main thread only.
 
 #include "app/Windows/ShortcutRecorder.h"
 
@@ -52,6 +52,9 @@ public:
   ShortcutRecorder& recorder() { return recorder_; }
 
   std::optional<std::string> bareModifierWarning() const;
+  // Names each binding that the common desktops or input methods bind
+  // themselves, and what they do with it.
+  std::optional<std::string> desktopShortcutWarning() const;
 
   bool previewEnabled() const;
   void previewFailureNotice();

@@ -18,6 +18,9 @@ TriggerSectionView::TriggerSectionView(TriggerSection& model, std::function<void
   warning_ = captionLabel("", PreferencesColours::orange());
   warning_->setObjectName("bareModifierWarning");
   rows()->addWidget(warning_);
+  desktopWarning_ = captionLabel("", PreferencesColours::orange());
+  desktopWarning_->setObjectName("desktopShortcutWarning");
+  rows()->addWidget(desktopWarning_);
   preview_ = new QPushButton(TriggerSection::previewTitle);
   preview_->setObjectName("previewFailureNotice");
   connect(preview_, &QPushButton::clicked, this, [this] {
@@ -84,6 +87,9 @@ void TriggerSectionView::refresh() {
   const std::optional<std::string> warning = model_.bareModifierWarning();
   warning_->setVisible(warning.has_value());
   setLabelText(warning_, warning.value_or(""));
+  const std::optional<std::string> desktopWarning = model_.desktopShortcutWarning();
+  desktopWarning_->setVisible(desktopWarning.has_value());
+  setLabelText(desktopWarning_, desktopWarning.value_or(""));
   preview_->setEnabled(model_.previewEnabled());
 }
 

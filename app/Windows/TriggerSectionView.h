@@ -35,6 +35,7 @@ private:
   RowWidgets hold_{};
   RowWidgets toggle_{};
   QLabel* warning_;
+  QLabel* desktopWarning_;
   QPushButton* preview_;
 };
 

@@ -207,9 +207,11 @@ TEST_F(CatalogTest, OnlyHttpsOrLoopbackAddressesAreFetched) {
   EXPECT_EQ(*plain.loadError, std::optional<std::string>("The catalog address must be an https address."));
 }
 
-TEST_F(CatalogTest, TheAddressIsASettingWithTheMakersSiteAsDefault) {
+TEST_F(CatalogTest, TheAddressIsASettingWithoutADefault) {
   platform::InMemoryUserDefaults defaults;
-  EXPECT_EQ(TolvaneCatalog::addressFrom(defaults), "https://tolvane.example/tolvane/catalog.json");
+  EXPECT_EQ(TolvaneCatalog::addressFrom(defaults), std::nullopt);
+  defaults.setString(TolvaneCatalog::addressKey, "");
+  EXPECT_EQ(TolvaneCatalog::addressFrom(defaults), std::nullopt);
   defaults.setString(TolvaneCatalog::addressKey, "https://apps.example.org/tolvane/catalog.json");
   EXPECT_EQ(TolvaneCatalog::addressFrom(defaults), "https://apps.example.org/tolvane/catalog.json");
 }

@@ -6,6 +6,7 @@
 
 #include "TolvaneKit/Catalog/TolvaneCatalog.h"
 #include "platform/core/VirtualMainLoop.h"
+#include "platform/defaults/UserDefaults.h"
 #include "platform/http/HttpClient.h"
 #include "platform/workspace/SettableWorkspace.h"
 #include "tests/support/LoopbackHttpServer.h"
@@ -141,6 +142,26 @@ TEST_F(TolvaneLineViewTest, TheBusyBarAndThenTheErrorStandInPlaceOfTheList) {
   EXPECT_EQ(texts(view), (std::vector<std::string>{"The Tolvane Line",
                                                    "Couldn't load the catalog: The catalog did not arrive within 15 "
                                                    "seconds."}));
+}
+
+// Every request this client makes, whatever its address, goes to the
+// loopback listener as its proxy, so the listener sees any attempt at all.
+TEST_F(TolvaneLineViewTest, WithoutAnAddressTheWindowNamesTheSettingAndConnectsNowhere) {
+  platform::HttpConfiguration everythingToLoopback;
+  everythingToLoopback.httpProxy = platform::HttpProxy{"127.0.0.1", server.port()};
+  everythingToLoopback.httpsProxy = everythingToLoopback.httpProxy;
+  platform::InMemoryUserDefaults noAddress;
+  TolvaneCatalog unset(loop, platform::createHttpClient(everythingToLoopback), TolvaneCatalog::addressFrom(noAddress));
+  TolvaneLineView view(unset, workspace);
+  view.show();
+  bool ended = false;
+  unset.refresh([&ended] { ended = true; });  // as a second opening would
+  ASSERT_TRUE(test::runLoopUntil(loop, [&] { return ended && !*unset.isLoading; }));
+  QApplication::processEvents();
+  EXPECT_TRUE(server.requests().empty());
+  EXPECT_EQ(*unset.loadError, std::nullopt);
+  EXPECT_EQ(texts(view), (std::vector<std::string>{"The Tolvane Line", TolvaneLineView::noCatalogText}));
+  EXPECT_NE(std::string(TolvaneLineView::noCatalogText).find(TolvaneCatalog::addressKey), std::string::npos);
 }
 
 }  // namespace

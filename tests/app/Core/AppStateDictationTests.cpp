@@ -262,6 +262,23 @@ TEST_F(AppStateTest, SlowNoticeShowsAfterFourSecondsAndEndsWithTheRun) {
   EXPECT_EQ(std::count(log.begin(), log.end(), "hud slow"), 0);
 }
 
+TEST_F(AppStateTest, EachRecognitionTimeIsKeptForTheModelsSpeedLine) {
+  startWarm();
+  const TranscriptionModel model = app->settings().activeModel();
+  EXPECT_EQ(app->recognitionTime(model), std::nullopt);
+  recognition.answer = {std::nullopt, "Model file not found at /m.bin."};
+  dictate(tone(1.0));
+  EXPECT_EQ(app->recognitionTime(model), std::nullopt) << "a failed recognition is no time";
+
+  recognition.answer = {"hello world", ""};
+  for (const auto time : {2s, 1s, 6s}) {
+    recognition.transcribeTime = time;
+    dictate(tone(1.0));
+  }
+  EXPECT_EQ(app->recognitionTime(model), (RecognitionTimes::Median{2.0, 3}));
+  EXPECT_EQ(app->recognitionTime(TranscriptionModel::smallEN), std::nullopt);
+}
+
 TEST_F(AppStateTest, DraftsRunEverySixTenthsOfASecondOverTheLastThirtySeconds) {
   startWarm([](AppSettings& settings) { settings.model = TranscriptionModel::baseEN; });
   models.installed.insert(TranscriptionModel::baseEN);

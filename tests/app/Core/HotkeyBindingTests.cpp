@@ -11,7 +11,7 @@ constexpr std::uint64_t deviceBits = 0x2 | 0x100;  // device-dependent bits the 
 
 TEST(HotkeyBinding, Defaults) {
   EXPECT_EQ(HotkeyBinding::defaultBinding(), (HotkeyBinding{0x800000, std::nullopt, "fn"}));
-  EXPECT_EQ(HotkeyBinding::defaultToggle(), (HotkeyBinding{0x80000, 49, "⌥Space"}));
+  EXPECT_EQ(HotkeyBinding::defaultToggle(), (HotkeyBinding{0xC0000, 49, "⌃⌥Space"}));
   EXPECT_TRUE(HotkeyBinding::defaultBinding().isBareModifier());
   EXPECT_TRUE(HotkeyBinding::defaultBinding().conflictsWithToggleMode());
   EXPECT_FALSE(HotkeyBinding::defaultToggle().conflictsWithToggleMode());
@@ -100,9 +100,9 @@ TEST(HotkeyBinding, JsonWritesKeyCodeOnlyWhenPresentAndRoundTrips) {
   // Written as the flags, the key code (when present), then the name.
   EXPECT_EQ(HotkeyBinding::defaultBinding().toJSON().dump(), R"({"modifierFlags":8388608,"displayName":"fn"})");
   EXPECT_EQ(HotkeyBinding::defaultToggle().toJSON().dump(),
-            R"({"modifierFlags":524288,"keyCode":49,"displayName":"⌥Space"})");
+            R"({"modifierFlags":786432,"keyCode":49,"displayName":"⌃⌥Space"})");
   nlohmann::ordered_json converted = HotkeyBinding::defaultToggle();
-  EXPECT_EQ(converted.dump(), R"({"modifierFlags":524288,"keyCode":49,"displayName":"⌥Space"})");
+  EXPECT_EQ(converted.dump(), R"({"modifierFlags":786432,"keyCode":49,"displayName":"⌃⌥Space"})");
   for (const auto& binding : {HotkeyBinding::defaultBinding(), HotkeyBinding::defaultToggle(),
                               HotkeyBinding{flags::control | capsLock, 0, "⌃A"}}) {
     EXPECT_EQ(HotkeyBinding::fromJSON(binding.toJSON()), binding);

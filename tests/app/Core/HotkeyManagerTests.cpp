@@ -15,6 +15,8 @@ namespace {
 
 namespace flags = platform::keyflags;
 namespace vk = platform::virtualkey;
+// The default toggle binding's modifiers: Control and Option (Ctrl+Alt).
+constexpr std::uint64_t toggleFlags = flags::control | flags::option;
 
 class HotkeyManagerTest : public testing::Test {
 protected:
@@ -33,11 +35,13 @@ protected:
   }
   void fnDown() { taps.flagsChanged(vk::function, flags::fn); }
   void fnUp() { taps.flagsChanged(vk::function, 0); }
-  void optionSpace() {
-    taps.flagsChanged(vk::option, flags::option);
-    taps.keyDown(vk::space, flags::option);
-    taps.keyUp(vk::space, flags::option);
-    taps.flagsChanged(vk::option, 0);
+  void toggleKeys() {
+    taps.flagsChanged(vk::control, flags::control);
+    taps.flagsChanged(vk::option, toggleFlags);
+    taps.keyDown(vk::space, toggleFlags);
+    taps.keyUp(vk::space, toggleFlags);
+    taps.flagsChanged(vk::option, flags::control);
+    taps.flagsChanged(vk::control, 0);
   }
 
   platform::VirtualMainLoop loop;
@@ -46,16 +50,16 @@ protected:
   using Actions = std::vector<std::string>;
 };
 
-TEST_F(HotkeyManagerTest, DefaultBindingsHoldFnAndToggleOptionSpace) {
+TEST_F(HotkeyManagerTest, DefaultBindingsHoldFnAndToggleControlOptionSpace) {
   auto manager = makeManager();
   EXPECT_EQ(taps.enabledCount(), 1);
   fnDown();
   EXPECT_EQ(drain(), Actions{"begin"});
   fnUp();
   EXPECT_EQ(drain(), Actions{"end"});
-  optionSpace();
+  toggleKeys();
   EXPECT_EQ(drain(), Actions{"begin"});
-  optionSpace();
+  toggleKeys();
   EXPECT_EQ(drain(), Actions{"end"});
 }
 
@@ -68,25 +72,25 @@ TEST_F(HotkeyManagerTest, KeyRepeatFiresNothingMore) {
   taps.keyUp(vk::f5);
   EXPECT_EQ(drain(), Actions{"end"});
 
-  taps.flagsChanged(vk::option, flags::option);
-  taps.keyDown(vk::space, flags::option);
-  taps.keyDown(vk::space, flags::option);  // a repeat is no second toggle
+  taps.flagsChanged(vk::option, toggleFlags);
+  taps.keyDown(vk::space, toggleFlags);
+  taps.keyDown(vk::space, toggleFlags);  // a repeat is no second toggle
   EXPECT_EQ(drain(), Actions{"begin"});
 }
 
 TEST_F(HotkeyManagerTest, ToggleDuringHoldLatchesHandsFreeUntilNextToggle) {
   auto manager = makeManager();
   fnDown();
-  taps.flagsChanged(vk::option, flags::fn | flags::option);
-  taps.keyDown(vk::space, flags::fn | flags::option);
-  taps.keyUp(vk::space, flags::fn | flags::option);
+  taps.flagsChanged(vk::option, flags::fn | toggleFlags);
+  taps.keyDown(vk::space, flags::fn | toggleFlags);
+  taps.keyUp(vk::space, flags::fn | toggleFlags);
   taps.flagsChanged(vk::option, flags::fn);
   fnUp();
   EXPECT_EQ(drain(), Actions{"begin"});
   fnDown();  // hold presses in between do nothing
   fnUp();
   EXPECT_EQ(drain(), Actions{});
-  optionSpace();
+  toggleKeys();
   EXPECT_EQ(drain(), Actions{"end"});
 }
 
@@ -122,17 +126,17 @@ TEST_F(HotkeyManagerTest, ExtraModifiersAreTolerated) {
   taps.flagsChanged(vk::function, 0);
   EXPECT_EQ(drain(), Actions{"end"});
   taps.flagsChanged(vk::command, flags::command);
-  taps.keyDown(vk::space, flags::command | flags::option);
+  taps.keyDown(vk::space, flags::command | toggleFlags);
   EXPECT_EQ(drain(), Actions{"begin"});
 }
 
 TEST_F(HotkeyManagerTest, IdenticalBindingsBeginLatchedAndEndOnNextPress) {
   auto manager = makeManager(HotkeyBinding::defaultToggle(), HotkeyBinding::defaultToggle());
-  taps.keyDown(vk::space, flags::option);
+  taps.keyDown(vk::space, toggleFlags);
   EXPECT_EQ(drain(), Actions{"begin"});
-  taps.keyUp(vk::space, flags::option);
+  taps.keyUp(vk::space, toggleFlags);
   EXPECT_EQ(drain(), Actions{});
-  taps.keyDown(vk::space, flags::option);
+  taps.keyDown(vk::space, toggleFlags);
   EXPECT_EQ(drain(), Actions{"end"});
 }
 
@@ -170,7 +174,7 @@ TEST_F(HotkeyManagerTest, StopRemovesTapResetsStateAndKeepsCallbacks) {
   EXPECT_FALSE(manager->isListening());
   EXPECT_EQ(taps.liveCount(), 0);
   fnUp();
-  optionSpace();
+  toggleKeys();
   EXPECT_EQ(drain(), Actions{});
   EXPECT_TRUE(manager->onPress);
 
@@ -183,13 +187,13 @@ TEST_F(HotkeyManagerTest, StopRemovesTapResetsStateAndKeepsCallbacks) {
 
 TEST_F(HotkeyManagerTest, RebuiltManagerStartsIdle) {
   auto manager = makeManager();
-  optionSpace();
+  toggleKeys();
   EXPECT_EQ(drain(), Actions{"begin"});
   manager->stop();
   manager = makeManager();
-  optionSpace();
+  toggleKeys();
   EXPECT_EQ(drain(), Actions{"begin"});  // the coordinator ignores it while listening
-  optionSpace();
+  toggleKeys();
   EXPECT_EQ(drain(), Actions{"end"});
 }
 
@@ -227,7 +231,7 @@ TEST_F(HotkeyManagerTest, CallbackMayStopTheManager) {
     actions.push_back("begin");
     manager->stop();
   };
-  taps.keyDown(vk::space, flags::option);
+  taps.keyDown(vk::space, toggleFlags);
   EXPECT_EQ(drain(), Actions{"begin"});
   EXPECT_FALSE(manager->isListening());
 }

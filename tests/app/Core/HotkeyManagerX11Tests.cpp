@@ -73,18 +73,18 @@ TEST_F(HotkeyManagerX11Test, HoldingFnBeginsAndReleasingItEnds) {
   EXPECT_EQ(waitForActions(1), Actions{"end"});
 }
 
-TEST_F(HotkeyManagerX11Test, OptionSpaceTogglesHandsFreeCapture) {
-  xdotool({"key", "alt+space"});
+TEST_F(HotkeyManagerX11Test, ControlOptionSpaceTogglesHandsFreeCapture) {
+  xdotool({"key", "ctrl+alt+space"});
   EXPECT_EQ(waitForActions(1), Actions{"begin"});
-  xdotool({"key", "space", "key", "alt"});  // neither is the binding
-  xdotool({"key", "alt+space"});
+  xdotool({"key", "space", "key", "alt+space", "key", "ctrl+space"});  // none is the binding
+  xdotool({"key", "ctrl+alt+space"});
   EXPECT_EQ(waitForActions(1), Actions{"end"});
 }
 
 TEST_F(HotkeyManagerX11Test, ToggleDuringHoldLatchesTheCapture) {
-  xdotool({"keydown", fnKeycode, "key", "alt+space", "keyup", fnKeycode});
+  xdotool({"keydown", fnKeycode, "key", "ctrl+alt+space", "keyup", fnKeycode});
   EXPECT_EQ(waitForActions(1), Actions{"begin"});
-  xdotool({"key", "alt+space"});
+  xdotool({"key", "ctrl+alt+space"});
   EXPECT_EQ(waitForActions(1), Actions{"end"});
 }
 

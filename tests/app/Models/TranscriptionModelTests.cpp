@@ -18,13 +18,12 @@ TEST(TranscriptionModel, RawValuesNameTheWhisperFiles) {
     bool whisper;
     bool multilingual;
     bool everyLanguage;
-    const char* latency;
   } rows[] = {
-      {TranscriptionModel::parakeetV3, "parakeet-tdt-0.6b-v3", false, true, false, "~0.1s"},
-      {TranscriptionModel::baseEN, "ggml-base.en.bin", true, false, false, "~0.2s"},
-      {TranscriptionModel::smallEN, "ggml-small.en.bin", true, false, false, "~0.5s"},
-      {TranscriptionModel::mediumEN, "ggml-medium.en.bin", true, false, false, "~1.2s"},
-      {TranscriptionModel::largeV3Turbo, "ggml-large-v3-turbo.bin", true, true, true, "~1.1s"},
+      {TranscriptionModel::parakeetV3, "parakeet-tdt-0.6b-v3", false, true, false},
+      {TranscriptionModel::baseEN, "ggml-base.en.bin", true, false, false},
+      {TranscriptionModel::smallEN, "ggml-small.en.bin", true, false, false},
+      {TranscriptionModel::mediumEN, "ggml-medium.en.bin", true, false, false},
+      {TranscriptionModel::largeV3Turbo, "ggml-large-v3-turbo.bin", true, true, true},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.raw);
@@ -37,7 +36,6 @@ TEST(TranscriptionModel, RawValuesNameTheWhisperFiles) {
     EXPECT_EQ(row.model.isParakeet(), !row.whisper);
     EXPECT_EQ(row.model.isMultilingual(), row.multilingual);
     EXPECT_EQ(row.model.coversEveryLanguage(), row.everyLanguage);
-    EXPECT_EQ(row.model.latencyNote(), row.latency);
     EXPECT_EQ(TranscriptionModel::fromRawValue(row.raw), row.model);
     EXPECT_EQ(nlohmann::json(row.model), row.raw);
     EXPECT_EQ(nlohmann::json(row.raw).get<TranscriptionModel>(), row.model);

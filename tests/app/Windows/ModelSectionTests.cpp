@@ -82,7 +82,6 @@ TEST_F(ModelSectionTest, LanguageNotesAndThePickersEnabledState) {
 
 TEST_F(ModelSectionTest, CardNamesSpeedCoverageAndParakeetsLimits) {
   ModelSection::Card card = section.card();
-  EXPECT_EQ(card.latency, "About ~0.1s per dictation");
   EXPECT_TRUE(card.showsScriptWarning);
   EXPECT_EQ(card.dictionaryNote, std::nullopt) << "no terms, no row";
 
@@ -95,8 +94,30 @@ TEST_F(ModelSectionTest, CardNamesSpeedCoverageAndParakeetsLimits) {
   EXPECT_EQ(section.card().dictionaryNote, "Your 3 dictionary terms" + rest);
 
   settings.model = TranscriptionModel::baseEN;
+  RecognitionTimes::record(app.defaults, TranscriptionModel::baseEN, 0.8);
+  RecognitionTimes::record(app.defaults, TranscriptionModel::baseEN, 1.2);
+  RecognitionTimes::record(app.defaults, TranscriptionModel::baseEN, 0.9);
   card = section.card();
-  EXPECT_EQ(card, (ModelSection::Card{"About ~0.2s per dictation", "English only", false, std::nullopt}));
+  EXPECT_EQ(card, (ModelSection::Card{"About 0.9 s per dictation on this computer (the median of your last 3)",
+                                      "English only", false, std::nullopt}));
+}
+
+TEST_F(ModelSectionTest, TheSpeedLineSaysWhatThisComputerOrTheBenchmarkMeasured) {
+  using Median = RecognitionTimes::Median;
+  struct Case {
+    std::optional<Median> own;
+    std::optional<double> benchmark;
+    const char* line;
+  };
+  const Case cases[] = {
+      {std::nullopt, 2.6, "About 2.6 s for a 5 s dictation on a 4-thread processor"},
+      {Median{1.0, 1}, 2.6, "About 1.0 s for your last dictation on this computer"},
+      {Median{1.44, 7}, 2.6, "About 1.4 s per dictation on this computer (the median of your last 7)"},
+      {Median{0.01, 2}, std::nullopt, "About 0.1 s per dictation on this computer (the median of your last 2)"},
+      {std::nullopt, std::nullopt,
+       "Not timed yet: its speed on this computer shows here after your first dictation with it"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ModelSection::speedLine(c.own, c.benchmark), c.line);
 }
 
 TEST_F(ModelSectionTest, StatusRowInItsThreeFormsForTheActiveModel) {

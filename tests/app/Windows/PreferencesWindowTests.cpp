@@ -199,6 +199,7 @@ TEST_F(PreferencesWindowTest, RecordedKeysReachOnlyTheRecorder) {
   press(field, Qt::Key_A, 38, 'a', "a");
   EXPECT_EQ(field->text(), "a") << "typing reaches the field while nothing records";
 
+  EXPECT_FALSE(child<QLabel>("desktopShortcutWarning")->isVisible()) << "the default toggle is free everywhere";
   child<QPushButton>("toggleChange")->click();
   settle();
   EXPECT_EQ(child<QPushButton>("toggleChange")->text().toStdString(), "Press a key… (click to cancel)");
@@ -212,6 +213,7 @@ TEST_F(PreferencesWindowTest, RecordedKeysReachOnlyTheRecorder) {
   EXPECT_EQ(field->text(), "a") << "no recorded key reached the field";
   EXPECT_EQ(app->reloaded()->toggleHotkey.get(), (HotkeyBinding{platform::keyflags::option, 49, "⌥Space"}));
   EXPECT_EQ(child<QLabel>("toggleShortcut")->text().toStdString(), "⌥Space");
+  EXPECT_TRUE(child<QLabel>("desktopShortcutWarning")->isVisible()) << "the desktop opens its window menu on it";
 
   // Right Ctrl alone stands for fn.
   child<QPushButton>("holdChange")->click();

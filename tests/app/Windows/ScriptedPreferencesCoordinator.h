@@ -37,6 +37,9 @@ public:
     const int sizes[] = {469, 141, 466, 1530, 1620};
     return sizes[static_cast<int>(model.value())];
   }
+  std::optional<RecognitionTimes::Median> recognitionTime(TranscriptionModel model) const override {
+    return RecognitionTimes::median(defaults, model);
+  }
   void downloadModel(TranscriptionModel model) override { log.push_back("download " + std::string(model.id())); }
   void cleanupSettingChanged() override {
     log.push_back(std::string("cleanupSettingChanged ") + (record.cleanupEnabled.get() ? "on" : "off"));

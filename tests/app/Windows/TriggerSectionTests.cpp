@@ -23,7 +23,7 @@ TEST_F(TriggerSectionTest, RowsNameTheDesktopsFnKeyAndSwitchToTheirRecordingText
   EXPECT_EQ(section.row(Target::hold),
             (TriggerSection::Row{"Hold to dictate:", "Right Ctrl", "Change", false,
                                  "Hold it to dictate; release to transcribe and insert."}));
-  EXPECT_EQ(section.row(Target::toggle).shortcut, "⌥Space");
+  EXPECT_EQ(section.row(Target::toggle).shortcut, "⌃⌥Space");
 
   section.press(Target::toggle);
   const TriggerSection::Row recording = section.row(Target::toggle);
@@ -50,6 +50,29 @@ TEST_F(TriggerSectionTest, ABareModifierToggleIsWarnedAboutNamingTheKey) {
             0u);
   EXPECT_EQ(warning->find("macOS"), std::string::npos);
   EXPECT_EQ(warning->find("emoji"), std::string::npos);
+}
+
+TEST_F(TriggerSectionTest, AShortcutTheDesktopUsesItselfIsNamedWithWhatItDoesThere) {
+  namespace flags = platform::keyflags;
+  namespace vk = platform::virtualkey;
+  EXPECT_EQ(section.desktopShortcutWarning(), std::nullopt) << "the defaults are free on every desktop";
+
+  app.record.toggleHotkey = HotkeyBinding{flags::option, vk::space, "⌥Space"};
+  EXPECT_EQ(section.desktopShortcutWarning(),
+            "⌥Space is a shortcut of the desktop itself: it opens the window menu on GNOME, Xfce, Cinnamon and MATE "
+            "and the launcher on KDE Plasma. Tolvane Voice sees the press but cannot take it, so the desktop acts "
+            "on it as well. Choose another, such as ⌃⌥Space.");
+  EXPECT_EQ(section.bareModifierWarning(), std::nullopt);
+
+  app.record.holdHotkey = HotkeyBinding{flags::option, vk::f2, "⌥F2"};
+  const std::optional<std::string> both = section.desktopShortcutWarning();
+  ASSERT_TRUE(both.has_value());
+  EXPECT_EQ(both->rfind("⌥F2 is a shortcut of the desktop itself: it opens the run dialog", 0), 0u) << *both;
+  EXPECT_NE(both->find("such as Right Ctrl. ⌥Space is a shortcut"), std::string::npos) << *both;
+
+  app.record.holdHotkey = HotkeyBinding{flags::option | flags::shift, vk::f2, "⌥⇧F2"};
+  app.record.toggleHotkey = HotkeyBinding{flags::command | flags::option, vk::space, "⌥⌘Space"};
+  EXPECT_EQ(section.desktopShortcutWarning(), std::nullopt) << "a desktop's shortcut wants its exact modifiers";
 }
 
 TEST_F(TriggerSectionTest, TheFailureNoticeButtonWaitsForAnIdleState) {
