@@ -20,6 +20,13 @@ option(TOLVANE_NATIVE_CPU "Compile ggml's CPU kernels for this machine's process
 
 set(BUILD_SHARED_LIBS OFF)
 set(GGML_NATIVE ${TOLVANE_NATIVE_CPU})
+if(NOT TOLVANE_NATIVE_CPU)
+  # Named here, not left to ggml's cached defaults: a folder first configured
+  # with native kernels cached them all off.
+  foreach(_tolvane_instructions GGML_SSE42 GGML_AVX GGML_AVX2 GGML_BMI2 GGML_FMA GGML_F16C)
+    set(${_tolvane_instructions} ON)
+  endforeach()
+endif()
 if(TOLVANE_SANITIZE STREQUAL "thread")
   set(GGML_OPENMP OFF)        # libgomp is not instrumented: its synchronisation is invisible to the sanitizer
 else()
