@@ -1,25 +1,36 @@
-// The Parakeet engine's cost around the parakeet library, on 10 s of audio,
-// with 2 and 4 threads (the benchmark's argument):
+// The Parakeet encoder's speed by weight type and thread count, and the
+// engine's cost around the parakeet library.
 //
-// - EngineOverhead: ParakeetEngine::transcribe end to end (queue hop, a
-//   fresh library state per call, abort checks, segment reading) against a
-//   bare parakeet_full on the context's own state, which it reuses; same
-//   model file, same threads. Counter "engine_per_direct" = engine / bare.
-//   Goal: <= 1.02. Counter "rtf" = the bare call's time / the audio's length
-//   (the real-time factor: below 1 is faster than real time).
+// - Variant (arguments: weight type, threads): a bare parakeet_full on the
+//   encoder stored in f16, q8_0 and q4_0 (as the published files store it),
+//   each with 2 and 4 threads, and the default file with 1 and 8 as well.
+//   Counters "rtf_5s" and "rtf_10s" = the best decode's time / the audio's
+//   length for 5 s and 10 s of audio (the real-time factor: below 1 is
+//   faster than real time), "load_ms" = reading the file into a context,
+//   "peak_mb" = the process's peak resident memory from just before the load
+//   to the end (model, state and graphs).
+// - EngineOverhead (argument: threads): ParakeetEngine::transcribe end to end
+//   on the default file (queue hop, a fresh library state per call, abort
+//   checks, segment reading) against a bare parakeet_full on the context's
+//   own state, which it reuses; same file, same threads, 10 s of audio.
+//   Counter "engine_per_direct" = engine / bare (goal: <= 1.02), "rtf" =
+//   the bare call's real-time factor, "engine_rtf" the engine's.
 //
-// Ratios are taken from the best iteration of each side (means are reported
-// too): ggml's OpenMP threads spin while they wait, so on a machine whose
-// cores are busy with other work the slowest runs measure the neighbours
-// rather than the code.
+// Times are the best iteration of each side (means are reported too):
+// ggml's OpenMP threads spin while they wait, so on a machine whose cores
+// are busy with other work the slowest runs measure the neighbours rather
+// than the code. Pin the program to idle cores (taskset) for figures that
+// mean something.
 //
-// The model is build/bench-data/ggml-parakeet-encoder-size.bin, written on
-// the first run by gen_parakeet_model --encoder-size (about 1.2 GB, so it is
-// made only when this program runs, never by the build): the encoder of the
-// real model with random fixed-seed weights, so the encoder costs what the
-// real one costs; its decoder says two words whatever the audio, where a
-// real transcript of 10 s would have a few dozen. TOLVANE_BENCH_PARAKEET_MODEL
-// may name another Parakeet model file (the real one) to measure instead.
+// The models are build/bench-data/ggml-parakeet-encoder-size-<type>.bin,
+// each written on its first use by gen_parakeet_model --encoder-size --type
+// (f16 about 1.2 GB, q8_0 about 0.65 GB, q4_0 about 0.35 GB; made only when
+// this program runs, never by the build): the encoder of the real model
+// with random fixed-seed weights, so the encoder costs what the real one
+// costs; its decoder says two words whatever the audio, where a real
+// transcript of 10 s would have a few dozen. TOLVANE_BENCH_PARAKEET_MODEL
+// may name another Parakeet model file (the real one) to measure instead of
+// every generated variant.
 
 #include "app/Engines/ParakeetEngine.h"
 
@@ -32,15 +43,14 @@
 #include <sys/wait.h>
 
 #include <algorithm>
-#include <chrono>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <numbers>
 #include <stdexcept>
 #include <string>
-#include <thread>
-#include <type_traits>
 #include <vector>
 
 extern char** environ;
@@ -52,20 +62,25 @@ using tolvane::bench::Clock;
 using tolvane::bench::millisecondsSince;
 using tolvane::bench::onFreshThread;
 
-constexpr double audioSeconds = 10.0;
+// The weight types the generator writes; the engine's default file first.
+constexpr std::array<const char*, 3> variants = {"q8_0", "f16", "q4_0"};
+constexpr int defaultVariant = 0;
 
 fs::path binFolder() { return fs::read_symlink("/proc/self/exe").parent_path(); }
 
-// The model file, generated on first use.
-fs::path parakeetModel() {
+// The model file of a weight type, generated on first use.
+fs::path parakeetModel(int variant) {
   if (const char* model = std::getenv("TOLVANE_BENCH_PARAKEET_MODEL")) return model;
-  const fs::path file = binFolder().parent_path() / "bench-data" / "ggml-parakeet-encoder-size.bin";
+  const std::string type = variants.at(static_cast<std::size_t>(variant));
+  const fs::path file = binFolder().parent_path() / "bench-data" / ("ggml-parakeet-encoder-size-" + type + ".bin");
   if (fs::exists(file)) return file;
   fs::create_directories(file.parent_path());
   std::string generator = (binFolder() / "gen_parakeet_model").string();
-  std::string flag = "--encoder-size";
+  std::string sizeFlag = "--encoder-size";
+  std::string typeFlag = "--type";
+  std::string typeName = type;
   std::string output = file.string();
-  char* argv[] = {generator.data(), flag.data(), output.data(), nullptr};
+  char* argv[] = {generator.data(), sizeFlag.data(), typeFlag.data(), typeName.data(), output.data(), nullptr};
   pid_t child = 0;
   int status = 0;
   if (posix_spawn(&child, generator.c_str(), nullptr, nullptr, argv, environ) != 0 ||
@@ -75,35 +90,103 @@ fs::path parakeetModel() {
   return file;
 }
 
-// 10 s: 3 s of loud tone from 3.5 s on and faint noise elsewhere.
-std::vector<float> utterance() {
-  std::vector<float> samples(static_cast<std::size_t>(audioSeconds * 16000));
+// `seconds` of audio: 3 s of loud tone in the middle and faint noise elsewhere.
+std::vector<float> utterance(double seconds) {
+  std::vector<float> samples(static_cast<std::size_t>(seconds * 16000));
+  const double toneStart = (seconds - 3.0) / 2.0;
   unsigned state = 12345;
   for (std::size_t i = 0; i < samples.size(); ++i) {
     state = state * 1103515245u + 12345u;
     samples[i] = 0.0005f * (static_cast<float>(state >> 16 & 0x7fff) / 16384.0f - 1.0f);
-    if (i >= 3.5 * 16000 && i < 6.5 * 16000) {
-      samples[i] += 0.4f * static_cast<float>(std::sin(2 * std::numbers::pi * 220.0 * static_cast<double>(i) / 16000));
+    const double t = static_cast<double>(i) / 16000;
+    if (t >= toneStart && t < toneStart + 3.0) {
+      samples[i] += 0.4f * static_cast<float>(std::sin(2 * std::numbers::pi * 220.0 * t));
     }
   }
   return samples;
 }
 
-void EngineOverhead(benchmark::State& state) {
-  parakeet_log_set([](ggml_log_level, const char*, void*) {}, nullptr);
-  const int threads = static_cast<int>(state.range(0));
-  const auto samples = utterance();
-  const fs::path model = parakeetModel();
+// The process's peak resident memory since the last reset, in MB.
+double peakResidentMB() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+  }
+  return 0;
+}
 
-  auto engine = tolvane::ParakeetEngine::create({tolvane::ParakeetEngine::fileLoader(model, threads), {}});
-  engine->prewarm().get();
-  // fileLoader's model routes the library's log; silence it again.
-  parakeet_log_set([](ggml_log_level, const char*, void*) {}, nullptr);
+// Starts the peak resident memory again from the present one.
+void resetPeakResident() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
+void silenceLibrary() { parakeet_log_set([](ggml_log_level, const char*, void*) {}, nullptr); }
+
+parakeet_context* loadContext(const fs::path& model) {
   parakeet_context_params contextParams = parakeet_context_default_params();
   contextParams.use_gpu = false;
   parakeet_context* context = parakeet_init_from_file_with_params(model.c_str(), contextParams);
   if (context == nullptr) throw std::runtime_error("cannot load " + model.string());
+  return context;
+}
+
+// One bare decode on a thread of its own, as the engine runs it; its time in ms.
+double timeBare(parakeet_context* context, const parakeet_full_params& params, const std::vector<float>& samples) {
+  const auto start = Clock::now();
+  const int result = onFreshThread([&] {
+    const int code = parakeet_full(context, params, samples.data(), static_cast<int>(samples.size()));
+    benchmark::DoNotOptimize(parakeet_full_get_segment_text(context, 0));
+    return code;
+  });
+  if (result != 0) throw std::runtime_error("parakeet_full failed");
+  return millisecondsSince(start);
+}
+
+void Variant(benchmark::State& state) {
+  silenceLibrary();
+  const int variant = static_cast<int>(state.range(0));
+  const int threads = static_cast<int>(state.range(1));
+  const fs::path model = parakeetModel(variant);
+  const auto shortAudio = utterance(5.0);
+  const auto longAudio = utterance(10.0);
+  state.SetLabel(std::string(variants.at(static_cast<std::size_t>(variant))) + " " + std::to_string(threads) +
+                 (threads == 1 ? " thread" : " threads"));
+
+  resetPeakResident();
+  const auto loadStart = Clock::now();
+  parakeet_context* context = loadContext(model);
+  const double loadMs = millisecondsSince(loadStart);
+  parakeet_full_params params = parakeet_full_default_params(PARAKEET_SAMPLING_GREEDY);
+  params.n_threads = threads;
+
+  double shortBest = 1e300;
+  double longBest = 1e300;
+  for (auto _ : state) {
+    const double shortOnce = timeBare(context, params, shortAudio);
+    const double longOnce = timeBare(context, params, longAudio);
+    shortBest = std::min(shortBest, shortOnce);
+    longBest = std::min(longBest, longOnce);
+    state.SetIterationTime((shortOnce + longOnce) / 1000.0);
+  }
+  state.counters["peak_mb"] = peakResidentMB();
+  parakeet_free(context);
+  state.counters["load_ms"] = loadMs;
+  state.counters["rtf_5s"] = shortBest / 5000.0;
+  state.counters["rtf_10s"] = longBest / 10000.0;
+}
+
+void EngineOverhead(benchmark::State& state) {
+  constexpr double audioSeconds = 10.0;
+  silenceLibrary();
+  const int threads = static_cast<int>(state.range(0));
+  const auto samples = utterance(audioSeconds);
+  const fs::path model = parakeetModel(defaultVariant);
+
+  auto engine = tolvane::ParakeetEngine::create({tolvane::ParakeetEngine::fileLoader(model, threads), {}});
+  engine->prewarm().get();
+  // fileLoader's model routes the library's log; silence it again.
+  silenceLibrary();
+
+  parakeet_context* context = loadContext(model);
   parakeet_full_params params = parakeet_full_default_params(PARAKEET_SAMPLING_GREEDY);
   params.n_threads = threads;
 
@@ -118,23 +201,13 @@ void EngineOverhead(benchmark::State& state) {
       benchmark::DoNotOptimize(engine->transcribe(samples, "en").get());
       return millisecondsSince(start);
     };
-    auto timeBare = [&] {
-      const auto start = Clock::now();
-      const int result = onFreshThread([&] {
-        const int code = parakeet_full(context, params, samples.data(), static_cast<int>(samples.size()));
-        benchmark::DoNotOptimize(parakeet_full_get_segment_text(context, 0));
-        return code;
-      });
-      if (result != 0) throw std::runtime_error("parakeet_full failed");
-      return millisecondsSince(start);
-    };
     double engineOnce = 0;
     double bareOnce = 0;
     if (engineFirst) {
       engineOnce = timeEngine();
-      bareOnce = timeBare();
+      bareOnce = timeBare(context, params, samples);
     } else {
-      bareOnce = timeBare();
+      bareOnce = timeBare(context, params, samples);
       engineOnce = timeEngine();
     }
     engineFirst = !engineFirst;
@@ -152,10 +225,24 @@ void EngineOverhead(benchmark::State& state) {
   state.counters["direct_best_ms"] = bareBest;
   state.counters["engine_per_direct"] = engineBest / bareBest;
   state.counters["rtf"] = bareBest / (audioSeconds * 1000.0);
+  state.counters["engine_rtf"] = engineBest / (audioSeconds * 1000.0);
+}
+
+void variantArguments(benchmark::internal::Benchmark* benchmark) {
+  for (int variant = 0; variant < static_cast<int>(variants.size()); ++variant) {
+    for (int threads : {2, 4}) benchmark->Args({variant, threads});
+  }
+  for (int threads : {1, 8}) benchmark->Args({defaultVariant, threads});
 }
 
 }  // namespace
 
+BENCHMARK(Variant)
+    ->Apply(variantArguments)
+    ->ArgNames({"variant", "threads"})
+    ->Iterations(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(EngineOverhead)->Arg(2)->Arg(4)->Iterations(6)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -13,8 +13,20 @@ endif()
 # would clear the variables set here.
 set(CMAKE_POLICY_DEFAULT_CMP0077 NEW)
 
+# The user's own build (scripts/build) asks for kernels of the CPU it runs on;
+# CI and test folders keep portable objects (AVX2, FMA, F16C) whose compiler
+# cache entries and binaries serve any x86-64 machine here.
+option(TOLVANE_NATIVE_CPU "Compile ggml's CPU kernels for this machine's processor (-march=native)" OFF)
+
 set(BUILD_SHARED_LIBS OFF)
-set(GGML_NATIVE OFF)          # portable objects: ccache entries and binaries run on any x86-64 CPU here
+set(GGML_NATIVE ${TOLVANE_NATIVE_CPU})
+if(NOT TOLVANE_NATIVE_CPU)
+  # Named here, not left to ggml's cached defaults: a folder first configured
+  # with native kernels cached them all off.
+  foreach(_tolvane_instructions GGML_SSE42 GGML_AVX GGML_AVX2 GGML_BMI2 GGML_FMA GGML_F16C)
+    set(${_tolvane_instructions} ON)
+  endforeach()
+endif()
 if(TOLVANE_SANITIZE STREQUAL "thread")
   set(GGML_OPENMP OFF)        # libgomp is not instrumented: its synchronisation is invisible to the sanitizer
 else()
@@ -37,6 +49,13 @@ set(ENV{GIT_DIR} "${CMAKE_BINARY_DIR}/no-git-here")
 add_subdirectory("${TOLVANE_WHISPER_TREE}" "${CMAKE_BINARY_DIR}/third_party/whisper.cpp" EXCLUDE_FROM_ALL SYSTEM)
 set(ENV{GIT_DIR} "${_tolvane_saved_git_dir}")
 
+# The compiler cache keys an object on its command line, not on the processor
+# "-march=native" stood for: a cached native kernel could reach another CPU
+# and die there on an unknown instruction. Native kernels are always compiled.
+if(TOLVANE_NATIVE_CPU)
+  set_target_properties(ggml-cpu PROPERTIES C_COMPILER_LAUNCHER "" CXX_COMPILER_LAUNCHER "")
+endif()
+
 # llama: the library sources that ship beside whisper.cpp, kept in sync with its ggml.
 set(_llama_dir "${TOLVANE_WHISPER_TREE}/examples/talk-llama")
 set(_llama_sources
@@ -58,3 +77,17 @@ set_target_properties(llama PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 24)
 set_source_files_properties(${_llama_sources}
   "${_llama_dir}/models/gemma4.cpp" "${_llama_dir}/models/qwen3next.cpp"
   PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+
+# The inference libraries are compiled with their own optimisation in every
+# build type: under CMake's RelWithDebInfo flags (-O2 -g) their kernels run
+# more than twice as slow, and nobody steps through them. These options come
+# after the per-configuration flags, so they win. A sanitized build keeps the
+# line tables it asks for (cmake/Sanitizers.cmake), so its reports still name
+# file and line.
+set(_tolvane_native_options -O3)
+if(NOT TOLVANE_SANITIZE)
+  list(APPEND _tolvane_native_options -g0)
+endif()
+foreach(_tolvane_native_target ggml ggml-base ggml-cpu whisper parakeet llama)
+  target_compile_options(${_tolvane_native_target} PRIVATE ${_tolvane_native_options})
+endforeach()

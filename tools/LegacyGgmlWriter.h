@@ -5,7 +5,8 @@
 // Layout, all little-endian: the caller writes the magic and its header with
 // writeInt32/writeFloats; then every tensor is a record of
 //   int32 n_dims, int32 name length, int32 ggml type, int32 ne[n_dims],
-//   the name bytes (no terminator), the data (f32 or f16, ne[0] fastest).
+//   the name bytes (no terminator), the data (f32, f16 or a block-quantized
+//   type such as q8_0, ne[0] fastest).
 // The readers find tensors by name and reject a file that misses one, so the
 // record order is free.
 //
@@ -23,7 +24,8 @@
 
 namespace tolvane::tools {
 
-// A tensor in memory, always f32 here; `type` says how it is stored in the file.
+// A tensor in memory, always f32 here; `type` says how it is stored in the
+// file (a quantized type with ggml's own quantization).
 struct LegacyTensor {
   std::string name;
   std::vector<int32_t> shape;  // ne[0] first (the contiguous dimension)
@@ -100,6 +102,13 @@ public:
         half[i] = ggml_fp32_to_fp16(tensor.data[i]);
       }
       writeBytes(half.data(), half.size() * sizeof(ggml_fp16_t));
+    } else if (ggml_is_quantized(tensor.type) && !ggml_quantize_requires_imatrix(tensor.type) &&
+               tensor.shape[0] % ggml_blck_size(tensor.type) == 0) {
+      const int64_t rowLength = tensor.shape[0];
+      const int64_t rows = static_cast<int64_t>(tensor.data.size()) / rowLength;
+      std::vector<uint8_t> blocks(ggml_row_size(tensor.type, rowLength) * static_cast<size_t>(rows));
+      ggml_quantize_chunk(tensor.type, tensor.data.data(), blocks.data(), 0, rows, rowLength, nullptr);
+      writeBytes(blocks.data(), blocks.size());
     } else {
       throw std::runtime_error("unsupported tensor type for " + tensor.name);
     }

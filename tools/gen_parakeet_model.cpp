@@ -1,4 +1,4 @@
-// gen_parakeet_model [--encoder-size] <output.bin>
+// gen_parakeet_model [--encoder-size] [--type f16|q8_0|q4_0] <output.bin>
 //
 // Writes a Parakeet TDT model in the ggml container that the pinned tree's
 // parakeet library reads, which transcribes any audio of 20 ms or more as
@@ -26,6 +26,13 @@
 // fixed seed at the scale of a trained model, for benchmarks whose figures
 // depend on what the encoder costs. Its answers are those of the default
 // shape.
+//
+// --type: how the weight matrices are stored, as the published model files
+// store them: f16 (the default), or quantized with ggml's own q8_0 (8-bit
+// blocks of 32 with an f16 scale) or q4_0 (4-bit blocks of 32); the file's
+// ftype says which. Convolution kernels, biases and norms stay f32. A
+// quantized type needs rows of whole blocks, which the default shape's
+// 8-wide state does not have: quantized files come in the encoder's size.
 //
 // How it decides: the joint network ignores the encoder (its encoder
 // projection is zero), so the answer depends on the prediction network
@@ -56,6 +63,8 @@
 #include <cstdio>
 #include <exception>
 #include <numbers>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -69,7 +78,6 @@ constexpr int32_t kMelBands = 128;
 constexpr int32_t kFftSize = 512;
 constexpr int32_t kFftBins = kFftSize / 2 + 1;
 constexpr int32_t kWindowLength = 400;  // 25 ms at 16 kHz
-constexpr int32_t kFtypeF16 = 1;
 constexpr int32_t kSubsampling = 8;
 constexpr int32_t kConvKernel = 9;
 constexpr int32_t kMaxTokensPerFrame = 10;
@@ -145,7 +153,27 @@ std::string layerName(int32_t layer, const char* suffix) {
   return "encoder.layers." + std::to_string(layer) + "." + suffix;
 }
 
-std::vector<LegacyTensor> encoderTensors(const Shape& shape) {
+// A storage type of the weight matrices and the ftype that announces it.
+struct WeightType {
+  const char* name;
+  ggml_type type;
+  int32_t ftype;
+};
+
+constexpr WeightType kWeightTypes[] = {
+    {"f16", GGML_TYPE_F16, GGML_FTYPE_MOSTLY_F16},
+    {"q8_0", GGML_TYPE_Q8_0, GGML_FTYPE_MOSTLY_Q8_0},
+    {"q4_0", GGML_TYPE_Q4_0, GGML_FTYPE_MOSTLY_Q4_0},
+};
+
+std::optional<WeightType> weightType(const std::string& name) {
+  for (const WeightType& type : kWeightTypes) {
+    if (name == type.name) return type;
+  }
+  return std::nullopt;
+}
+
+std::vector<LegacyTensor> encoderTensors(const Shape& shape, ggml_type matrices) {
   const int32_t s = shape.state;
   const int32_t c = shape.channels;
   const int32_t headSize = s / shape.heads;
@@ -172,7 +200,7 @@ std::vector<LegacyTensor> encoderTensors(const Shape& shape) {
     weight(pre + conv + ".weight", {1, 1, c, c}, GGML_TYPE_F32);
     constant(pre + conv + ".bias", {1, 1, c, 1}, 0.0f);
   }
-  weight(pre + "out.weight", {(kMelBands / kSubsampling) * c, s}, GGML_TYPE_F16);
+  weight(pre + "out.weight", {(kMelBands / kSubsampling) * c, s}, matrices);
   constant(pre + "out.bias", {s}, 0.0f);
 
   for (int32_t layer = 0; layer < shape.layers; ++layer) {
@@ -182,10 +210,10 @@ std::vector<LegacyTensor> encoderTensors(const Shape& shape) {
       constant(name((std::string(norm) + ".bias").c_str()), {s}, 0.0f);
     }
     for (const char* ff : {"feed_forward1", "feed_forward2"}) {
-      weight(name((std::string(ff) + ".linear1.weight").c_str()), {s, 4 * s}, GGML_TYPE_F16);
-      weight(name((std::string(ff) + ".linear2.weight").c_str()), {4 * s, s}, GGML_TYPE_F16);
+      weight(name((std::string(ff) + ".linear1.weight").c_str()), {s, 4 * s}, matrices);
+      weight(name((std::string(ff) + ".linear2.weight").c_str()), {4 * s, s}, matrices);
     }
-    weight(name("conv.pointwise_conv1.weight"), {s, 2 * s}, GGML_TYPE_F16);
+    weight(name("conv.pointwise_conv1.weight"), {s, 2 * s}, matrices);
     weight(name("conv.depthwise_conv.weight"), {kConvKernel, s}, GGML_TYPE_F32);
     constant(name("conv.batch_norm.weight"), {s}, 1.0f);
     constant(name("conv.batch_norm.bias"), {s}, 0.0f);
@@ -193,11 +221,11 @@ std::vector<LegacyTensor> encoderTensors(const Shape& shape) {
     constant(name("conv.batch_norm.running_var"), {s}, 1.0f);
     // An int32 counter the graph never reads; zero bytes of the same width.
     constant(name("conv.batch_norm.num_batches_tracked"), {1}, 0.0f);
-    weight(name("conv.pointwise_conv2.weight"), {s, s}, GGML_TYPE_F16);
+    weight(name("conv.pointwise_conv2.weight"), {s, s}, matrices);
     constant(name("self_attn.pos_bias_u"), {headSize, shape.heads}, 0.0f);
     constant(name("self_attn.pos_bias_v"), {headSize, shape.heads}, 0.0f);
     for (const char* projection : {"linear_q", "linear_k", "linear_v", "linear_out", "linear_pos"}) {
-      weight(name((std::string("self_attn.") + projection + ".weight").c_str()), {s, s}, GGML_TYPE_F16);
+      weight(name((std::string("self_attn.") + projection + ".weight").c_str()), {s, s}, matrices);
     }
   }
   return tensors;
@@ -211,13 +239,16 @@ int32_t chainDimension(int32_t token, int32_t blank) {
   return -1;
 }
 
-std::vector<LegacyTensor> decoderTensors(const Shape& shape) {
+std::vector<LegacyTensor> decoderTensors(const Shape& shape, ggml_type matrices) {
   const int32_t p = shape.predState;
   const int32_t blank = shape.vocabulary;
   const int32_t durations = static_cast<int32_t>(kDurations.size());
+  // The library stores the prediction network and the joint's own matrices
+  // in f32 when the prediction state is not a whole number of blocks.
+  const ggml_type prediction = p % ggml_blck_size(matrices) == 0 ? matrices : GGML_TYPE_F32;
   std::vector<LegacyTensor> tensors;
 
-  LegacyTensor embed("decoder.prediction.embed.weight", {p, blank + 1}, GGML_TYPE_F16);
+  LegacyTensor embed("decoder.prediction.embed.weight", {p, blank + 1}, prediction);
   for (int32_t token : {blank, kTokenHello, kTokenWorld}) {
     embed.at(chainDimension(token, blank), token) = kEmbedding;
   }
@@ -226,11 +257,11 @@ std::vector<LegacyTensor> decoderTensors(const Shape& shape) {
   // Gates packed as [input, forget, output, cell], each p wide.
   for (int32_t layer = 0; layer < shape.predLayers; ++layer) {
     const std::string suffix = "_l" + std::to_string(layer);
-    LegacyTensor inputWeights("decoder.prediction.dec_rnn.lstm.weight_ih" + suffix, {p, 4 * p}, GGML_TYPE_F16);
+    LegacyTensor inputWeights("decoder.prediction.dec_rnn.lstm.weight_ih" + suffix, {p, 4 * p}, prediction);
     for (int32_t i = 0; i < p; ++i) inputWeights.at(i, 3 * p + i) = kCellInput;
     tensors.push_back(std::move(inputWeights));
     tensors.emplace_back("decoder.prediction.dec_rnn.lstm.weight_hh" + suffix, std::vector<int32_t>{p, 4 * p},
-                         GGML_TYPE_F16);
+                         prediction);
     LegacyTensor bias("decoder.prediction.dec_rnn.lstm.bias_h" + suffix, {4 * p}, GGML_TYPE_F32);
     for (int32_t i = 0; i < p; ++i) {
       bias.at(i) = kGateOpen;           // input gate open
@@ -240,15 +271,15 @@ std::vector<LegacyTensor> decoderTensors(const Shape& shape) {
     tensors.push_back(std::move(bias));
   }
 
-  LegacyTensor predWeights("joint.pred.weight", {p, p}, GGML_TYPE_F16);
+  LegacyTensor predWeights("joint.pred.weight", {p, p}, prediction);
   for (int32_t i = 0; i < p; ++i) predWeights.at(i, i) = kJointGain;
   tensors.push_back(std::move(predWeights));
   tensors.emplace_back("joint.pred.bias", std::vector<int32_t>{p}, GGML_TYPE_F32);
-  tensors.emplace_back("joint.enc.weight", std::vector<int32_t>{shape.state, p}, GGML_TYPE_F16);
+  tensors.emplace_back("joint.enc.weight", std::vector<int32_t>{shape.state, p}, matrices);
   tensors.emplace_back("joint.enc.bias", std::vector<int32_t>{p}, GGML_TYPE_F32);
 
   // Output rows: the pieces, blank, then the durations.
-  LegacyTensor net("joint.joint_net.2.weight", {p, blank + 1 + durations}, GGML_TYPE_F16);
+  LegacyTensor net("joint.joint_net.2.weight", {p, blank + 1 + durations}, prediction);
   net.at(chainDimension(blank, blank), kTokenHello) = 1.0f;
   net.at(chainDimension(kTokenHello, blank), kTokenWorld) = 1.0f;
   net.at(chainDimension(kTokenWorld, blank), blank) = 1.0f;
@@ -261,11 +292,14 @@ std::vector<LegacyTensor> decoderTensors(const Shape& shape) {
   return tensors;
 }
 
-void writeModel(const std::string& path, const Shape& shape) {
+void writeModel(const std::string& path, const Shape& shape, const WeightType& weights) {
+  if (shape.state % ggml_blck_size(weights.type) != 0) {
+    throw std::runtime_error(std::string("a ") + weights.name + " model needs the encoder's size (--encoder-size)");
+  }
   LegacyGgmlWriter writer(path);
   writer.writeUint32(GGML_FILE_MAGIC);
   for (int32_t value : {shape.vocabulary, shape.audioContext, shape.state, shape.heads, shape.layers, kMelBands,
-                        kFtypeF16, kFftSize, kSubsampling, shape.channels, kConvKernel, shape.predState,
+                        weights.ftype, kFftSize, kSubsampling, shape.channels, kConvKernel, shape.predState,
                         shape.predLayers, static_cast<int32_t>(kDurations.size()), kMaxTokensPerFrame}) {
     writer.writeInt32(value);
   }
@@ -281,22 +315,33 @@ void writeModel(const std::string& path, const Shape& shape) {
   writer.writeInt32(static_cast<int32_t>(pieces.size()));
   for (const std::string& piece : pieces) writer.writeString(piece);
 
-  for (const LegacyTensor& tensor : encoderTensors(shape)) writer.writeTensor(tensor);
-  for (const LegacyTensor& tensor : decoderTensors(shape)) writer.writeTensor(tensor);
+  for (const LegacyTensor& tensor : encoderTensors(shape, weights.type)) writer.writeTensor(tensor);
+  for (const LegacyTensor& tensor : decoderTensors(shape, weights.type)) writer.writeTensor(tensor);
   writer.commit();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::vector<std::string> args(argv + 1, argv + argc);
-  const bool encoderSize = args.size() == 2 && args[0] == "--encoder-size";
-  if (args.size() != (encoderSize ? 2u : 1u) || args.back().starts_with("--")) {
-    std::fprintf(stderr, "usage: %s [--encoder-size] <output.bin>\n", argv[0]);
+  bool encoderSize = false;
+  std::optional<WeightType> weights = kWeightTypes[0];
+  std::vector<std::string> outputs;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--encoder-size") {
+      encoderSize = true;
+    } else if (arg == "--type" && i + 1 < argc) {
+      weights = weightType(argv[++i]);
+    } else {
+      outputs.push_back(arg);
+    }
+  }
+  if (!weights || outputs.size() != 1 || outputs.front().starts_with("--")) {
+    std::fprintf(stderr, "usage: %s [--encoder-size] [--type f16|q8_0|q4_0] <output.bin>\n", argv[0]);
     return 2;
   }
   try {
-    writeModel(args.back(), encoderSize ? kEncoderShape : kTestShape);
+    writeModel(outputs.front(), encoderSize ? kEncoderShape : kTestShape, *weights);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "gen_parakeet_model: %s\n", error.what());
     return 1;

@@ -344,7 +344,7 @@ std::optional<std::string> ModelStore::remoteURL(TranscriptionModel model) const
 
 int ModelStore::approxSizeMB(TranscriptionModel model) {
   switch (model.value()) {
-    case TranscriptionModel::Case::parakeetV3: return 1200;
+    case TranscriptionModel::Case::parakeetV3: return static_cast<int>((parakeetKnownBytes + bytesPerMB / 2) / bytesPerMB);
     case TranscriptionModel::Case::baseEN: return 141;
     case TranscriptionModel::Case::smallEN: return 466;
     case TranscriptionModel::Case::mediumEN: return 1530;
@@ -354,6 +354,7 @@ int ModelStore::approxSizeMB(TranscriptionModel model) {
 }
 
 std::int64_t ModelStore::expectedBytes(TranscriptionModel model) {
+  if (model.isParakeet()) return parakeetKnownBytes;
   return approxSizeMB(model) * bytesPerMB;
 }
 
@@ -370,7 +371,7 @@ std::shared_future<void> ModelStore::download(TranscriptionModel model, Progress
     auto state = state_;
     return state_->startOrJoin(state_, key, std::move(progress), cancellation,
                                [state, key, remote = parakeetRemoteURL(),
-                                destination = parakeetModelURL()](const platform::CancellationToken& transfer) {
+                                destination = modelsDirectory() / std::string(parakeetModelFile)](const platform::CancellationToken& transfer) {
       const ProgressCallback relay([state, key](double fraction) { state->report(key, fraction); });
       state->downloadFile(state, std::string(parakeetModelFile), remote, destination,
                           expectedBytes(TranscriptionModel::parakeetV3), relay, transfer).get();
@@ -403,15 +404,21 @@ std::shared_future<void> ModelStore::download(TranscriptionModel model, Progress
                               expectedBytes(model), std::move(progress), cancellation, alongside);
 }
 
-fs::path ModelStore::parakeetModelURL() const { return modelsDirectory() / std::string(parakeetModelFile); }
+fs::path ModelStore::parakeetModelURL() const {
+  const fs::path models = modelsDirectory();
+  for (const std::string_view file : parakeetModelFiles) {
+    if (ParakeetModelFile::hasMagic(models / std::string(file))) return models / std::string(file);
+  }
+  return models / std::string(parakeetModelFile);
+}
 
 std::string ModelStore::parakeetRemoteURL() const {
   return hubAddress() + "/" + std::string(parakeetRepository) + "/resolve/main/" + std::string(parakeetModelFile);
 }
 
 std::shared_future<void> ModelStore::downloadParakeetFile(ProgressCallback progress) {
-  return state_->downloadFile(state_, std::string(parakeetModelFile), parakeetRemoteURL(), parakeetModelURL(),
-                              expectedBytes(TranscriptionModel::parakeetV3), std::move(progress),
+  return state_->downloadFile(state_, std::string(parakeetModelFile), parakeetRemoteURL(),
+                              modelsDirectory() / std::string(parakeetModelFile), expectedBytes(TranscriptionModel::parakeetV3), std::move(progress),
                               platform::CancellationToken());
 }
 

@@ -38,6 +38,7 @@
 #include "app/Engines/WorkQueue.h"
 #include "app/Models/TranscriptionModel.h"
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -72,9 +73,17 @@ public:
   static constexpr std::string_view whisperRepository = "ggerganov/whisper.cpp";
   static constexpr std::string_view cleanupRepository = "Qwen/Qwen2.5-1.5B-Instruct-GGUF";
   // The Parakeet TDT 0.6B v3 model in the ggml container of the parakeet
-  // library, 16-bit weights.
+  // library. The download is the 8-bit file (ggml's q8_0: blocks of 32
+  // weights with an f16 scale): half the 16-bit file's size, a faster
+  // encoder, and the same transcripts.
   static constexpr std::string_view parakeetRepository = "ggml-org/parakeet-GGUF";
-  static constexpr std::string_view parakeetModelFile = "ggml-parakeet-tdt-0.6b-v3-f16.bin";
+  static constexpr std::string_view parakeetModelFile = "ggml-parakeet-tdt-0.6b-v3-q8_0.bin";
+  static constexpr std::int64_t parakeetKnownBytes = 668757119;
+  // Every variant the store uses, the download first: a file of another
+  // variant put in the models folder by hand (or by an earlier version,
+  // which downloaded the 16-bit file) is used when the download is absent.
+  static constexpr std::array<std::string_view, 3> parakeetModelFiles = {
+      parakeetModelFile, "ggml-parakeet-tdt-0.6b-v3-f16.bin", "ggml-parakeet-tdt-0.6b-v3-q4_0.bin"};
 
   // whisper.cpp's voice-activity model (Silero), with which the Whisper
   // engine cuts its window to the speech and skips silence.
@@ -139,7 +148,7 @@ public:
   // The size shown next to each model, in MB.
   static int approxSizeMB(TranscriptionModel model);
   // The download's progress denominator when the server announces no
-  // length: approxSizeMB × 1048576.
+  // length: parakeetKnownBytes for parakeetV3, else approxSizeMB × 1048576.
   static std::int64_t expectedBytes(TranscriptionModel model);
 
   // Puts the model in place. An installed model reports 1.0 once and fetches
@@ -153,7 +162,9 @@ public:
   std::shared_future<void> download(TranscriptionModel model, ProgressCallback progress = {},
                                     const platform::CancellationToken& cancellation = {});
 
-  // The Parakeet model file in the models folder, whether or not it exists.
+  // The Parakeet model file in the models folder: the first of
+  // parakeetModelFiles there that starts with the ggml magic, else the
+  // download's place (parakeetModelFile), whether or not it exists.
   std::filesystem::path parakeetModelURL() const;
   // hub + "/" + parakeetRepository + "/resolve/main/" + parakeetModelFile.
   std::string parakeetRemoteURL() const;

@@ -3,6 +3,7 @@
 #include "app/Engines/ParakeetError.h"
 #include "app/Engines/ParakeetModelFile.h"
 #include "platform/core/Cancellation.h"
+#include "platform/core/Processors.h"
 #include "platform/log/SystemLog.h"
 #include "TessaroAudio/Shared/TokenLanguageFilter.h"
 
@@ -12,7 +13,6 @@
 #include <memory>
 #include <mutex>
 #include <numeric>
-#include <thread>
 
 namespace tolvane {
 
@@ -120,10 +120,7 @@ std::shared_ptr<ParakeetModel> ParakeetModel::load(const std::filesystem::path& 
   return std::shared_ptr<ParakeetModel>(new ParakeetModel(context, std::max(1, threads)));
 }
 
-int ParakeetModel::defaultThreads() {
-  const int processors = static_cast<int>(std::thread::hardware_concurrency());
-  return std::clamp(processors, 1, maximumDefaultThreads);
-}
+int ParakeetModel::defaultThreads() { return std::min(platform::allowedProcessors(), maximumDefaultThreads); }
 
 ParakeetModel::ParakeetModel(parakeet_context* context, int threads) : context_(context), threads_(threads) {
   for (int id = 0; id < parakeet_n_vocab(context_); ++id) pieces_.emplace(id, parakeet_token_to_str(context_, id));

@@ -24,7 +24,8 @@ public:
   // the weights takes.
   static std::shared_ptr<ParakeetModel> load(const std::filesystem::path& file, int threads);
 
-  // The thread count of the default engine: the active processors, at most 4.
+  // The thread count of the default engine: the processors this process may
+  // run on, at most as many as still make a recognition faster.
   static int defaultThreads();
 
   ~ParakeetModel() override;

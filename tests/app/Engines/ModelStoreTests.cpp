@@ -108,12 +108,15 @@ TEST_F(ModelStoreTest, FilesLiveInThePrivateModelsFolderAndComeFromTheHub) {
 
   for (const auto model : TranscriptionModel::allCases()) {
     SCOPED_TRACE(std::string(model.rawValue()));
-    EXPECT_EQ(ModelStore::expectedBytes(model), std::int64_t{ModelStore::approxSizeMB(model)} * 1048576);
     if (model.isParakeet()) {
+      // The 8-bit file's exact length, shown rounded to whole MB.
+      EXPECT_EQ(ModelStore::expectedBytes(model), 668757119);
+      EXPECT_EQ(ModelStore::approxSizeMB(model), 638);
       EXPECT_FALSE(store->localURL(model));
       EXPECT_FALSE(store->remoteURL(model));
       continue;
     }
+    EXPECT_EQ(ModelStore::expectedBytes(model), std::int64_t{ModelStore::approxSizeMB(model)} * 1048576);
     const std::string file(*model.whisperFile());
     EXPECT_EQ(store->localURL(model), modelsFolder() / file);
     EXPECT_EQ(store->remoteURL(model), hub.baseUrl() + "/" + whisperRepo + "/resolve/main/" + file);
@@ -347,7 +350,7 @@ TEST_F(ModelStoreTest, TheParakeetFileIsFetchedLikeAWhisperFileThenLoaded) {
   hub.addFile(parakeetRepo, file, generated);
   auto engine = ParakeetEngine::create({ParakeetEngine::fileLoader(modelsFolder() / file, 1), {}});
   const auto store = makeStore(engine);
-  EXPECT_EQ(file, "ggml-parakeet-tdt-0.6b-v3-f16.bin");
+  EXPECT_EQ(file, "ggml-parakeet-tdt-0.6b-v3-q8_0.bin");
   EXPECT_EQ(store->parakeetModelURL(), modelsFolder() / file);
   EXPECT_EQ(store->parakeetRemoteURL(), hub.baseUrl() + "/ggml-org/parakeet-GGUF/resolve/main/" + file);
 
@@ -412,6 +415,34 @@ TEST_F(ModelStoreTest, AParakeetFileCopiedInByHandIsImported) {
   store->importIfMissing(source.path());
   EXPECT_TRUE(store->isInstalled(TranscriptionModel::parakeetV3));
   EXPECT_EQ(modeOf(store->parakeetModelURL()), 0600u);
+}
+
+// The download is the 8-bit file; a 16-bit or 4-bit file in the folder (an
+// earlier version's download, or one copied in by hand) is used while the
+// 8-bit one is absent, and the 8-bit one wins once present. A file under a
+// variant's name that is no ggml model does not count.
+TEST_F(ModelStoreTest, AParakeetFileOfAnotherVariantIsUsedUntilTheDownloadIsThere) {
+  const auto store = makeStore();
+  const std::string generated = readFile(test::testDataFolder() / "models" / "ggml-parakeet-hello.bin");
+  const fs::path download = modelsFolder() / "ggml-parakeet-tdt-0.6b-v3-q8_0.bin";
+  EXPECT_EQ(store->parakeetModelURL(), download);
+
+  for (const char* variant : {"ggml-parakeet-tdt-0.6b-v3-f16.bin", "ggml-parakeet-tdt-0.6b-v3-q4_0.bin"}) {
+    SCOPED_TRACE(variant);
+    writeFile(modelsFolder() / variant, "<!DOCTYPE html>");
+    EXPECT_FALSE(store->isInstalled(TranscriptionModel::parakeetV3));
+    EXPECT_EQ(store->parakeetModelURL(), download);
+
+    writeFile(modelsFolder() / variant, generated);
+    EXPECT_TRUE(store->isInstalled(TranscriptionModel::parakeetV3));
+    EXPECT_EQ(store->parakeetModelURL(), modelsFolder() / variant);
+
+    writeFile(download, generated);
+    EXPECT_EQ(store->parakeetModelURL(), download);
+    fs::remove(download);
+    fs::remove(modelsFolder() / variant);
+  }
+  EXPECT_FALSE(store->isInstalled(TranscriptionModel::parakeetV3));
 }
 
 TEST_F(ModelStoreTest, ImportCopiesMissingWhisperFilesOnly) {

@@ -1,7 +1,8 @@
 // The Parakeet model over the parakeet library and the generated model: the
 // text for speech, silence and every input length the library treats its own
-// way, the abort check, concurrent recognitions on one model, and the layout
-// check that keeps damaged files away from the library.
+// way, the abort check, concurrent recognitions on one model, the default
+// thread count, and the layout check that keeps damaged files away from the
+// library.
 
 #include "tests/app/Engines/GeneratedParakeetModel.h"
 
@@ -10,10 +11,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <future>
 #include <iterator>
+#include <thread>
+#include <vector>
 
 namespace tolvane {
 namespace {
@@ -89,6 +95,31 @@ TEST_F(ParakeetModelTest, RecognitionsRunSideBySideOnOneModel) {
   for (int i = 0; i < 4; ++i)
     results.push_back(std::async(std::launch::async, [] { return model->transcribe(helloWorldRecording(3.0), std::nullopt, {}); }));
   for (auto& result : results) EXPECT_EQ(result.get(), helloWorldText);
+}
+
+// The default thread count follows the processors the process may use (a
+// container's CPU set, taskset), not the machine's: more threads than those
+// take turns on the same cores and slow every recognition down.
+TEST(ParakeetModelThreads, TheDefaultNeverExceedsTheAllowedProcessors) {
+  cpu_set_t machine;
+  ASSERT_EQ(sched_getaffinity(0, sizeof machine, &machine), 0);
+  std::vector<int> cores;
+  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+    if (CPU_ISSET(cpu, &machine)) cores.push_back(cpu);
+  }
+  for (size_t allowed = 1; allowed <= std::min<size_t>(cores.size(), 2); ++allowed) {
+    int threads = 0;
+    std::thread([&] {
+      cpu_set_t mask;
+      CPU_ZERO(&mask);
+      for (size_t i = 0; i < allowed; ++i) CPU_SET(cores[i], &mask);
+      ASSERT_EQ(sched_setaffinity(0, sizeof mask, &mask), 0);
+      threads = ParakeetModel::defaultThreads();
+    }).join();
+    EXPECT_EQ(threads, static_cast<int>(allowed));
+  }
+  EXPECT_GE(ParakeetModel::defaultThreads(), 1);
+  EXPECT_LE(ParakeetModel::defaultThreads(), static_cast<int>(cores.size()));
 }
 
 // Damaged copies of the generated file. Offsets: 4 bytes of magic, 15
