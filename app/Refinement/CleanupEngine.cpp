@@ -3,6 +3,7 @@
 #include "app/Refinement/CleanupError.h"
 #include "app/Refinement/FinalText.h"
 #include "app/Refinement/UnicodeText.h"
+#include "platform/core/Processors.h"
 
 #include <unicode/unistr.h>
 
@@ -132,7 +133,9 @@ struct CleanupEngine::State {
       if (!engine) throw CleanupError::loadFailed("tol_llama_engine_create failed");
     }
     char err[errorBufferLength] = {};
-    const auto threads = static_cast<int32_t>(std::max(4u, std::thread::hardware_concurrency()));
+    // Never more threads than the processors this process may run on: extra
+    // ones only take turns and slow every token down.
+    const auto threads = static_cast<int32_t>(platform::allowedProcessors());
     if (bridge->load(engine, modelPath.string(), useGPU, contextLength, threads, err, errorBufferLength) == 0) {
       // The bridge drops its model before a load, so after a failed one
       // nothing is resident: the next call with the earlier settings must
