@@ -199,11 +199,14 @@ std::optional<Value> readingWithoutYearRest(Words words) {
   return generalReading(words);
 }
 
-// "nineteen hundred" and a rest below a thousand: "fifteen hundred thousand"
-// is fifteen hundred thousands, no year.
-bool startsYearWithRest(Words words) {
-  return words.size() > 2 && words[1] == "hundred" && centuryValue(words[0]).has_value() &&
-         std::none_of(words.begin() + 2, words.end(), [](std::string_view w) { return isScale(w) && w != "hundred"; });
+// Whether words[p] starts "nineteen hundred" and a rest below a thousand:
+// "fifteen hundred thousand" is fifteen hundred thousands, no year.
+// `afterLastScale` is one past the last scale word other than "hundred" in
+// `words` (0 when there is none), so that a long chain of years is checked in
+// time linear in its length.
+bool startsYearWithRest(Words words, std::size_t p, std::size_t afterLastScale) {
+  return words.size() > p + 2 && words[p + 1] == "hundred" && centuryValue(words[p]).has_value() &&
+         afterLastScale <= p + 2;
 }
 
 // words_to_number on words already split.
@@ -234,9 +237,13 @@ std::optional<Value> grammatical_words_to_number(Words words) {
   // "nineteen hundred <rest>" reads its rest as a number of its own, and that
   // rest may start the same way again. The chain of such years is walked
   // from the innermost rest outwards, so a long text cannot exhaust the stack.
+  std::size_t afterLastScale = 0;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    if (isScale(words[i]) && words[i] != "hundred") afterLastScale = i + 1;
+  }
   std::vector<std::size_t> years;
   std::size_t p = 0;
-  while (startsYearWithRest(words.subspan(p))) {
+  while (startsYearWithRest(words, p, afterLastScale)) {
     years.push_back(p);
     p += 2;
   }
