@@ -23,7 +23,7 @@ Path circle(Point centre, double radius) {
 
 // `point` turned by `angle` about the origin (clockwise on a y-down canvas),
 // then moved to `centre`. A circle turned is the same circle about its
-// turned centre, and stays the path of a circle, which is drawn as one.
+// turned centre, and stays the path of a circle.
 Path placed(const Path& path, Point centre, double angle) {
   const double c = std::cos(angle), s = std::sin(angle);
   auto place = [&](Point point) -> Point {
