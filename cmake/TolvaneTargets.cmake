@@ -79,7 +79,9 @@ function(tolvane_test source)
   set_property(GLOBAL APPEND PROPERTY TOLVANE_TEST_${program}_SOURCES "${source}")
   set_property(GLOBAL APPEND PROPERTY TOLVANE_TEST_${program}_LIBS ${ARG_LIBS})
   set_property(GLOBAL APPEND PROPERTY TOLVANE_TEST_${program}_DEPENDS ${ARG_DEPENDS})
-  set_property(GLOBAL PROPERTY TOLVANE_TEST_${program}_LABELS ${labels})
+  # The labels in the caller's order: test discovery keeps only the first of
+  # a list (see tolvane_add_test_programs), as it always has.
+  set_property(GLOBAL PROPERTY TOLVANE_TEST_${program}_LABELS ${ARG_LABELS})
   set_property(GLOBAL PROPERTY TOLVANE_TEST_${program}_CXX_STANDARD ${ARG_CXX_STANDARD})
   if(ARG_DEFINITIONS)
     set_property(GLOBAL APPEND PROPERTY TOLVANE_TEST_DEFINED_SOURCES "${source}")
