@@ -82,7 +82,7 @@ set_source_files_properties(${_llama_sources}
 # build type: under CMake's RelWithDebInfo flags (-O2 -g) their kernels run
 # more than twice as slow, and nobody steps through them. These options come
 # after the per-configuration flags, so they win. A sanitized build keeps the
-# line tables it asks for (cmake/Sanitizers.cmake), so its reports still name
+# line tables every build asks for (cmake/BuildCost.cmake), so its reports still name
 # file and line.
 set(_tolvane_native_options -O3)
 if(NOT TOLVANE_SANITIZE)
