@@ -110,6 +110,37 @@ function(tolvane_openfst_test source)
 endfunction()
 
 
+# Test files are compiled eight to a unit (a unity build): the headers they
+# share, GoogleTest's and the system's own, are parsed once a unit instead of
+# once a file. A unit holds files of one folder only, in name order, so adding
+# a file regroups its own folder and nothing else, and the names a file keeps
+# to itself need only differ from those of its neighbours in the folder.
+# Xlib's headers define macros (None, Bool, Status) that would reach the files
+# after them in a unit: a file that includes them is compiled alone.
+function(tolvane_group_test_sources program)
+  set(sources ${ARGN})
+  list(SORT sources)
+  set_target_properties(${program} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+  set(folder "")
+  foreach(source ${sources})
+    file(STRINGS "${source}" xlib REGEX "^#include <X11/")
+    if(xlib)
+      set_source_files_properties("${source}" PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+      continue()
+    endif()
+    get_filename_component(this_folder "${source}" DIRECTORY)
+    if(NOT this_folder STREQUAL folder)
+      set(folder "${this_folder}")
+      set(count 0)
+    endif()
+    math(EXPR unit "${count} / 8")
+    math(EXPR count "${count} + 1")
+    file(RELATIVE_PATH name "${PROJECT_SOURCE_DIR}/tests" "${folder}")
+    string(MAKE_C_IDENTIFIER "${name}_${unit}" group)
+    set_source_files_properties("${source}" PROPERTIES UNITY_GROUP "${group}")
+  endforeach()
+endfunction()
+
 # Builds the programs gathered by tolvane_test(), run with a private HOME and
 # XDG folders (tests/support/TestMain.cpp) so that no test touches the user's files.
 function(tolvane_add_test_programs)
@@ -129,6 +160,7 @@ function(tolvane_add_test_programs)
     target_link_libraries(${program} PRIVATE ${LIBS} tolvane_test_support)
     tolvane_compile_options(${program})
     target_compile_options(${program} PRIVATE -O1)
+    tolvane_group_test_sources(${program} ${SOURCES})
     if(CXX_STANDARD)
       set_target_properties(${program} PROPERTIES CXX_STANDARD ${CXX_STANDARD})
     endif()

@@ -25,7 +25,7 @@ std::optional<Kind> aneErrorOf(const std::function<void()>& action) {
   return std::nullopt;
 }
 
-MultiArray ramp(const std::vector<int64_t>& shape, DataType type = DataType::float32) {
+MultiArray rampArray(const std::vector<int64_t>& shape, DataType type = DataType::float32) {
   MultiArray array = ANEMemoryUtils::createAlignedArray(shape, type, true);
   std::vector<double> values(static_cast<std::size_t>(array.count()));
   std::iota(values.begin(), values.end(), 1.0);
@@ -77,7 +77,7 @@ TEST(ANEMemoryUtils, AlignedArraysOwnARoundedAlignedBuffer) {
 }
 
 TEST(ANEMemoryUtils, ViewsStayWithinTheSourcesSpan) {
-  MultiArray source = ramp({16});
+  MultiArray source = rampArray({16});
   MultiArray view = ANEMemoryUtils::createZeroCopyView(source, 12, {4});
   EXPECT_EQ(view.values(), (std::vector<double>{13, 14, 15, 16}));
   view.setValue(0, -1);
@@ -98,7 +98,7 @@ TEST(ANEMemoryUtils, HalfConversionKeepsEveryValueInItsPlace) {
   // Rows of 20 values: the source rows are padded to 32 and so are the new
   // array's; reading the source as one dense run would shift every row after
   // the first.
-  MultiArray source = ramp({3, 20});
+  MultiArray source = rampArray({3, 20});
   for (int64_t i = 0; i < source.count(); ++i) source.setValue(i, source.value(i) / 7.0);
   MultiArray half = ANEMemoryUtils::convertToFloat16(source);
   EXPECT_EQ(half.dataType(), DataType::float16);
@@ -118,7 +118,7 @@ TEST(ANEMemoryUtils, HalfConversionKeepsEveryValueInItsPlace) {
 }
 
 TEST(ANEMemoryUtils, StrideAwareCopyMovesElementsBetweenLayouts) {
-  MultiArray source = ramp({2, 3, 5});  // strides [48, 16, 1]
+  MultiArray source = rampArray({2, 3, 5});  // strides [48, 16, 1]
   struct Case {
     const char* what;
     MultiArray destination;
@@ -141,7 +141,7 @@ TEST(ANEMemoryUtils, StrideAwareCopyMovesElementsBetweenLayouts) {
 }
 
 TEST(ANEMemoryUtils, StrideAwareCopyRefusesArraysItCannotCopySafely) {
-  MultiArray source = ramp({2, 3});
+  MultiArray source = rampArray({2, 3});
   MultiArray target = ANEMemoryUtils::createAlignedArray({2, 4}, DataType::float32, true);
   MultiArray other = ANEMemoryUtils::createAlignedArray({2, 3}, DataType::float16, true);
   std::vector<float> memory(6, 0.0f);

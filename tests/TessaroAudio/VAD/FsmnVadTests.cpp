@@ -86,7 +86,7 @@ void registerModels(const std::string& prefix, const std::string& featuresName =
   ScriptedModels::registerScript(prefix + "-scorer", std::move(scorer));
 }
 
-FsmnVadManager managerWith(const std::string& prefix, const std::string& featuresName = "features",
+FsmnVadManager fsmnManagerWith(const std::string& prefix, const std::string& featuresName = "features",
                            const std::string& scoresName = "scores") {
   registerModels(prefix, featuresName, scoresName);
   return FsmnVadManager(
@@ -147,13 +147,13 @@ TEST(FsmnVadDecision, LongSpeechIsCutAndReopensAtOnce) {
 }
 
 TEST(FsmnVadManager, DetectsTheSpeechTheModelsScore) {
-  auto manager = managerWith("fsmn-detect");
+  auto manager = fsmnManagerWith("fsmn-detect");
   EXPECT_EQ(manager.detect(audioSpelling(frames(1000, {{100, 300}}))), (std::vector<FsmnVadSegment>{{790, 3130}}));
   EXPECT_TRUE(manager.detect(std::vector<float>{}).empty());
 }
 
 TEST(FsmnVadManager, LongAudioYieldsOneProbabilityPerFrameAcrossChunks) {
-  auto manager = managerWith("fsmn-long");
+  auto manager = fsmnManagerWith("fsmn-long");
   // 40 s: frame i spells i / 10000, so any duplicate or gap at a seam shows.
   std::vector<float> spelled(4000);
   for (std::size_t i = 0; i < spelled.size(); ++i) spelled[i] = float(i) / 10000.0f;
@@ -165,10 +165,10 @@ TEST(FsmnVadManager, LongAudioYieldsOneProbabilityPerFrameAcrossChunks) {
 }
 
 TEST(FsmnVadManager, MissingOutputsGiveTheirTexts) {
-  auto noFeatures = managerWith("fsmn-nofeatures", "frames", "scores");
+  auto noFeatures = fsmnManagerWith("fsmn-nofeatures", "frames", "scores");
   EXPECT_EQ(errorText([&] { noFeatures.detect(std::vector<float>(16000, 0.0f)); }),
             "ASR processing failed: FSMN-VAD preprocessor produced no `features`");
-  auto noScores = managerWith("fsmn-noscores", "features", "logits");
+  auto noScores = fsmnManagerWith("fsmn-noscores", "features", "logits");
   EXPECT_EQ(errorText([&] { noScores.detect(std::vector<float>(16000, 0.0f)); }),
             "ASR processing failed: FSMN-VAD scorer produced no `scores`");
 }
@@ -286,7 +286,7 @@ TEST(FsmnVadModels, DownloadAndLoadUsesTheDefaultModelsRoot) {
 
 TEST(FsmnVadManager, DetectsInAFile) {
   tolvane::test::TemporaryFolder folder;
-  auto manager = managerWith("fsmn-file");
+  auto manager = fsmnManagerWith("fsmn-file");
   const auto audio = audioSpelling(frames(1000, {{100, 300}}));
   SF_INFO info{};
   info.samplerate = 16000;

@@ -22,7 +22,7 @@
 #include <vector>
 
 namespace tolvane {
-namespace {
+namespace parakeet_model_tests {
 
 namespace fs = std::filesystem;
 using test::helloWorldRecording;
@@ -212,5 +212,5 @@ TEST_F(ParakeetModelFileTest, TheMagicAloneMarksAnInstalledFile) {
   EXPECT_TRUE(ParakeetModelFile::hasMagic(file));
 }
 
-}  // namespace
+}  // namespace parakeet_model_tests
 }  // namespace tolvane

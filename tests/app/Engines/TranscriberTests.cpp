@@ -24,7 +24,7 @@
 #include <numbers>
 
 namespace tolvane {
-namespace {
+namespace transcriber_tests {
 
 namespace fs = std::filesystem;
 using test::helloWorldRecording;
@@ -201,5 +201,5 @@ TEST(TranscriberFromHubTest, BothEnginesAnswerOnceTheirModelsCameFromTheHub) {
   EXPECT_EQ(transcriber.draft(tone(), TranscriptionModel::smallEN, false, "auto", "").get(), whisperText);
 }
 
-}  // namespace
+}  // namespace transcriber_tests
 }  // namespace tolvane

@@ -14,7 +14,7 @@ using In = DictionaryFeatureProvider;
 
 namespace {
 
-MLError::Code codeOf(const std::function<void()>& action, std::string* message = nullptr) {
+MLError::Code errorCodeOf(const std::function<void()>& action, std::string* message = nullptr) {
   try {
     action();
   } catch (const MLError& error) {
@@ -63,7 +63,7 @@ TEST(ModelPrediction, InputsAreCheckedAgainstTheDescription) {
   };
   for (const Case& c : cases) {
     std::string message;
-    EXPECT_EQ(codeOf([&] { model->prediction(c.inputs); }, &message), MLError::Code::featureMismatch) << c.what;
+    EXPECT_EQ(errorCodeOf([&] { model->prediction(c.inputs); }, &message), MLError::Code::featureMismatch) << c.what;
     EXPECT_NE(message.find(c.messagePart), std::string::npos) << c.what << ": " << message;
   }
   auto outputs = model->prediction(DictionaryFeatureProvider{{"in", MultiArray::fromFloats({1, 2}, std::vector<float>{1, 5})}});
@@ -82,9 +82,9 @@ TEST(ModelPrediction, EnumeratedShapesAndOptionalInputs) {
   ScriptedModels::registerScript("enumerated", std::move(model));
   auto loaded = ScriptedModels::makeModel("enumerated");
   EXPECT_EQ(loaded->prediction(In{{"audio", MultiArray({1, 320}, DataType::float32)}}).featureValue("n")->int64Value(), 320);
-  EXPECT_EQ(codeOf([&] { loaded->prediction(In{{"audio", MultiArray({1, 200}, DataType::float32)}}); }),
+  EXPECT_EQ(errorCodeOf([&] { loaded->prediction(In{{"audio", MultiArray({1, 200}, DataType::float32)}}); }),
             MLError::Code::featureMismatch);
-  EXPECT_EQ(codeOf([&] {
+  EXPECT_EQ(errorCodeOf([&] {
               loaded->prediction(In{{"audio", MultiArray({1, 160}, DataType::float32)},
                                   {"bias", MultiArray({2}, DataType::float32)}});
             }),
@@ -145,10 +145,10 @@ TEST(ModelPrediction, BadBackingsAreErrorsAndMissingOutputsLeaveThemAlone) {
   DictionaryFeatureProvider inputs{{"in", MultiArray({1, 2}, DataType::float32)}};
   PredictionOptions wrongShape;
   wrongShape.outputBackings.emplace("out", MultiArray({1, 3}, DataType::float32));
-  EXPECT_EQ(codeOf([&] { model->prediction(inputs, wrongShape); }), MLError::Code::featureMismatch);
+  EXPECT_EQ(errorCodeOf([&] { model->prediction(inputs, wrongShape); }), MLError::Code::featureMismatch);
   PredictionOptions unknown;
   unknown.outputBackings.emplace("outt", MultiArray({1, 2}, DataType::float32));
-  EXPECT_EQ(codeOf([&] { model->prediction(inputs, unknown); }), MLError::Code::featureMismatch);
+  EXPECT_EQ(errorCodeOf([&] { model->prediction(inputs, unknown); }), MLError::Code::featureMismatch);
 
   ScriptedModel partial;
   partial.description.outputs = {ModelDescription::arrayFeature("token_id", DataType::int32, {1}),
@@ -178,9 +178,11 @@ TEST(ModelPrediction, FailuresOfTheScriptAreReportedAndRecorded) {
   auto loaded = ScriptedModels::makeModel("flaky", {ComputeUnits::cpuOnly, true, std::nullopt});
   std::string message;
   EXPECT_NO_THROW(loaded->prediction(DictionaryFeatureProvider{{"x", FeatureValue::float64(1.5)}}));
-  EXPECT_EQ(codeOf([&] { loaded->prediction(DictionaryFeatureProvider{}); }, &message), MLError::Code::predictionFailed);
+  EXPECT_EQ(errorCodeOf([&] { loaded->prediction(DictionaryFeatureProvider{}); }, &message),
+            MLError::Code::predictionFailed);
   EXPECT_EQ(message, "second call refused");
-  EXPECT_EQ(codeOf([&] { loaded->prediction(DictionaryFeatureProvider{}); }, &message), MLError::Code::predictionFailed);
+  EXPECT_EQ(errorCodeOf([&] { loaded->prediction(DictionaryFeatureProvider{}); }, &message),
+            MLError::Code::predictionFailed);
   EXPECT_NE(message.find("odd input"), std::string::npos);
   EXPECT_NO_THROW(loaded->prediction(DictionaryFeatureProvider{}));
 
@@ -201,10 +203,10 @@ TEST(ModelPrediction, ScriptsThatRefuseToLoadOrAreUnknownFailTheLoad) {
   broken.loadFailure = "weights do not fit";
   auto script = ScriptedModels::registerScript("broken", std::move(broken));
   std::string message;
-  EXPECT_EQ(codeOf([] { ScriptedModels::makeModel("broken"); }, &message), MLError::Code::loadFailed);
+  EXPECT_EQ(errorCodeOf([] { ScriptedModels::makeModel("broken"); }, &message), MLError::Code::loadFailed);
   EXPECT_EQ(message, "weights do not fit");
   EXPECT_EQ(script->loads().size(), 1u);
-  EXPECT_EQ(codeOf([] { ScriptedModels::makeModel("never-registered"); }), MLError::Code::loadFailed);
+  EXPECT_EQ(errorCodeOf([] { ScriptedModels::makeModel("never-registered"); }), MLError::Code::loadFailed);
 }
 
 TEST(ModelPrediction, RecordedInputsAreCopiesTakenBeforeThePrediction) {
@@ -234,9 +236,9 @@ TEST(ModelPrediction, BatchPredictionRunsEveryProviderInOrder) {
   EXPECT_EQ(results[2].multiArray("twice")->value(0), 6.0);
   PredictionOptions backed;
   backed.outputBackings.emplace("out", MultiArray({1, 1}, DataType::float32));
-  EXPECT_EQ(codeOf([&] { model->predictions(batch, backed); }), MLError::Code::featureMismatch);
+  EXPECT_EQ(errorCodeOf([&] { model->predictions(batch, backed); }), MLError::Code::featureMismatch);
   EXPECT_TRUE(model->predictions(ArrayBatchProvider{}).empty());
-  EXPECT_EQ(codeOf([&] { batch.features(3); }), MLError::Code::outOfBounds);
+  EXPECT_EQ(errorCodeOf([&] { batch.features(3); }), MLError::Code::outOfBounds);
 }
 
 namespace {
@@ -308,10 +310,10 @@ TEST(ModelPrediction, TwoModelPipelineCarriesStateAcrossPredictions) {
   EXPECT_EQ(other.buffer("sum").values(), (std::vector<double>{0, 0}));  // states are per stream
 
   DictionaryFeatureProvider input{{"in", MultiArray({1, 2}, DataType::float32)}};
-  EXPECT_EQ(codeOf([&] { encoder->prediction(input); }), MLError::Code::featureMismatch);
+  EXPECT_EQ(errorCodeOf([&] { encoder->prediction(input); }), MLError::Code::featureMismatch);
   State foreign = ScriptedModels::makeModel("accumulator")->makeState();
-  EXPECT_EQ(codeOf([&] { encoder->prediction(input, foreign); }), MLError::Code::featureMismatch);
-  EXPECT_EQ(codeOf([&] { stream.buffer("cache"); }), MLError::Code::featureMismatch);
+  EXPECT_EQ(errorCodeOf([&] { encoder->prediction(input, foreign); }), MLError::Code::featureMismatch);
+  EXPECT_EQ(errorCodeOf([&] { stream.buffer("cache"); }), MLError::Code::featureMismatch);
 }
 
 TEST(ModelPrediction, FunctionsOfOneModelShareAPaddedState) {
@@ -348,7 +350,7 @@ TEST(ModelPrediction, FunctionsOfOneModelShareAPaddedState) {
 
   // A single-function load of the script keeps its states to itself.
   State own = ScriptedModels::makeModel("two-functions")->makeState();
-  EXPECT_EQ(codeOf([&] { writer->prediction(In{{"x", MultiArray({1}, DataType::float32)}}, own); }),
+  EXPECT_EQ(errorCodeOf([&] { writer->prediction(In{{"x", MultiArray({1}, DataType::float32)}}, own); }),
             MLError::Code::featureMismatch);
   ScriptedModels::unregisterScript("two-functions");
 }

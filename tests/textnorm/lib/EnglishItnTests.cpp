@@ -22,7 +22,7 @@ class EnglishItn : public ::testing::Test {
 using Pair = std::pair<std::string, std::string>;
 
 // Dictated sentences and what the sentence driver writes for them.
-const std::vector<Pair>& corpus() {
+const std::vector<Pair>& sentenceCorpus() {
   static const std::vector<Pair> sentences{
       {"i paid twenty dollars and fifty cents for lunch", "i paid $20.50 for lunch"},
       {"the meeting is at five thirty pm tomorrow", "the meeting is at 05:30 p.m. tomorrow"},
@@ -135,22 +135,22 @@ TEST_F(EnglishItn, SentenceNothingChangesComesBackWithItsSpacingRestored) {
 }
 
 TEST_F(EnglishItn, SentencesOfTheCorpus) {
-  for (const auto& [spoken, written] : corpus()) EXPECT_EQ(normalize_sentence(spoken), written) << spoken;
+  for (const auto& [spoken, written] : sentenceCorpus()) EXPECT_EQ(normalize_sentence(spoken), written) << spoken;
 }
 
-// Eight threads race to the taggers' first tables and read the corpus at
+// Eight threads race to the taggers' first tables and read the sentenceCorpus at
 // once; each gets what one thread alone gets.
 TEST_F(EnglishItn, ThreadsReadTheCorpusAlike) {
   std::vector<std::vector<std::string>> results(8);
   std::vector<std::thread> threads;
   for (std::size_t t = 0; t < results.size(); ++t) {
     threads.emplace_back([&, t] {
-      for (const auto& [spoken, _] : corpus()) results[t].push_back(normalize_sentence(spoken));
+      for (const auto& [spoken, _] : sentenceCorpus()) results[t].push_back(normalize_sentence(spoken));
     });
   }
   for (std::thread& thread : threads) thread.join();
   for (const std::vector<std::string>& result : results) {
-    ASSERT_EQ(result.size(), corpus().size());
-    for (std::size_t i = 0; i < result.size(); ++i) EXPECT_EQ(result[i], corpus()[i].second);
+    ASSERT_EQ(result.size(), sentenceCorpus().size());
+    for (std::size_t i = 0; i < result.size(); ++i) EXPECT_EQ(result[i], sentenceCorpus()[i].second);
   }
 }

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 namespace tessaro {
-namespace {
+namespace speaker_database_maintenance_tests {
 
 using platform::LogLevel;
 using testing::atCosine;
@@ -220,5 +220,5 @@ TEST_F(SpeakerDatabaseMaintenanceTest, GlobalStatistics) {
   EXPECT_FLOAT_EQ(small.getGlobalSpeakerStats().averageConfidence, 0.15f);
 }
 
-}  // namespace
+}  // namespace speaker_database_maintenance_tests
 }  // namespace tessaro

@@ -9,7 +9,7 @@
 #include <limits>
 
 namespace tessaro {
-namespace {
+namespace speaker_utilities_tests {
 
 using platform::LogLevel;
 using namespace std::chrono_literals;
@@ -266,5 +266,5 @@ TEST_F(SpeakerUtilitiesTest, AverageEmbeddingsSkipsOtherLengths) {
   EXPECT_FALSE(SpeakerUtilities::averageEmbeddings({{}, {1}}));
 }
 
-}  // namespace
+}  // namespace speaker_utilities_tests
 }  // namespace tessaro

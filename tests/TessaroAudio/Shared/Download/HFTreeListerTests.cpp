@@ -11,13 +11,13 @@ using tolvane::test::FakeHub;
 
 namespace {
 
-const std::string repo = "org/repo";
+const std::string listedRepo = "org/repo";
 
 class HFTreeListerTests : public test::HubTest {
 protected:
   std::vector<RemoteFile> list(const std::string& start = "",
                                HFTreeLister::IncludePredicate include = [](const std::string&, bool) { return true; }) {
-    return HFTreeLister::listTree(repo, start, include, HFTreeLister::fetch(HFClient::session()));
+    return HFTreeLister::listTree(listedRepo, start, include, HFTreeLister::fetch(HFClient::session()));
   }
 };
 
@@ -26,7 +26,7 @@ protected:
 TEST_F(HFTreeListerTests, FollowsPagesAndFoldersDepthFirst) {
   for (const char* path : {"a.json", "b.bin", "c.bin", "m.mlmodelc/coremldata.bin", "m.mlmodelc/weights/w.bin",
                            "m.mlmodelc/weights/x.bin"})
-    hub.addFile(repo, path, "1234");
+    hub.addFile(listedRepo, path, "1234");
   hub.setPageSize(2);
   auto files = list();
   std::vector<std::string> paths;
@@ -35,30 +35,30 @@ TEST_F(HFTreeListerTests, FollowsPagesAndFoldersDepthFirst) {
   EXPECT_EQ(paths, (std::vector<std::string>{"m.mlmodelc/weights/w.bin", "m.mlmodelc/weights/x.bin",
                                              "m.mlmodelc/coremldata.bin", "a.json", "b.bin", "c.bin"}));
   EXPECT_EQ(files.front().size, 4);
-  EXPECT_EQ(hub.requestsFor(FakeHub::treePath(repo)).size(), 2u);
-  EXPECT_EQ(hub.requestsFor(FakeHub::treePath(repo)).at(1).query, "cursor=2");
+  EXPECT_EQ(hub.requestsFor(FakeHub::treePath(listedRepo)).size(), 2u);
+  EXPECT_EQ(hub.requestsFor(FakeHub::treePath(listedRepo)).at(1).query, "cursor=2");
 }
 
 TEST_F(HFTreeListerTests, ARepeatedCursorEndsTheListingWithAWarning) {
-  hub.addFile(repo, "a.bin", "1");
-  hub.addFile(repo, "b.bin", "2");
+  hub.addFile(listedRepo, "a.bin", "1");
+  hub.addFile(listedRepo, "b.bin", "2");
   hub.setLoopingPages(true);
   auto files = list();
   EXPECT_EQ(files.size(), 2u);
   EXPECT_TRUE(logged(platform::LogLevel::warning, "Pagination cursor for repo root repeats " + hub.baseUrl() +
-                                                      FakeHub::treePath(repo) + "; stopping after 1 page(s)."));
+                                                      FakeHub::treePath(listedRepo) + "; stopping after 1 page(s)."));
 }
 
 TEST_F(HFTreeListerTests, RejectedFoldersAreNotFetched) {
-  hub.addFile(repo, "keep/a.bin", "1");
-  hub.addFile(repo, "skip/b.bin", "2");
-  hub.addFile(repo, "keep/c.txt", "3");
+  hub.addFile(listedRepo, "keep/a.bin", "1");
+  hub.addFile(listedRepo, "skip/b.bin", "2");
+  hub.addFile(listedRepo, "keep/c.txt", "3");
   auto files = list("", [](const std::string& path, bool isDirectory) {
     return isDirectory ? path == "keep" : path.size() > 4 && path.substr(path.size() - 4) == ".bin";
   });
   ASSERT_EQ(files.size(), 1u);
   EXPECT_EQ(files[0].path, "keep/a.bin");
-  EXPECT_TRUE(hub.requestsFor(FakeHub::treePath(repo, "skip")).empty());
+  EXPECT_TRUE(hub.requestsFor(FakeHub::treePath(listedRepo, "skip")).empty());
 }
 
 TEST_F(HFTreeListerTests, EntriesWithoutAnIntegerSizeOrOfOtherTypes) {
@@ -66,10 +66,10 @@ TEST_F(HFTreeListerTests, EntriesWithoutAnIntegerSizeOrOfOtherTypes) {
     FakeHub::File file;
     file.content = "x";
     file.listedSize = size;
-    hub.addFile(repo, name, file);
+    hub.addFile(listedRepo, name, file);
   }
-  hub.addRawListingEntry(repo, "", {{"type", "symlink"}, {"path", "link"}});
-  hub.addRawListingEntry(repo, "", {{"type", "file"}});
+  hub.addRawListingEntry(listedRepo, "", {{"type", "symlink"}, {"path", "link"}});
+  hub.addRawListingEntry(listedRepo, "", {{"type", "file"}});
   auto files = list();
   ASSERT_EQ(files.size(), 3u);
   for (const auto& file : files) EXPECT_EQ(file.size, -1) << file.path;
@@ -121,7 +121,7 @@ TEST_F(HFTreeListerTests, SizesNoRepositoryCanHaveRefuseTheListing) {
 }
 
 TEST_F(HFTreeListerTests, FailuresOfAPage) {
-  hub.addFile(repo, "a.bin", "1");
+  hub.addFile(listedRepo, "a.bin", "1");
   struct Case {
     FakeHub::Fault fault;
     DownloadError::Kind kind;
@@ -137,7 +137,7 @@ TEST_F(HFTreeListerTests, FailuresOfAPage) {
        "Hub</title></head><body>We had a problem.</body></html>"},
   };
   for (const auto& c : cases) {
-    hub.script(FakeHub::treePath(repo), c.fault);
+    hub.script(FakeHub::treePath(listedRepo), c.fault);
     try {
       list();
       FAIL() << c.text;
@@ -146,15 +146,15 @@ TEST_F(HFTreeListerTests, FailuresOfAPage) {
       EXPECT_EQ(error.what(), c.text);
     }
   }
-  hub.script(FakeHub::treePath(repo, "sub"), FakeHub::status(503));
-  hub.addFile(repo, "sub/b.bin", "2");
+  hub.script(FakeHub::treePath(listedRepo, "sub"), FakeHub::status(503));
+  hub.addFile(listedRepo, "sub/b.bin", "2");
   try {
     list();
     FAIL();
   } catch (const DownloadError& error) {
     EXPECT_EQ(error.detail(), "Rate limited while listing files in sub (HTTP 503)");
   }
-  hub.script(FakeHub::treePath(repo), FakeHub::status(200, {}, "not json"));
+  hub.script(FakeHub::treePath(listedRepo), FakeHub::status(200, {}, "not json"));
   EXPECT_THROW(list(), nlohmann::json::exception);
 }
 
@@ -170,20 +170,20 @@ TEST_F(HFTreeListerTests, OfflineModeSendsNoRequest) {
 }
 
 TEST_F(HFTreeListerTests, AnEmptyListingIsEmpty) {
-  hub.addRawListingEntry(repo, "", {{"type", "directory"}, {"path", "empty"}});
+  hub.addRawListingEntry(listedRepo, "", {{"type", "directory"}, {"path", "empty"}});
   EXPECT_TRUE(list().empty());
 }
 
 TEST_F(HFTreeListerTests, TheTokenDoesNotFollowANextPageOnAnotherHost) {
-  hub.addFile(repo, "a.bin", "1");
+  hub.addFile(listedRepo, "a.bin", "1");
   environment.set("HF_TOKEN", "secret");
   const std::string elsewhere =
-      "http://localhost:" + std::to_string(hub.server().port()) + FakeHub::treePath(repo) + "?cursor=1";
-  hub.script(FakeHub::treePath(repo), [&](const FakeHub::Request&, FakeHub::Response& response) {
+      "http://localhost:" + std::to_string(hub.server().port()) + FakeHub::treePath(listedRepo) + "?cursor=1";
+  hub.script(FakeHub::treePath(listedRepo), [&](const FakeHub::Request&, FakeHub::Response& response) {
     response.headers.set("Link", "<" + elsewhere + ">; rel=\"next\"");
   });
   EXPECT_EQ(list().size(), 1u);
-  auto pages = hub.requestsFor(FakeHub::treePath(repo));
+  auto pages = hub.requestsFor(FakeHub::treePath(listedRepo));
   ASSERT_EQ(pages.size(), 2u);
   EXPECT_EQ(pages[0].headers.value("Authorization"), "Bearer secret");
   EXPECT_FALSE(pages[1].headers.contains("Authorization"));
@@ -203,7 +203,7 @@ TEST_F(HFTreeListerTests, AFolderNamedAgainIsNotListedAgain) {
       body = R"([{"type":"directory","path":"sub"},{"type":"directory","path":""},{"type":"file","path":"sub/a.bin","size":2}])";
     return std::make_pair(body, response);
   };
-  auto files = HFTreeLister::listTree(repo, "", [](const std::string&, bool) { return true; }, fetch);
+  auto files = HFTreeLister::listTree(listedRepo, "", [](const std::string&, bool) { return true; }, fetch);
   EXPECT_EQ(files, (std::vector<RemoteFile>{{"sub/a.bin", 2}, {"r.bin", 1}}));
   for (const auto& [url, count] : fetches) EXPECT_EQ(count, 1) << url;
   EXPECT_EQ(fetches.size(), 2u);
@@ -221,7 +221,7 @@ TEST_F(HFTreeListerTests, ANextLinkThatNeverRepeatsStillEnds) {
                                      ">; rel=\"next\"");
     return std::make_pair(std::string(R"([{"type":"file","path":"a.bin","size":1}])"), response);
   };
-  auto files = HFTreeLister::listTree(repo, "sub", [](const std::string&, bool) { return true; }, fetch);
+  auto files = HFTreeLister::listTree(listedRepo, "sub", [](const std::string&, bool) { return true; }, fetch);
   EXPECT_EQ(fetches, HFTreeLister::maxPagesPerFolder);
   EXPECT_EQ(files.size(), HFTreeLister::maxPagesPerFolder);
   EXPECT_TRUE(logged(platform::LogLevel::warning,
@@ -244,7 +244,7 @@ TEST_F(HFTreeListerTests, FoldersThatNestWithoutEndStillEnd) {
                        (here.empty() ? "" : here + "/") + R"(f.bin","size":1}])";
     return std::make_pair(body, response);
   };
-  auto files = HFTreeLister::listTree(repo, "", [](const std::string&, bool) { return true; }, fetch);
+  auto files = HFTreeLister::listTree(listedRepo, "", [](const std::string&, bool) { return true; }, fetch);
   EXPECT_EQ(fetches, HFTreeLister::maxFolderDepth + 1);
   EXPECT_EQ(files.size(), HFTreeLister::maxFolderDepth + 1);
   std::string deepest;

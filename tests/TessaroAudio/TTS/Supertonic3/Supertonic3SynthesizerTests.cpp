@@ -11,7 +11,7 @@
 #include <thread>
 
 namespace tessaro::test {
-namespace {
+namespace supertonic3_synthesizer_tests {
 
 namespace fs = std::filesystem;
 namespace ml = platform::ml;
@@ -244,5 +244,5 @@ TEST_F(Supertonic3SynthesizerTest, ModelFailuresNameTheirStage) {
             "Supertonic3 vector_estimator tensor shape mismatch: expected [1, 144, 15], got count=2016");
 }
 
-}  // namespace
+}  // namespace supertonic3_synthesizer_tests
 }  // namespace tessaro::test

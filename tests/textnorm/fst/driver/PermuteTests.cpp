@@ -6,7 +6,7 @@
 #include <vector>
 
 namespace textnorm::fst::driver {
-namespace {
+namespace permute_tests {
 
 Field text(std::string name, std::string value) { return {std::move(name), Val{std::move(value)}}; }
 Field nested(std::string name, Fields fields) { return {std::move(name), Val{std::move(fields)}}; }
@@ -59,5 +59,5 @@ TEST(Permute, NestedSerialisationsVaryInsideEachPrefix) {
                              }));
 }
 
-}  // namespace
+}  // namespace permute_tests
 }  // namespace textnorm::fst::driver

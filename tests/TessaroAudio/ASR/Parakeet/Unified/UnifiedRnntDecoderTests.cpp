@@ -16,7 +16,7 @@ using namespace tessaro;
 using tolvane::test::errorText;
 namespace ml = platform::ml;
 
-namespace {
+namespace unified_rnnt_decoder_tests {
 
 constexpr std::int64_t kHidden = 4;
 constexpr std::int64_t kWidth = 6;  // encoder channels
@@ -270,4 +270,4 @@ TEST(UnifiedRnntDecoderTest, RangesOutsideTheOutputAndWideBlankIdsAreRefused) {
             "ASR processing failed: Invalid Unified configuration: the blank id 4294967296 does not fit in 32 bits");
 }
 
-}  // namespace
+}  // namespace unified_rnnt_decoder_tests

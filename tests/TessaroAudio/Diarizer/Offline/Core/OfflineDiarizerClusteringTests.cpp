@@ -24,7 +24,7 @@ using platform::LogLevel;
 using testing::HasSubstr;
 using tolvane::test::errorText;
 
-namespace {
+namespace offline_diarizer_clustering_tests {
 
 constexpr int64_t frames = 100;
 constexpr float nanf = std::numeric_limits<float>::quiet_NaN();
@@ -192,4 +192,4 @@ TEST_F(OfflineDiarizerClusteringTests, FailuresComeBeforeOrAfterClusteringAsThey
   EXPECT_FALSE(std::filesystem::exists(folder / "embeddings.json"));
 }
 
-}  // namespace
+}  // namespace offline_diarizer_clustering_tests

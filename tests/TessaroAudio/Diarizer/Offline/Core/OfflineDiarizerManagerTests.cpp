@@ -22,7 +22,7 @@ using testing::HasSubstr;
 using testing::StartsWith;
 using tolvane::test::errorText;
 
-namespace {
+namespace offline_diarizer_manager_tests {
 
 const std::string diarizerRepo = "TessaroInference/speaker-diarization-coreml";
 const std::string brokenPsi = R"({"tensors": {"psi": {"data_base64": 12}}})";
@@ -200,4 +200,4 @@ TEST_F(OfflineDiarizerManagerTests, InitializeInstallsWithoutWarmingUp) {
   EXPECT_EQ(kit.segmentation->predictionCount(), 0);
 }
 
-}  // namespace
+}  // namespace offline_diarizer_manager_tests

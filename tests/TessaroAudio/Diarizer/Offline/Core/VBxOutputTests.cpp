@@ -5,7 +5,7 @@
 #include <limits>
 
 namespace tessaro {
-namespace {
+namespace vbx_output_tests {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
@@ -36,5 +36,5 @@ TEST(VBxOutputTest, AssignedClustersCountDistinctRowWinners) {
   EXPECT_EQ(output.assignedClusterCount(), 3);
 }
 
-}  // namespace
+}  // namespace vbx_output_tests
 }  // namespace tessaro

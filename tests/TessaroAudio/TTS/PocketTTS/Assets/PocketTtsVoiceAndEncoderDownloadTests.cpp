@@ -7,7 +7,7 @@
 #include "tests/support/ErrorText.h"
 
 namespace tessaro::test {
-namespace {
+namespace pocket_tts_voice_and_encoder_download_tests {
 
 namespace fs = std::filesystem;
 namespace downloader = PocketTtsResourceDownloader;
@@ -192,5 +192,5 @@ TEST_F(PocketTtsVoiceAndEncoderDownloadTest, ClearingAPackEncoderNeverStepsThrou
   EXPECT_EQ(read(elsewhere / "mimi_encoderv3.mlmodelc" / "stale.bin"), "stale");
 }
 
-}  // namespace
+}  // namespace pocket_tts_voice_and_encoder_download_tests
 }  // namespace tessaro::test

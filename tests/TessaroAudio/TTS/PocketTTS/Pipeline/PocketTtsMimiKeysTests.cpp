@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 namespace tessaro::test {
-namespace {
+namespace pocket_tts_mimi_keys_tests {
 
 namespace ml = platform::ml;
 using Keys = PocketTtsMimiKeys;
@@ -81,5 +81,5 @@ TEST(PocketTtsMimiKeysTest, TheFixedOrderHasTheDecodersTwentyFourStates) {
   EXPECT_EQ(order.back(), "conv_final_first");
 }
 
-}  // namespace
+}  // namespace pocket_tts_mimi_keys_tests
 }  // namespace tessaro::test

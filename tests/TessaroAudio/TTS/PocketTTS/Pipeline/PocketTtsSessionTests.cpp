@@ -9,7 +9,7 @@
 #include <thread>
 
 namespace tessaro::test {
-namespace {
+namespace pocket_tts_session_tests {
 
 using tolvane::test::errorText;
 
@@ -250,5 +250,5 @@ TEST_F(PocketTtsSessionTest, SetUpFailuresAreThrownAndNoSessionIsMade) {
   EXPECT_EQ(pack->condScript().predictionCount(), 0);
 }
 
-}  // namespace
+}  // namespace pocket_tts_session_tests
 }  // namespace tessaro::test

@@ -11,7 +11,7 @@
 #include <memory>
 
 namespace tessaro::test {
-namespace {
+namespace pocket_tts_state_engine_tests {
 
 using Engine = PocketTtsStateEngine;
 using Pack = tolvane::test::ScriptedPocketTtsPack;
@@ -311,5 +311,5 @@ TEST(PocketTtsStateEngine, ContiguityIsTheDenseRowMajorStrides) {
   }
 }
 
-}  // namespace
+}  // namespace pocket_tts_state_engine_tests
 }  // namespace tessaro::test

@@ -13,7 +13,7 @@
 #include <thread>
 
 namespace tessaro::test {
-namespace {
+namespace pocket_tts_state_session_tests {
 
 using tolvane::test::errorText;
 
@@ -288,5 +288,5 @@ TEST_F(PocketTtsStateSessionTest, AFailingGenerateEndsTheFramesWithItsError) {
   EXPECT_EQ(pack->stepCalls().size(), 3u) << "the failing call records nothing, and no later text is spoken";
 }
 
-}  // namespace
+}  // namespace pocket_tts_state_session_tests
 }  // namespace tessaro::test

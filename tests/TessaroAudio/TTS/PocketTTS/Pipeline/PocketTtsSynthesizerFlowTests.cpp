@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 namespace tessaro {
-namespace {
+namespace pocket_tts_synthesizer_flow_tests {
 
 namespace ml = platform::ml;
 using Synthesizer = PocketTtsSynthesizer;
@@ -114,5 +114,5 @@ TEST(PocketTtsFlowTest, TheLatentIsTheFirstOutputWhenNoneIsNamedLatentFinal) {
   }
 }
 
-}  // namespace
+}  // namespace pocket_tts_synthesizer_flow_tests
 }  // namespace tessaro

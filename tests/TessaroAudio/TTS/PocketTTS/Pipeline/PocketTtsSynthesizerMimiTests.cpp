@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 namespace tessaro {
-namespace {
+namespace pocket_tts_synthesizer_mimi_tests {
 
 namespace ml = platform::ml;
 using Synthesizer = PocketTtsSynthesizer;
@@ -124,5 +124,5 @@ TEST(PocketTtsMimiTest, MissingStateAndOutputsAreNamed) {
   for (const auto& [call, message] : cases) EXPECT_EQ(errorText(call), "Processing failed: " + message);
 }
 
-}  // namespace
+}  // namespace pocket_tts_synthesizer_mimi_tests
 }  // namespace tessaro

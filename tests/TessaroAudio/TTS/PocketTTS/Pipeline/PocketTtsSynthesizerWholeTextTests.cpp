@@ -10,7 +10,7 @@
 #include <numbers>
 
 namespace tessaro::test {
-namespace {
+namespace pocket_tts_synthesizer_whole_text_tests {
 
 using tolvane::test::errorText;
 
@@ -121,5 +121,5 @@ TEST_F(PocketTtsWholeTextTest, BothEntryPointsNeedABoundStore) {
   }
 }
 
-}  // namespace
+}  // namespace pocket_tts_synthesizer_whole_text_tests
 }  // namespace tessaro::test

@@ -6,7 +6,7 @@
 #include "tests/TessaroAudio/Shared/Download/HubTestFixture.h"
 
 namespace tessaro::test {
-namespace {
+namespace voridi_riz_resource_downloader_tests {
 
 namespace fs = std::filesystem;
 namespace Downloader = VoridiRizResourceDownloader;
@@ -143,5 +143,5 @@ TEST_F(VoridiRizResourceDownloaderTest, TheEnglishLexiconIsOptionalAndTheG2PMode
   Downloader::ensureG2PAssets(models());
 }
 
-}  // namespace
+}  // namespace voridi_riz_resource_downloader_tests
 }  // namespace tessaro::test

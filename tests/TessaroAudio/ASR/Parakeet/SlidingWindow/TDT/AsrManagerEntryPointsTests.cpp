@@ -15,7 +15,7 @@
 
 using namespace tessaro;
 
-namespace {
+namespace asr_manager_entry_points_tests {
 
 const TokenVocabulary helloWorld{{5, "\u2581Hel"}, {6, "lo"}, {7, "\u2581world"}};
 
@@ -134,4 +134,4 @@ TEST_F(AsrManagerEntryPointsTests, UnreadableFileErrorsPassThroughUnchanged) {
   EXPECT_THROW(manager.transcribe(folder / "missing.wav", state), AudioFileError);
 }
 
-}  // namespace
+}  // namespace asr_manager_entry_points_tests

@@ -17,7 +17,7 @@ using namespace tessaro;
 namespace fs = std::filesystem;
 namespace ml = platform::ml;
 
-namespace {
+namespace asr_models_hub_tests {
 
 const std::string v3Repo = "TessaroInference/parakeet-tdt-0.6b-v3-coreml";
 const std::string fusedRepo = "TessaroInference/parakeet-tdt-ctc-110m-coreml";
@@ -330,4 +330,4 @@ TEST_F(AsrModelsHubTests, EntryPointsLoadFromTheDefaultFolders) {
   fs::remove_all(defaultFolder);
 }
 
-}  // namespace
+}  // namespace asr_models_hub_tests

@@ -1,4 +1,5 @@
 #include "TessaroAudio/ASR/Parakeet/SlidingWindow/TDT/ChunkProcessor.h"
+#include "tests/TessaroAudio/ASR/Parakeet/SlidingWindow/TDT/ChunkTokenPrinting.h"
 
 #include <gtest/gtest.h>
 
@@ -6,10 +7,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-namespace tessaro {
-static void PrintTo(const ChunkToken& t, std::ostream* os) { *os << t.token << "@" << t.timestamp; }
-}  // namespace tessaro
 
 namespace {
 

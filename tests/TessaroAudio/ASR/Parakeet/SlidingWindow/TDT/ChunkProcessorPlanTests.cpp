@@ -11,7 +11,7 @@ namespace {
 using namespace tessaro;
 using Decision = ChunkProcessor::ChunkStartDecision;
 
-constexpr int64_t kFrame = 1280;
+constexpr int64_t kFrameSize = 1280;
 
 }  // namespace
 
@@ -90,16 +90,16 @@ TEST(SilenceAlignedStarts, AQuietFrameNearTheNominalStartIsChosen) {
     int64_t expectedStart;
   } cases[] = {
       // 0.0625 is exactly 0.05 × the median 1.25: the wide search accepts it.
-      {"exactly the wide ratio", 175, 0.25f, 175 * kFrame},
-      {"wide search reaches 50 frames back", 112, 0.0f, 112 * kFrame},
+      {"exactly the wide ratio", 175, 0.25f, 175 * kFrameSize},
+      {"wide search reaches 50 frames back", 112, 0.0f, 112 * kFrameSize},
       // 0.25 fails the wide test; within ±6 frames it passes the narrow one.
-      {"narrow search", 166, 0.5f, 166 * kFrame},
+      {"narrow search", 166, 0.5f, 166 * kFrameSize},
       // Outside ±6 frames the narrow search finds nothing quiet: default start.
-      {"default start", 170, 0.5f, 162 * kFrame},
+      {"default start", 170, 0.5f, 162 * kFrameSize},
   };
   for (const Case& c : cases) {
     std::vector<float> samples = loudAlternating(300000);
-    fill(samples, c.quietFrame * kFrame - kFrame, c.quietFrame * kFrame + kFrame, c.quietLevel);
+    fill(samples, c.quietFrame * kFrameSize - kFrameSize, c.quietFrame * kFrameSize + kFrameSize, c.quietLevel);
     const auto starts = processorOver(samples).silenceAlignedChunkStarts(239360, 207360, false);
     EXPECT_EQ(starts, (std::vector<Decision>{{0, false}, {c.expectedStart, false}})) << c.name;
   }
@@ -107,14 +107,14 @@ TEST(SilenceAlignedStarts, AQuietFrameNearTheNominalStartIsChosen) {
 
 TEST(SilenceAlignedStarts, DigitalSilencePicksTheEarliestCandidate) {
   const auto starts = processorOver(std::vector<float>(300000)).silenceAlignedChunkStarts(239360, 207360, false);
-  EXPECT_EQ(starts, (std::vector<Decision>{{0, false}, {112 * kFrame, false}}));
+  EXPECT_EQ(starts, (std::vector<Decision>{{0, false}, {112 * kFrameSize, false}}));
 }
 
 TEST(SilenceAlignedStarts, EveryChunkOverlapsItsSuccessorAndStartsAfterIt) {
   // A long recording with quiet points scattered at random frames.
   std::vector<float> samples = loudAlternating(16000 * 180);
-  for (int64_t f = 37; f * kFrame < static_cast<int64_t>(samples.size()); f += 97)
-    fill(samples, f * kFrame - kFrame, f * kFrame + kFrame, 0.0f);
+  for (int64_t f = 37; f * kFrameSize < static_cast<int64_t>(samples.size()); f += 97)
+    fill(samples, f * kFrameSize - kFrameSize, f * kFrameSize + kFrameSize, 0.0f);
   const ChunkProcessor processor = processorOver(samples);
   const auto starts = processor.silenceAlignedChunkStarts(239360, 207360, false);
   // One start per nominal stride position plus the leading 0.
@@ -122,25 +122,25 @@ TEST(SilenceAlignedStarts, EveryChunkOverlapsItsSuccessorAndStartsAfterIt) {
   for (std::size_t i = 1; i < starts.size(); ++i) {
     EXPECT_GT(starts[i].start, starts[i - 1].start);
     EXPECT_LE(starts[i].start, starts[i - 1].start + 239360 - 7680);
-    EXPECT_EQ(starts[i].start % kFrame, 0);
+    EXPECT_EQ(starts[i].start % kFrameSize, 0);
   }
 }
 
 TEST(SilenceAlignedStarts, WarmupFlagsFollowTheAudioAfterTheStart) {
   std::vector<float> samples = loudAlternating(300000);
-  fill(samples, 175 * kFrame - kFrame, 175 * kFrame + kFrame, 0.0f);
+  fill(samples, 175 * kFrameSize - kFrameSize, 175 * kFrameSize + kFrameSize, 0.0f);
   const ChunkProcessor processor = processorOver(samples);
   // Speech follows within 0.2 s of the quiet start: a warm-up prefix is wanted.
   EXPECT_EQ(processor.silenceAlignedChunkStarts(239360, 207360, true),
-            (std::vector<Decision>{{0, false}, {175 * kFrame, true}}));
+            (std::vector<Decision>{{0, false}, {175 * kFrameSize, true}}));
   EXPECT_EQ(processor.silenceAlignedChunkStarts(239360, 207360, false),
-            (std::vector<Decision>{{0, false}, {175 * kFrame, false}}));
+            (std::vector<Decision>{{0, false}, {175 * kFrameSize, false}}));
 
   // 3,200 quiet samples after the start: no warm-up.
   std::vector<float> longQuiet = loudAlternating(300000);
-  fill(longQuiet, 175 * kFrame - kFrame, 175 * kFrame + 3200, 0.0f);
+  fill(longQuiet, 175 * kFrameSize - kFrameSize, 175 * kFrameSize + 3200, 0.0f);
   EXPECT_EQ(processorOver(longQuiet).silenceAlignedChunkStarts(239360, 207360, true),
-            (std::vector<Decision>{{0, false}, {175 * kFrame, false}}));
+            (std::vector<Decision>{{0, false}, {175 * kFrameSize, false}}));
 }
 
 TEST(SilenceAlignedStarts, AQuietStartHandingOverInLoudAudioYieldsToTheLoudNominalStart) {
@@ -149,10 +149,10 @@ TEST(SilenceAlignedStarts, AQuietStartHandingOverInLoudAudioYieldsToTheLoudNomin
   // start is loud too: the default start wins, without warm-up.
   std::vector<float> samples(450000);
   for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = i % 2 == 0 ? 1.5f : 0.5f;
-  fill(samples, 150 * kFrame - kFrame, 150 * kFrame + kFrame, 0.0f);
+  fill(samples, 150 * kFrameSize - kFrameSize, 150 * kFrameSize + kFrameSize, 0.0f);
   const auto starts = processorOver(samples).silenceAlignedChunkStarts(239360, 207360, true);
   ASSERT_GE(starts.size(), 2u);
-  EXPECT_EQ(starts[1], (Decision{162 * kFrame, false}));
+  EXPECT_EQ(starts[1], (Decision{162 * kFrameSize, false}));
 }
 
 TEST(SilenceAlignedStarts, AStartNotAfterThePreviousOneBecomesPreviousPlusStride) {
@@ -175,7 +175,7 @@ TEST(SpeechEnd, StepsBackOverTrailingSilenceInEndAlignedWindows) {
   // window overlaps the speech.
   const int64_t total = 16000 * 20;
   int64_t expected = total;
-  while (expected - kFrame >= 16000 * 17) expected -= kFrame;
+  while (expected - kFrameSize >= 16000 * 17) expected -= kFrameSize;
   EXPECT_EQ(processorOver(samples).speechEndSamples(), expected);
   EXPECT_NEAR(static_cast<double>(total - expected) / 16000, 3.0, 0.08);
 

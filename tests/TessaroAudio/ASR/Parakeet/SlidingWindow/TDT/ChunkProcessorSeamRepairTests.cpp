@@ -1,4 +1,5 @@
 #include "TessaroAudio/ASR/Parakeet/SlidingWindow/TDT/ChunkProcessor.h"
+#include "tests/TessaroAudio/ASR/Parakeet/SlidingWindow/TDT/ChunkTokenPrinting.h"
 #include "tests/TessaroAudio/ASR/Parakeet/SlidingWindow/TDT/ChunkOracle.h"
 
 #include <gtest/gtest.h>
@@ -7,11 +8,7 @@
 #include <memory>
 #include <vector>
 
-namespace tessaro {
-static void PrintTo(const ChunkToken& t, std::ostream* os) { *os << t.token << "@" << t.timestamp; }
-}  // namespace tessaro
-
-namespace {
+namespace chunk_processor_seam_repair_tests {
 
 using namespace tessaro;
 using namespace tessaro::test;
@@ -176,4 +173,4 @@ TEST(SeamRepairPasses, StopAfterThreePasses) {
   EXPECT_EQ(repaired, at({{100, 0}, {120, 2}, {121, 4}, {122, 6}, {150, 300}}));
 }
 
-}  // namespace
+}  // namespace chunk_processor_seam_repair_tests

@@ -11,7 +11,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class MandarinBertTokenizerTest : public testing::Test {
+class MandarinBertTokenizerTest : public ::testing::Test {
  protected:
   fs::path write(const std::string& text) {
     const fs::path file = folder.path() / ("vocab" + std::to_string(++files) + ".txt");

@@ -20,7 +20,7 @@ MandarinBertTokenizer tokenizer() {
   return MandarinBertTokenizer({{"[PAD]", 0}, {"[UNK]", 1}, {"[CLS]", 2}, {"[SEP]", 3}, {"的", 4}, {"好", 5}});
 }
 
-class MandarinG2pwModelTest : public testing::Test {
+class MandarinG2pwModelTest : public ::testing::Test {
  protected:
   // The model answers the scores `scoresAt(target position)` as an array of `type`.
   std::shared_ptr<MandarinG2pwModel> model(std::function<std::vector<double>(int32_t)> scoresAt,
@@ -40,7 +40,7 @@ class MandarinG2pwModelTest : public testing::Test {
   }
   void TearDown() override { ml::ScriptedModels::unregisterScript(name); }
 
-  const std::string name = std::string("g2pw-") + testing::UnitTest::GetInstance()->current_test_info()->name();
+  const std::string name = std::string("g2pw-") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
   std::shared_ptr<ml::ScriptHandle> handle;
 };
 

@@ -12,7 +12,7 @@
 using namespace tessaro;
 using namespace tessaro::test;
 using Word = VocabularyRescorer::WordTiming;
-using Range = VocabularyRescorer::IndexRange;
+using Slice = VocabularyRescorer::IndexRange;
 using Pending = VocabularyRescorer::PendingReplacement;
 using Outcome = VocabularyRescorer::LegacyApplicationOutcome;
 
@@ -46,7 +46,7 @@ std::vector<Word> wordsOf(std::vector<std::string> texts) {
   std::vector<Word> words;
   for (std::size_t i = 0; i < texts.size(); ++i)
     words.push_back({texts[i], 0.1 * static_cast<double>(i), 0.1 * static_cast<double>(i + 1),
-                     Range{static_cast<std::int64_t>(i), static_cast<std::int64_t>(i + 1)}});
+                     Slice{static_cast<std::int64_t>(i), static_cast<std::int64_t>(i + 1)}});
   return words;
 }
 
@@ -68,13 +68,13 @@ VocabularyRescorer::CTCMatchResult comparedResult(bool replace, float boost = 3.
 }  // namespace
 
 TEST(ReplacementArbitrationTests, TokenRangeJoinsFollowingRangesOfConsecutiveWords) {
-  const std::vector<Word> words{{"a", 0, 0, Range{0, 2}}, {"b", 0, 0, Range{2, 3}}, {"c", 0, 0, Range{4, 5}},
-                                {"d", 0, 0, std::nullopt}, {"e", 0, 0, Range{5, 6}}};
+  const std::vector<Word> words{{"a", 0, 0, Slice{0, 2}}, {"b", 0, 0, Slice{2, 3}}, {"c", 0, 0, Slice{4, 5}},
+                                {"d", 0, 0, std::nullopt}, {"e", 0, 0, Slice{5, 6}}};
   const struct {
     std::vector<std::int64_t> indices;
-    std::optional<Range> expected;
+    std::optional<Slice> expected;
   } cases[] = {
-      {{0}, Range{0, 2}},       {{0, 1}, Range{0, 3}},   {{1, 2}, std::nullopt},  // a gap between the ranges
+      {{0}, Slice{0, 2}},       {{0, 1}, Slice{0, 3}},   {{1, 2}, std::nullopt},  // a gap between the ranges
       {{0, 2}, std::nullopt},   // not consecutive
       {{3}, std::nullopt},      {{2, 3}, std::nullopt},  {{}, std::nullopt},      {{4, 5}, std::nullopt},
       {{-1}, std::nullopt},
@@ -176,8 +176,8 @@ TEST(ReplacementArbitrationTests, EvidenceRecordsEveryCandidateAndItsFate) {
   EXPECT_EQ(c[0].basePhrase, "new york,");
   EXPECT_EQ(c[0].canonicalTerm, "New York");
   EXPECT_EQ(c[0].matchedAlias, "new yorke");
-  EXPECT_EQ(c[0].wordRange, (Range{1, 3}));
-  EXPECT_EQ(c[0].tokenRange, (Range{1, 3}));
+  EXPECT_EQ(c[0].wordRange, (Slice{1, 3}));
+  EXPECT_EQ(c[0].tokenRange, (Slice{1, 3}));
   EXPECT_EQ(c[0].baseTextUTF8Range, (VocabularyRescorer::Utf8Range{3, 11}));
   EXPECT_EQ(c[0].startTime, 0.1);
   EXPECT_EQ(c[0].effectiveBoost, 3.0f);
@@ -185,7 +185,7 @@ TEST(ReplacementArbitrationTests, EvidenceRecordsEveryCandidateAndItsFate) {
   EXPECT_EQ(c[0].legacyOutcome, Outcome::applied);
   EXPECT_EQ(c[0].reason, comparedResult(true).reason);
 
-  EXPECT_EQ(c[1].wordRange, (Range{0, 0}));
+  EXPECT_EQ(c[1].wordRange, (Slice{0, 0}));
   EXPECT_FALSE(c[1].baseTextUTF8Range);
   EXPECT_FALSE(c[1].startTime);
   EXPECT_EQ(c[1].endTime, 0.3);
@@ -217,6 +217,6 @@ TEST(ReplacementArbitrationTests, SpanOffTheBaseTextHasNoTextRange) {
   candidate.spanIndices = {0, 1};
   VocabularyRescorer::recordCandidateEvidence(candidate, comparedResult(true), &collector);
   ASSERT_EQ(collector.candidates.size(), 1u);
-  EXPECT_EQ(collector.candidates[0].wordRange, (Range{0, 2}));
+  EXPECT_EQ(collector.candidates[0].wordRange, (Slice{0, 2}));
   EXPECT_FALSE(collector.candidates[0].baseTextUTF8Range);
 }

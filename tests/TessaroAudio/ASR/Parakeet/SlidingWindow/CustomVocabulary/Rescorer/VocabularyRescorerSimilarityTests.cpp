@@ -16,7 +16,7 @@ using Form = VocabularyRescorer::NormalizedForm;
 
 namespace {
 
-CustomVocabularyContext vocabularyOf(std::vector<CustomVocabularyTerm> terms) {
+CustomVocabularyContext similarityVocabularyOf(std::vector<CustomVocabularyTerm> terms) {
   return CustomVocabularyContext(std::move(terms), 0.5f, -12.0f, 0.52f, 0.54f, 3);
 }
 
@@ -114,7 +114,7 @@ TEST(VocabularyRescorerSimilarityTests, NormalisedFormsSkipEmptyAndRepeatedForms
 }
 
 TEST(VocabularyRescorerSimilarityTests, TermFormsGatherTheAliasesOfEverySpellingOfTheTerm) {
-  const VocabularyRescorer rescorer(vocabularyOf({termWithAliases("Aurora", {"or roar a"}),
+  const VocabularyRescorer rescorer(similarityVocabularyOf({termWithAliases("Aurora", {"or roar a"}),
                                                   termWithAliases("Kubernetes", {"cube"}),
                                                   termWithAliases("aurora", {"a roar a", "or roar a"})}));
   const CustomVocabularyTerm outside = termWithAliases("AURORA", {"aurorah"});
@@ -128,7 +128,7 @@ TEST(VocabularyRescorerSimilarityTests, TermFormsGatherTheAliasesOfEverySpelling
 }
 
 TEST(VocabularyRescorerSimilarityTests, CapitalisationMovesOnlyToALowerCaseFirstLetter) {
-  const VocabularyRescorer rescorer(vocabularyOf({}));
+  const VocabularyRescorer rescorer(similarityVocabularyOf({}));
   const struct {
     std::string original;
     std::string replacement;

@@ -14,7 +14,7 @@ using nlohmann::json;
 using tolvane::test::errorText;
 namespace fs = std::filesystem;
 
-namespace {
+namespace ctc_tokenizer_tests {
 
 const std::string marker = "\u2581";
 
@@ -84,4 +84,4 @@ TEST(CtcTokenizerTests, LoadFailuresAreWrapped) {
             "Missing required file 'vocab.json' in " + folder.path().string());
 }
 
-}  // namespace
+}  // namespace ctc_tokenizer_tests

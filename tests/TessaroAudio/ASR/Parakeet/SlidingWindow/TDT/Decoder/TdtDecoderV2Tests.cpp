@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace tdt_decoder_v2_tests {
 
 using namespace tessaro;
 
@@ -52,4 +52,4 @@ TEST(TdtDecoderV2Tests, DecodesWithItsBlankAndWithoutTheLanguageFilter) {
   EXPECT_EQ(hypothesis.timestamps, (std::vector<int64_t>{1}));
 }
 
-}  // namespace
+}  // namespace tdt_decoder_v2_tests
