@@ -26,6 +26,7 @@ function(tolvane_module target)
   target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}")
   target_link_libraries(${target} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
   tolvane_compile_options(${target})
+  tolvane_unity_build(${target} "${CMAKE_CURRENT_SOURCE_DIR}")
 endfunction()
 
 # Test programs. A folder's CMakeLists.txt names its test files with
@@ -110,21 +111,35 @@ function(tolvane_openfst_test source)
 endfunction()
 
 
-# Test files are compiled eight to a unit (a unity build): the headers they
-# share, GoogleTest's and the system's own, are parsed once a unit instead of
-# once a file. A unit holds files of one folder only, in name order, so adding
-# a file regroups its own folder and nothing else, and the names a file keeps
-# to itself need only differ from those of its neighbours in the folder.
-# Xlib's headers define macros (None, Bool, Status) that would reach the files
-# after them in a unit: a file that includes them is compiled alone.
-function(tolvane_group_test_sources program)
-  set(sources ${ARGN})
+# tolvane_unity_build(<target> <root folder>)
+# Compiles a target's files eight to a unit (a unity build): the headers they
+# share, the standard library's, Qt's, GoogleTest's and our own, are parsed
+# once a unit instead of once a file, which is most of a cold build's time.
+# A unit holds files of one folder only, in name order, so adding a file
+# regroups its own folder and nothing else, and a name a file keeps to itself
+# (in an anonymous namespace) need only differ from its neighbours' in the
+# folder. A file that defines macros, or includes Xlib's (None, Bool,
+# Status), would hand them to the files after it: it is compiled alone.
+# -DTOLVANE_UNITY_BUILD=OFF compiles every file alone, for quicker rebuilds
+# of a single edited file.
+function(tolvane_unity_build target root)
+  if(NOT TOLVANE_UNITY_BUILD)
+    return()
+  endif()
+  get_target_property(sources ${target} SOURCES)
+  list(FILTER sources INCLUDE REGEX "\\.cpp$")
   list(SORT sources)
-  set_target_properties(${program} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
   set(folder "")
   foreach(source ${sources})
-    file(STRINGS "${source}" xlib REGEX "^#include <X11/")
-    if(xlib)
+    if(NOT IS_ABSOLUTE "${source}")
+      set(source "${CMAKE_CURRENT_SOURCE_DIR}/${source}")
+    endif()
+    if(NOT source MATCHES "^${root}/")
+      continue()  # generated in the build folder
+    endif()
+    file(STRINGS "${source}" alone REGEX "^#(define|undef) |^#include <X11/")
+    if(alone)
       set_source_files_properties("${source}" PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
       continue()
     endif()
@@ -135,8 +150,8 @@ function(tolvane_group_test_sources program)
     endif()
     math(EXPR unit "${count} / 8")
     math(EXPR count "${count} + 1")
-    file(RELATIVE_PATH name "${PROJECT_SOURCE_DIR}/tests" "${folder}")
-    string(MAKE_C_IDENTIFIER "${name}_${unit}" group)
+    file(RELATIVE_PATH name "${root}" "${folder}")
+    string(MAKE_C_IDENTIFIER "${target}_${name}_${unit}" group)
     set_source_files_properties("${source}" PROPERTIES UNITY_GROUP "${group}")
   endforeach()
 endfunction()
@@ -160,7 +175,7 @@ function(tolvane_add_test_programs)
     target_link_libraries(${program} PRIVATE ${LIBS} tolvane_test_support)
     tolvane_compile_options(${program})
     target_compile_options(${program} PRIVATE -O1)
-    tolvane_group_test_sources(${program} ${SOURCES})
+    tolvane_unity_build(${program} "${PROJECT_SOURCE_DIR}/tests")
     if(CXX_STANDARD)
       set_target_properties(${program} PROPERTIES CXX_STANDARD ${CXX_STANDARD})
     endif()

@@ -13,7 +13,7 @@ namespace {
 // stay in cache, large enough to keep calls few.
 constexpr std::size_t blockFrames = 8192;
 
-soxr_t handle(void* resampler) { return static_cast<soxr_t>(resampler); }
+soxr_t soxrHandle(void* resampler) { return static_cast<soxr_t>(resampler); }
 
 // out[i] = (left[i] + right[i]) * weight, four frames at a time in vector
 // registers: each lane does the same addition and multiplication in single
@@ -58,7 +58,7 @@ std::unique_ptr<PcmConverter> PcmConverter::make(const AudioFormat& input, const
 PcmConverter::PcmConverter(const AudioFormat& input, const AudioFormat& output, void* resampler)
     : input_(input), output_(output), resampler_(resampler) {}
 
-PcmConverter::~PcmConverter() { soxr_delete(handle(resampler_)); }
+PcmConverter::~PcmConverter() { soxr_delete(soxrHandle(resampler_)); }
 
 const float* PcmConverter::mapChannels(std::size_t from, std::size_t count, float* scratch) {
   const AudioPCMBuffer& buffer = *current_;
@@ -116,7 +116,7 @@ long long PcmConverter::produce(float* destination, std::size_t room, std::strin
     // The input has ended: what the resampler still holds.
     std::size_t produced = 0;
     if (resampler_) {
-      if (soxr_error_t failure = soxr_process(handle(resampler_), nullptr, 0, nullptr, destination, room, &produced)) {
+      if (soxr_error_t failure = soxr_process(soxrHandle(resampler_), nullptr, 0, nullptr, destination, room, &produced)) {
         error = failure;
         return -1;
       }
@@ -138,7 +138,7 @@ long long PcmConverter::produce(float* destination, std::size_t room, std::strin
   const float* mapped = mapChannels(consumed_, count, scratch_.data());
   std::size_t used = 0;
   std::size_t produced = 0;
-  if (soxr_error_t failure = soxr_process(handle(resampler_), mapped, count, &used, destination, room, &produced)) {
+  if (soxr_error_t failure = soxr_process(soxrHandle(resampler_), mapped, count, &used, destination, room, &produced)) {
     error = failure;
     return -1;
   }

@@ -12,7 +12,7 @@ namespace {
 
 constexpr int32_t kFstMagicNumber = 2125659606;
 constexpr int32_t kVersion = 2;
-constexpr int kUnixOperatingSystem = 3;
+constexpr int kUnixSystemCode = 3;
 constexpr int32_t kLargestLabel = 255;
 constexpr std::size_t kChunkBytes = 32768;
 constexpr std::size_t kNameBytes = 256;
@@ -156,7 +156,7 @@ MemberCheck checkMember(std::string_view member, std::string_view expectedFileNa
   if (check.facts.fileName != expectedFileName && !check.facts.fileName.empty()) {
     check.problems.push_back("named \"" + check.facts.fileName + "\", not \"" + std::string(expectedFileName) + "\"");
   }
-  if (check.facts.operatingSystem != kUnixOperatingSystem) {
+  if (check.facts.operatingSystem != kUnixSystemCode) {
     check.problems.push_back("operating-system byte " + std::to_string(check.facts.operatingSystem) + ", not 3");
   }
   checkTransducer(decompressed, check);

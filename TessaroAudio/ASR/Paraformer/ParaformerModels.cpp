@@ -25,7 +25,7 @@ namespace {
 
 constexpr Repo repository = Repo::paraformerLargeZh;
 
-const AppLogger& logger() {
+const AppLogger& paraformerLogger() {
   static const AppLogger instance("ParaformerModels");
   return instance;
 }
@@ -81,17 +81,17 @@ fs::path ParaformerModels::download(ParaformerPrecision precision, bool force,
   const fs::path root = modelsRoot();
   const fs::path folder = modelFolder();
   if (!force && modelsExist(folder, precision)) {
-    logger().info("Paraformer models already present at: " + folder.string());
+    paraformerLogger().info("Paraformer models already present at: " + folder.string());
     return folder;
   }
-  logger().info("Downloading Paraformer models from HuggingFace...");
+  paraformerLogger().info("Downloading Paraformer models from HuggingFace...");
   if (!force) {
     ModelHub::download(repository, root, std::nullopt, {}, DownloadConfig::defaultConfig(), progressHandler,
                        std::nullopt, cancellation);
   } else {
     ModelHub::downloadReplacing(repository, root, std::nullopt, progressHandler, cancellation);
   }
-  logger().info("Successfully downloaded Paraformer models");
+  paraformerLogger().info("Successfully downloaded Paraformer models");
   return folder;
 }
 
@@ -107,7 +107,7 @@ ParaformerModels ParaformerModels::load(const fs::path& folder, ParaformerPrecis
   models.cifAlphas = loadModel(std::string(ModelNames::ParaformerZh::cifAlphas), folder, neural);
   models.decoder = loadModel(std::string(decoderFileName(precision)), folder, neural);
   models.vocabulary = loadVocabulary(folder);
-  logger().info("Loaded Paraformer (encoder/decoder: " + std::string(rawValue(precision)) +
+  paraformerLogger().info("Loaded Paraformer (encoder/decoder: " + std::string(rawValue(precision)) +
                 ", vocab: " + std::to_string(models.vocabulary.size()) + ")");
   return models;
 }

@@ -1,6 +1,7 @@
 // Dates (month-name dates, years, decades) and clock times.
 
 #include "textnorm/grammars/en/EnglishClasses.h"
+#include "textnorm/grammars/en/EnglishNumbers.h"
 #include "textnorm/grammars/en/TaggedText.h"
 
 #include "textnorm/src/tn/en/NumberWords.h"
@@ -11,10 +12,6 @@
 namespace textnorm::grammars::en {
 
 namespace {
-
-std::string twoDigits(std::uint32_t n) {
-  return std::string{static_cast<char>('0' + n / 10), static_cast<char>('0' + n % 10)};
-}
 
 // Every way the code route writes a month ("jan", "january", "sept", ...)
 // in any case, optionally followed by full stops, to the month's name.

@@ -28,8 +28,6 @@ CurrencyWords wordsOf(const std::string& sign) {
   return {after("1", "one"), after("2", "two"), after("0.01", "one"), after("0.02", "two")};
 }
 
-std::string twoDigits(int n) { return std::string{static_cast<char>('0' + n / 10), static_cast<char>('0' + n % 10)}; }
-
 // Whole units: any digits with or without grouping commas, read as
 // money::amount_words reads them; leading zeros are dropped.
 Fst wholeUnits() {

@@ -11,12 +11,12 @@
 
 namespace textnorm::grammars::en {
 
+std::string twoDigits(int n) { return std::string{static_cast<char>('0' + n / 10), static_cast<char>('0' + n % 10)}; }
+
 namespace {
 
 constexpr std::array<std::string_view, 7> kScales{"", "thousand", "million", "billion", "trillion", "quadrillion",
                                                   "quintillion"};
-
-std::string twoDigits(int n) { return std::string{static_cast<char>('0' + n / 10), static_cast<char>('0' + n % 10)}; }
 
 // "1".."9" to their words, each with `prefix` before and `suffix` after.
 Fst unitWords(std::string_view prefix, std::string_view suffix) {

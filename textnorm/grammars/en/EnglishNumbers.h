@@ -6,6 +6,7 @@
 
 #include "textnorm/grammars/en/GrammarAlgebra.h"
 
+#include <string>
 #include <string_view>
 
 namespace textnorm::grammars::en {
@@ -25,6 +26,9 @@ Fst integerWords(LastGroup style, std::string_view separator, int minGroups, int
 
 // The integers above in a single run of digits of one to `maxDigits` digits.
 Fst unseparatedWords(LastGroup style, int maxDigits);
+
+// 0 to 99 as two ASCII digits: 7 to "07".
+std::string twoDigits(int n);
 
 // "0" to "zero".
 Fst zeroWord();

@@ -14,18 +14,9 @@ namespace tessaro {
 namespace fs = std::filesystem;
 namespace ml = platform::ml;
 
-namespace {
-
-const UnifiedConfig& validated(const UnifiedConfig& config) {
-  config.validate();
-  return config;
-}
-
-}  // namespace
-
 StreamingUnifiedAsrManager::StreamingUnifiedAsrManager(std::optional<ml::ModelConfiguration> configuration,
                                                        UnifiedConfig config, UnifiedEncoderPrecision encoderPrecision)
-    : config_(validated(config)),
+    : config_(config.validated()),
       encoderPrecision_(encoderPrecision),
       configuration_(configuration ? std::move(*configuration) : UnifiedModelSet::defaultConfiguration()),
       windower_{config_, 0, 0, false} {}

@@ -18,11 +18,6 @@ namespace ml = platform::ml;
 
 namespace {
 
-const UnifiedConfig& validated(const UnifiedConfig& config) {
-  config.validate();
-  return config;
-}
-
 TokenVocabulary chunkVocabulary(const std::unordered_map<std::int64_t, std::string>& idToToken) {
   TokenVocabulary vocabulary;
   for (const auto& [id, piece] : idToToken)
@@ -40,7 +35,7 @@ std::string textOf(const ChunkTranscript& tokens, const Tokenizer& tokenizer) {
 
 UnifiedAsrManager::UnifiedAsrManager(std::optional<ml::ModelConfiguration> configuration, UnifiedConfig config,
                                      UnifiedEncoderPrecision encoderPrecision)
-    : config_(validated(config)),
+    : config_(config.validated()),
       encoderPrecision_(encoderPrecision),
       layout_{config_},
       configuration_(configuration ? std::move(*configuration) : UnifiedModelSet::defaultConfiguration()) {}

@@ -47,6 +47,11 @@ std::int64_t UnifiedConfig::latencyMs() const {
   return scaled / sampleRate;
 }
 
+const UnifiedConfig& UnifiedConfig::validated() const {
+  validate();
+  return *this;
+}
+
 void UnifiedConfig::validate() const {
   if (sampleRate < 1) refuse("the sample rate " + std::to_string(sampleRate) + " is below 1");
   if (frameSamples < 1) refuse("the frame length " + std::to_string(frameSamples) + " is below 1");

@@ -38,6 +38,9 @@ struct UnifiedConfig {
   // or frame length below 1, a blank id outside 32 bits, or a derived size
   // that overflows.
   void validate() const;
+  // The configuration itself once validate() has passed: for member
+  // initialisers that must check it first.
+  const UnifiedConfig& validated() const;
 
   bool operator==(const UnifiedConfig&) const = default;
 };

@@ -14,11 +14,6 @@ namespace ml = platform::ml;
 
 namespace {
 
-const UnifiedConfig& validated(const UnifiedConfig& config) {
-  config.validate();
-  return config;
-}
-
 ml::MultiArray requireDecoderOutput(const ml::FeatureProvider& output, const char* name) {
   auto array = output.multiArray(name);
   if (!array) throw ASRError::processingFailed("Unified decoder failed");
@@ -31,7 +26,7 @@ UnifiedRnntDecoder::UnifiedRnntDecoder(std::shared_ptr<const ml::Model> decoderM
                                        std::shared_ptr<const ml::Model> jointDecisionModel, UnifiedConfig config)
     : decoderModel_(std::move(decoderModel)),
       jointDecisionModel_(std::move(jointDecisionModel)),
-      config_(validated(config)),
+      config_(config.validated()),
       hState_(zeroState(config_)),
       cState_(zeroState(config_)),
       lastToken_(static_cast<std::int32_t>(config_.blankIdx)) {}

@@ -8,7 +8,7 @@ namespace tessaro {
 
 namespace {
 
-const AppLogger& logger() {
+const AppLogger& constraintsLogger() {
   static const AppLogger instance("SpeakerCountConstraints");
   return instance;
 }
@@ -27,13 +27,13 @@ SpeakerCountConstraints SpeakerCountConstraints::resolve(int64_t numEmbeddings, 
   minimum = bound(minimum);
   maximum = bound(maximum);
   if (maximum < minimum) {
-    logger().warning("minSpeakers (" + std::to_string(minimum) + ") > maxSpeakers (" + std::to_string(maximum) +
+    constraintsLogger().warning("minSpeakers (" + std::to_string(minimum) + ") > maxSpeakers (" + std::to_string(maximum) +
                      "); clamping minSpeakers to " + std::to_string(maximum));
     minimum = maximum;
   }
   SpeakerCountConstraints resolved{minimum == maximum ? std::optional<int64_t>(minimum) : numSpeakers, minimum,
                                    maximum};
-  logger().debug("Resolved constraints: numSpeakers=" +
+  constraintsLogger().debug("Resolved constraints: numSpeakers=" +
                  (resolved.numSpeakers ? std::to_string(*resolved.numSpeakers) : std::string("nil")) +
                  ", min=" + std::to_string(minimum) + ", max=" + std::to_string(maximum));
   return resolved;

@@ -11,6 +11,7 @@
 #include "TessaroAudio/Diarizer/Offline/Extraction/OfflineEmbeddingExtractor.h"
 #include "TessaroAudio/Diarizer/Offline/Extraction/PLDATransform.h"
 #include "TessaroAudio/Diarizer/Offline/Utils/OfflineReconstruction.h"
+#include "TessaroAudio/Diarizer/Offline/Utils/ProfilingLog.h"
 #include "TessaroAudio/Shared/DoubleText.h"
 
 #include <chrono>
@@ -20,8 +21,6 @@ namespace tessaro {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 // "[-2: 1, 0: 12, 1: 9]"
 std::string histogramText(const std::vector<int64_t>& assignments) {

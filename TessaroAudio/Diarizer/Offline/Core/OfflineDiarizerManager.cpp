@@ -26,10 +26,6 @@ namespace {
 
 std::string describe(std::exception_ptr error) { return RetryPolicy::describeError(error); }
 
-double secondsSince(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 // A load failure a fresh download cannot repair, or whose repair would throw
 // away what cannot be fetched back (offline) or a download that would resume.
 bool purgeCannotHelp(std::exception_ptr error) {

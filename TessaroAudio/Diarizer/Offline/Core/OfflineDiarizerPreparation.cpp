@@ -8,6 +8,7 @@
 #include "TessaroAudio/Diarizer/Offline/Extraction/PLDATransform.h"
 #include "TessaroAudio/Diarizer/Offline/Extraction/SegmentationChunkStream.h"
 #include "TessaroAudio/Diarizer/Offline/Segmentation/OfflineSegmentationProcessor.h"
+#include "TessaroAudio/Diarizer/Offline/Utils/ProfilingLog.h"
 #include "TessaroAudio/Shared/DoubleText.h"
 
 #include <chrono>
@@ -19,8 +20,6 @@ namespace tessaro {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 // What one worker thread leaves behind: its value or its error.
 template <typename T>

@@ -7,6 +7,10 @@
 
 namespace tessaro {
 
+double secondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 void emitProfileLog(std::string_view message, const AppLogger& profilingLogger) {
   const std::string line = "[Profiling] " + std::string(message) + "\n";
   std::size_t written = 0;

@@ -4,6 +4,7 @@
 
 #include "TessaroAudio/Shared/AppLogger.h"
 
+#include <chrono>
 #include <string>
 #include <string_view>
 
@@ -13,5 +14,8 @@ namespace tessaro {
 // failed write is logged as a warning on `profilingLogger` ("Failed to write
 // profiling log: " + reason); never throws.
 void emitProfileLog(std::string_view message, const AppLogger& profilingLogger);
+
+// Seconds from `start` to now, for the timing lines.
+double secondsSince(std::chrono::steady_clock::time_point start);
 
 }  // namespace tessaro

@@ -11,10 +11,6 @@ namespace {
 
 namespace Phones = LuxTtsPhoneSets;
 
-bool endsWith(std::string_view text, std::string_view suffix) {
-  return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
-}
-
 std::string withApostrophes(std::string_view text) {
   std::string out(text);
   for (std::size_t at = out.find("\u2019"); at != std::string::npos; at = out.find("\u2019", at)) {
@@ -88,10 +84,10 @@ std::string LuxTtsG2p::spellLetters(std::string_view word) const {
 std::string LuxTtsG2p::oovPron(std::string_view word) const {
   const std::string w = withApostrophes(UnicodeText::lowercased(word));
   for (std::string_view suffix : {"'s", "s'"}) {
-    if (!endsWith(w, suffix)) continue;
+    if (!w.ends_with(suffix)) continue;
     if (const Row* row = lookup(std::string_view(w).substr(0, w.size() - 2))) return suffixS(row->mid);
   }
-  if (endsWith(w, "s")) {
+  if (w.ends_with("s")) {
     if (const Row* row = lookup(std::string_view(w).substr(0, w.size() - 1))) return suffixS(row->mid);
   }
   if (LuxTtsCharacterCase::hasSeveralCharacters(word) && UnicodeText::uppercased(word) == word &&

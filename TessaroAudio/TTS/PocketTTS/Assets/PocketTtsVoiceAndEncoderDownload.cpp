@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 namespace names = ModelNames::PocketTTS;
 using PocketTtsDownloadSupport::logger;
 
-bool present(const fs::path& path) {
+bool onDisk(const fs::path& path) {
   std::error_code error;
   return fs::exists(path, error);
 }
@@ -38,7 +38,7 @@ PocketTtsVoiceData ensureVoice(const std::string& name, PocketTtsLanguage langua
   if (kept.empty()) throw PocketTTSError::processingFailed("Invalid voice name: " + name);
   const std::string fileName = kept + ".safetensors";
   const fs::path file = languageRoot / std::string(names::constantsBinDir) / fileName;
-  if (present(file)) return PocketTtsConstantsLoader::loadVoice(name, languageRoot);
+  if (onDisk(file)) return PocketTtsConstantsLoader::loadVoice(name, languageRoot);
 
   const std::string raw(rawValue(language));
   const std::string repositoryPath = repoSubdirectory(language) + "/" + std::string(names::constantsBinDir) + "/" + fileName;
@@ -53,14 +53,14 @@ fs::path ensureMimiEncoder(const std::optional<fs::path>& directory, const platf
   const fs::path repoDir = repositoryFolder(directory);
   const std::string bundleName(names::mimiEncoderFile);
   const fs::path bundle = repoDir / bundleName;
-  if (present(bundle)) {
+  if (onDisk(bundle)) {
     logger().info("Mimi encoder found in cache");
     return bundle;
   }
   fs::create_directories(repoDir);
   logger().info("Downloading Mimi encoder for voice cloning...");
   downloadFolder(bundleName, repoDir, cancellation);
-  if (!present(bundle)) throw PocketTTSError::downloadFailed("Failed to download Mimi encoder model");
+  if (!onDisk(bundle)) throw PocketTTSError::downloadFailed("Failed to download Mimi encoder model");
   return bundle;
 }
 

@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 using LoadError = PocketTtsConstantsLoader::LoadError;
 using Tensor = PocketTtsConstantsLoader::SafetensorsTensor;
 
-const AppLogger& logger() {
+const AppLogger& voiceLoaderLogger() {
   static const AppLogger instance("PocketTtsConstantsLoader");
   return instance;
 }
@@ -93,7 +93,7 @@ PocketTtsVoiceData PocketTtsConstantsLoader::loadVoice(std::string_view name, co
   if (!fs::exists(file)) throw LoadError::fileNotFound(sanitized + ".safetensors");
   PocketTtsVoiceData voice;
   voice.cacheSnapshot = loadVoiceSnapshot(file, sanitized);
-  logger().info("Loaded PocketTTS voice '" + sanitized + "' from safetensors (" +
+  voiceLoaderLogger().info("Loaded PocketTTS voice '" + sanitized + "' from safetensors (" +
                 std::to_string(voice.cacheSnapshot->layers.size()) + " layers, seq=" +
                 std::to_string(voice.cacheSnapshot->cacheSeqLen) + ")");
   return voice;

@@ -12,7 +12,7 @@ namespace ml = platform::ml;
 
 namespace {
 
-constexpr std::string_view wordBoundary = "\u2581";
+constexpr std::string_view kWordMarker = "\u2581";
 
 // Adjacent repeats merged, blanks dropped; the previous id is updated by
 // blanks too, so a token repeated across a blank is emitted twice.
@@ -43,9 +43,9 @@ std::string decodeCtcTokenIds(std::span<const std::int64_t> ids, const CtcVocabu
   std::string text;
   text.reserve(joined.size());
   for (std::size_t i = 0; i < joined.size();) {
-    if (joined.compare(i, wordBoundary.size(), wordBoundary) == 0) {
+    if (joined.compare(i, kWordMarker.size(), kWordMarker) == 0) {
       text += ' ';
-      i += wordBoundary.size();
+      i += kWordMarker.size();
     } else {
       text += joined[i++];
     }

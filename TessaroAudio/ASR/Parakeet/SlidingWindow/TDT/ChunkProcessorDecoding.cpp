@@ -22,7 +22,6 @@
 namespace tessaro {
 namespace {
 
-constexpr int64_t frame = ChunkProcessor::samplesPerFrame;
 
 struct TaskResult {
   std::size_t index = 0;
@@ -144,15 +143,15 @@ ASRResult ChunkProcessor::process(ChunkRecognizer& recognizer, std::chrono::stea
     cancellation.throwIfCancelled();
     const int64_t g = decision.start;
     int64_t prefix = (k > 0 && decision.useWarmupPrefix) ? std::min(g, warmup) : 0;
-    if (trimming && g >= 1 && g + std::max(chunk - prefix, frame) >= total) {
+    if (trimming && g >= 1 && g + std::max(chunk - prefix, samplesPerFrame) >= total) {
       // The last chunk reaches back before its start so that it fills the model window.
       const int64_t remaining = std::min(total, speechEnd) - g;
       if (remaining >= 1) {
-        const int64_t room = (chunk - remaining) / frame;
-        if (room >= 1) prefix = std::max(prefix, std::min(room * frame, (g / frame) * frame));
+        const int64_t room = (chunk - remaining) / samplesPerFrame;
+        if (room >= 1) prefix = std::max(prefix, std::min(room * samplesPerFrame, (g / samplesPerFrame) * samplesPerFrame));
       }
     }
-    const int64_t kept = std::max(chunk - prefix, frame);
+    const int64_t kept = std::max(chunk - prefix, samplesPerFrame);
     const int64_t nominalEnd = g + kept;
     const int64_t clampedEnd = std::min(nominalEnd, total);
     if (g >= clampedEnd) break;
@@ -178,14 +177,14 @@ ASRResult ChunkProcessor::process(ChunkRecognizer& recognizer, std::chrono::stea
 
     results.emplace_back();
     ChunkInferenceRequest request;
-    request.contextFrameAdjustment = contextSamples / frame;
+    request.contextFrameAdjustment = contextSamples / samplesPerFrame;
     request.isLastChunk = final;
     // Frame 0 of the window is the first sample read, context included; the
     // decoder skips the context frames but counts them in its frame index.
-    request.globalFrameOffset = readStart / frame;
+    request.globalFrameOffset = readStart / samplesPerFrame;
     request.language = language;
     if (prefix >= 1) {
-      request.emitTokensAfterGlobalFrame = g / frame;
+      request.emitTokensAfterGlobalFrame = g / samplesPerFrame;
       request.initialTimeIndexOverride = 0;
     }
     ChunkWorker* worker = workers[workerIndex];
@@ -198,7 +197,7 @@ ASRResult ChunkProcessor::process(ChunkRecognizer& recognizer, std::chrono::stea
                 const auto original = static_cast<int64_t>(samples.size());
                 samples.resize(static_cast<std::size_t>(std::max(maxModelSamples, original)), 0.0f);
                 request.originalLength = original;
-                request.actualAudioFrames = (original - contextSamples + frame - 1) / frame;
+                request.actualAudioFrames = (original - contextSamples + samplesPerFrame - 1) / samplesPerFrame;
                 return chunkTranscript(worker->executeMLInferenceWithTimings(samples, request, state, taskCancellation));
               });
     ++inFlight;

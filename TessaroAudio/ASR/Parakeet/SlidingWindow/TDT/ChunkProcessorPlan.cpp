@@ -10,7 +10,6 @@
 namespace tessaro {
 namespace {
 
-constexpr int64_t frame = ChunkProcessor::samplesPerFrame;
 constexpr int64_t wideSearchFrames = 50;
 constexpr int64_t narrowSearchFrames = 6;
 constexpr int64_t energyHalfWindow = 1280;
@@ -22,7 +21,9 @@ constexpr int64_t warmupProbeSpan = 3200;
 constexpr float warmupProbeRms = 0.003f;
 constexpr float speechEndRms = 0.0005f;
 
-int64_t floorToFrame(int64_t samples) { return (samples / frame) * frame; }
+int64_t floorToFrame(int64_t samples) {
+  return (samples / ChunkProcessor::samplesPerFrame) * ChunkProcessor::samplesPerFrame;
+}
 
 }  // namespace
 
@@ -61,8 +62,8 @@ float ChunkProcessor::meanSquare(int64_t begin, int64_t end) const {
 ChunkProcessor::ChunkLayout ChunkProcessor::chunkLayout(bool melChunkContext, bool modelIsV3) const {
   ChunkLayout layout;
   layout.melContextSamples = melChunkContext ? melContextSamples : 0;
-  layout.chunkSamples = floorToFrame(std::max(maxModelSamples - windowReserveSamples - layout.melContextSamples, frame));
-  layout.warmupPrefixSamples = (!melChunkContext && modelIsV3) ? noMelWarmupPrefixFrames * frame : 0;
+  layout.chunkSamples = floorToFrame(std::max(maxModelSamples - windowReserveSamples - layout.melContextSamples, samplesPerFrame));
+  layout.warmupPrefixSamples = (!melChunkContext && modelIsV3) ? noMelWarmupPrefixFrames * samplesPerFrame : 0;
   layout.strideSamples = strideSamples(layout.chunkSamples);
   return layout;
 }
@@ -70,7 +71,7 @@ ChunkProcessor::ChunkLayout ChunkProcessor::chunkLayout(bool melChunkContext, bo
 int64_t ChunkProcessor::strideSamples(int64_t chunkSamples) const {
   const auto requested = static_cast<int64_t>(overlapSeconds * static_cast<double>(planSampleRate));
   const int64_t overlap = floorToFrame(std::min(chunkSamples / 2, requested));
-  return floorToFrame(std::max(chunkSamples - overlap, frame));
+  return floorToFrame(std::max(chunkSamples - overlap, samplesPerFrame));
 }
 
 std::vector<ChunkProcessor::ChunkStartDecision> ChunkProcessor::regularChunkStarts(int64_t stride) const {
@@ -88,11 +89,11 @@ std::vector<ChunkProcessor::ChunkStartDecision> ChunkProcessor::silenceAlignedCh
 
   int64_t previous = 0;
   for (int64_t nominal = stride; nominal < total; nominal += stride) {
-    const int64_t nominalFrame = nominal / frame;
-    const int64_t lastFrame = (total - 1) / frame;
-    const int64_t earliest = previous + frame;
+    const int64_t nominalFrame = nominal / samplesPerFrame;
+    const int64_t lastFrame = (total - 1) / samplesPerFrame;
+    const int64_t earliest = previous + samplesPerFrame;
     const int64_t latest = previous + chunkSamples - minimumSeamOverlapSamples;
-    const int64_t defaultStart = std::min(latest, std::max(nominalFrame * frame, earliest));
+    const int64_t defaultStart = std::min(latest, std::max(nominalFrame * samplesPerFrame, earliest));
 
     // Lowest-energy candidate frame in ±radius, the earliest on ties, and the
     // upper median of every candidate's energy.
@@ -108,7 +109,7 @@ std::vector<ChunkProcessor::ChunkStartDecision> ChunkProcessor::silenceAlignedCh
       const int64_t first = std::max<int64_t>(1, nominalFrame - radius);
       const int64_t last = std::min(nominalFrame + radius, lastFrame);
       for (int64_t i = first; i <= last; ++i) {
-        const int64_t candidate = i * frame;
+        const int64_t candidate = i * samplesPerFrame;
         if (candidate <= previous || candidate > latest) continue;
         const float energy = meanSquare(candidate - energyHalfWindow, candidate + energyHalfWindow);
         if (result.energies.empty() || energy < result.bestEnergy) {
@@ -179,9 +180,9 @@ float ChunkProcessor::boundaryEnergyScore(int64_t centre, int64_t halfWindowSamp
 int64_t ChunkProcessor::speechEndSamples() const {
   int64_t r = totalSamples;
   while (r >= 1) {
-    if (std::sqrt(meanSquare(r - frame, r)) >= speechEndRms) return r;
-    if (r <= frame) return totalSamples;
-    r = std::max<int64_t>(r - frame, 0);
+    if (std::sqrt(meanSquare(r - samplesPerFrame, r)) >= speechEndRms) return r;
+    if (r <= samplesPerFrame) return totalSamples;
+    r = std::max<int64_t>(r - samplesPerFrame, 0);
   }
   return totalSamples;
 }

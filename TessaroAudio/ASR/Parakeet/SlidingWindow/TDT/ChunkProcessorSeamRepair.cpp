@@ -19,7 +19,6 @@ namespace tessaro {
 namespace {
 
 namespace text = ChunkProcessorText;
-constexpr int64_t frame = ChunkProcessor::samplesPerFrame;
 constexpr float defaultSpeechRms = 0.008f;
 constexpr float minimumSpeechRms = 0.0005f;
 constexpr float maximumSpeechRms = 0.008f;
@@ -69,23 +68,23 @@ ChunkTranscript chunkTranscript(const ChunkInferenceResult& result) {
 float ChunkProcessor::adaptiveSpeechRmsThreshold() const {
   // Complete frames only, read a block of frames at a time.
   constexpr int64_t framesPerBlock = 256;
-  const int64_t frames = totalSamples / frame;
+  const int64_t frames = totalSamples / samplesPerFrame;
   std::vector<float> rms;
-  std::vector<float> buffer(static_cast<std::size_t>(frame * framesPerBlock));
+  std::vector<float> buffer(static_cast<std::size_t>(samplesPerFrame * framesPerBlock));
   for (int64_t first = 0; first < frames; first += framesPerBlock) {
     const int64_t count = std::min(framesPerBlock, frames - first);
-    sampleSource->copySamples(buffer.data(), first * frame, count * frame);  // complete frames: fills all it reads
+    sampleSource->copySamples(buffer.data(), first * samplesPerFrame, count * samplesPerFrame);  // complete frames: fills all it reads
     for (int64_t f = 0; f < count; ++f) {
       // Eight running sums (1,280 is a multiple of 8) so the loop vectorizes;
       // the threshold is a clamped estimate, not sensitive to rounding order.
       float partial[8] = {};
-      const float* samples = buffer.data() + f * frame;
-      for (int64_t i = 0; i < frame; i += 8)
+      const float* samples = buffer.data() + f * samplesPerFrame;
+      for (int64_t i = 0; i < samplesPerFrame; i += 8)
         for (int lane = 0; lane < 8; ++lane) partial[lane] += samples[i + lane] * samples[i + lane];
       float sum = 0;
       for (float value : partial) sum += value;
       if (sum == 0) continue;
-      rms.push_back(std::sqrt(sum / static_cast<float>(frame)));
+      rms.push_back(std::sqrt(sum / static_cast<float>(samplesPerFrame)));
     }
   }
   if (rms.empty()) return defaultSpeechRms;
@@ -96,8 +95,8 @@ float ChunkProcessor::adaptiveSpeechRmsThreshold() const {
 
 double ChunkProcessor::speechLikeSeconds(int64_t from, int64_t to, float threshold) const {
   int64_t frames = 0;
-  for (int64_t s = from; s + frame <= to; s += frame)
-    if (std::sqrt(meanSquare(s, s + frame)) > threshold) ++frames;
+  for (int64_t s = from; s + samplesPerFrame <= to; s += samplesPerFrame)
+    if (std::sqrt(meanSquare(s, s + samplesPerFrame)) > threshold) ++frames;
   return static_cast<double>(frames) * secondsPerFrame;
 }
 
@@ -108,7 +107,7 @@ ChunkTranscript ChunkProcessor::repairSeamGaps(const ChunkTranscript& input, Chu
                                                const TokenVocabulary& vocabulary, std::optional<Language> language,
                                                const platform::CancellationToken& cancellation) const {
   const int64_t minimumGap = std::max<int64_t>(2, static_cast<int64_t>(minGapSeconds / secondsPerFrame));
-  const int64_t decodeWindow = std::max(((modelSamples - windowReserveSamples) / frame) * frame, frame);
+  const int64_t decodeWindow = std::max(((modelSamples - windowReserveSamples) / samplesPerFrame) * samplesPerFrame, samplesPerFrame);
 
   auto decodeWindowAt = [&](int64_t start) -> ChunkTranscript {
     const int64_t end = std::min(totalSamples, start + decodeWindow);
@@ -121,9 +120,9 @@ ChunkTranscript ChunkProcessor::repairSeamGaps(const ChunkTranscript& input, Chu
     samples.resize(static_cast<std::size_t>(std::max(modelSamples, count)), 0.0f);
     ChunkInferenceRequest request;
     request.originalLength = count;
-    request.actualAudioFrames = (count + frame - 1) / frame;
+    request.actualAudioFrames = (count + samplesPerFrame - 1) / samplesPerFrame;
     request.isLastChunk = start + decodeWindow >= totalSamples;
-    request.globalFrameOffset = start / frame;
+    request.globalFrameOffset = start / samplesPerFrame;
     request.language = language;
     const ChunkInferenceResult result = worker.executeMLInferenceWithTimings(samples, request, state, cancellation);
     try {
@@ -134,7 +133,7 @@ ChunkTranscript ChunkProcessor::repairSeamGaps(const ChunkTranscript& input, Chu
   };
   auto clampWindowStart = [&](int64_t start) {
     const int64_t highest = std::max<int64_t>(totalSamples - decodeWindow, 0);
-    return (std::clamp<int64_t>(start, 0, highest) / frame) * frame;
+    return (std::clamp<int64_t>(start, 0, highest) / samplesPerFrame) * samplesPerFrame;
   };
 
   ChunkTranscript working = input;
@@ -147,8 +146,8 @@ ChunkTranscript ChunkProcessor::repairSeamGaps(const ChunkTranscript& input, Chu
       const int64_t g = working[k].timestamp + std::max<int64_t>(working[k].duration, 1);
       const int64_t e = working[k + 1].timestamp;
       if (e - g < minimumGap || attemptedStarts.contains(g)) continue;
-      const int64_t gapBegin = g * frame;
-      const int64_t gapEnd = std::min(totalSamples, e * frame);
+      const int64_t gapBegin = g * samplesPerFrame;
+      const int64_t gapEnd = std::min(totalSamples, e * samplesPerFrame);
       if (gapEnd <= gapBegin || speechLikeSeconds(gapBegin, gapEnd, speechRmsThreshold) < speechSecondsNeeded) continue;
       attemptedStarts.insert(g);
 

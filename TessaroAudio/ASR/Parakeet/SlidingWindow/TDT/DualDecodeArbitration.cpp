@@ -14,7 +14,6 @@
 namespace tessaro {
 namespace {
 
-constexpr int64_t frame = ChunkProcessor::samplesPerFrame;
 constexpr int64_t arbitrationChunkSamples = 239360;
 constexpr int64_t warmupPrefixCapSamples = 8960;
 constexpr int64_t maxProbePositions = 3;
@@ -118,13 +117,13 @@ ASRResult ChunkProcessor::processWithDualDecodeArbitration(ChunkRecognizer& reco
   // One chunk of `warmup` samples before `start` plus its kept audio; the
   // final chunk reaches further back so that it fills the model window.
   auto decodeOneChunk = [&](int64_t start, int64_t warmup) -> ChunkTranscript {
-    int64_t core = std::max(arbitrationChunkSamples - warmup, frame);
+    int64_t core = std::max(arbitrationChunkSamples - warmup, samplesPerFrame);
     const int64_t remaining = std::min(total, speechEnd) - start;
     if (start + core >= total && start >= 1 && remaining >= 1) {
-      const int64_t spare = ((arbitrationChunkSamples - remaining) / frame) * frame;
+      const int64_t spare = ((arbitrationChunkSamples - remaining) / samplesPerFrame) * samplesPerFrame;
       if (spare >= 1) {
-        warmup = std::max(warmup, std::min(spare, (start / frame) * frame));
-        core = std::max(arbitrationChunkSamples - warmup, frame);
+        warmup = std::max(warmup, std::min(spare, (start / samplesPerFrame) * samplesPerFrame));
+        core = std::max(arbitrationChunkSamples - warmup, samplesPerFrame);
       }
     }
     const int64_t nominalEnd = start + core;
@@ -140,14 +139,14 @@ ASRResult ChunkProcessor::processWithDualDecodeArbitration(ChunkRecognizer& reco
 
     ChunkInferenceRequest request;
     request.originalLength = count;
-    request.actualAudioFrames = static_cast<int64_t>(std::ceil(static_cast<double>(count) / static_cast<double>(frame)));
+    request.actualAudioFrames = static_cast<int64_t>(std::ceil(static_cast<double>(count) / static_cast<double>(samplesPerFrame)));
     // Reaching the speech end counts as reaching the end: a widened final
     // chunk ends exactly there, and its last frames must be flushed.
     request.isLastChunk = nominalEnd >= std::min(total, speechEnd);
-    request.globalFrameOffset = (warmup >= 1 ? readStart : start) / frame;
+    request.globalFrameOffset = (warmup >= 1 ? readStart : start) / samplesPerFrame;
     request.language = language;
     if (warmup >= 1) {
-      request.emitTokensAfterGlobalFrame = start / frame;
+      request.emitTokensAfterGlobalFrame = start / samplesPerFrame;
       request.initialTimeIndexOverride = 0;
     }
     return chunkTranscript(decoder.executeMLInferenceWithTimings(samples, request, state, cancellation));
