@@ -4,6 +4,7 @@
 // which is read line by line while Qt's loop of the caller runs.
 
 #include <QApplication>
+#include <QTimer>
 
 #include <signal.h>
 #include <spawn.h>
@@ -24,9 +25,17 @@ extern char** environ;
 namespace tolvane::test {
 
 // Runs Qt's loop until `done` or `limit` has passed; returns done().
+// The loop sleeps between events; a timer wakes it every few milliseconds
+// to look at `done`, whose answer may come from another thread (the
+// application's log) rather than as an event. Waiting never takes a core
+// from the application under test.
 inline bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+  QTimer wake;
+  wake.start(5);
   const auto end = std::chrono::steady_clock::now() + limit;
-  while (!done() && std::chrono::steady_clock::now() < end) QApplication::processEvents(QEventLoop::AllEvents, 20);
+  while (!done() && std::chrono::steady_clock::now() < end) {
+    QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+  }
   return done();
 }
 
