@@ -9,12 +9,16 @@
 //   faster than real time), "load_ms" = reading the file into a context,
 //   "peak_mb" = the process's peak resident memory from just before the load
 //   to the end (model, state and graphs).
-// - EngineOverhead (argument: threads): ParakeetEngine::transcribe end to end
-//   on the default file (queue hop, a fresh library state per call, abort
-//   checks, segment reading) against a bare parakeet_full on the context's
-//   own state, which it reuses; same file, same threads, 10 s of audio.
-//   Counter "engine_per_direct" = engine / bare (goal: <= 1.02), "rtf" =
-//   the bare call's real-time factor, "engine_rtf" the engine's.
+// - EngineOverhead (arguments: threads, lengths): ParakeetEngine::transcribe
+//   end to end on the default file (queue hop, the model's kept library
+//   state, abort checks, segment reading) against a bare parakeet_full on the
+//   context's own state; same file, same threads, 10 s of audio, both sides
+//   keeping one state from call to call. With lengths 0 every call hears the
+//   same 10 s; with 1 each iteration hears a length of its own (10 s plus a
+//   10 ms hop per iteration), as dictations do, so that both sides build the
+//   encoder's graph for the new length on every call. Counter
+//   "engine_per_direct" = engine / bare (goal: <= 1.02), "rtf" = the bare
+//   call's real-time factor, "engine_rtf" the engine's.
 //
 // Times are the best iteration of each side (means are reported too):
 // ggml's OpenMP threads spin while they wait, so on a machine whose cores
@@ -178,8 +182,10 @@ void EngineOverhead(benchmark::State& state) {
   constexpr double audioSeconds = 10.0;
   silenceLibrary();
   const int threads = static_cast<int>(state.range(0));
-  const auto samples = utterance(audioSeconds);
+  const bool lengthPerIteration = state.range(1) != 0;
+  const auto longest = utterance(audioSeconds + 0.01 * static_cast<double>(state.max_iterations));
   const fs::path model = parakeetModel(defaultVariant);
+  state.SetLabel(lengthPerIteration ? "a length per iteration" : "one length");
 
   auto engine = tolvane::ParakeetEngine::create({tolvane::ParakeetEngine::fileLoader(model, threads), {}});
   engine->prewarm().get();
@@ -195,7 +201,12 @@ void EngineOverhead(benchmark::State& state) {
   double engineBest = 1e300;
   double bareBest = 1e300;
   bool engineFirst = true;
+  std::size_t iteration = 0;
   for (auto _ : state) {
+    const std::size_t hops = lengthPerIteration ? ++iteration : 0;
+    const std::vector<float> samples(longest.begin(),
+                                     longest.begin() + static_cast<std::ptrdiff_t>(audioSeconds * 16000) +
+                                         static_cast<std::ptrdiff_t>(hops * 160));
     auto timeEngine = [&] {
       const auto start = Clock::now();
       benchmark::DoNotOptimize(engine->transcribe(samples, "en").get());
@@ -243,6 +254,11 @@ BENCHMARK(Variant)
     ->Iterations(5)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(EngineOverhead)->Arg(2)->Arg(4)->Iterations(6)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(EngineOverhead)
+    ->ArgsProduct({{2, 4}, {0, 1}})
+    ->ArgNames({"threads", "lengths"})
+    ->Iterations(6)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

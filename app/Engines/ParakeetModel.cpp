@@ -37,10 +37,6 @@ void routeLibraryLog() {
   std::call_once(once, [] { parakeet_log_set(forwardLibraryLog, nullptr); });
 }
 
-struct StateDeleter {
-  void operator()(parakeet_state* state) const { parakeet_free_state(state); }
-};
-
 struct AbortContext {
   const ParakeetRecognizer::AbortCheck* check;
   bool aborted = false;
@@ -126,7 +122,25 @@ ParakeetModel::ParakeetModel(parakeet_context* context, int threads) : context_(
   for (int id = 0; id < parakeet_n_vocab(context_); ++id) pieces_.emplace(id, parakeet_token_to_str(context_, id));
 }
 
-ParakeetModel::~ParakeetModel() { parakeet_free(context_); }
+ParakeetModel::~ParakeetModel() {
+  idleState_.reset();
+  parakeet_free(context_);
+}
+
+void ParakeetModel::StateDeleter::operator()(parakeet_state* state) const { parakeet_free_state(state); }
+
+ParakeetModel::State ParakeetModel::takeState() const {
+  {
+    std::lock_guard lock(stateMutex_);
+    if (idleState_) return std::move(idleState_);
+  }
+  return State(parakeet_init_state(context_));
+}
+
+void ParakeetModel::keepState(State state) const {
+  std::lock_guard lock(stateMutex_);
+  if (!idleState_) idleState_ = std::move(state);
+}
 
 std::string ParakeetModel::transcribe(const std::vector<float>& samples, std::optional<tessaro::Language> language,
                                       const AbortCheck& abort) const {
@@ -138,7 +152,7 @@ std::string ParakeetModel::transcribe(const std::vector<float>& samples, std::op
     input = &padded;
   }
 
-  const std::unique_ptr<parakeet_state, StateDeleter> state(parakeet_init_state(context_));
+  State state = takeState();
   if (!state) throw ParakeetError::decodeFailed(-1);
 
   AbortContext abortContext{&abort};
@@ -154,15 +168,25 @@ std::string ParakeetModel::transcribe(const std::vector<float>& samples, std::op
     params.new_token_callback_user_data = &choice;
   }
 
+  // no_context: the state's decoder starts afresh, whatever it recognized last.
   const int result =
       parakeet_full_with_state(context_, state.get(), params, input->data(), static_cast<int>(input->size()));
-  if (abortContext.aborted) throw platform::CancellationError();
+  // The library stops between whole steps, so a stopped state is sound; one
+  // that failed is not trusted again.
+  if (abortContext.aborted) {
+    keepState(std::move(state));
+    throw platform::CancellationError();
+  }
   if (result != 0) throw ParakeetError::decodeFailed(result);
 
-  if (language) return textOf(context_, choice.emitted);
   std::string text;
-  const int segments = parakeet_full_n_segments_from_state(state.get());
-  for (int i = 0; i < segments; ++i) text += parakeet_full_get_segment_text_from_state(state.get(), i);
+  if (language) {
+    text = textOf(context_, choice.emitted);
+  } else {
+    const int segments = parakeet_full_n_segments_from_state(state.get());
+    for (int i = 0; i < segments; ++i) text += parakeet_full_get_segment_text_from_state(state.get(), i);
+  }
+  keepState(std::move(state));
   return text;
 }
 

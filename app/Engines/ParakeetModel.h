@@ -1,18 +1,24 @@
 #pragma once
 // A Parakeet TDT model file loaded into the parakeet library of the pinned
 // ggml tree: one library context per loaded model, shared by every
-// recognition, and a fresh decoder state per recognition, so that drafts and
-// finals can run at the same time and none inherits another's state. The
-// library runs on the CPU.
+// recognition, and a library state of its own for each recognition running,
+// so that drafts and finals can run at the same time. A state that a
+// recognition has finished with serves the next one: making a state builds
+// the compute backend, both compute graphs and their buffers, a cost the
+// user would otherwise wait for after every dictation. Each recognition
+// starts the decoder afresh (no token, no recurrent memory of the last
+// one), so none inherits another's text. The library runs on the CPU.
 
 #include "app/Engines/ParakeetRecognizer.h"
 
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 
 struct parakeet_context;
+struct parakeet_state;
 
 namespace tolvane {
 
@@ -46,10 +52,24 @@ public:
   static constexpr int languageCandidates = 64;
 
 private:
+  struct StateDeleter {
+    void operator()(parakeet_state* state) const;
+  };
+  using State = std::unique_ptr<parakeet_state, StateDeleter>;
+
   ParakeetModel(parakeet_context* context, int threads);
+
+  // The kept state, or a new one; nothing when the library cannot make one.
+  State takeState() const;
+  // Keeps `state` for the next recognition, unless one is kept already: a
+  // state holds the compute buffers of its last recognition, and one is
+  // enough for dictations that come one after the other.
+  void keepState(State state) const;
 
   parakeet_context* const context_;
   const int threads_;
+  mutable std::mutex stateMutex_;
+  mutable State idleState_;  // guarded by stateMutex_
   // Every piece by its id (the blank has none).
   std::unordered_map<int, std::string> pieces_;
 };

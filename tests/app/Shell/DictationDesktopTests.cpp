@@ -13,6 +13,8 @@
 #include "platform/defaults/UserDefaults.h"
 #include "platform/folders/Folders.h"
 #include "tests/support/PrivatePulseServer.h"
+#include "tests/support/RunningApplication.h"
+#include "tests/support/SpokenFrames.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TimeLimit.h"
 #include "tests/support/XvfbServer.h"
@@ -20,22 +22,11 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <gtest/gtest.h>
-#include <sndfile.h>
-
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <functional>
 #include <iostream>
-#include <mutex>
 #include <optional>
-#include <thread>
-
-extern char** environ;
 
 namespace tolvane::test {
 namespace {
@@ -46,161 +37,11 @@ using tolvane::test::timeLimit;
 
 constexpr const char* displayPrefix = "[Tolvane Voice:Overlays] display: ";
 
-// Runs Qt's loop until `done` or `limit` has passed; returns done().
-bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (!done() && std::chrono::steady_clock::now() < end) QApplication::processEvents(QEventLoop::AllEvents, 20);
-  return done();
-}
-
-// The application, started with its standard error read line by line.
-class RunningApplication {
-public:
-  RunningApplication(const fs::path& program, const std::string& display) {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    std::vector<std::string> env;
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-      const std::string variable(*entry);
-      if (variable.rfind("DISPLAY=", 0) != 0 && variable.rfind("QT_QPA_PLATFORM=", 0) != 0) env.push_back(variable);
-    }
-    env.push_back("DISPLAY=" + display);
-    env.push_back("QT_QPA_PLATFORM=xcb");
-    env.push_back("TOLVANE_LOG=stderr");
-    std::vector<char*> envp;
-    for (auto& variable : env) envp.push_back(variable.data());
-    envp.push_back(nullptr);
-    std::string name = program.string();
-    char* argv[] = {name.data(), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], STDERR_FILENO);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    const int failed = posix_spawn(&pid_, name.c_str(), &actions, nullptr, argv, envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    if (failed != 0) {
-      close(fds[0]);
-      pid_ = 0;
-      return;
-    }
-    reader_ = std::thread([this, fd = fds[0]] {
-      std::string pending;
-      char buffer[4096];
-      ssize_t got = 0;
-      while ((got = read(fd, buffer, sizeof buffer)) > 0) {
-        pending.append(buffer, static_cast<std::size_t>(got));
-        std::size_t end = 0;
-        while ((end = pending.find('\n')) != std::string::npos) {
-          std::lock_guard<std::mutex> guard(mutex_);
-          lines_.push_back(pending.substr(0, end));
-          pending.erase(0, end + 1);
-        }
-      }
-      close(fd);
-    });
-  }
-
-  ~RunningApplication() {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-    if (reader_.joinable()) reader_.join();
-    // What the application wrote, its log and any sanitizer report, tells
-    // why a test failed.
-    if (testing::Test::HasFailure()) {
-      for (const auto& line : lines_) std::cerr << "[application] " << line << '\n';
-    }
-  }
-
-  bool started() const { return pid_ > 0; }
-  pid_t pid() const { return pid_; }
-
-  std::vector<std::string> lines() const {
-    std::lock_guard<std::mutex> guard(mutex_);
-    return lines_;
-  }
-
-  bool logged(const std::string& fragment) const {
-    for (const auto& line : lines()) {
-      if (line.find(fragment) != std::string::npos) return true;
-    }
-    return false;
-  }
-
-  // The exit status once the application has left by itself within `limit`
-  // (Qt's loop runs meanwhile); nothing when it is still running.
-  std::optional<int> exitStatusWithin(std::chrono::milliseconds limit) {
-    int status = 0;
-    bool exited = false;
-    runUntil(
-        [&] {
-          if (!exited) exited = waitpid(pid_, &status, WNOHANG) == pid_;
-          return exited;
-        },
-        limit);
-    if (!exited) return std::nullopt;
-    pid_ = 0;
-    if (reader_.joinable()) reader_.join();
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-
-  std::size_t count(const std::string& fragment) const {
-    std::size_t found = 0;
-    for (const auto& line : lines()) found += line.find(fragment) != std::string::npos ? 1 : 0;
-    return found;
-  }
-
-  // Ends the application as the desktop's session would; its exit status.
-  int terminate() {
-    kill(pid_, SIGTERM);
-    int status = 0;
-    waitpid(pid_, &status, 0);
-    pid_ = 0;
-    if (reader_.joinable()) reader_.join();
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-
-private:
-  pid_t pid_ = 0;
-  std::thread reader_;
-  mutable std::mutex mutex_;
-  std::vector<std::string> lines_;
-};
-
-// Speech from espeak-ng as the test microphone's frames (44.1 kHz stereo
-// 16-bit), with its length in seconds.
-std::pair<std::vector<std::int16_t>, double> speech(const fs::path& folder, const std::string& text) {
-  const fs::path file = folder / "speech.wav";
-  XvfbServer::findProgram("espeak-ng");
-  const std::string command = "espeak-ng";
-  std::vector<std::string> args = {command, "-w", file.string(), text};
-  std::vector<char*> argv;
-  for (auto& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  pid_t child = 0;
-  if (posix_spawnp(&child, command.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return {};
-  waitpid(child, nullptr, 0);
-  SF_INFO info{};
-  SNDFILE* sound = sf_open(file.c_str(), SFM_READ, &info);
-  if (sound == nullptr) return {};
-  std::vector<float> mono(static_cast<std::size_t>(info.frames * info.channels));
-  sf_readf_float(sound, mono.data(), info.frames);
-  sf_close(sound);
-  // Nearest-sample resampling is plenty for a recognizer test.
-  const double ratio = static_cast<double>(info.samplerate) / test::PrivatePulseServer::kMicRate;
-  const auto frames = static_cast<std::size_t>(static_cast<double>(info.frames) / ratio);
-  std::vector<std::int16_t> frames16;
-  for (std::size_t i = 0; i < frames; ++i) {
-    const auto source = std::min(static_cast<std::size_t>(static_cast<double>(i) * ratio),
-                                 static_cast<std::size_t>(info.frames - 1));
-    const float sample = mono[source * static_cast<std::size_t>(info.channels)];
-    const auto value = static_cast<std::int16_t>(std::clamp(sample, -1.0f, 1.0f) * 32767);
-    frames16.push_back(value);
-    frames16.push_back(value);
-  }
-  return {frames16, static_cast<double>(frames) / test::PrivatePulseServer::kMicRate};
+// What the application wrote, its log and any sanitizer report, tells why a
+// test failed.
+void printApplicationLogOnFailure(const std::vector<std::string>& lines) {
+  if (!testing::Test::HasFailure()) return;
+  for (const auto& line : lines) std::cerr << "[application] " << line << '\n';
 }
 
 class DictationDesktopTest : public testing::Test {
@@ -290,12 +131,12 @@ void DictationDesktopTest::dictate(const std::string& typed, bool livePanel) {
   edit.setFocus();
   ASSERT_TRUE(runUntil([&] { return edit.isActiveWindow() && edit.hasFocus(); }, timeLimit(10s))) << "no keyboard focus";
 
-  RunningApplication application(program(), xvfb.display());
+  RunningApplication application(program(), xvfb.display(), printApplicationLogOnFailure);
   ASSERT_TRUE(application.started()) << "cannot start " << program();
   ASSERT_TRUE(runUntil([&] { return application.logged("warm-up window dismissed"); }, timeLimit(120s)))
       << "the model did not warm up";
 
-  const auto [frames, seconds] = speech(scratch.path(), "hello world");
+  const auto [frames, seconds] = spokenFrames(scratch.path(), "hello world");
   ASSERT_FALSE(frames.empty()) << "espeak-ng made no speech";
 
   if (livePanel) {
@@ -367,13 +208,13 @@ TEST_F(DictationDesktopTest, StartingItAgainOpensThePreferencesOfTheRunningOne) 
   char* argv[] = {name, nullptr};
   QApplication qt(argc, argv);
 
-  RunningApplication running(program(), xvfb.display());
+  RunningApplication running(program(), xvfb.display(), printApplicationLogOnFailure);
   ASSERT_TRUE(running.started()) << "cannot start " << program();
   ASSERT_TRUE(runUntil([&] { return running.logged("warm-up window dismissed"); }, timeLimit(120s)));
   EXPECT_EQ(running.count("preferences window shown"), 0u);
 
   for (std::size_t reopen = 1; reopen <= 2; ++reopen) {
-    RunningApplication again(program(), xvfb.display());
+    RunningApplication again(program(), xvfb.display(), printApplicationLogOnFailure);
     ASSERT_TRUE(again.started());
     EXPECT_EQ(again.exitStatusWithin(timeLimit(20s)), std::optional<int>(0));
     EXPECT_TRUE(again.lines().empty()) << again.lines().front();

@@ -1,0 +1,171 @@
+// What a user waits for: from releasing the trigger key to the text typed
+// into the focused application, on a desktop of the benchmark's own. The
+// real application binary runs on a private Xvfb with a private PulseAudio
+// whose microphone plays espeak-ng speech cut to 5 s; the benchmark holds the
+// trigger through XTEST while the speech plays, and its own X client (a Qt
+// line edit with the keyboard focus) must receive what the model says. The
+// time of an iteration runs from just before the release is sent to the
+// moment the line edit holds the whole text. Settings are a new user's:
+// Parakeet, with the live transcript's drafts running while the key is held.
+//
+// Parakeet runs the generated model with an encoder of real size
+// (build/bench-data/ggml-parakeet-encoder-size-<type>.bin, written by
+// bench_ParakeetEngine on its first run), installed under the store's name
+// for its weight type; it says "hello world" whatever the audio. The
+// application computes with as many threads as the processors it may run
+// on, at most 4: pin the program (taskset -c 4-5 for 2 threads, 4-7 for 4);
+// counter "threads" says how many it had. Counter "release_to_text_ms" is
+// the best iteration, "recording_s" the length of the last recording the
+// application kept.
+//
+// Needs Xvfb, xdotool, espeak-ng and PulseAudio (scripts/setup installs
+// them); skips with the reason otherwise.
+
+#include "tests/support/PrivatePulseServer.h"
+#include "tests/support/RunningApplication.h"
+#include "tests/support/SpokenFrames.h"
+#include "tests/support/TestEnvironment.h"
+#include "tests/support/XvfbServer.h"
+
+#include "bench/support/EngineTiming.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <benchmark/benchmark.h>
+
+#include <sched.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using tolvane::bench::Clock;
+using tolvane::bench::millisecondsSince;
+using tolvane::test::runUntil;
+
+constexpr std::array<const char*, 2> keyReleaseVariants = {"q8_0", "q4_0"};
+constexpr double dictationSeconds = 5.0;
+constexpr const char* typedText = "hello world";
+constexpr const char* statePrefix = "[Tolvane Voice:Overlays] display: ";
+// About seven seconds of espeak-ng speech, cut to the dictation's length.
+constexpr const char* spokenText =
+    "The quarterly report is due on Friday, so please send me your figures by Thursday afternoon at the latest.";
+
+fs::path keyReleaseBinFolder() { return fs::read_symlink("/proc/self/exe").parent_path(); }
+
+int applicationThreads() {
+  cpu_set_t allowed;
+  if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) return 0;
+  return std::min(CPU_COUNT(&allowed), 4);
+}
+
+double lastRecordingSeconds(const fs::path& recordings) {
+  fs::path newest;
+  for (const auto& entry : fs::directory_iterator(recordings)) {
+    if (newest.empty() || entry.last_write_time() > fs::last_write_time(newest)) newest = entry.path();
+  }
+  // 16 kHz mono 16-bit after a 44-byte header.
+  return newest.empty() ? 0 : static_cast<double>(fs::file_size(newest) - 44) / (16000.0 * 2);
+}
+
+void KeyReleaseToText(benchmark::State& state) {
+  const std::string type = keyReleaseVariants.at(static_cast<std::size_t>(state.range(0)));
+  const fs::path model = keyReleaseBinFolder().parent_path() / "bench-data" / ("ggml-parakeet-encoder-size-" + type + ".bin");
+  if (!fs::exists(model)) {
+    state.SkipWithError((model.string() + " is missing: run bench_ParakeetEngine first").c_str());
+    return;
+  }
+  tolvane::test::PrivateHome home;
+  tolvane::test::TemporaryFolder scratch;
+  tolvane::test::XvfbServer xvfb;
+  if (!xvfb.running()) return state.SkipWithError(xvfb.problem().c_str());
+  for (const char* program : {"xdotool", "espeak-ng"}) {
+    if (tolvane::test::XvfbServer::findProgram(program).empty()) {
+      return state.SkipWithError((std::string(program) + " is not installed (scripts/setup installs it)").c_str());
+    }
+  }
+  tolvane::test::PrivatePulseServer pulse;
+  if (!pulse.available()) return state.SkipWithError(("no private PulseAudio: " + pulse.why()).c_str());
+
+  // A link, not a copy: the file is large and the application only reads it.
+  const fs::path models = fs::path(std::getenv("XDG_DATA_HOME")) / "Tolvane Voice" / "models";
+  fs::create_directories(models);
+  fs::create_symlink(model, models / ("ggml-parakeet-tdt-0.6b-v3-" + type + ".bin"));
+
+  auto [frames, seconds] = tolvane::test::spokenFrames(scratch.path(), spokenText);
+  const auto wanted = static_cast<std::size_t>(dictationSeconds * tolvane::test::PrivatePulseServer::kMicRate) *
+                      tolvane::test::PrivatePulseServer::kMicChannels;
+  if (seconds < dictationSeconds) return state.SkipWithError("espeak-ng said less than the dictation's length");
+  frames.resize(wanted);
+
+  setenv("DISPLAY", xvfb.display().c_str(), 1);
+  setenv("QT_QPA_PLATFORM", "xcb", 1);
+  unsetenv("QT_IM_MODULE");
+  int argc = 1;
+  char name[] = "bench_KeyReleaseToText";
+  char* argv[] = {name, nullptr};
+  QApplication qt(argc, argv);
+  QLineEdit edit;
+  edit.resize(600, 40);
+  edit.show();
+  edit.activateWindow();
+  edit.setFocus();
+  if (!runUntil([&] { return edit.isActiveWindow() && edit.hasFocus(); }, 10s)) {
+    return state.SkipWithError("the line edit got no keyboard focus");
+  }
+
+  tolvane::test::RunningApplication application(keyReleaseBinFolder() / "tolvane-voice", xvfb.display());
+  if (!application.started()) return state.SkipWithError("cannot start tolvane-voice");
+  if (!runUntil([&] { return application.logged("warm-up window dismissed"); }, 300s)) {
+    return state.SkipWithError("the model did not warm up");
+  }
+
+  const std::string idle = std::string(statePrefix) + "Idle";
+  double best = 1e300;
+  for (auto _ : state) {
+    const std::size_t idleBefore = application.count(idle);
+    const std::size_t listeningBefore = application.count(std::string(statePrefix) + "Tolvane Listening…");
+    edit.clear();
+    if (xvfb.run({"xdotool", "keydown", "Control_R"}) != 0 ||
+        !runUntil([&] { return application.count(std::string(statePrefix) + "Tolvane Listening…") > listeningBefore; },
+                  20s)) {
+      return state.SkipWithError("the trigger did not start listening");
+    }
+    pulse.feedMicrophone(frames);
+    runUntil([] { return false; }, std::chrono::milliseconds(static_cast<long>(dictationSeconds * 1000)));
+    const auto released = Clock::now();
+    if (xvfb.run({"xdotool", "keyup", "Control_R"}) != 0) return state.SkipWithError("cannot release the trigger");
+    // A dictation after another may be typed with a space before it.
+    if (!runUntil([&] { return edit.text().trimmed().toStdString() == typedText; }, 120s)) {
+      return state.SkipWithError(("typed \"" + edit.text().toStdString() + "\" instead of the phrase").c_str());
+    }
+    const double once = millisecondsSince(released);
+    best = std::min(best, once);
+    state.SetIterationTime(once / 1000.0);
+    if (!runUntil([&] { return application.count(idle) > idleBefore; }, 20s)) {
+      return state.SkipWithError("the dictation did not end");
+    }
+  }
+  state.counters["release_to_text_ms"] = best;
+  state.counters["threads"] = applicationThreads();
+  state.counters["recording_s"] = lastRecordingSeconds(fs::path(std::getenv("XDG_DATA_HOME")) / "Tolvane Voice" / "recordings");
+  state.SetLabel(type);
+  application.terminate();
+}
+
+}  // namespace
+
+BENCHMARK(KeyReleaseToText)
+    ->DenseRange(0, static_cast<int>(keyReleaseVariants.size()) - 1)
+    ->ArgName("variant")
+    ->Iterations(4)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
