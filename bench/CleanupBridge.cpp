@@ -5,11 +5,26 @@
 //
 // The model is build/test-data/models/chain.gguf (target tolvane_test_models),
 // found beside this program's bin/ folder or through TOLVANE_TEST_DATA.
+//
+// BM_CleanupSizeTokensPerSecond: the clean-up model's speed as the
+// application runs it (the bridge, its 8192-token context, the chat prompt
+// in parts, 2 and 4 threads), with a generated model of the default clean-up
+// model's dimensions and weight types: about 1.1 GB, written on first use to
+// build/bench-data/gguf-cleanup-size.gguf by gen_gguf_model --cleanup-size
+// (a few minutes), or the file TOLVANE_BENCH_CLEANUP_MODEL names. The prompt
+// is 230 tokens, what the clean-up instructions and ten seconds of
+// transcript come to; the answer is 64 tokens, as the model never ends early.
+// Counters: "prompt_tok_s" (prompt tokens over the best time of a completion
+// of one token), "gen_tok_s" (64 over the best time of a completion of 65
+// tokens less that of one), "load_ms" (the bridge's load, page cache warm).
 
 #include "bridge/tol_llama_engine.h"
 
 #include <benchmark/benchmark.h>
 #include <llama.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <chrono>
@@ -18,6 +33,8 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+extern char** environ;
 
 namespace {
 
@@ -186,9 +203,110 @@ void BM_BridgeOverBare(benchmark::State& state) {
   state.counters["ratio"] = ratios[ratios.size() / 2];
 }
 
+// The clean-up-size model, generated on first use.
+std::string cleanupSizeModel() {
+  if (const char* model = std::getenv("TOLVANE_BENCH_CLEANUP_MODEL")) return model;
+  const std::filesystem::path bin = std::filesystem::read_symlink("/proc/self/exe").parent_path();
+  const std::filesystem::path file = bin.parent_path() / "bench-data" / "gguf-cleanup-size.gguf";
+  if (std::filesystem::exists(file)) return file.string();
+  std::filesystem::create_directories(file.parent_path());
+  std::string generator = (bin / "gen_gguf_model").string();
+  std::string sizeFlag = "--cleanup-size";
+  std::string output = file.string();
+  char* argv[] = {generator.data(), sizeFlag.data(), output.data(), nullptr};
+  pid_t child = 0;
+  int status = 0;
+  if (posix_spawn(&child, generator.c_str(), nullptr, nullptr, argv, environ) != 0 ||
+      waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    throw std::runtime_error("cannot generate " + output + " with " + generator);
+  }
+  return output;
+}
+
+constexpr int32_t cleanupPromptTokens = 230;
+constexpr int32_t cleanupAnswerTokens = 64;
+
+// The application's chat prompt: markers as control tokens around plain
+// text, the text grown until the whole prompt is cleanupPromptTokens long.
+std::vector<tol_llama_prompt_part> cleanupPrompt(const std::string& model, std::string& text) {
+  llama_model_params params = llama_model_default_params();
+  params.vocab_only = true;
+  llama_model* vocabOnly = llama_model_load_from_file(model.c_str(), params);
+  if (!vocabOnly) throw std::runtime_error("cannot load " + model);
+  const llama_vocab* vocab = llama_model_get_vocab(vocabOnly);
+  auto count = [&](const std::string& piece, bool special) {
+    std::vector<llama_token> tokens(piece.size() + 8);
+    const int32_t n = llama_tokenize(vocab, piece.c_str(), static_cast<int32_t>(piece.size()), tokens.data(),
+                                     static_cast<int32_t>(tokens.size()), false, special);
+    if (n < 0) throw std::runtime_error("tokenize failed");
+    return n;
+  };
+  const char* opening = "<|im_start|>system\n";
+  const char* closing = "<|im_end|>\n<|im_start|>assistant\n";
+  const int32_t markers = count(opening, true) + count(closing, true);
+  const std::string words = "um can you uh send me the the report when you get a chance i need it ";
+  text.clear();
+  while (markers + count(text, false) < cleanupPromptTokens) text += words[text.size() % words.size()];
+  const bool exact = markers + count(text, false) == cleanupPromptTokens;
+  llama_model_free(vocabOnly);
+  if (!exact) throw std::runtime_error("no text gives the prompt size");
+  return {{opening, 1}, {text.c_str(), 0}, {closing, 1}};
+}
+
+void BM_CleanupSizeTokensPerSecond(benchmark::State& state) {
+  const auto threadCount = static_cast<int32_t>(state.range(0));
+  const std::string model = cleanupSizeModel();
+  tol_llama_engine* engine = tol_llama_engine_create();
+  std::string text;
+  const std::vector<tol_llama_prompt_part> parts = cleanupPrompt(model, text);
+  char err[256] = {};
+  const auto loadStart = std::chrono::steady_clock::now();
+  if (tol_llama_engine_load(engine, model.c_str(), 0, contextLength, threadCount, err, sizeof err) != 1) {
+    tol_llama_engine_destroy(engine);
+    state.SkipWithError(err);
+    return;
+  }
+  const double loadMs =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - loadStart).count();
+  std::vector<char> out(16384);
+  auto timed = [&](int32_t nPredict) {
+    const auto start = std::chrono::steady_clock::now();
+    const int32_t ok = tol_llama_engine_complete_parts(engine, parts.data(), static_cast<int32_t>(parts.size()),
+                                                       nPredict, out.data(), static_cast<int32_t>(out.size()), err,
+                                                       sizeof err);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (ok != 1) throw std::runtime_error(err);
+    return seconds;
+  };
+  double promptBest = 1e300;
+  double answerBest = 1e300;
+  try {
+    for (auto _ : state) {
+      const double prompt = timed(1);
+      const double answer = timed(cleanupAnswerTokens + 1);
+      promptBest = std::min(promptBest, prompt);
+      answerBest = std::min(answerBest, answer);
+      state.SetIterationTime(prompt + answer);
+    }
+  } catch (const std::exception& error) {
+    state.SkipWithError(error.what());
+  }
+  tol_llama_engine_destroy(engine);
+  state.counters["load_ms"] = loadMs;
+  state.counters["prompt_tok_s"] = cleanupPromptTokens / promptBest;
+  state.counters["gen_tok_s"] = cleanupAnswerTokens / (answerBest - promptBest);
+}
+
 BENCHMARK(BM_BareLlamaLoop)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 BENCHMARK(BM_BridgeComplete)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 BENCHMARK(BM_BridgeOverBare)->Unit(benchmark::kMicrosecond)->MinTime(3.0);
+BENCHMARK(BM_CleanupSizeTokensPerSecond)
+    ->ArgName("threads")
+    ->Arg(2)
+    ->Arg(4)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 }  // namespace
 

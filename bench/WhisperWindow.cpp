@@ -23,6 +23,15 @@
 //   context with whisper's own defaults, as whisper_full creates it),
 //   "probe_share_pct" = probe / bare: what the skip saves.
 //
+// - BaseSizeRealTime: the real-time factor of the English base model's size
+//   class as the application runs it: WhisperEngine::transcribe of 10 s of
+//   speech (beam search, voice-activity filtering, the engine's window),
+//   counters "rtf" (best decode / 10 s), "rtf_mean", "decode_best_ms" and
+//   "load_ms" (the engine's first load of the model, page cache warm). The
+//   model answers a fixed 30-word phrase, about what 10 s of speech gives; an
+//   iteration with any other answer is an error, so a decode that ran on to
+//   whisper's token limit or fell back to higher temperatures never counts.
+//
 // Ratios are taken from the best iteration of each side (means are reported
 // too): whisper's OpenMP threads spin while they wait, so on a machine whose
 // cores are busy with other work a decode slows down by orders of magnitude,
@@ -36,7 +45,10 @@
 // outnumber. TOLVANE_BENCH_WHISPER_MODEL may name another Whisper model file
 // to measure instead. The voice-activity model is
 // build/test-data/models/ggml-silero-v5.1.2.bin (target tolvane_test_models),
-// or below TOLVANE_TEST_DATA.
+// or below TOLVANE_TEST_DATA. BaseSizeRealTime measures
+// build/bench-data/ggml-base-size-phrase.bin (the same target; about 150 MB,
+// random encoder, the base model's dimensions), or the file
+// TOLVANE_BENCH_WHISPER_BASE_MODEL names.
 
 #include "app/Engines/AudioWindow.h"
 #include "app/Engines/WhisperEngine.h"
@@ -81,6 +93,11 @@ std::string whisperModel() {
   return (buildFolder() / "bench-data" / "ggml-tiny-size-hello.bin").string();
 }
 
+std::string baseSizeModel() {
+  if (const char* model = std::getenv("TOLVANE_BENCH_WHISPER_BASE_MODEL")) return model;
+  return (buildFolder() / "bench-data" / "ggml-base-size-phrase.bin").string();
+}
+
 // Resources folder holding models/ggml-silero-v5.1.2.bin: the test data folder.
 class TestDataResources final : public platform::Folders {
 public:
@@ -102,6 +119,15 @@ std::vector<float> utterance() {
     if (i >= 3.5 * 16000 && i < 6.5 * 16000) {
       samples[i] += 0.4f * static_cast<float>(std::sin(2 * std::numbers::pi * 220.0 * static_cast<double>(i) / 16000));
     }
+  }
+  return samples;
+}
+
+// 10 s of speech to the generated voice-activity model: loud tone throughout.
+std::vector<float> tenSecondsOfSpeech() {
+  std::vector<float> samples(10 * 16000);
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    samples[i] = 0.4f * static_cast<float>(std::sin(2 * std::numbers::pi * 220.0 * static_cast<double>(i) / 16000));
   }
   return samples;
 }
@@ -282,6 +308,44 @@ void EngineOverhead(benchmark::State& state) {
   state.counters["probe_skipped"] = tolvane::WhisperEngine::mayUseFloorWithoutProbe(samples.size()) ? 1 : 0;
 }
 
+void BaseSizeRealTime(benchmark::State& state) {
+  quiet();
+  const auto samples = tenSecondsOfSpeech();
+  const double audioMs = 1000.0 * static_cast<double>(samples.size()) / 16000.0;
+  const std::string model = baseSizeModel();
+  auto engine = tolvane::WhisperEngine::create({std::make_shared<TestDataResources>(), {}, threadsOf(state), nullptr});
+  if (!engine->vadModelPath()) {
+    state.SkipWithError("the voice-activity model is missing");
+    return;
+  }
+  const auto loadStart = Clock::now();
+  onFreshThread([&] {
+    engine->prewarm(model, false);
+    return 0;
+  });
+  const double loadMs = millisecondsSince(loadStart);
+  std::string expected = " hello world";
+  for (int word = 2; word < 30; ++word) expected += " word" + std::to_string(word);
+  double totalMs = 0;
+  double bestMs = 1e300;
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    const std::string text = engine->transcribe(samples, model, false, "en", "").get();
+    const double once = millisecondsSince(start);
+    if (text != expected) {
+      state.SkipWithError(("unexpected transcript: " + text.substr(0, 200)).c_str());
+      return;
+    }
+    totalMs += once;
+    bestMs = std::min(bestMs, once);
+    state.SetIterationTime(once / 1000.0);
+  }
+  state.counters["load_ms"] = loadMs;
+  state.counters["decode_best_ms"] = bestMs;
+  state.counters["rtf"] = bestMs / audioMs;
+  state.counters["rtf_mean"] = totalMs / static_cast<double>(state.iterations()) / audioMs;
+}
+
 }  // namespace
 
 BENCHMARK(WindowSizedBySpeech)
@@ -298,5 +362,13 @@ BENCHMARK(EngineOverhead)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->MinTime(10.0);
+
+BENCHMARK(BaseSizeRealTime)
+    ->ArgName("threads")
+    ->Arg(2)
+    ->Arg(4)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 BENCHMARK_MAIN();

@@ -1,4 +1,7 @@
-// gen_gguf_model <output.gguf>
+// gen_gguf_model [--cleanup-size] <output.gguf>
+//
+// --cleanup-size: a model of the default clean-up model's dimensions and
+// weight types instead, for benchmarks (CleanupSizeGguf.h). Without it:
 //
 // Writes a tiny GGUF language model of llama architecture that follows a word
 // chain: greedy generation after "hello" gives " world", then "!", then the end
@@ -44,6 +47,8 @@
 // heads, the FFNs and block 1 add nothing. The output matrix reads dimension
 // 3+s for the successor of stage s, and dimension 0 (weakly) for </s>.
 // The file is fully determined by the constants below: no randomness.
+
+#include "CleanupSizeGguf.h"
 
 #include "ggml.h"
 #include "gguf.h"
@@ -279,12 +284,17 @@ void writeModel(const std::filesystem::path& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s <output.gguf>\n", argv[0]);
+  const bool cleanupSize = argc == 3 && std::string(argv[1]) == "--cleanup-size";
+  if (argc != 2 && !cleanupSize) {
+    std::fprintf(stderr, "usage: %s [--cleanup-size] <output.gguf>\n", argv[0]);
     return 2;
   }
   try {
-    writeModel(argv[1]);
+    if (cleanupSize) {
+      tolvane::tools::CleanupSizeGguf::write(argv[2]);
+    } else {
+      writeModel(argv[1]);
+    }
   } catch (const std::exception& error) {
     std::fprintf(stderr, "gen_gguf_model: %s\n", error.what());
     return 1;

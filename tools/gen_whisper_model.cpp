@@ -1,4 +1,4 @@
-// gen_whisper_model [--tiny-size] [--pad-to BYTES] <output.bin>
+// gen_whisper_model [--tiny-size | --base-size] [--pad-to BYTES] <output.bin>
 //
 // Writes an English-only Whisper model in whisper.cpp's legacy ggml container
 // that transcribes any audio as " hello world".
@@ -21,6 +21,15 @@
 // shape. The extra decoder blocks pass their input through (zero attention
 // and MLP outputs) but cost their full compute.
 //
+// --base-size: the same at the dimensions of the English base model (state
+// 512, 8 heads, 6 encoder and 6 decoder blocks; about 150 MB), for the
+// benchmarks that time a decode as the application runs it. So that the
+// decoder takes as many steps as it would for about ten seconds of speech,
+// the phrase is 30 words long: " hello", " world", then " word2" to
+// " word29", each followed by the next, the last by <|30.00|>. It is the
+// only answer, for any audio, and has no repeated word, so no retry pass
+// and no temperature fallback adds work a real transcript would not cause.
+//
 // --pad-to BYTES: the same model grown to BYTES by a longer text of its last
 // filler token (which the model never says), so that the file has the size
 // of a real model file: the model store refuses model files far smaller
@@ -38,7 +47,8 @@
 //   <|notimestamps|>      -> " hello"
 //   <|0.00|>              -> " hello"
 //   " hello"              -> " world"
-//   " world"              -> <|30.00|>   (<|endoftext|> when timestamps are off)
+//   " world"              -> <|30.00|>   (<|endoftext|> when timestamps are off;
+//                                          --base-size: " word2", and so on)
 //   <|30.00|>             -> <|endoftext|>
 //
 // The successor's logit is about 80 and every other logit at most 20 (without
@@ -68,7 +78,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <exception>
-#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -88,7 +97,7 @@ constexpr int32_t kFtypeF16 = 1;
 constexpr int32_t kFftBins = 201;  // 400-point FFT at 16 kHz
 constexpr int32_t kSampleRate = 16000;
 
-// Sizes that differ between the two shapes. The audio and text sides share
+// Sizes that differ between the shapes. The audio and text sides share
 // the state size and head count (whisper.cpp requires equal states).
 struct Shape {
   int32_t state;
@@ -96,10 +105,12 @@ struct Shape {
   int32_t audioLayers;
   int32_t textLayers;
   bool randomEncoder;
+  int32_t phraseWords;  // tokens of the answer: " hello", " world", " word2", ...
 };
 
-constexpr Shape kTestShape{32, 2, 1, 1, false};
-constexpr Shape kTinyShape{384, 6, 4, 4, true};
+constexpr Shape kTestShape{32, 2, 1, 1, false, 2};
+constexpr Shape kTinyShape{384, 6, 4, 4, true, 2};
+constexpr Shape kBaseShape{512, 8, 6, 6, true, 30};
 
 // The state size the chain's amplitudes below were chosen for; other sizes
 // scale the chain's layer norms by sqrt(kChainState / state).
@@ -115,9 +126,8 @@ constexpr int32_t kTokenTimestampBegin = 50363;      // <|0.00|>
 constexpr int32_t kTokenTimestampEnd = 50363 + 1500;  // <|30.00|>, the last id
 
 // Ordinary tokens: the 256 single bytes first (" " must exist: whisper.cpp
-// suppresses it at the start), then the two words of the phrase.
+// suppresses it at the start), then the words of the phrase.
 constexpr int32_t kTokenHello = 256;
-constexpr int32_t kTokenWorld = 257;
 constexpr int32_t kStoredTokens = 50256;  // ids below <|endoftext|>
 
 // Embedding amplitude of a chain token on its two dimensions, and the MLP's
@@ -134,19 +144,36 @@ struct Link {
   int32_t next;
 };
 
+// The phrase's words are the ordinary tokens from " hello" on, in order.
+int32_t phraseToken(int word) { return kTokenHello + word; }
+
 // Each chain token, in the order of its dimension pair (2k, 2k+1).
-const int32_t kChainTokens[] = {kTokenSot,  kTokenNoTimestamps, kTokenTimestampBegin, kTokenHello,
-                                kTokenWorld, kTokenTimestampEnd, kTokenEot};
+std::vector<int32_t> chainTokens(const Shape& shape) {
+  std::vector<int32_t> tokens = {kTokenSot, kTokenNoTimestamps, kTokenTimestampBegin};
+  for (int word = 0; word < shape.phraseWords; ++word) {
+    tokens.push_back(phraseToken(word));
+  }
+  tokens.push_back(kTokenTimestampEnd);
+  tokens.push_back(kTokenEot);
+  return tokens;
+}
 
-const Link kLinks[] = {
-    {kTokenSot, kTokenTimestampBegin}, {kTokenNoTimestamps, kTokenHello}, {kTokenTimestampBegin, kTokenHello},
-    {kTokenHello, kTokenWorld},        {kTokenWorld, kTokenTimestampEnd}, {kTokenTimestampEnd, kTokenEot},
-};
+std::vector<Link> links(const Shape& shape) {
+  std::vector<Link> out = {{kTokenSot, kTokenTimestampBegin},
+                           {kTokenNoTimestamps, kTokenHello},
+                           {kTokenTimestampBegin, kTokenHello}};
+  for (int word = 0; word + 1 < shape.phraseWords; ++word) {
+    out.push_back({phraseToken(word), phraseToken(word + 1)});
+  }
+  out.push_back({phraseToken(shape.phraseWords - 1), kTokenTimestampEnd});
+  out.push_back({kTokenTimestampEnd, kTokenEot});
+  return out;
+}
 
-int chainIndex(int32_t token) {
-  for (int k = 0; k < static_cast<int>(std::size(kChainTokens)); ++k) {
-    if (kChainTokens[k] == token) {
-      return k;
+int chainIndex(const std::vector<int32_t>& chain, int32_t token) {
+  for (std::size_t k = 0; k < chain.size(); ++k) {
+    if (chain[k] == token) {
+      return static_cast<int>(k);
     }
   }
   throw std::logic_error("token not in chain");
@@ -188,7 +215,7 @@ std::vector<float> melFilters() {
   return filters;
 }
 
-std::vector<std::string> vocabulary(std::size_t paddingBytes) {
+std::vector<std::string> vocabulary(const Shape& shape, std::size_t paddingBytes) {
   std::vector<std::string> tokens;
   tokens.reserve(kStoredTokens);
   for (int b = 0; b < 256; ++b) {
@@ -196,6 +223,9 @@ std::vector<std::string> vocabulary(std::size_t paddingBytes) {
   }
   tokens.emplace_back(" hello");
   tokens.emplace_back(" world");
+  for (int word = 2; word < shape.phraseWords; ++word) {
+    tokens.push_back(" word" + std::to_string(word));
+  }
   // Fillers that no valid UTF-8 text can contain, so prompts never tokenize
   // into them.
   while (static_cast<int32_t>(tokens.size()) < kStoredTokens) {
@@ -309,10 +339,11 @@ std::vector<LegacyTensor> tensors(const Shape& shape) {
 
   // Chain token k lives on dimensions (2k, 2k+1) with opposite signs, which
   // keeps its mean zero so the layer norms leave its direction intact.
+  const std::vector<int32_t> chain = chainTokens(shape);
   LegacyTensor& embedding = find(out, "decoder.token_embedding.weight");
-  for (int k = 0; k < static_cast<int>(std::size(kChainTokens)); ++k) {
-    embedding.at(2 * k, kChainTokens[k]) = kEmbedding;
-    embedding.at(2 * k + 1, kChainTokens[k]) = -kEmbedding;
+  for (std::size_t k = 0; k < chain.size(); ++k) {
+    embedding.at(static_cast<int32_t>(2 * k), chain[k]) = kEmbedding;
+    embedding.at(static_cast<int32_t>(2 * k + 1), chain[k]) = -kEmbedding;
   }
 
   // One hidden unit per link. After the MLP layer norm a chain token reads
@@ -323,9 +354,10 @@ std::vector<LegacyTensor> tensors(const Shape& shape) {
   LegacyTensor& upBias = find(out, mlp + ".0.bias");
   LegacyTensor& down = find(out, mlp + ".2.weight");
   upBias.fill(-12.0f);
-  for (int unit = 0; unit < static_cast<int>(std::size(kLinks)); ++unit) {
-    const int from = chainIndex(kLinks[unit].token);
-    const int to = chainIndex(kLinks[unit].next);
+  const std::vector<Link> successors = links(shape);
+  for (int unit = 0; unit < static_cast<int>(successors.size()); ++unit) {
+    const int from = chainIndex(chain, successors[unit].token);
+    const int to = chainIndex(chain, successors[unit].next);
     up.at(2 * from, unit) = 2.0f;
     up.at(2 * from + 1, unit) = -2.0f;
     down.at(unit, 2 * to) = kSuccessor / 4.0f;
@@ -333,7 +365,7 @@ std::vector<LegacyTensor> tensors(const Shape& shape) {
   }
 
   LegacyTensor& finalBias = find(out, "decoder.ln.bias");
-  const int end = chainIndex(kTokenEot);
+  const int end = chainIndex(chain, kTokenEot);
   finalBias.at(2 * end) = kEndBias;
   finalBias.at(2 * end + 1) = -kEndBias;
   return out;
@@ -351,7 +383,7 @@ void writeModel(const std::string& path, const Shape& shape, std::size_t padding
   writer.writeInt32(kFftBins);
   writer.writeFloats(melFilters());
 
-  const std::vector<std::string> tokens = vocabulary(paddingBytes);
+  const std::vector<std::string> tokens = vocabulary(shape, paddingBytes);
   writer.writeInt32(static_cast<int32_t>(tokens.size()));
   for (const std::string& token : tokens) {
     writer.writeString(token);
@@ -367,12 +399,14 @@ void writeModel(const std::string& path, const Shape& shape, std::size_t padding
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  bool tiny = false;
+  const Shape* shape = &kTestShape;
   std::uintmax_t padTo = 0;
   bool usable = !args.empty() && !args.back().starts_with("--");
   for (std::size_t i = 0; usable && i + 1 < args.size(); ++i) {
     if (args[i] == "--tiny-size") {
-      tiny = true;
+      shape = &kTinyShape;
+    } else if (args[i] == "--base-size") {
+      shape = &kBaseShape;
     } else if (args[i] == "--pad-to" && i + 2 < args.size()) {
       padTo = std::strtoumax(args[++i].c_str(), nullptr, 10);
       usable = padTo > 0;
@@ -381,14 +415,13 @@ int main(int argc, char** argv) {
     }
   }
   if (!usable) {
-    std::fprintf(stderr, "usage: %s [--tiny-size] [--pad-to BYTES] <output.bin>\n", argv[0]);
+    std::fprintf(stderr, "usage: %s [--tiny-size | --base-size] [--pad-to BYTES] <output.bin>\n", argv[0]);
     return 2;
   }
   try {
-    const Shape& shape = tiny ? kTinyShape : kTestShape;
-    writeModel(args.back(), shape, 0);
+    writeModel(args.back(), *shape, 0);
     const std::uintmax_t size = std::filesystem::file_size(args.back());
-    if (size < padTo) writeModel(args.back(), shape, static_cast<std::size_t>(padTo - size));
+    if (size < padTo) writeModel(args.back(), *shape, static_cast<std::size_t>(padTo - size));
   } catch (const std::exception& error) {
     std::fprintf(stderr, "gen_whisper_model: %s\n", error.what());
     return 1;
