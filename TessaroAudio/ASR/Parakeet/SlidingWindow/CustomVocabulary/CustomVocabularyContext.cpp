@@ -61,6 +61,14 @@ std::optional<std::vector<std::string>> sanitizedAliases(const std::vector<std::
   return kept;
 }
 
+// A byte-order mark only says the text is UTF-8; editors write one at the
+// start of either format.
+std::string_view withoutByteOrderMark(std::string_view bytes) {
+  constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
+  if (bytes.starts_with(byteOrderMark)) bytes.remove_prefix(byteOrderMark.size());
+  return bytes;
+}
+
 // The lines of a plain list, split at every newline character.
 std::vector<std::string_view> lines(std::string_view text) {
   std::vector<std::string_view> result;
@@ -156,11 +164,9 @@ CustomVocabularyContext CustomVocabularyContext::fromJson(std::string_view json)
 
 CustomVocabularyContext CustomVocabularyContext::fromSimpleFormat(std::string_view bytes) {
   if (!UnicodeText::isValidUtf8(bytes)) throw CustomVocabularyError("Invalid custom vocabulary: the list is not UTF-8 text");
-  // A byte-order mark only says the text is UTF-8: kept, it would be an
-  // invisible first character of the first term, and of every transcript
-  // that term corrects.
-  constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
-  if (bytes.starts_with(byteOrderMark)) bytes.remove_prefix(byteOrderMark.size());
+  // Kept, a byte-order mark would be an invisible first character of the
+  // first term, and of every transcript that term corrects.
+  bytes = withoutByteOrderMark(bytes);
   // In a list a tab between words separates them as a space does. The
   // sanitizer, once it meets a control character, drops every blank but the
   // space, which would make "New<tab>York" one word.
@@ -201,7 +207,7 @@ CustomVocabularyContext CustomVocabularyContext::loadFromSimpleFormat(const fs::
 }
 
 bool CustomVocabularyContext::looksLikeJson(std::string_view bytes) {
-  for (char c : bytes) {
+  for (char c : withoutByteOrderMark(bytes)) {
     if (c == ' ' || c == '\t' || c == '\n' || c == '\r') continue;
     return c == '{';
   }

@@ -60,8 +60,8 @@ public:
   static CustomVocabularyContext fromSimpleFormat(std::string_view text);
 
   // Either format: JSON when the first byte other than space, tab, line feed
-  // and carriage return is "{", the plain list otherwise (so also for an
-  // empty file or one beginning with a byte-order mark).
+  // and carriage return, after a byte-order mark at the start, is "{", the
+  // plain list otherwise (so also for an empty file).
   static CustomVocabularyContext loadVocabularyFile(const std::filesystem::path& file);
   static bool looksLikeJson(std::string_view bytes);
 

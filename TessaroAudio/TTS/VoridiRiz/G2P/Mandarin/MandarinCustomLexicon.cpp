@@ -97,7 +97,13 @@ MandarinCustomLexicon MandarinCustomLexicon::fromTokenTexts(
 MandarinCustomLexicon MandarinCustomLexicon::load(const std::filesystem::path& file) {
   const std::string bytes = readFileContents(file);
   if (!MandarinText::isValidUtf8(bytes)) throw failure("file is not valid UTF-8 at " + file.string());
-  return parse(bytes);
+  // Editors may start a UTF-8 file with a byte-order mark. Kept, it would
+  // be part of the first word, which then never matches, or make a first
+  // comment line an entry that fails.
+  std::string_view text = bytes;
+  constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
+  if (text.starts_with(byteOrderMark)) text.remove_prefix(byteOrderMark.size());
+  return parse(text);
 }
 
 MandarinCustomLexicon MandarinCustomLexicon::parse(std::string_view text) {

@@ -40,7 +40,8 @@ class MandarinCustomLexicon {
   // Validates and parses every token text, words in code-point order; throws VoridiRizError.
   static MandarinCustomLexicon fromTokenTexts(const std::map<std::string, std::vector<std::string>>& entries);
 
-  // Throws VoridiRizError for content, std::system_error when the file cannot be read.
+  // A byte-order mark at the file's start is dropped. Throws VoridiRizError
+  // for content, std::system_error when the file cannot be read.
   static MandarinCustomLexicon load(const std::filesystem::path& file);
   static MandarinCustomLexicon parse(std::string_view text);
 

@@ -174,8 +174,9 @@ TEST_F(CustomVocabularyContextTests, FormatIsChosenByTheFirstNonBlankByte) {
       {"", {}},
       {" \t\r\n ", {}},
       {" \n\r\t{\"terms\": [{\"text\": \"Json\"}]}", {"Json"}},
-      // A plain list drops the mark and splits this line at its colon.
-      {"\xEF\xBB\xBF{\"terms\": []}", {"{\"terms\""}},
+      // A byte-order mark at the start says nothing about the format.
+      {"\xEF\xBB\xBF{\"terms\": [{\"text\": \"Marked\"}]}", {"Marked"}},
+      {"\xEF\xBB\xBF\r\n {\"terms\": []}", {}},
       {"Plain\n{\"terms\": []}", {"Plain", "{\"terms\""}},
   };
   for (const auto& c : cases) {

@@ -131,5 +131,13 @@ TEST(MandarinCustomLexiconTest, LoadChecksTheFile) {
   EXPECT_EQ(Lexicon::load(folder / "good.txt").entries().size(), 1u);
 }
 
+TEST(MandarinCustomLexiconTest, LoadDropsAByteOrderMark) {
+  const tolvane::test::TemporaryFolder folder;
+  for (const char* text : {"行 hang2\n", "# readings\n行 hang2\n"}) {
+    std::ofstream(folder / "marked.txt", std::ios::binary) << "\xEF\xBB\xBF" << text;
+    EXPECT_EQ(Lexicon::load(folder / "marked.txt"), Lexicon::parse(text)) << text;
+  }
+}
+
 }  // namespace
 }  // namespace tessaro
