@@ -1,6 +1,7 @@
 #include "app/Refinement/CleanupEngine.h"
 
 #include "app/Refinement/CleanupError.h"
+#include "platform/core/Processors.h"
 #include "tests/app/Refinement/ScriptedLlamaBridge.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -95,7 +96,8 @@ TEST_F(CleanupEngineTest, BuildsChatPromptWithTranscriptAsPlainText) {
   EXPECT_EQ(bridge->loads[0].modelPath, modelPath.string());
   EXPECT_FALSE(bridge->loads[0].useGPU);
   EXPECT_EQ(bridge->loads[0].nCtx, 8192);
-  EXPECT_GE(bridge->loads[0].nThreads, 4);
+  // As many threads as the processors the test may run on, whatever the machine has.
+  EXPECT_EQ(bridge->loads[0].nThreads, platform::allowedProcessors());
   EXPECT_EQ(bridge->loads[0].errLen, 256);
 }
 
