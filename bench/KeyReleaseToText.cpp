@@ -48,6 +48,7 @@ using namespace std::chrono_literals;
 using tolvane::bench::Clock;
 using tolvane::bench::millisecondsSince;
 using tolvane::test::runUntil;
+using tolvane::test::TypingTarget;
 
 constexpr std::array<const char*, 2> keyReleaseVariants = {"q8_0", "q4_0"};
 constexpr double dictationSeconds = 5.0;
@@ -104,19 +105,9 @@ void KeyReleaseToText(benchmark::State& state) {
   if (seconds < dictationSeconds) return state.SkipWithError("espeak-ng said less than the dictation's length");
   frames.resize(wanted);
 
-  setenv("DISPLAY", xvfb.display().c_str(), 1);
-  setenv("QT_QPA_PLATFORM", "xcb", 1);
-  unsetenv("QT_IM_MODULE");
-  int argc = 1;
-  char name[] = "bench_KeyReleaseToText";
-  char* argv[] = {name, nullptr};
-  QApplication qt(argc, argv);
-  QLineEdit edit;
-  edit.resize(600, 40);
-  edit.show();
-  edit.activateWindow();
-  edit.setFocus();
-  if (!runUntil([&] { return edit.isActiveWindow() && edit.hasFocus(); }, 10s)) {
+  TypingTarget target(xvfb.display(), "bench_KeyReleaseToText");
+  QLineEdit& edit = target.edit();
+  if (!runUntil([&] { return target.focused(); }, 10s)) {
     return state.SkipWithError("the line edit got no keyboard focus");
   }
 

@@ -4,10 +4,12 @@
 // which is read line by line while Qt's loop of the caller runs.
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QTimer>
 
 #include <signal.h>
 #include <spawn.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -153,6 +155,34 @@ private:
   std::thread reader_;
   mutable std::mutex mutex_;
   std::vector<std::string> lines_;
+};
+
+// What the application under test types into: a Qt program of the caller's
+// own on the private desktop `display`, whose one line edit is shown and
+// given the keyboard focus. Wait for focused() before the application types.
+class TypingTarget {
+ public:
+  TypingTarget(const std::string& display, std::string programName) : name_(std::move(programName)) {
+    setenv("DISPLAY", display.c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    unsetenv("QT_IM_MODULE");
+    qt_.emplace(argc_, argv_);
+    edit_.emplace();
+    edit_->resize(600, 40);
+    edit_->show();
+    edit_->activateWindow();
+    edit_->setFocus();
+  }
+
+  bool focused() const { return edit_->isActiveWindow() && edit_->hasFocus(); }
+  QLineEdit& edit() { return *edit_; }
+
+ private:
+  std::string name_;
+  int argc_ = 1;
+  char* argv_[2] = {name_.data(), nullptr};
+  std::optional<QApplication> qt_;  // outlives the line edit: declared first
+  std::optional<QLineEdit> edit_;
 };
 
 }  // namespace tolvane::test

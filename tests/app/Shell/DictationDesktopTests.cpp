@@ -117,19 +117,9 @@ TEST_F(DictationDesktopTest, ANewUsersFirstDictationRunsOnParakeet) {
 
 void DictationDesktopTest::dictate(const std::string& typed, bool livePanel) {
   const fs::path dataHome = std::getenv("XDG_DATA_HOME");
-  setenv("DISPLAY", xvfb.display().c_str(), 1);
-  setenv("QT_QPA_PLATFORM", "xcb", 1);
-  unsetenv("QT_IM_MODULE");
-  int argc = 1;
-  char name[] = "DictationDesktopTests";
-  char* argv[] = {name, nullptr};
-  QApplication qt(argc, argv);
-  QLineEdit edit;
-  edit.resize(600, 40);
-  edit.show();
-  edit.activateWindow();
-  edit.setFocus();
-  ASSERT_TRUE(runUntil([&] { return edit.isActiveWindow() && edit.hasFocus(); }, timeLimit(10s))) << "no keyboard focus";
+  TypingTarget target(xvfb.display(), "DictationDesktopTests");
+  QLineEdit& edit = target.edit();
+  ASSERT_TRUE(runUntil([&] { return target.focused(); }, timeLimit(10s))) << "no keyboard focus";
 
   RunningApplication application(program(), xvfb.display(), printApplicationLogOnFailure);
   ASSERT_TRUE(application.started()) << "cannot start " << program();
