@@ -15,7 +15,6 @@ namespace {
 
 namespace en = textnorm::itn::en;
 
-using Tagger = std::optional<std::string> (*)(std::string_view);
 
 constexpr std::size_t kDefaultMaxSpan = 16;
 
@@ -42,13 +41,6 @@ bool isSecond(std::string_view text) {
     if (c != "second"[i]) return false;
   }
   return true;
-}
-
-std::optional<std::string> firstAnswer(std::span<const Tagger> chain, std::string_view text) {
-  for (Tagger tagger : chain) {
-    if (std::optional<std::string> answer = tagger(text)) return answer;
-  }
-  return std::nullopt;
 }
 
 // A span chain row: its tagger, its score, and whether it is asked for a
@@ -111,7 +103,7 @@ std::string normalize(std::string_view text) { return normalize_inner(text, fals
 std::string normalize_with_options(std::string_view text, const NormalizeOptions& options) {
   if (!options.digit_by_digit) return normalize_inner(text, options.keep_second);
   const std::string_view s = unicode::trim(text);
-  if (std::optional<std::string> answer = firstAnswer(kDigitGroupChain, s)) return std::move(*answer);
+  if (std::optional<std::string> answer = first_answer(kDigitGroupChain, s)) return std::move(*answer);
   return normalize_inner(s, options.keep_second);
 }
 

@@ -8,6 +8,7 @@
 #include "textnorm/src/itn/ja/Passes.h"
 #include "textnorm/src/itn/zh/Passes.h"
 #include "textnorm/src/lib/EnglishItn.h"
+#include "textnorm/src/lib/TaggerChain.h"
 #include "textnorm/src/text/TextEdits.h"
 #include "textnorm/src/unicode/CaseMapping.h"
 #include "textnorm/src/unicode/WhiteSpace.h"
@@ -23,7 +24,6 @@ namespace de = textnorm::itn::de;
 namespace es = textnorm::itn::es;
 namespace fr = textnorm::itn::fr;
 
-using Tagger = std::optional<std::string> (*)(std::string_view);
 using Chain = std::optional<std::string> (*)(std::string_view);
 
 constexpr Tagger kGermanChain[] = {
@@ -51,13 +51,6 @@ constexpr Tagger kFrenchChain[] = {
 
 constexpr std::string_view kTrailingMarks[] = {"!", "?", ".", ",", ";", ":", "\u2026"};
 
-std::optional<std::string> firstAnswer(std::span<const Tagger> chain, std::string_view text) {
-  for (Tagger tagger : chain) {
-    if (std::optional<std::string> answer = tagger(text)) return answer;
-  }
-  return std::nullopt;
-}
-
 std::optional<std::string> withChain(Chain chain, std::string_view text) {
   if (std::optional<std::string> answer = chain(text)) return answer;
   if (const auto stripped = strip_trailing_punctuation(text)) {
@@ -83,11 +76,11 @@ std::optional<std::string> frenchCountedWord(std::string_view text) {
 
 }  // namespace
 
-std::optional<std::string> try_de_taggers(std::string_view text) { return firstAnswer(kGermanChain, text); }
+std::optional<std::string> try_de_taggers(std::string_view text) { return first_answer(kGermanChain, text); }
 
-std::optional<std::string> try_es_taggers(std::string_view text) { return firstAnswer(kSpanishChain, text); }
+std::optional<std::string> try_es_taggers(std::string_view text) { return first_answer(kSpanishChain, text); }
 
-std::optional<std::string> try_fr_taggers(std::string_view text) { return firstAnswer(kFrenchChain, text); }
+std::optional<std::string> try_fr_taggers(std::string_view text) { return first_answer(kFrenchChain, text); }
 
 std::string normalize_lang_ja(std::string_view text) { return textnorm::itn::ja::run_passes(text); }
 

@@ -9,6 +9,13 @@
 
 namespace textnorm::lib {
 
+std::optional<std::string> first_answer(std::span<const Tagger> taggers, std::string_view text) {
+  for (Tagger tagger : taggers) {
+    if (std::optional<std::string> answer = tagger(text)) return answer;
+  }
+  return std::nullopt;
+}
+
 std::optional<std::pair<std::string, std::uint8_t>> parse_span(Chain chain, std::string_view span) {
   if (span.empty()) return std::nullopt;
   for (const ChainRow& row : chain) {

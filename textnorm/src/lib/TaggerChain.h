@@ -26,6 +26,9 @@ struct ChainRow {
 
 using Chain = std::span<const ChainRow>;
 
+// The first answer of `taggers`, asked in turn; nothing when none answers.
+std::optional<std::string> first_answer(std::span<const Tagger> taggers, std::string_view text);
+
 // The first answer of the whole chain for `span`, with its row's score;
 // nothing for an empty span or when no tagger answers.
 std::optional<std::pair<std::string, std::uint8_t>> parse_span(Chain chain, std::string_view span);

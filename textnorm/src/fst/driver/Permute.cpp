@@ -6,8 +6,6 @@ namespace textnorm::fst::driver {
 
 namespace {
 
-constexpr std::string_view kPreserveOrder = "preserve_order";
-
 // Every prefix extended by every serialisation of one field, prefixes in the
 // outer loop.
 std::vector<std::string> extend(const std::vector<std::string>& prefixes, const Field& field) {

@@ -7,8 +7,6 @@ namespace textnorm::fst::driver {
 
 namespace {
 
-constexpr std::string_view kPreserveOrder = "preserve_order";
-
 bool isAsciiLetter(char32_t c) { return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z'); }
 bool isNameCharacter(char32_t c) { return isAsciiLetter(c) || (c >= U'0' && c <= U'9') || c == U'_'; }
 

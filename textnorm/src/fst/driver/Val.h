@@ -5,6 +5,7 @@
 // facility, whose headers need it).
 
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -12,6 +13,9 @@ namespace textnorm::fst::driver {
 
 struct Field;
 using Fields = std::vector<Field>;
+
+// The name of the field whose value is the flag below.
+inline constexpr std::string_view kPreserveOrder = "preserve_order";
 
 // The value of the field `preserve_order`: the field list it stands in has
 // exactly one order, the given one.

@@ -11,7 +11,7 @@ namespace {
 
 using Status = facility::Composition::Status;
 
-constexpr float kInfinity = std::numeric_limits<float>::infinity();
+constexpr float kNotFinal = std::numeric_limits<float>::infinity();
 
 // Grammar state to its number in the composition, for the states of one
 // text position: open addressing with linear probing, kept at most half
@@ -146,7 +146,7 @@ std::optional<facility::Composition> composeLinear(const Grammar& grammar, std::
     const int32_t id = numbers.find(state, static_cast<int32_t>(scratch.grammarStates.size()), added);
     if (added) {
       scratch.grammarStates.push_back(state);
-      finals.push_back(kInfinity);
+      finals.push_back(kNotFinal);
       scratch.arcRanges.emplace_back(0, 0);
       queue.push_back(id);
     }
@@ -211,7 +211,7 @@ std::optional<facility::Composition> composeLinear(const Grammar& grammar, std::
   std::vector<int32_t>& stack = scratch.stack;
   stack.clear();
   for (size_t s = 0; s < stateCount; ++s) {
-    if (finals[s] != kInfinity) {
+    if (finals[s] != kNotFinal) {
       useful[s] = 1;
       stack.push_back(static_cast<int32_t>(s));
     }
