@@ -18,13 +18,11 @@
 // of one token), "gen_tok_s" (64 over the best time of a completion of 65
 // tokens less that of one), "load_ms" (the bridge's load, page cache warm).
 
+#include "bench/support/BenchData.h"
 #include "bridge/tol_llama_engine.h"
 
 #include <benchmark/benchmark.h>
 #include <llama.h>
-
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <chrono>
@@ -33,8 +31,6 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -206,21 +202,7 @@ void BM_BridgeOverBare(benchmark::State& state) {
 // The clean-up-size model, generated on first use.
 std::string cleanupSizeModel() {
   if (const char* model = std::getenv("TOLVANE_BENCH_CLEANUP_MODEL")) return model;
-  const std::filesystem::path bin = std::filesystem::read_symlink("/proc/self/exe").parent_path();
-  const std::filesystem::path file = bin.parent_path() / "bench-data" / "gguf-cleanup-size.gguf";
-  if (std::filesystem::exists(file)) return file.string();
-  std::filesystem::create_directories(file.parent_path());
-  std::string generator = (bin / "gen_gguf_model").string();
-  std::string sizeFlag = "--cleanup-size";
-  std::string output = file.string();
-  char* argv[] = {generator.data(), sizeFlag.data(), output.data(), nullptr};
-  pid_t child = 0;
-  int status = 0;
-  if (posix_spawn(&child, generator.c_str(), nullptr, nullptr, argv, environ) != 0 ||
-      waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    throw std::runtime_error("cannot generate " + output + " with " + generator);
-  }
-  return output;
+  return tolvane::bench::generatedBenchData("gguf-cleanup-size.gguf", "gen_gguf_model", {"--cleanup-size"}).string();
 }
 
 constexpr int32_t cleanupPromptTokens = 230;

@@ -21,19 +21,19 @@
 // Needs Xvfb, xdotool, espeak-ng and PulseAudio (scripts/setup installs
 // them); skips with the reason otherwise.
 
+#include "app/Engines/ParakeetModel.h"
 #include "tests/support/PrivatePulseServer.h"
 #include "tests/support/RunningApplication.h"
 #include "tests/support/SpokenFrames.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/XvfbServer.h"
 
+#include "bench/support/BenchData.h"
 #include "bench/support/EngineTiming.h"
 
 #include <QApplication>
 #include <QLineEdit>
 #include <benchmark/benchmark.h>
-
-#include <sched.h>
 
 #include <algorithm>
 #include <array>
@@ -58,13 +58,6 @@ constexpr const char* statePrefix = "[Tolvane Voice:Overlays] display: ";
 constexpr const char* spokenText =
     "The quarterly report is due on Friday, so please send me your figures by Thursday afternoon at the latest.";
 
-fs::path keyReleaseBinFolder() { return fs::read_symlink("/proc/self/exe").parent_path(); }
-
-int applicationThreads() {
-  cpu_set_t allowed;
-  if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) return 0;
-  return std::min(CPU_COUNT(&allowed), 4);
-}
 
 double lastRecordingSeconds(const fs::path& recordings) {
   fs::path newest;
@@ -77,7 +70,7 @@ double lastRecordingSeconds(const fs::path& recordings) {
 
 void KeyReleaseToText(benchmark::State& state) {
   const std::string type = keyReleaseVariants.at(static_cast<std::size_t>(state.range(0)));
-  const fs::path model = keyReleaseBinFolder().parent_path() / "bench-data" / ("ggml-parakeet-encoder-size-" + type + ".bin");
+  const fs::path model = tolvane::bench::binFolder().parent_path() / "bench-data" / ("ggml-parakeet-encoder-size-" + type + ".bin");
   if (!fs::exists(model)) {
     state.SkipWithError((model.string() + " is missing: run bench_ParakeetEngine first").c_str());
     return;
@@ -111,7 +104,7 @@ void KeyReleaseToText(benchmark::State& state) {
     return state.SkipWithError("the line edit got no keyboard focus");
   }
 
-  tolvane::test::RunningApplication application(keyReleaseBinFolder() / "tolvane-voice", xvfb.display());
+  tolvane::test::RunningApplication application(tolvane::bench::binFolder() / "tolvane-voice", xvfb.display());
   if (!application.started()) return state.SkipWithError("cannot start tolvane-voice");
   if (!runUntil([&] { return application.logged("warm-up window dismissed"); }, 300s)) {
     return state.SkipWithError("the model did not warm up");
@@ -144,7 +137,7 @@ void KeyReleaseToText(benchmark::State& state) {
     }
   }
   state.counters["release_to_text_ms"] = best;
-  state.counters["threads"] = applicationThreads();
+  state.counters["threads"] = tolvane::ParakeetModel::defaultThreads();
   state.counters["recording_s"] = lastRecordingSeconds(fs::path(std::getenv("XDG_DATA_HOME")) / "Tolvane Voice" / "recordings");
   state.SetLabel(type);
   application.terminate();

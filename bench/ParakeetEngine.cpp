@@ -38,13 +38,11 @@
 
 #include "app/Engines/ParakeetEngine.h"
 
+#include "bench/support/BenchData.h"
 #include "bench/support/EngineTiming.h"
 
 #include <benchmark/benchmark.h>
 #include <parakeet.h>
-
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <array>
@@ -57,8 +55,6 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
 namespace fs = std::filesystem;
@@ -70,28 +66,12 @@ using tolvane::bench::onFreshThread;
 constexpr std::array<const char*, 3> variants = {"q8_0", "f16", "q4_0"};
 constexpr int defaultVariant = 0;
 
-fs::path binFolder() { return fs::read_symlink("/proc/self/exe").parent_path(); }
-
 // The model file of a weight type, generated on first use.
 fs::path parakeetModel(int variant) {
   if (const char* model = std::getenv("TOLVANE_BENCH_PARAKEET_MODEL")) return model;
   const std::string type = variants.at(static_cast<std::size_t>(variant));
-  const fs::path file = binFolder().parent_path() / "bench-data" / ("ggml-parakeet-encoder-size-" + type + ".bin");
-  if (fs::exists(file)) return file;
-  fs::create_directories(file.parent_path());
-  std::string generator = (binFolder() / "gen_parakeet_model").string();
-  std::string sizeFlag = "--encoder-size";
-  std::string typeFlag = "--type";
-  std::string typeName = type;
-  std::string output = file.string();
-  char* argv[] = {generator.data(), sizeFlag.data(), typeFlag.data(), typeName.data(), output.data(), nullptr};
-  pid_t child = 0;
-  int status = 0;
-  if (posix_spawn(&child, generator.c_str(), nullptr, nullptr, argv, environ) != 0 ||
-      waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    throw std::runtime_error("cannot generate " + output + " with " + generator);
-  }
-  return file;
+  return tolvane::bench::generatedBenchData("ggml-parakeet-encoder-size-" + type + ".bin", "gen_parakeet_model",
+                                            {"--encoder-size", "--type", type});
 }
 
 // `seconds` of audio: 3 s of loud tone in the middle and faint noise elsewhere.
