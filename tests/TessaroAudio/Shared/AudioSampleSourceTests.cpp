@@ -24,11 +24,7 @@ namespace {
 
 using tolvane::test::errorText;
 
-std::vector<float> ramp(std::size_t count) {
-  std::vector<float> samples(count);
-  for (std::size_t i = 0; i < count; ++i) samples[i] = float(i);
-  return samples;
-}
+using tessaro::test::ramp;
 
 std::vector<fs::path> filesIn(const fs::path& folder) {
   std::vector<fs::path> files;

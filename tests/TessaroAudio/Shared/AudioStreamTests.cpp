@@ -23,12 +23,7 @@ AudioStream stream(Startup startup, Chunking chunking = Chunking::useFixedSkip) 
   return AudioStream(1.0, 0.5, t0, chunking, startup, 16000);
 }
 
-// Samples whose value is their index from `first`, so a chunk shows where it came from.
-std::vector<float> ramp(std::size_t count, float first = 0) {
-  std::vector<float> samples(count);
-  for (std::size_t i = 0; i < count; ++i) samples[i] = first + float(i);
-  return samples;
-}
+using tessaro::test::ramp;
 
 struct Delivered {
   std::vector<AudioStream::Chunk> chunks;

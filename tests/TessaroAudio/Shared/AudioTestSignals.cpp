@@ -16,6 +16,12 @@ std::vector<float> tone(double hertz, double sampleRate, double seconds, float a
   return samples;
 }
 
+std::vector<float> ramp(std::size_t count, float first) {
+  std::vector<float> samples(count);
+  for (std::size_t i = 0; i < count; ++i) samples[i] = first + float(i);
+  return samples;
+}
+
 std::vector<float> interleave(const std::vector<float>& mono, int channels) {
   std::vector<float> out;
   out.reserve(mono.size() * std::size_t(channels));

@@ -16,6 +16,10 @@ std::vector<float> interleave(const std::vector<float>& mono, int channels);
 void writeSoundFile(const std::filesystem::path& path, int sampleRate, int channels,
                     const std::vector<float>& interleaved, int sndFormat);
 
+// `count` samples whose value is their index from `first`, so a chunk shows
+// where it came from.
+std::vector<float> ramp(std::size_t count, float first = 0);
+
 // The frequency (Hz) of the strongest bin of the signal's spectrum.
 double peakFrequency(const std::vector<float>& samples, double sampleRate);
 

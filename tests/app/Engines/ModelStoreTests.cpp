@@ -24,7 +24,7 @@
 #include <iterator>
 
 namespace tolvane {
-namespace {
+namespace model_store_tests {
 
 namespace fs = std::filesystem;
 using test::FakeHub;
@@ -663,5 +663,5 @@ TEST_F(ModelStoreTest, ABadFileInTheFolderIsMovedAsideAndFetchedAgain) {
   platform::setSystemLog(nullptr);
 }
 
-}  // namespace
+}  // namespace model_store_tests
 }  // namespace tolvane

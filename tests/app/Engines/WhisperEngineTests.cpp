@@ -19,7 +19,7 @@
 #include <vector>
 
 namespace tolvane {
-namespace {
+namespace whisper_engine_tests {
 
 namespace fs = std::filesystem;
 
@@ -360,5 +360,5 @@ TEST_F(WhisperEngineTest, TheVoiceActivityModelIsFoundInTheModelsFolder) {
   EXPECT_EQ(whisper->vadModelPath(), vadPath().string()) << "the shipped file comes first";
 }
 
-}  // namespace
+}  // namespace whisper_engine_tests
 }  // namespace tolvane

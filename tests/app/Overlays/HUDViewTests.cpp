@@ -14,7 +14,7 @@
 #include <filesystem>
 
 namespace tolvane {
-namespace {
+namespace hud_view_tests {
 
 using platform::DisplayItem;
 using platform::DisplayList;
@@ -170,5 +170,5 @@ TEST_F(HUDViewTest, AnImportedIndicatorWinsAndKeepsTheDesignsHalo) {
   EXPECT_TRUE(itemsOf<platform::ImageItem>(view.draw({200, 50}, 0.0, false)).empty());  // back to the wave
 }
 
-}  // namespace
+}  // namespace hud_view_tests
 }  // namespace tolvane

@@ -16,7 +16,7 @@
 #include <filesystem>
 
 namespace tolvane {
-namespace {
+namespace transcript_panel_view_tests {
 
 using platform::Color;
 using platform::DisplayItem;
@@ -283,5 +283,5 @@ TEST_F(TranscriptPanelGrabTest, PlaceholderIsDimAndNewWordsAreGreen) {
   EXPECT_GT(green, 4) << "the added count is drawn in the added colour";
 }
 
-}  // namespace
+}  // namespace transcript_panel_view_tests
 }  // namespace tolvane

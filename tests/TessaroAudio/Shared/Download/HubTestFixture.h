@@ -22,9 +22,14 @@
 #include <fstream>
 #include <iterator>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace tessaro::test {
+
+// The voice activity model the hub suites fetch.
+inline const std::string vadRepo = "TessaroInference/silero-vad-coreml";
+inline const std::string vadModel = "silero-vad-unified-256ms-v6.2.1.mlmodelc";
 
 class HubTest : public testing::Test {
 protected:

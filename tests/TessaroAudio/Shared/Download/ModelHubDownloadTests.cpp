@@ -15,8 +15,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string vadRepo = "TessaroInference/silero-vad-coreml";
-const std::string vadModel = "silero-vad-unified-256ms-v6.2.1.mlmodelc";
+using tessaro::test::vadModel;
+using tessaro::test::vadRepo;
 
 struct ProgressRecorder {
   std::mutex mutex;

@@ -20,8 +20,8 @@ namespace ml = platform::ml;
 
 namespace {
 
-const std::string vadRepo = "TessaroInference/silero-vad-coreml";
-const std::string vadModel = "silero-vad-unified-256ms-v6.2.1.mlmodelc";
+using tessaro::test::vadModel;
+using tessaro::test::vadRepo;
 const std::string weightPath = vadModel + "/weights/weight.bin";
 
 class ModelHubLoadingTests : public test::HubTest {

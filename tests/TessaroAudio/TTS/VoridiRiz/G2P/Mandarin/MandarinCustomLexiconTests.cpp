@@ -14,7 +14,7 @@ namespace {
 using Lexicon = MandarinCustomLexicon;
 using S = MandarinPinyinNormalizer::Syllable;
 
-std::string parseError(const std::string& text) {
+std::string lexiconParseError(const std::string& text) {
   try {
     Lexicon::parse(text);
   } catch (const VoridiRizError& error) {
@@ -59,24 +59,24 @@ TEST(MandarinCustomLexiconTest, TokenFaults) {
       {"中\n文 wen2", "line 1 has no tokens: '中'"},
       {"# c\n中文\n", "line 2 has no tokens: '中文'"},
   };
-  for (const auto& c : cases) EXPECT_EQ(parseError(c.file), prefix + c.detail) << c.file;
+  for (const auto& c : cases) EXPECT_EQ(lexiconParseError(c.file), prefix + c.detail) << c.file;
 }
 
 TEST(MandarinCustomLexiconTest, LineFaultsComeBeforeTokenFaults) {
-  EXPECT_EQ(parseError("行 xing2\n\n中 zhong1\n\n\n\n行 hang2\n"), prefix + "duplicate word '行' on line 7");
+  EXPECT_EQ(lexiconParseError("行 xing2\n\n中 zhong1\n\n\n\n行 hang2\n"), prefix + "duplicate word '行' on line 7");
   // A bad token on line 1 and a duplicate word on line 9: the duplicate is reported.
-  EXPECT_EQ(parseError("甲 bad\n乙 yi3\n\n\n\n\n\n\n乙 yi2\n"), prefix + "duplicate word '乙' on line 9");
+  EXPECT_EQ(lexiconParseError("甲 bad\n乙 yi3\n\n\n\n\n\n\n乙 yi2\n"), prefix + "duplicate word '乙' on line 9");
   // With CR LF line ends the line numbers are the same.
-  EXPECT_EQ(parseError("行 xing2\r\n\r\n中 zhong1\r\n\r\n\r\n\r\n行 hang2\r\n"),
+  EXPECT_EQ(lexiconParseError("行 xing2\r\n\r\n中 zhong1\r\n\r\n\r\n\r\n行 hang2\r\n"),
             prefix + "duplicate word '行' on line 7");
   EXPECT_EQ(Lexicon::parse("银行 yin2 hang2\r\n嗯 @ㄣ4\r\n"), Lexicon::parse("银行 yin2 hang2\n嗯 @ㄣ4\n"));
 }
 
 TEST(MandarinCustomLexiconTest, WordsAreValidatedInCodePointOrder) {
   // 乙 (U+4E59) sorts before 甲 (U+7532), whatever the file order.
-  EXPECT_EQ(parseError("甲 bad1x\n乙 ng2\n"),
+  EXPECT_EQ(lexiconParseError("甲 bad1x\n乙 ng2\n"),
             prefix + "'乙' token 'ng2' parsed but MandarinBopomofoMap can't encode it");
-  EXPECT_EQ(parseError("乙 ng2\n甲 bad1x\n"),
+  EXPECT_EQ(lexiconParseError("乙 ng2\n甲 bad1x\n"),
             prefix + "'乙' token 'ng2' parsed but MandarinBopomofoMap can't encode it");
 }
 

@@ -11,7 +11,7 @@ namespace {
 
 using Catalog = MandarinPolyphoneCatalog;
 
-std::string parseError(const std::string& text) {
+std::string catalogParseError(const std::string& text) {
   try {
     Catalog{text};
   } catch (const Catalog::LoadError& error) {
@@ -53,11 +53,11 @@ TEST(MandarinPolyphoneCatalogTest, CandidatesKeepFileOrderWhileLabelsSortByCodeP
 }
 
 TEST(MandarinPolyphoneCatalogTest, MalformedLinesEndTheParse) {
-  EXPECT_EQ(parseError("行\n"), "POLYPHONIC_CHARS.txt parse error: expected '<hanzi><sep><bopomofo>', got '行'");
-  EXPECT_EQ(parseError("银行 ㄏㄤˊ\n"),
+  EXPECT_EQ(catalogParseError("行\n"), "POLYPHONIC_CHARS.txt parse error: expected '<hanzi><sep><bopomofo>', got '行'");
+  EXPECT_EQ(catalogParseError("银行 ㄏㄤˊ\n"),
             "POLYPHONIC_CHARS.txt parse error: expected single hanzi in column 1, got '银行'");
-  EXPECT_EQ(parseError("行 \t \n"), "POLYPHONIC_CHARS.txt parse error: expected '<hanzi><sep><bopomofo>', got '行'");
-  EXPECT_EQ(parseError("行\t\u3000ㄏ\n行\t\u00A0\u3000x"), "no error");
+  EXPECT_EQ(catalogParseError("行 \t \n"), "POLYPHONIC_CHARS.txt parse error: expected '<hanzi><sep><bopomofo>', got '行'");
+  EXPECT_EQ(catalogParseError("行\t\u3000ㄏ\n行\t\u00A0\u3000x"), "no error");
   // A third column stays part of the reading.
   EXPECT_EQ(Catalog("行 ㄏㄤˊ extra").labels(), std::vector<std::string>{"ㄏㄤˊ extra"});
 }
