@@ -10,9 +10,6 @@ namespace tolvane::RepetitionGuard {
 namespace {
 
 constexpr std::size_t minimumWords = 15;
-constexpr std::size_t longestClause = 20;
-constexpr std::size_t shortestClause = 5;
-constexpr std::size_t minimumRun = 3;
 
 std::vector<std::string> slice(const std::vector<std::string>& words, std::size_t begin, std::size_t length) {
   return {words.begin() + static_cast<std::ptrdiff_t>(begin),

@@ -9,6 +9,12 @@
 
 namespace tolvane::RepetitionGuard {
 
+// The clauses both searches for repeats try (5 to 20 words), and the copies
+// that make a run (3).
+inline constexpr std::size_t shortestClause = 5;
+inline constexpr std::size_t longestClause = 20;
+inline constexpr std::size_t minimumRun = 3;
+
 // Word positions of a run of near-repeats: `repeatStart` is where the first
 // repeat begins (the end of the first occurrence), `runEnd` where the last
 // repeat ends (exclusive). Removing [repeatStart, runEnd) keeps one occurrence.

@@ -12,11 +12,8 @@ namespace tolvane::RepetitionGuard {
 namespace {
 
 constexpr std::size_t minimumSentencesToCollapse = 3;
-constexpr std::size_t minimumRun = 3;
 constexpr std::size_t minimumSentenceWords = 4;
 constexpr std::size_t minimumClauseSearchWords = 15;
-constexpr std::size_t longestClause = 20;
-constexpr std::size_t shortestClause = 5;
 
 // Two neighbouring sentences that are near-copies of each other.
 bool similarSentences(const std::vector<std::string>& a, const std::vector<std::string>& b) {

@@ -19,7 +19,7 @@
 namespace tolvane {
 
 using platform::MainLoop;
-namespace Style = ErrorToastStyle;
+namespace Toast = ErrorToastStyle;
 
 struct ErrorToastOverlay::State : std::enable_shared_from_this<State> {
   State(AppSettings& settings, OverlayServices services) : settings(settings), s(std::move(services)) {}
@@ -71,16 +71,16 @@ struct ErrorToastOverlay::State : std::enable_shared_from_this<State> {
     const platform::Rect vf = screen->visibleFrame;
     discardPanel();
 
-    const double fontSize = Style::fontSize(pointSize(settings.transcriptTextSize.get()));
+    const double fontSize = Toast::fontSize(pointSize(settings.transcriptTextSize.get()));
     // No floor but the window system's: a notice is never narrower than one point.
-    const double width = std::max(1.0, std::min(vf.width - 2 * Style::screenMargin, Style::maxWidth));
+    const double width = std::max(1.0, std::min(vf.width - 2 * Toast::screenMargin, Toast::maxWidth));
     auto content = std::make_unique<ErrorToastView>(message, fontSize, s.text);
     const double height = content->fittingHeight(width);
 
     auto made = s.makePanel();
     if (!made) return;
     const auto origin = overlayOrigin(vf, screen->safeAreaTop, {width, height}, settings.hudPlacement.get(),
-                                      settings.hudCorner.get(), Style::screenMargin);
+                                      settings.hudCorner.get(), Toast::screenMargin);
     made->setFrame({std::round(origin.x), std::round(origin.y), std::round(width), height});
     made->setAccessibleName(content->accessibleName());
     panel = std::move(made);
@@ -88,13 +88,13 @@ struct ErrorToastOverlay::State : std::enable_shared_from_this<State> {
     ++panelGeneration;
 
     backdrop = s.appearance.backdrop();
-    panel->setBackdropBlur(backdrop == platform::Backdrop::blur ? std::optional(Style::cornerRadius) : std::nullopt);
+    panel->setBackdropBlur(backdrop == platform::Backdrop::blur ? std::optional(Toast::cornerRadius) : std::nullopt);
     // Mapped already transparent when it fades in, so it never flashes.
     if (!reduceMotion()) fadeInStartedAt = now();
     panel->setAlpha(fadeInStartedAt ? 0 : 1);
     redraw();
     panel->orderFront();
-    dismissTimer = after(Style::duration(message), [](State& self) {
+    dismissTimer = after(Toast::duration(message), [](State& self) {
       self.dismissTimer.reset();
       self.hide();
     });
@@ -155,7 +155,7 @@ struct ErrorToastOverlay::State : std::enable_shared_from_this<State> {
     panel->setAlpha(still ? 1 : fadeAlpha(now()));
     const platform::Rect frame = panel->frame();
     const platform::Size size{frame.width, frame.height};
-    platform::DisplayList drawing = kit::TolvaneGlass::backdropDrawing(size, Style::cornerRadius, glassOpacity, backdrop, s.appearance.isDark());
+    platform::DisplayList drawing = kit::TolvaneGlass::backdropDrawing(size, Toast::cornerRadius, glassOpacity, backdrop, s.appearance.isDark());
     drawing.append(view->draw(size, s.appearance.isDark()));
     panel->display(std::move(drawing));
     // Frames only while a fade runs.

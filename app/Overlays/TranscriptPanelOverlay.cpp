@@ -23,7 +23,7 @@
 namespace tolvane {
 
 using platform::MainLoop;
-namespace Style = TranscriptStyle;
+namespace Panel = TranscriptStyle;
 
 struct TranscriptPanelOverlay::State : std::enable_shared_from_this<State> {
   State(AppSettings& settings, OverlayServices services)
@@ -182,8 +182,8 @@ struct TranscriptPanelOverlay::State : std::enable_shared_from_this<State> {
     if (!screen) screen = kit::ScreenLookup::primary(s.screens);
     if (!screen) return;
     const platform::Rect vf = screen->visibleFrame;
-    constexpr double m = Style::screenMargin;
-    constexpr double h = Style::hPadding;
+    constexpr double m = Panel::screenMargin;
+    constexpr double h = Panel::hPadding;
     const double size = pointSize(settings.transcriptTextSize.get());
     model.fontSize = size;
 
@@ -213,7 +213,7 @@ struct TranscriptPanelOverlay::State : std::enable_shared_from_this<State> {
       }
     }
     const double height =
-        Style::height(s.text, fit ? static_cast<int>(fit->lineCount) : 1, size, model.showsFooter());
+        Panel::height(s.text, fit ? static_cast<int>(fit->lineCount) : 1, size, model.showsFooter());
     const auto origin =
         overlayOrigin(vf, screen->safeAreaTop, {width, height}, settings.hudPlacement.get(), settings.hudCorner.get(), m);
     panel->setFrame({std::round(origin.x), std::round(origin.y), std::round(width), std::round(height)});
@@ -249,7 +249,7 @@ struct TranscriptPanelOverlay::State : std::enable_shared_from_this<State> {
     panel = s.makePanel();
     if (!panel) return;
     ++panelGeneration;
-    panel->setFrame({0, 0, 480, Style::height(s.text, 1, size, false)});
+    panel->setFrame({0, 0, 480, Panel::height(s.text, 1, size, false)});
     if (desktopSubscriptions.empty()) observeDesktop();
   }
 
@@ -305,7 +305,7 @@ struct TranscriptPanelOverlay::State : std::enable_shared_from_this<State> {
     cancel(pulseTimer);
     model.pulseFrom = static_cast<std::int64_t>(TranscriptDiff::wordStart(typeTarget, offset));
     model.pulseStart = now();
-    pulseTimer = after(Style::pulseDuration + 0.05, [](State& self) {
+    pulseTimer = after(Panel::pulseDuration + 0.05, [](State& self) {
       self.pulseTimer.reset();
       self.model.pulseStart = std::nullopt;
       self.model.pulseFrom = 0;
@@ -405,7 +405,7 @@ struct TranscriptPanelOverlay::State : std::enable_shared_from_this<State> {
 
   void restateGlass() {
     backdrop = s.appearance.backdrop();
-    panel->setBackdropBlur(backdrop == platform::Backdrop::blur ? std::optional(Style::cornerRadius) : std::nullopt);
+    panel->setBackdropBlur(backdrop == platform::Backdrop::blur ? std::optional(Panel::cornerRadius) : std::nullopt);
     redraw();
   }
 
@@ -426,7 +426,7 @@ struct TranscriptPanelOverlay::State : std::enable_shared_from_this<State> {
     panel->setAlpha(still ? 1 : fadeAlpha(t));
     const platform::Rect frame = panel->frame();
     const platform::Size size{frame.width, frame.height};
-    platform::DisplayList drawing = kit::TolvaneGlass::backdropDrawing(size, Style::cornerRadius, glassOpacity, backdrop, s.appearance.isDark());
+    platform::DisplayList drawing = kit::TolvaneGlass::backdropDrawing(size, Panel::cornerRadius, glassOpacity, backdrop, s.appearance.isDark());
     drawing.append(view.draw(size, t, still, s.appearance.isDark()));
     panel->display(std::move(drawing));
 

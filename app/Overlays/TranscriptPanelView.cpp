@@ -13,7 +13,7 @@ namespace tolvane {
 namespace {
 
 using platform::Color;
-namespace Style = TranscriptStyle;
+namespace Panel = TranscriptStyle;
 constexpr Color ink = kit::Dizuruvi::ink;
 
 // `at` moved back over white space that ends text[from, at): a run boundary
@@ -52,25 +52,25 @@ double TranscriptPanelView::caretOpacity(double now, bool reduceMotion) const {
 
 double TranscriptPanelView::pulseStrength(double now, bool reduceMotion) const {
   if (reduceMotion) return 0;
-  return Style::pulse(now, model_.pulseStart.get());
+  return Panel::pulse(now, model_.pulseStart.get());
 }
 
 platform::DisplayList TranscriptPanelView::draw(platform::Size canvas, double now, bool reduceMotion, bool dark) {
   const double size = model_.fontSize.get();
-  const platform::Rect content{Style::hPadding, Style::vPadding, std::max(0.0, canvas.width - 2 * Style::hPadding),
-                               std::max(0.0, canvas.height - 2 * Style::vPadding)};
+  const platform::Rect content{Panel::hPadding, Panel::vPadding, std::max(0.0, canvas.width - 2 * Panel::hPadding),
+                               std::max(0.0, canvas.height - 2 * Panel::vPadding)};
   platform::Rect block = content;
   platform::DisplayList list;
   if (model_.showsFooter()) {
-    const double rowHeight = Style::lineHeight(text_, Style::footerFontSize(size));
-    block.height = std::max(0.0, content.height - Style::footerGap(size) - rowHeight);
-    list.append(footer({content.x, block.maxY() + Style::footerGap(size), content.width, rowHeight}, dark));
+    const double rowHeight = Panel::lineHeight(text_, Panel::footerFontSize(size));
+    block.height = std::max(0.0, content.height - Panel::footerGap(size) - rowHeight);
+    list.append(footer({content.x, block.maxY() + Panel::footerGap(size), content.width, rowHeight}, dark));
   }
   list.append(textBlock(block, caretOpacity(now, reduceMotion), pulseStrength(now, reduceMotion), dark));
 
   constexpr double border = 0.75;
   const platform::Rect edge = platform::Rect{0, 0, canvas.width, canvas.height}.insetBy(border / 2, border / 2);
-  list.stroke(platform::Path::roundedRect(edge, Style::cornerRadius - border / 2), Color::white(0.16),
+  list.stroke(platform::Path::roundedRect(edge, Panel::cornerRadius - border / 2), Color::white(0.16),
               platform::StrokeStyle{border});
   lastDrawn_ = list;
 
@@ -95,27 +95,27 @@ platform::DisplayList TranscriptPanelView::textBlock(const platform::Rect& block
   const bool placeholder = model_.placeholder.get();
   const bool finalizing = model_.finalizing.get();
   const double size = model_.fontSize.get();
-  const std::string shown = placeholder ? Style::waiting : model_.text.get();
+  const std::string shown = placeholder ? Panel::waiting : model_.text.get();
   const double opacity = placeholder ? 0.38 : finalizing ? 0.72 : 0.92;
   const auto clusters = TranscriptText::characters(shown);
   const auto split = placeholder ? 0
                                  : static_cast<std::size_t>(std::clamp<std::int64_t>(
                                        model_.pulseFrom.get(), 0, static_cast<std::int64_t>(clusters.size())));
-  const std::string full = shown + Style::caret;
+  const std::string full = shown + Panel::caret;
   std::size_t headEnd = 0;
   for (std::size_t i = 0; i < split; ++i) headEnd += clusters[i].size();
   headEnd = beforeSpaces(full, 0, headEnd);
   const std::size_t caretStart = beforeSpaces(full, 0, shown.size());
 
   const Color headColour = ink.withOpacity(opacity);
-  const Color tailColour = (pulse > 0 ? Style::pulseInk(pulse, dark) : ink).withOpacity(opacity);
+  const Color tailColour = (pulse > 0 ? Panel::pulseInk(pulse, dark) : ink).withOpacity(opacity);
   const Color caretColour = ink.withOpacity(caret);
-  const platform::Font font = Style::measuringFont(size);
-  const auto layout = text_.layout(full, font, block.width, Style::lineSpacing(size));
+  const platform::Font font = Panel::measuringFont(size);
+  const auto layout = text_.layout(full, font, block.width, Panel::lineSpacing(size));
 
   platform::DisplayList runs;
   std::size_t cursor = 0;
-  const std::size_t shownLines = std::min<std::size_t>(layout.lines.size(), Style::maxLines);
+  const std::size_t shownLines = std::min<std::size_t>(layout.lines.size(), Panel::maxLines);
   for (std::size_t i = 0; i < shownLines; ++i) {
     const auto& line = layout.lines[i];
     if (line.text.empty()) continue;
@@ -142,10 +142,10 @@ platform::DisplayList TranscriptPanelView::textBlock(const platform::Rect& block
     layer.shadows.push_back({ink.withOpacity(finalizing ? 0.13 : 0.28), 3, {}});
     layer.shadows.push_back({ink.withOpacity(finalizing ? 0.07 : 0.16), 8, {}});
   }
-  if (pulse > 0) layer.shadows.push_back({Style::pulseHalo().withOpacity(pulse * 0.34), 7, {}});
+  if (pulse > 0) layer.shadows.push_back({Panel::pulseHalo().withOpacity(pulse * 0.34), 7, {}});
   if (model_.isTrimmed.get()) {
     const double h = block.height <= 1 ? 1 : block.height;
-    const double f = std::min(Style::lineHeight(text_, size) * 0.85 / h, 1.0);
+    const double f = std::min(Panel::lineHeight(text_, size) * 0.85 / h, 1.0);
     layer.mask = platform::LinearGradient{{block.x, block.y},
                                           {block.x, block.y + h},
                                           {{0, Color::black(0)}, {0.55 * f, Color::black(0.3)}, {f, Color::black(1)}}};
@@ -156,7 +156,7 @@ platform::DisplayList TranscriptPanelView::textBlock(const platform::Rect& block
 }
 
 platform::DisplayList TranscriptPanelView::footer(const platform::Rect& row, bool dark) const {
-  const double fs = Style::footerFontSize(model_.fontSize.get());
+  const double fs = Panel::footerFontSize(model_.fontSize.get());
   const platform::Font font{fs, platform::Font::Weight::medium};
   const auto metrics = text_.metrics(font);
   const double baseline = row.y + (row.height - (metrics.ascender + metrics.descender)) / 2 + metrics.ascender;
@@ -177,8 +177,8 @@ platform::DisplayList TranscriptPanelView::footer(const platform::Rect& row, boo
       put(sign, colour.withOpacity(dim * 0.62));
       put(std::to_string(count), colour.withOpacity(dim));
     };
-    stat("+", model_.wordsAdded.get(), Style::added(dark));
-    if (model_.wordsChanged.get() >= 1) stat("\u2212", model_.wordsChanged.get(), Style::changed(dark));
+    stat("+", model_.wordsAdded.get(), Panel::added(dark));
+    if (model_.wordsChanged.get() >= 1) stat("\u2212", model_.wordsChanged.get(), Panel::changed(dark));
   }
   if (model_.slow.get()) {
     list.text(slowNote, {row.maxX() - width(slowNote), baseline}, font, ink.withOpacity(0.5));

@@ -7,12 +7,12 @@
 namespace tolvane {
 namespace {
 
-void note(const std::string& message) {
+void noteWindow(const std::string& message) {
   platform::systemLog()->write(platform::LogLevel::info, "Tolvane Voice", "Windows", message);
 }
 
 }  // namespace
 
-void LoggingPreferencesController::show() { note("preferences window shown"); }
+void LoggingPreferencesController::show() { noteWindow("preferences window shown"); }
 
 }  // namespace tolvane

@@ -29,17 +29,10 @@ using platform::Color;
 using platform::Font;
 using Weight = platform::Font::Weight;
 
-const Color ink = TolvaneTheme::accent;
+const Color accentInk = TolvaneTheme::accent;
 
 QHBoxLayout* row(QWidget* owner, int spacing) {
   auto* layout = new QHBoxLayout(owner);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(spacing);
-  return layout;
-}
-
-QVBoxLayout* column(int spacing) {
-  auto* layout = new QVBoxLayout;
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(spacing);
   return layout;
@@ -197,10 +190,10 @@ QWidget* MenuBarView::header() {
   auto* layout = row(block, 10);
   layout->addWidget(symbolView("waveform.circle.fill", 22, TolvaneTheme::accent));
   auto* names = column(1);
-  QLabel* title = plainLabel(MenuBarContent::title, {14, Weight::bold}, ink);
+  QLabel* title = plainLabel(MenuBarContent::title, {14, Weight::bold}, accentInk);
   title->setFont(windowFont({14, Weight::bold}, true));
   names->addWidget(title);
-  names->addWidget(plainLabel(MenuBarContent::subtitle, {10}, ink.withOpacity(0.4)));
+  names->addWidget(plainLabel(MenuBarContent::subtitle, {10}, accentInk.withOpacity(0.4)));
   layout->addLayout(names);
   layout->addStretch(1);
   return block;
@@ -209,7 +202,7 @@ QWidget* MenuBarView::header() {
 QWidget* MenuBarView::divider() {
   auto* line = new DrawnView({panelWidth - 32.0, 1}, [](platform::Size size) {
     platform::DisplayList list;
-    list.fill(platform::Path::rect({0, 0, size.width, size.height}), ink.withOpacity(0.08));
+    list.fill(platform::Path::rect({0, 0, size.width, size.height}), accentInk.withOpacity(0.08));
     return list;
   });
   line->setObjectName("divider");
@@ -223,11 +216,11 @@ QWidget* MenuBarView::permissionsBanner() {
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(symbolView("exclamationmark.shield.fill", 14, SystemColors::orange));
   auto* texts = column(1);
-  texts->addWidget(plainLabel(MenuBarContent::finishSetupTitle, {12, Weight::semibold}, ink));
-  texts->addWidget(plainLabel(MenuBarContent::finishSetupDetail, {10}, ink.withOpacity(0.5)));
+  texts->addWidget(plainLabel(MenuBarContent::finishSetupTitle, {12, Weight::semibold}, accentInk));
+  texts->addWidget(plainLabel(MenuBarContent::finishSetupDetail, {10}, accentInk.withOpacity(0.5)));
   layout->addLayout(texts);
   layout->addStretch(1);
-  layout->addWidget(symbolView("chevron.right", 12, ink.withOpacity(0.4)));
+  layout->addWidget(symbolView("chevron.right", 12, accentInk.withOpacity(0.4)));
   banner->setAction([this] { perform(MenuBarCommand::finishSetup); });
   return banner;
 }
@@ -241,14 +234,14 @@ QWidget* MenuBarView::warmingBanner() {
   auto* heading = new QHBoxLayout;
   heading->setSpacing(8);
   heading->addWidget(symbolView("waveform", 11, TolvaneTheme::accent));
-  heading->addWidget(plainLabel(MenuBarContent::warmingTitle, {12, Weight::semibold}, ink));
+  heading->addWidget(plainLabel(MenuBarContent::warmingTitle, {12, Weight::semibold}, accentInk));
   heading->addStretch(1);
   layout->addLayout(heading);
   const std::optional<double> progress = content_.warmingProgress;
   auto* bar = new DrawnView({panelWidth - 52.0, 4}, [this, progress](platform::Size size) {
     platform::DisplayList list;
     const double radius = size.height / 2;
-    list.fill(platform::Path::roundedRect({0, 0, size.width, size.height}, radius), ink.withOpacity(0.12));
+    list.fill(platform::Path::roundedRect({0, 0, size.width, size.height}, radius), accentInk.withOpacity(0.12));
     double from = 0;
     double length = size.width * progress.value_or(0);
     if (!progress) {  // busy: a third of the track sweeping across
@@ -272,7 +265,7 @@ QWidget* MenuBarView::warmingBanner() {
   bar->setMinimumWidth(0);
   if (!progress) animated_.push_back(bar);
   layout->addWidget(bar);
-  layout->addWidget(plainLabel(MenuBarContent::warmingDetail, {10}, ink.withOpacity(0.45)));
+  layout->addWidget(plainLabel(MenuBarContent::warmingDetail, {10}, accentInk.withOpacity(0.45)));
   return banner;
 }
 
@@ -294,8 +287,8 @@ QWidget* MenuBarView::statusBlock() {
   if (status.pulses) animated_.push_back(badge);
   layout->addWidget(badge);
   auto* texts = column(2);
-  for (QLabel* text : {plainLabel(status.statusLine, {13, Weight::semibold}, ink),
-                       plainLabel(status.hint, {10}, ink.withOpacity(0.45))}) {
+  for (QLabel* text : {plainLabel(status.statusLine, {13, Weight::semibold}, accentInk),
+                       plainLabel(status.hint, {10}, accentInk.withOpacity(0.45))}) {
     text->setWordWrap(true);  // a long error message takes more lines, never more width
     texts->addWidget(text);
   }
@@ -309,11 +302,11 @@ QWidget* MenuBarView::lastTranscriptBlock() {
   auto* layout = new QVBoxLayout(block);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(4);
-  layout->addWidget(plainLabel(content_.lastCaptureHeading, {9, Weight::bold}, ink.withOpacity(0.35)));
-  auto* box = new RoundedBox(ink.withOpacity(0.04), 8, 8);
+  layout->addWidget(plainLabel(content_.lastCaptureHeading, {9, Weight::bold}, accentInk.withOpacity(0.35)));
+  auto* box = new RoundedBox(accentInk.withOpacity(0.04), 8, 8);
   auto* inside = new QVBoxLayout(box);
   inside->setContentsMargins(0, 0, 0, 0);
-  QLabel* text = plainLabel(content_.lastTranscript, {11}, ink.withOpacity(0.8));
+  QLabel* text = plainLabel(content_.lastTranscript, {11}, accentInk.withOpacity(0.8));
   text->setWordWrap(true);
   text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   text->setMaximumHeight(text->fontMetrics().lineSpacing() * MenuBarContent::lastTranscriptLines);
@@ -326,18 +319,18 @@ QWidget* MenuBarView::recordingSafetyRow() {
   auto* block = new QWidget;
   block->setObjectName("recordingSafetyRow");
   auto* layout = row(block, 6);
-  QPushButton* retry = textButton(MenuBarContent::retryTitle, {11, Weight::medium}, ink.withOpacity(0.7));
+  QPushButton* retry = textButton(MenuBarContent::retryTitle, {11, Weight::medium}, accentInk.withOpacity(0.7));
   retry->setObjectName("retry");
   retry->setToolTip(MenuBarContent::retryTooltip);
   retry->setEnabled(content_.retryEnabled);
   connect(retry, &QPushButton::clicked, this, [this] { perform(MenuBarCommand::retryLastDictation); });
   layout->addWidget(retry);
   layout->addStretch(1);
-  QPushButton* folder = textButton("", {11, Weight::medium}, ink.withOpacity(0.5));
+  QPushButton* folder = textButton("", {11, Weight::medium}, accentInk.withOpacity(0.5));
   folder->setObjectName("folder");
   folder->setToolTip(MenuBarContent::folderTooltip);
   const QImage icon = platform::QPainterRenderer(windowInk())
-                          .renderImage(windowSymbol("folder", {0, 0, 13, 13}, ink.withOpacity(0.5)), {13, 13}, 2);
+                          .renderImage(windowSymbol("folder", {0, 0, 13, 13}, accentInk.withOpacity(0.5)), {13, 13}, 2);
   QPixmap pixmap = QPixmap::fromImage(icon);
   pixmap.setDevicePixelRatio(2);
   folder->setIcon(QIcon(pixmap));
@@ -358,7 +351,7 @@ QWidget* MenuBarView::footer() {
     line->setSpacing(6);
     for (const auto& [title, command, opacity] :
          {std::tuple{left.first, left.second, leftOpacity}, std::tuple{right.first, right.second, rightOpacity}}) {
-      QPushButton* button = textButton(title, font, ink.withOpacity(opacity));
+      QPushButton* button = textButton(title, font, accentInk.withOpacity(opacity));
       button->setObjectName(title);
       const MenuBarCommand chosen = command;
       connect(button, &QPushButton::clicked, this, [this, chosen] { perform(chosen); });

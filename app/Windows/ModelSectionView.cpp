@@ -50,13 +50,6 @@ QWidget* labelled(QWidget* icon, QLayout* content) {
   return row;
 }
 
-QVBoxLayout* column(int spacing) {
-  auto* layout = new QVBoxLayout;
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(spacing);
-  return layout;
-}
-
 }  // namespace
 
 ModelSectionView::ModelSectionView(ModelSection& model, std::function<void()> changed)

@@ -42,6 +42,13 @@ QLabel* styled(QLabel* label, const platform::Font& font, const platform::Color&
 
 }  // namespace
 
+QVBoxLayout* column(int spacing) {
+  auto* layout = new QVBoxLayout;
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(spacing);
+  return layout;
+}
+
 QLabel* plainLabel(const std::string& text, const platform::Font& font, const platform::Color& colour) {
   auto* label = new QLabel(QString::fromStdString(text));
   label->setTextFormat(Qt::PlainText);

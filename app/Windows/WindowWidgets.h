@@ -10,6 +10,7 @@
 #include "platform/graphics/Font.h"
 
 #include <QLabel>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include <functional>
@@ -26,6 +27,8 @@ platform::Color windowInk(double alpha = 1);
 QLabel* plainLabel(const std::string& text, const platform::Font& font, const platform::Color& colour);
 // A label showing `runs` with the bold ones in bold; the text stays literal.
 QLabel* runsLabel(const std::vector<TextRun>& runs, const platform::Font& font, const platform::Color& colour);
+// A column without margins, `spacing` points between its items.
+QVBoxLayout* column(int spacing);
 QFont windowFont(const platform::Font& font, bool rounded = false);
 QColor qtColour(const platform::Color& colour);
 

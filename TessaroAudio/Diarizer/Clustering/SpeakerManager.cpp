@@ -12,7 +12,6 @@ namespace tessaro {
 
 namespace {
 
-constexpr float infinity = std::numeric_limits<float>::infinity();
 // The weight of the old main embedding when a close match updates it.
 constexpr float embeddingUpdateAlpha = 0.9f;
 
@@ -24,7 +23,7 @@ SpeakerManager::SpeakerManager(float speakerThreshold, float embeddingThreshold,
       minSpeechDuration(minSpeechDuration), minEmbeddingUpdateDuration(minEmbeddingUpdateDuration) {}
 
 SpeakerManager::Closest SpeakerManager::findClosestSpeaker(const std::vector<float>& embedding) const {
-  Closest best{std::nullopt, infinity};
+  Closest best{std::nullopt, std::numeric_limits<float>::infinity()};
   for (const auto& [id, speaker] : speakerDatabase_) {
     const float distance = SpeakerUtilities::cosineDistance(embedding, speaker.currentEmbedding);
     if (distance < best.distance) best = {id, distance};
@@ -102,7 +101,7 @@ SpeakerManager::Match SpeakerManager::findSpeaker(const std::vector<float>& embe
   if (closest.speakerId && closest.distance <= speakerThreshold.value_or(this->speakerThreshold)) {
     return {closest.speakerId, closest.distance};
   }
-  return {std::nullopt, infinity};
+  return {std::nullopt, std::numeric_limits<float>::infinity()};
 }
 
 std::vector<SpeakerManager::SpeakerDistance> SpeakerManager::findMatchingSpeakers(

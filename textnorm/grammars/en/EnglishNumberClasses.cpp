@@ -10,8 +10,6 @@ namespace textnorm::grammars::en {
 
 namespace {
 
-Fst digit() { return byteRange('0', '9'); }
-
 // Leading zeros erased, then zero or a number without leading zero.
 Fst withLeadingZeros(Fst numbers) { return sequence({star(erase("0")), unite({zeroWord(), std::move(numbers)})}); }
 

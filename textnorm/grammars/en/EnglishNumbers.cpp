@@ -144,6 +144,8 @@ Fst unseparatedWords(LastGroup style, int maxDigits) {
   return built.try_emplace(key, std::move(words)).first->second;
 }
 
+Fst digit() { return byteRange('0', '9'); }
+
 Fst zeroWord() { return cross("0", "zero"); }
 
 Fst digitWord() {

@@ -30,6 +30,9 @@ Fst unseparatedWords(LastGroup style, int maxDigits);
 // 0 to 99 as two ASCII digits: 7 to "07".
 std::string twoDigits(int n);
 
+// One ASCII digit, kept as it is.
+Fst digit();
+
 // "0" to "zero".
 Fst zeroWord();
 

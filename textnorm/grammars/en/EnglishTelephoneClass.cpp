@@ -11,8 +11,6 @@ namespace textnorm::grammars::en {
 
 namespace {
 
-Fst digit() { return byteRange('0', '9'); }
-
 // Exactly `count` digits, spelled.
 Fst group(int count) {
   std::vector<Fst> digits;

@@ -8,7 +8,7 @@
 namespace tessaro {
 namespace {
 
-const std::vector<int64_t> cacheShape{2, 1, 512, 16, 64};
+const std::vector<int64_t> unsplitCacheShape{2, 1, 512, 16, 64};
 const std::vector<int64_t> positionShape{1};
 const std::vector<int64_t> transformerShape{1, 1, 1024};
 const std::vector<int64_t> eosShape{1, 1, 1};
@@ -53,7 +53,7 @@ PocketTtsLayerKeys PocketTtsLayerKeys::discover(const platform::ml::ModelDescrip
   for (const auto& output : description.outputs) {
     if (!output.multiArrayConstraint) continue;
     const auto& shape = output.multiArrayConstraint->shape;
-    if (shape == cacheShape) {
+    if (shape == unsplitCacheShape) {
       keys.cacheKeys.push_back(output.name);
     } else if (shape == positionShape) {
       keys.positionKeys.push_back(output.name);

@@ -13,9 +13,9 @@ namespace {
 
 namespace ml = platform::ml;
 
-constexpr int64_t width = PocketTtsConstants::transformerDim;
+constexpr int64_t modelWidth = PocketTtsConstants::transformerDim;
 constexpr int64_t latentDim = PocketTtsConstants::latentDim;
-constexpr int64_t batchRows = PocketTtsConstants::condPrefillMaxTokens;
+constexpr int64_t prefillRows = PocketTtsConstants::condPrefillMaxTokens;
 
 std::string keyName(int layer) { return "k_cache" + std::to_string(layer); }
 std::string valueName(int layer) { return "v_cache" + std::to_string(layer); }
@@ -175,11 +175,11 @@ PocketTtsStateEngine::Fp16Snapshot PocketTtsStateEngine::captureSnapshot() const
 void PocketTtsStateEngine::prefill(std::span<const float> flatConditioning, int tokenCount) {
   std::lock_guard lock(mutex_);
   for (int64_t offset = 0; offset < tokenCount;) {
-    const int64_t rows = std::min<int64_t>(tokenCount - offset, batchRows);
-    ml::MultiArray conditioning({1, batchRows, width}, ml::DataType::float32);
-    const auto start = std::size_t(offset * width);
+    const int64_t rows = std::min<int64_t>(tokenCount - offset, prefillRows);
+    ml::MultiArray conditioning({1, prefillRows, modelWidth}, ml::DataType::float32);
+    const auto start = std::size_t(offset * modelWidth);
     if (start < flatConditioning.size()) {
-      const std::size_t count = std::min<std::size_t>(flatConditioning.size() - start, std::size_t(rows * width));
+      const std::size_t count = std::min<std::size_t>(flatConditioning.size() - start, std::size_t(rows * modelWidth));
       std::memcpy(conditioning.data<float>(), flatConditioning.data() + start, count * sizeof(float));
     }
     ml::DictionaryFeatureProvider inputs;
@@ -229,7 +229,7 @@ PocketTtsStateEngine::Fp16Snapshot PocketTtsStateEngine::fp16Snapshot(const Pock
     throw failed("voice snapshot seqLen " + std::to_string(seqLen) + " exceeds capacity " +
                  std::to_string(PocketTtsConstants::kvCacheMaxLen));
   }
-  const auto plane = std::size_t(std::max<int64_t>(seqLen, 0) * width);
+  const auto plane = std::size_t(std::max<int64_t>(seqLen, 0) * modelWidth);
   for (std::size_t i = 0; i < snapshot.layers.size(); ++i) {
     if (snapshot.layers[i].cache.size() != 2 * plane) {
       throw failed("voice snapshot layer " + std::to_string(i) + " has " + std::to_string(snapshot.layers[i].cache.size()) +

@@ -12,15 +12,15 @@ namespace {
 using platform::ml::DataType;
 using platform::ml::MultiArray;
 
-constexpr std::size_t latentDim = PocketTtsConstants::latentDim;
+constexpr std::size_t latentValues = PocketTtsConstants::latentDim;
 
 MultiArray floatArray(std::vector<int64_t> shape, std::span<const float> values, const char* operation) {
-  if (values.size() < latentDim) {
-    throw PocketTTSError::processingFailed(std::string(operation) + " needs " + std::to_string(latentDim) +
+  if (values.size() < latentValues) {
+    throw PocketTTSError::processingFailed(std::string(operation) + " needs " + std::to_string(latentValues) +
                                            " values, got " + std::to_string(values.size()));
   }
   MultiArray array(std::move(shape), DataType::float32);
-  std::memcpy(array.dataPointer(), values.data(), latentDim * sizeof(float));
+  std::memcpy(array.dataPointer(), values.data(), latentValues * sizeof(float));
   return array;
 }
 
@@ -48,17 +48,17 @@ std::vector<std::vector<float>> PocketTtsSynthesizer::embedTokens(std::span<cons
 }
 
 MultiArray PocketTtsSynthesizer::createSequenceFromLatent(std::span<const float> latent) {
-  return floatArray({1, 1, int64_t(latentDim)}, latent, "createSequenceFromLatent");
+  return floatArray({1, 1, int64_t(latentValues)}, latent, "createSequenceFromLatent");
 }
 
 MultiArray PocketTtsSynthesizer::createNaNSequence() {
-  MultiArray array({1, 1, int64_t(latentDim)}, DataType::float32);
-  std::fill_n(array.data<float>(), latentDim, std::bit_cast<float>(uint32_t(0x7FC00000)));
+  MultiArray array({1, 1, int64_t(latentValues)}, DataType::float32);
+  std::fill_n(array.data<float>(), latentValues, std::bit_cast<float>(uint32_t(0x7FC00000)));
   return array;
 }
 
 MultiArray PocketTtsSynthesizer::createBosEmbedding(std::span<const float> bosEmbedding) {
-  return floatArray({int64_t(latentDim)}, bosEmbedding, "createBosEmbedding");
+  return floatArray({int64_t(latentValues)}, bosEmbedding, "createBosEmbedding");
 }
 
 }  // namespace tessaro

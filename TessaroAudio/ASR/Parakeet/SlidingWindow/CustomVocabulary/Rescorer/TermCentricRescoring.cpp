@@ -17,8 +17,6 @@ namespace tessaro {
 
 namespace {
 
-// A span of several words needs at least this similarity.
-constexpr float multiWordFloor = 0.55f;
 // A following word this close to a form is a word of its own, not a piece to glue.
 constexpr float standaloneFormSimilarity = 0.9f;
 constexpr std::size_t minimumGluedTwoTermLength = 4;
@@ -94,7 +92,7 @@ void VocabularyRescorer::searchTermCentric(const CustomVocabularyTerm& term, con
   }
   const std::string canonical = normalizeForSimilarity(term.text());
   const float ownThreshold = term.minSimilarity().value_or(context.minSimilarity);
-  const float spanThreshold = ownThreshold <= multiWordFloor ? multiWordFloor : ownThreshold;
+  const float spanThreshold = ownThreshold <= multiWordSimilarityFloor ? multiWordSimilarityFloor : ownThreshold;
   const auto& words = context.words;
   const std::size_t wordCount = words.size();
   // A form that cannot beat the best so far, or cannot reach what a

@@ -36,4 +36,8 @@ struct VocabularyRescorerConfig {
   float adaptiveCbw(float baseCbw, std::int64_t tokenCount) const;
 };
 
+// A span of several words needs at least this similarity, whatever its term
+// or the vocabulary allows.
+inline constexpr float multiWordSimilarityFloor = 0.55f;
+
 }  // namespace tessaro

@@ -13,7 +13,7 @@ namespace tessaro {
 
 namespace {
 
-bool isPlainAscii(std::string_view text) {
+bool isOneBytePerCharacter(std::string_view text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     const unsigned char c = static_cast<unsigned char>(text[i]);
     if (c >= 0x80) return false;
@@ -69,7 +69,7 @@ float VocabularyRescorer::stringSimilarity(std::string_view a, std::string_view 
   const std::string lowerB = UnicodeText::lowercased(b);
   std::size_t distance = 0;
   std::size_t longer = 0;
-  if (isPlainAscii(lowerA) && isPlainAscii(lowerB)) {
+  if (isOneBytePerCharacter(lowerA) && isOneBytePerCharacter(lowerB)) {
     // Every byte is a character of its own and its own composed form.
     longer = std::max(lowerA.size(), lowerB.size());
     if (longer == 0) return 1.0f;

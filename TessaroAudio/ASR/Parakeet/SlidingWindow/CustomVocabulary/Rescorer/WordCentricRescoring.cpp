@@ -13,7 +13,6 @@ namespace tessaro {
 
 namespace {
 
-constexpr float multiWordFloor = 0.55f;
 constexpr std::size_t adjacentWords = 3;
 constexpr std::size_t loggedMatches = 5;
 
@@ -78,7 +77,7 @@ VocabularyRescorer::RescoreOutput VocabularyRescorer::rescoreWithConstrainedCTCW
         }
       }
       float threshold = term.minSimilarity().value_or(context.minSimilarity);
-      if (span >= 2 && threshold <= multiWordFloor) threshold = multiWordFloor;
+      if (span >= 2 && threshold <= multiWordSimilarityFloor) threshold = multiWordSimilarityFloor;
       if (span == 1) {
         threshold = checkLengthRatioRules(normalized, term.text(), match.similarity, threshold);
         if (checkStopwordRules(normalized, 1, spanWords, term.text(), match.similarity, threshold).shouldSkip) continue;
