@@ -112,16 +112,16 @@ endfunction()
 
 
 # tolvane_unity_build(<target> <root folder>)
-# Compiles a target's files eight to a unit (a unity build): the headers they
-# share, the standard library's, Qt's, GoogleTest's and our own, are parsed
-# once a unit instead of once a file, which is most of a cold build's time.
-# A unit holds files of one folder only, in name order, so adding a file
-# regroups its own folder and nothing else, and a name a file keeps to itself
-# (in an anonymous namespace) need only differ from its neighbours' in the
-# folder. A file that defines macros, or includes Xlib's (None, Bool,
-# Status), would hand them to the files after it: it is compiled alone.
-# -DTOLVANE_UNITY_BUILD=OFF compiles every file alone, for quicker rebuilds
-# of a single edited file.
+# Compiles a target's files a folder to a unit (a unity build), up to 32
+# files: the headers they share, the standard library's, Qt's, GoogleTest's
+# and our own, are parsed once a unit instead of once a file, which is most
+# of a cold build's time. A unit holds files of one folder only, in name
+# order, so adding a file regroups its own folder and nothing else, and a
+# name a file keeps to itself (in an anonymous namespace) need only differ
+# from its neighbours' in the folder. A file that defines macros, or includes
+# Xlib's (None, Bool, Status), would hand them to the files after it: it is
+# compiled alone. -DTOLVANE_UNITY_BUILD=OFF compiles every file alone, for
+# quicker rebuilds of a single edited file.
 function(tolvane_unity_build target root)
   if(NOT TOLVANE_UNITY_BUILD)
     return()
@@ -130,6 +130,12 @@ function(tolvane_unity_build target root)
   list(FILTER sources INCLUDE REGEX "\\.cpp$")
   list(SORT sources)
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # GCC takes the files a unit includes for headers, and warns of every
+    # class derived from a type of a file's anonymous namespace (a test from
+    # its fixture), which only matters for a header included twice.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
   set(folder "")
   foreach(source ${sources})
     if(NOT IS_ABSOLUTE "${source}")
@@ -149,7 +155,7 @@ function(tolvane_unity_build target root)
       set(folder "${this_folder}")
       set(count 0)
     endif()
-    math(EXPR unit "${count} / 8")
+    math(EXPR unit "${count} / 32")
     math(EXPR count "${count} + 1")
     file(RELATIVE_PATH name "${root}" "${folder}")
     string(MAKE_C_IDENTIFIER "${target}_${name}_${unit}" group)
