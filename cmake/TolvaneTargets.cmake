@@ -37,8 +37,9 @@ endfunction()
 # own CTest name (Suite.Test, found by GoogleTest discovery) and its labels;
 # CTest still runs each test in a process of its own. A few large programs
 # instead of one per file spare the build hundreds of links. Test files are
-# compiled at -O1: most of their compile time goes to optimising the test
-# bodies' assertions, while the code under test is built as the product is.
+# compiled without optimisation (-O0): optimising the test bodies' assertions
+# takes a tenth of their compile time and saves the tests next to nothing,
+# while the code under test is built as the product is.
 #
 # tolvane_test(<source.cpp> LIBS <libs...> [LABELS <labels...>] [TIMEOUT <s>]
 #              [DEPENDS <targets...>] [DEFINITIONS <definitions...>] [CXX_STANDARD 17])
@@ -181,7 +182,7 @@ function(tolvane_add_test_programs)
     add_executable(${program} ${SOURCES})
     target_link_libraries(${program} PRIVATE ${LIBS} tolvane_test_support)
     tolvane_compile_options(${program})
-    target_compile_options(${program} PRIVATE -O1)
+    target_compile_options(${program} PRIVATE -O0)
     tolvane_unity_build(${program} "${PROJECT_SOURCE_DIR}/tests")
     if(CXX_STANDARD)
       set_target_properties(${program} PROPERTIES CXX_STANDARD ${CXX_STANDARD})
