@@ -9,6 +9,7 @@
 #include "platform/ml/MLError.h"
 #include "platform/ml/ModelFolderWriter.h"
 #include "platform/ml/ScriptedModels.h"
+#include "tests/support/TimeLimit.h"
 
 #include <future>
 
@@ -226,6 +227,15 @@ TEST_F(ModelHubLoadingTests, CancelledWhileWaitingForAnotherLoad) {
   platform::CancellationSource cancelFirst;
   auto first = std::async(std::launch::async, [&] { return loadWithRecovery([] { return 1; }, cancelFirst.token()); });
   ASSERT_TRUE(hub.server().waitForStalls(1));
+  // The hub has sent its 10 bytes; a cancel before the loader wrote them
+  // would leave no partial file to keep.
+  const fs::path partial = repoFolder / (weightPath + ".partial");
+  const auto deadline = std::chrono::steady_clock::now() + tolvane::test::timeLimit(10s);
+  std::error_code ignored;
+  while (fs::file_size(partial, ignored) < 10 || ignored) {
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the bytes before the stall never reached " << partial;
+    std::this_thread::yield();
+  }
   platform::CancellationSource cancelSecond;
   auto second = std::async(std::launch::async, [&] { return loadWithRecovery([] { return 2; }, cancelSecond.token()); });
   while (RepositoryLock::waiting(repoFolder) == 0) std::this_thread::yield();
@@ -234,7 +244,7 @@ TEST_F(ModelHubLoadingTests, CancelledWhileWaitingForAnotherLoad) {
   cancelFirst.cancel();
   EXPECT_THROW(first.get(), platform::HttpError);
   // The cancelled download keeps its partial file for the next run.
-  EXPECT_TRUE(fs::exists(repoFolder / (weightPath + ".partial")));
+  EXPECT_TRUE(fs::exists(partial));
   EXPECT_EQ(loadWithRecovery([] { return 3; }), 3);
 }
 
