@@ -4,7 +4,6 @@
 #include "TessaroAudio/ASR/Parakeet/SlidingWindow/CustomVocabulary/WordSpotting/CtcTokenizer.h"
 #include "TessaroAudio/Shared/AppLogger.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <fstream>
 #include <iterator>
