@@ -37,7 +37,7 @@ const std::u32string kJapaneseNumerals = U"〇零一二三四五六七八九十�
 // A Chinese word heard less often than this is left out: the list stays
 // small and the rare word is as likely a name as a common one.
 constexpr long kFewestChineseUses = 100;
-// Sayings (十全十美, 一石二鸟) are rarer each, and their numerals are never a
+// Sayings (十全十美, 一石二鸟, 一路顺风) are rarer each, and their numerals are never a
 // number: they are kept from this many uses.
 constexpr long kFewestChineseSayingUses = 10;
 // A Chinese word tagged as a number is an ordinary word only when it is at
@@ -143,7 +143,9 @@ ChineseLists chineseLists(const fs::path& dictionary) {
 
   std::set<std::u32string> words(numeralsAlone.begin(), numeralsAlone.end());
   for (const Entry& entry : entries) {
-    const bool saying = entry.tag == "i" || shapeOf(entry.word, kChineseNumerals).find(U'#', 1) != std::u32string::npos;
+    // Idioms ("i") and set phrases ("l": 一路顺风, 一言为定).
+    const bool saying = entry.tag == "i" || entry.tag == "l" ||
+                        shapeOf(entry.word, kChineseNumerals).find(U'#', 1) != std::u32string::npos;
     if (entry.uses < (saying ? kFewestChineseSayingUses : kFewestChineseUses) || entry.word.front() == U'第') continue;
     const auto& sameShape = byShape[shapeOf(entry.word, kChineseNumerals)];
     if (numberBeforeMark(entry.word, kChineseNumerals, kChineseClockMarks)) {

@@ -103,6 +103,8 @@ TEST(ItnZhRoute, KeepsAWordThatBeginsWithANumeralUnlessTheContextCounts) {
       {"一直在等", "一直在等"},
       {"一会儿见", "一会儿见"},
       {"三心二意", "三心二意"},
+      {"祝你一路顺风", "祝你一路顺风"},
+      {"一言为定", "一言为定"},
       {"信心十足", "信心十足"},
       {"百货公司", "百货公司"},
       {"五月一日", "5月1日"},
