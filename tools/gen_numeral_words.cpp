@@ -201,7 +201,12 @@ std::vector<std::string> splitFields(const std::string& line) {
   return fields;
 }
 
-std::set<std::u32string> japaneseWords(const fs::path& folder) {
+struct JapaneseLists {
+  std::set<std::u32string> words;
+  std::set<std::u32string> counters;
+};
+
+JapaneseLists japaneseLists(const fs::path& folder) {
   struct Entry {
     std::u32string word;
     std::string pos;
@@ -268,10 +273,18 @@ std::set<std::u32string> japaneseWords(const fs::path& folder) {
     const bool saying = shape.find(U'#', 1) != std::u32string::npos;
     const bool longer = entry.word.size() - numerals >= 3;
     const bool onlyNumeral = pastCounter && numeralsOfShape[shape].size() == 1;
-    if (counted && entry.pos != "副詞" && entry.pos != "接続詞" && !saying && !longer && !onlyNumeral) continue;
+    // 一番 "most", 一部 "part", 一方 "on the other hand": nouns said as adverbs.
+    const bool adverbial = entry.pos == "副詞" || entry.pos == "接続詞" || entry.detail == "副詞可能";
+    if (counted && !adverbial && !saying && !longer && !onlyNumeral) continue;
     words.insert(entry.word);
   }
-  return words;
+  // Counters of two characters or more (番目, 週間, 丁目): a numeral before
+  // one is a count even where a word seems to begin (一番目, 一週間).
+  std::set<std::u32string> longCounters;
+  for (const std::u32string& counter : counters) {
+    if (counter.size() >= 2) longCounters.insert(counter);
+  }
+  return {words, longCounters};
 }
 
 void writeList(std::ostream& out, const char* name, const std::set<std::u32string>& words) {
@@ -308,7 +321,9 @@ int main(int argc, char** argv) {
     const ChineseLists chinese = chineseLists(argv[2]);
     writeList(out, "kChineseNumeralWords", chinese.words);
     writeList(out, "kChineseCounterWords", chinese.counters);
-    writeList(out, "kJapaneseNumeralWords", japaneseWords(argv[3]));
+    const JapaneseLists japanese = japaneseLists(argv[3]);
+    writeList(out, "kJapaneseNumeralWords", japanese.words);
+    writeList(out, "kJapaneseCounterWords", japanese.counters);
     out << "}  // namespace textnorm::itn\n";
 
     const fs::path target = argv[1];

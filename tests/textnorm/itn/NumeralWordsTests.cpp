@@ -96,11 +96,11 @@ TEST(ItnNumeralWords, JapaneseListHoldsOrdinaryWordsOnly) {
                                      U"一気", U"一瞬", U"一旦", U"一致", U"一斉", U"一見", U"一環", U"七夕",
                                      U"一生", U"一つ", U"一石二鳥", U"一期一会",
                                      U"一人暮らし", U"九州", U"千葉", U"五十嵐", U"十分", U"一時",
-                                     U"十字路", U"千万", U"万一"}) {
+                                     U"十字路", U"千万", U"万一", U"一番", U"一部"}) {
     EXPECT_TRUE(words.contains(word)) << textnorm::unicode::toUtf8(word);
   }
   for (std::u32string_view word :
-       {U"一人", U"三人", U"一本", U"一番", U"一日", U"三時", U"五分", U"第一", U"一月", U"一万", U"十一"}) {
+       {U"一人", U"三人", U"一本", U"二番", U"一日", U"三時", U"五分", U"第一", U"一月", U"一万", U"十一"}) {
     EXPECT_FALSE(words.contains(word)) << textnorm::unicode::toUtf8(word);
   }
 }

@@ -48,7 +48,7 @@ bool NumeralWords::counterBeyond(std::u32string_view text, std::size_t at, std::
   return false;
 }
 
-bool NumeralWords::numberAround(std::u32string_view text, std::size_t from, std::size_t start,
+bool NumeralWords::numberAround(std::u32string_view text, std::size_t from, std::size_t to, std::size_t start,
                                 std::size_t end) const {
   const auto isIn = [](std::u32string_view set, char32_t c) { return set.find(c) != std::u32string_view::npos; };
   const auto startsWithAny = [&](std::size_t at, const std::vector<std::u32string_view>& followers) {
@@ -60,6 +60,7 @@ bool NumeralWords::numberAround(std::u32string_view text, std::size_t from, std:
   const std::int64_t value = cues_.value ? cues_.value(text.substr(start, end - start)).value_or(-1) : -1;
 
   if (from >= 1 && isIn(cues_.ordinalMark, text[from - 1])) return true;
+  if (to > end && to < text.size() && isIn(cues_.ordinalSuffix, text[to])) return true;
   if (from >= 2 && (isIn(cues_.hourMarks, text[from - 1]) || isIn(cues_.calendarMarks, text[from - 1])) &&
       numeralOrDigit(text[from - 2])) {
     return true;
@@ -94,7 +95,7 @@ bool NumeralWords::insideWord(std::u32string_view text, std::size_t start, std::
     for (std::size_t to = end; to <= last; ++to) {
       const bool holds = from < start || to > end || contains(text.substr(start, length));
       if (holds && contains(text.substr(from, to - from)) && !(to > end && counterBeyond(text, end, to)) &&
-          !numberAround(text, from, start, end)) {
+          !numberAround(text, from, to, start, end)) {
         return true;
       }
     }

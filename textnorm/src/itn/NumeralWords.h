@@ -22,8 +22,9 @@ namespace textnorm::itn {
 // One word a line, UTF-8, sorted; generated.
 extern const std::string_view kChineseNumeralWords;
 extern const std::string_view kJapaneseNumeralWords;
-// Chinese counters and units of two characters or more (公斤, 个月).
+// Counters and units of two characters or more (公斤, 个月; 番目, 週間).
 extern const std::string_view kChineseCounterWords;
+extern const std::string_view kJapaneseCounterWords;
 
 // Spans [first, second) of a text of code points that a route keeps as said.
 using Spans = std::vector<std::pair<std::size_t, std::size_t>>;
@@ -39,6 +40,9 @@ struct NumberCues {
   // calendar mark right after a numeral or digit makes minutes or a day
   // (三点十分, 五月一日).
   std::u32string_view ordinalMark;
+  // Right after a word that goes on past its numeral: a mark that makes the
+  // count an ordinal (一回目, as 二回目).
+  std::u32string_view ordinalSuffix;
   std::u32string_view hourMarks;
   std::u32string_view calendarMarks;
   // A run right before an hour mark is a clock time when a follower, or a
@@ -84,9 +88,10 @@ class NumeralWords {
   bool insideWord(std::u32string_view text, std::size_t start, std::size_t end) const;
   // True when a counter from `at` reaches past `wordEnd`.
   bool counterBeyond(std::u32string_view text, std::size_t at, std::size_t wordEnd) const;
-  // True when the cues around the run [start, end), inside a word that
-  // begins at `from`, make it a number.
-  bool numberAround(std::u32string_view text, std::size_t from, std::size_t start, std::size_t end) const;
+  // True when the cues around the run [start, end), inside the word
+  // [from, to), make it a number.
+  bool numberAround(std::u32string_view text, std::size_t from, std::size_t to, std::size_t start,
+                    std::size_t end) const;
 
   IsNumeral isNumeral_;
   std::unordered_set<std::u32string> words_;

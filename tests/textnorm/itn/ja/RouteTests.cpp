@@ -76,6 +76,15 @@ TEST(ItnJaRoute, KeepsAWordThatBeginsWithANumeralUnlessTheContextCounts) {
       {"千万お気をつけて", "千万お気をつけて"},
       {"一千万円", "10,000,000円"},
       {"一月一日", "1月1日"},
+      {"一番好きな色", "一番好きな色"},
+      {"一番目", "1番目"},
+      {"二番線", "2番線"},
+      {"一部の人", "一部の人"},
+      {"もう一回", "もう一回"},
+      {"一回目", "1回目"},
+      {"二回目", "2回目"},
+      {"一週間", "1週間"},
+      {"一丁目", "1丁目"},
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(textnorm::itn::ja::run_passes(in), out) << in;
 }

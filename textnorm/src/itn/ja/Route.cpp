@@ -27,6 +27,7 @@ NumberCues numberCues() {
   return {
       .value = runValue,
       .ordinalMark = U"第",
+      .ordinalSuffix = U"目",
       .hourMarks = U"時",
       .calendarMarks = U"年月",
       .hourFollowers = {U"半", U"間", U"に", U"から", U"まで", U"頃", U"ごろ", U"過ぎ", U"すぎ", U"前", U"ちょうど",
@@ -44,7 +45,7 @@ NumberCues numberCues() {
 // The numerals inside ordinary words (一緒, 一般) stay as they are, unless
 // the words around make them a number.
 std::string run_passes(std::string_view text) {
-  static const NumeralWords kWords(kJapaneseNumeralWords, cardinal::isNumeral, {}, numberCues());
+  static const NumeralWords kWords(kJapaneseNumeralWords, cardinal::isNumeral, kJapaneseCounterWords, numberCues());
   return kWords.keepWords(text, passesInOrder);
 }
 

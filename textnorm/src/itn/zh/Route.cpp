@@ -31,6 +31,7 @@ NumberCues numberCues() {
   return {
       .value = runValue,
       .ordinalMark = U"第",
+      .ordinalSuffix = U"",
       .hourMarks = U"点點时時",
       .calendarMarks = U"年月",
       .hourFollowers = {U"钟", U"鐘", U"半", U"整", U"过", U"過", U"左右", U"以前", U"以后", U"以後", U"之前",
