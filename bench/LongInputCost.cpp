@@ -8,8 +8,9 @@
 //   mark or white space anywhere, so no sentence end cuts the text.
 //
 // Entries: dive_tn_fst (the grammar route; digits and English in "en",
-// Chinese in "zh") and dive_tn_normalize_sentence_lang (the taggers'
-// sentence driver, in the same languages).
+// Chinese in "zh"), dive_tn_normalize_sentence_lang (the taggers' sentence
+// driver, in the same languages) and dive_normalize_sentence (the spoken to
+// written sentence driver, which reads any text as English).
 //
 // LongInput/<entry>/<kind>/<KB>: counter "us_per_KB". Goal: for every entry
 // and kind the 1 MiB figure stays within 1.5 times the 64 KB figure, so a
@@ -30,7 +31,7 @@
 namespace {
 
 enum class Kind { digits, english, chinese };
-enum class Entry { grammarRoute, sentenceDriver };
+enum class Entry { grammarRoute, sentenceDriver, spokenSentenceDriver };
 
 const std::vector<std::string> kEnglish{
     "I paid $5 on Jan 3, 2020 and kept the receipt in a drawer at home. ",
@@ -82,11 +83,21 @@ void LongInput(benchmark::State& state, Entry entry, Kind kind) {
   const std::string text = textOf(kind, static_cast<std::size_t>(state.range(0)) * 1024);
   const char* language = languageOf(kind);
   for (auto _ : state) {
-    char* spoken = entry == Entry::grammarRoute ? dive_tn_fst(text.c_str(), language)
-                                                : dive_tn_normalize_sentence_lang(text.c_str(), language);
-    if (spoken == nullptr) state.SkipWithError("no answer for the text");
-    benchmark::DoNotOptimize(spoken);
-    dive_free_string(spoken);
+    char* answer = nullptr;
+    switch (entry) {
+      case Entry::grammarRoute:
+        answer = dive_tn_fst(text.c_str(), language);
+        break;
+      case Entry::sentenceDriver:
+        answer = dive_tn_normalize_sentence_lang(text.c_str(), language);
+        break;
+      case Entry::spokenSentenceDriver:
+        answer = dive_normalize_sentence(text.c_str());
+        break;
+    }
+    if (answer == nullptr) state.SkipWithError("no answer for the text");
+    benchmark::DoNotOptimize(answer);
+    dive_free_string(answer);
   }
   // An inverted rate is seconds per count; counting millionths of a KB turns
   // it into microseconds per KB.
@@ -99,9 +110,10 @@ double best(const std::vector<double>& values) { return *std::min_element(values
 double slowest(const std::vector<double>& values) { return *std::max_element(values.begin(), values.end()); }
 
 void registerAll() {
-  constexpr std::array<std::pair<Entry, const char*>, 2> kEntries{{
+  constexpr std::array<std::pair<Entry, const char*>, 3> kEntries{{
       {Entry::grammarRoute, "dive_tn_fst"},
       {Entry::sentenceDriver, "dive_tn_normalize_sentence_lang"},
+      {Entry::spokenSentenceDriver, "dive_normalize_sentence"},
   }};
   constexpr std::array<std::pair<Kind, const char*>, 3> kKinds{{
       {Kind::digits, "digits"},
