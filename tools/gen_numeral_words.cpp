@@ -37,24 +37,33 @@ const std::u32string kJapaneseNumerals = U"〇零一二三四五六七八九十�
 // A Chinese word heard less often than this is left out: the list stays
 // small and the rare word is as likely a name as a common one.
 constexpr long kFewestChineseUses = 100;
-// Sayings (十全十美, 一石二鸟) are rarer each, and their numerals are never a
+// Sayings (十全十美, 一石二鸟, 一路顺风) are rarer each, and their numerals are never a
 // number: they are kept from this many uses.
 constexpr long kFewestChineseSayingUses = 10;
-// A number-tagged Chinese word is a counted number when another number said
-// with the same word around it is at least this fraction as common (一个 and
-// 两个; not 一起, which nobody says with another number).
-constexpr long kParadigmShare = 20;
+// A Chinese word tagged as a number is an ordinary word only when it is at
+// least this many times as common as all the other numbers said with the
+// same word around them: 一起 (nobody says 两起 for "together"), 一下 "a
+// moment" beside 两下 and 三下, but not 一个 beside 两个 and 三个. A numeral
+// before a clock or calendar mark is a word only in the commonest of its
+// kind: 一点 "a little" beside 两点 and 三点, 十分 "very" beside 三分 and 五分.
+// Whether a listed word's numeral is a number after all (一点钟, 十分钟) is
+// the context's to tell, when the text is read.
+constexpr long kIdiomShare = 3;
 // A Japanese name costs the analyser less than this when it is common; the
 // dictionary's costs rise as words grow rarer.
 constexpr long kMostJapaneseNameCost = 7000;
 // A word after at least this many different numerals is a counter or unit.
 constexpr std::size_t kFewestCountedNumerals = 5;
 
-// A numeral before one of these is a time or a date wherever it may also be
-// a word (一点 "a little" or one o'clock, 十分 "enough" or ten minutes): the
-// reading as a time or a date stands.
+// A numeral before one of these is mostly a time or a date (三点, 五日), and
+// a word only where the dictionary says so: by use in Chinese, by part of
+// speech in Japanese (十分 "enough" is an adverb).
 const std::u32string kChineseClockMarks = U"点點时時分秒日号號月年";
 const std::u32string kJapaneseClockMarks = U"時分秒日月年";
+// A Chinese word of numerals alone that begins with a bare hundred,
+// thousand, ten thousand or hundred million (千万 "by all means", 万一 "in
+// case", 亿万 "countless"): a number says its multiplier first (一千万).
+const std::u32string kChineseBareUnits = U"百佰千仟万萬亿億";
 
 bool isIn(const std::u32string& set, char32_t c) { return set.find(c) != std::u32string::npos; }
 
@@ -112,6 +121,7 @@ ChineseLists chineseLists(const fs::path& dictionary) {
     std::string tag;
   };
   std::vector<Entry> entries;
+  std::vector<std::u32string> numeralsAlone;
   std::istringstream lines(readFile(dictionary));
   std::string line;
   while (std::getline(lines, line)) {
@@ -120,24 +130,35 @@ ChineseLists chineseLists(const fs::path& dictionary) {
     std::string word;
     if (!(fields >> word >> entry.uses >> entry.tag)) continue;
     entry.word = toCodePoints(word);
-    if (mixesNumerals(entry.word, kChineseNumerals)) entries.push_back(std::move(entry));
+    if (mixesNumerals(entry.word, kChineseNumerals)) {
+      entries.push_back(std::move(entry));
+    } else if (entry.word.size() >= 2 && leadingNumerals(entry.word, kChineseNumerals) == entry.word.size() &&
+               isIn(kChineseBareUnits, entry.word.front()) && entry.uses >= kFewestChineseUses) {
+      numeralsAlone.push_back(std::move(entry.word));
+    }
   }
   if (entries.empty()) throw std::runtime_error("no word with a numeral in " + dictionary.string());
   std::map<std::u32string, std::vector<const Entry*>> byShape;
   for (const Entry& entry : entries) byShape[shapeOf(entry.word, kChineseNumerals)].push_back(&entry);
 
-  std::set<std::u32string> words;
+  std::set<std::u32string> words(numeralsAlone.begin(), numeralsAlone.end());
   for (const Entry& entry : entries) {
-    const bool saying = entry.tag == "i" || shapeOf(entry.word, kChineseNumerals).find(U'#', 1) != std::u32string::npos;
+    // Idioms ("i") and set phrases ("l": 一路顺风, 一言为定).
+    const bool saying = entry.tag == "i" || entry.tag == "l" ||
+                        shapeOf(entry.word, kChineseNumerals).find(U'#', 1) != std::u32string::npos;
     if (entry.uses < (saying ? kFewestChineseSayingUses : kFewestChineseUses) || entry.word.front() == U'第') continue;
-    if (numberBeforeMark(entry.word, kChineseNumerals, kChineseClockMarks)) continue;
-    const bool numberTag = entry.tag == "m" || entry.tag == "mq" || entry.tag == "q" || entry.tag == "t";
-    if (numberTag) {
-      const auto& sameShape = byShape[shapeOf(entry.word, kChineseNumerals)];
-      const bool counted = std::any_of(sameShape.begin(), sameShape.end(), [&](const Entry* other) {
-        return other != &entry && other->uses * kParadigmShare >= entry.uses;
+    const auto& sameShape = byShape[shapeOf(entry.word, kChineseNumerals)];
+    if (numberBeforeMark(entry.word, kChineseNumerals, kChineseClockMarks)) {
+      const bool commonest = std::none_of(sameShape.begin(), sameShape.end(), [&](const Entry* other) {
+        return other != &entry && other->uses >= entry.uses;
       });
-      if (counted) continue;
+      if (!commonest) continue;
+    } else if (entry.tag == "m" || entry.tag == "mq" || entry.tag == "q" || entry.tag == "t") {
+      long others = 0;
+      for (const Entry* other : sameShape) {
+        if (other != &entry) others += other->uses;
+      }
+      if (others * kIdiomShare > entry.uses) continue;
     }
     words.insert(entry.word);
   }
@@ -180,7 +201,12 @@ std::vector<std::string> splitFields(const std::string& line) {
   return fields;
 }
 
-std::set<std::u32string> japaneseWords(const fs::path& folder) {
+struct JapaneseLists {
+  std::set<std::u32string> words;
+  std::set<std::u32string> counters;
+};
+
+JapaneseLists japaneseLists(const fs::path& folder) {
   struct Entry {
     std::u32string word;
     std::string pos;
@@ -204,10 +230,25 @@ std::set<std::u32string> japaneseWords(const fs::path& folder) {
   }
   if (counters.empty()) throw std::runtime_error("no counter word in " + folder.string());
 
+  // The numerals each shape is written with (#字路: only 十).
+  std::map<std::u32string, std::set<std::u32string>> numeralsOfShape;
+  for (const Entry& entry : entries) {
+    const std::size_t numerals = leadingNumerals(entry.word, kJapaneseNumerals);
+    if (numerals > 0) numeralsOfShape[shapeOf(entry.word, kJapaneseNumerals)].insert(entry.word.substr(0, numerals));
+  }
+
   std::set<std::u32string> words;
   for (const Entry& entry : entries) {
+    const bool adverb = entry.pos == "副詞" || entry.detail == "形容動詞語幹";
+    // Numerals alone said as an adverb: 千万 "by all means", 万一 "in case".
+    if (entry.pos == "副詞" && entry.word.size() >= 2 &&
+        leadingNumerals(entry.word, kJapaneseNumerals) == entry.word.size()) {
+      words.insert(entry.word);
+      continue;
+    }
     if (!mixesNumerals(entry.word, kJapaneseNumerals) || entry.word.front() == U'第') continue;
-    if (numberBeforeMark(entry.word, kJapaneseNumerals, kJapaneseClockMarks)) continue;
+    // 十分 "enough", 一時 "for a while"; 三時 and 五日 are times and dates.
+    if (numberBeforeMark(entry.word, kJapaneseNumerals, kJapaneseClockMarks) && !adverb) continue;
     if (entry.detail == "数" || entry.detail2 == "助数詞") continue;
     // Of the names only the common places and people (九州, 千葉, 五十嵐):
     // there are thousands, most never dictated; organisations not at all.
@@ -218,17 +259,32 @@ std::set<std::u32string> japaneseWords(const fs::path& folder) {
     const std::size_t numerals = leadingNumerals(entry.word, kJapaneseNumerals);
     // A numeral before a counter is a count (一人, 三本, 二日月), unless the
     // word is an adverb or a conjunction (一体), a saying with numerals of
-    // its own (一石二鳥) or a longer word built on the count (一人暮らし).
+    // its own (一石二鳥), a longer word built on the count (一人暮らし), or
+    // a word that goes on past its counter and is written with this numeral
+    // alone (十字路: nobody says 九字路).
     bool counted = false;
+    bool pastCounter = false;
     for (std::size_t length = 1; numerals > 0 && numerals + length <= entry.word.size(); ++length) {
-      counted = counted || counters.count(entry.word.substr(numerals, length)) > 0;
+      if (counters.count(entry.word.substr(numerals, length)) == 0) continue;
+      counted = true;
+      pastCounter = pastCounter || numerals + length < entry.word.size();
     }
-    const bool saying = shapeOf(entry.word, kJapaneseNumerals).find(U'#', 1) != std::u32string::npos;
+    const std::u32string shape = shapeOf(entry.word, kJapaneseNumerals);
+    const bool saying = shape.find(U'#', 1) != std::u32string::npos;
     const bool longer = entry.word.size() - numerals >= 3;
-    if (counted && entry.pos != "副詞" && entry.pos != "接続詞" && !saying && !longer) continue;
+    const bool onlyNumeral = pastCounter && numeralsOfShape[shape].size() == 1;
+    // 一番 "most", 一部 "part", 一方 "on the other hand": nouns said as adverbs.
+    const bool adverbial = entry.pos == "副詞" || entry.pos == "接続詞" || entry.detail == "副詞可能";
+    if (counted && !adverbial && !saying && !longer && !onlyNumeral) continue;
     words.insert(entry.word);
   }
-  return words;
+  // Counters of two characters or more (番目, 週間, 丁目): a numeral before
+  // one is a count even where a word seems to begin (一番目, 一週間).
+  std::set<std::u32string> longCounters;
+  for (const std::u32string& counter : counters) {
+    if (counter.size() >= 2) longCounters.insert(counter);
+  }
+  return {words, longCounters};
 }
 
 void writeList(std::ostream& out, const char* name, const std::set<std::u32string>& words) {
@@ -265,7 +321,9 @@ int main(int argc, char** argv) {
     const ChineseLists chinese = chineseLists(argv[2]);
     writeList(out, "kChineseNumeralWords", chinese.words);
     writeList(out, "kChineseCounterWords", chinese.counters);
-    writeList(out, "kJapaneseNumeralWords", japaneseWords(argv[3]));
+    const JapaneseLists japanese = japaneseLists(argv[3]);
+    writeList(out, "kJapaneseNumeralWords", japanese.words);
+    writeList(out, "kJapaneseCounterWords", japanese.counters);
     out << "}  // namespace textnorm::itn\n";
 
     const fs::path target = argv[1];

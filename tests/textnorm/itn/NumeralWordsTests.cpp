@@ -73,18 +73,19 @@ TEST(ItnNumeralWords, LeavesPrivateUseCharactersAsTheyAre) {
 }
 
 // The word lists derived from the dictionaries hold the common words that
-// carry a numeral, and no number, counted number, date or ordinal.
+// carry a numeral, those that begin with one included, and no plain number,
+// counted number, date or ordinal.
 TEST(ItnNumeralWords, ChineseListHoldsOrdinaryWordsOnly) {
   const NumeralWords words(textnorm::itn::kChineseNumeralWords, textnorm::itn::zh::cardinal::isNumeral);
   for (std::u32string_view word :
        {U"统一", U"一般", U"同一", U"唯一", U"一起", U"一些", U"一样", U"一切", U"之一", U"一定", U"一直",
         U"一致", U"一旦", U"一边", U"一再", U"一律", U"一半", U"单一", U"百姓", U"十足", U"两岸", U"千克",
         U"一会儿", U"一方面", U"七上八下", U"独一无二", U"乱七八糟", U"三亚", U"专一", U"一向",
-        U"十全十美", U"一石二鸟", U"三心二意"}) {
+        U"十全十美", U"一石二鸟", U"三心二意", U"一点", U"一点儿", U"一下", U"十分", U"千万", U"万一"}) {
     EXPECT_TRUE(words.contains(word)) << textnorm::unicode::toUtf8(word);
   }
   for (std::u32string_view word : {U"一个", U"三个", U"两个", U"一次", U"一天", U"三天", U"第一", U"十月",
-                                     U"一月", U"一点", U"三年", U"一百", U"万一", U"十一"}) {
+                                     U"一月", U"两点", U"三点", U"三分", U"三年", U"一百", U"十一", U"一千"}) {
     EXPECT_FALSE(words.contains(word)) << textnorm::unicode::toUtf8(word);
   }
 }
@@ -94,11 +95,12 @@ TEST(ItnNumeralWords, JapaneseListHoldsOrdinaryWordsOnly) {
   for (std::u32string_view word : {U"一緒", U"一般", U"同一", U"統一", U"唯一", U"一応", U"一体", U"一切",
                                      U"一気", U"一瞬", U"一旦", U"一致", U"一斉", U"一見", U"一環", U"七夕",
                                      U"一生", U"一つ", U"一石二鳥", U"一期一会",
-                                     U"一人暮らし", U"九州", U"千葉", U"五十嵐"}) {
+                                     U"一人暮らし", U"九州", U"千葉", U"五十嵐", U"十分", U"一時",
+                                     U"十字路", U"千万", U"万一", U"一番", U"一部"}) {
     EXPECT_TRUE(words.contains(word)) << textnorm::unicode::toUtf8(word);
   }
   for (std::u32string_view word :
-       {U"一人", U"三人", U"一本", U"一番", U"一日", U"一時", U"十分", U"第一", U"一月", U"万一", U"一万"}) {
+       {U"一人", U"三人", U"一本", U"二番", U"一日", U"三時", U"五分", U"第一", U"一月", U"一万", U"十一"}) {
     EXPECT_FALSE(words.contains(word)) << textnorm::unicode::toUtf8(word);
   }
 }

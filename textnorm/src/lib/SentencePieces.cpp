@@ -1,7 +1,6 @@
 #include "textnorm/src/lib/SentencePieces.h"
 
 #include "textnorm/src/lib/SentenceEnds.h"
-#include "textnorm/src/unicode/Utf8.h"
 #include "textnorm/src/unicode/WhiteSpace.h"
 
 #include <algorithm>
@@ -19,30 +18,28 @@ struct Word {
   std::size_t end;
 };
 
-// The length of the white-space character at `at`, or 0.
-std::size_t whiteSpaceAt(std::string_view text, std::size_t at) {
-  const auto lead = static_cast<unsigned char>(text[at]);
-  const std::size_t length = std::min<std::size_t>(lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4,
-                                                   text.size() - at);
-  const std::u32string character = unicode::toCodePoints(text.substr(at, length));
-  return character.size() == 1 && unicode::isWhiteSpace(character.front()) ? length : 0;
-}
-
 std::size_t skipWhiteSpace(std::string_view text, std::size_t at) {
   while (at < text.size()) {
-    const std::size_t length = whiteSpaceAt(text, at);
+    const std::size_t length = unicode::whiteSpaceLengthAt(text, at);
     if (length == 0) break;
     at += length;
   }
   return at;
 }
 
-// The word that starts at `begin` (not white space).
-Word wordAt(std::string_view text, std::size_t begin) {
+std::size_t characterLength(std::string_view text, std::size_t at) {
+  const auto lead = static_cast<unsigned char>(text[at]);
+  return std::min<std::size_t>(lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4, text.size() - at);
+}
+
+// The word that starts at `begin` (not white space), read no farther than
+// the first character that reaches `stop`: a word longer than a piece is
+// only known to pass `stop`, so a text without white space is read once,
+// not once for every piece cut from it.
+Word wordAt(std::string_view text, std::size_t begin, std::size_t stop) {
   std::size_t end = begin;
-  while (end < text.size() && whiteSpaceAt(text, end) == 0) {
-    const auto lead = static_cast<unsigned char>(text[end]);
-    end += std::min<std::size_t>(lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4, text.size() - end);
+  while (end < text.size() && end < stop && unicode::whiteSpaceLengthAt(text, end) == 0) {
+    end += characterLength(text, end);
   }
   return {begin, end};
 }
@@ -59,8 +56,10 @@ bool isNumberWithPoint(std::string_view word) {
 // that fits.
 std::size_t pieceEnd(std::string_view text, std::size_t begin, std::size_t max_bytes) {
   const std::size_t limit = begin + max_bytes;
+  // Past this, a word no longer fits the piece.
+  const std::size_t stop = limit + 1;
   std::size_t spaceCut = 0;
-  for (Word word = wordAt(text, begin); word.begin < text.size();) {
+  for (Word word = wordAt(text, begin, stop); word.begin < text.size();) {
     const std::string_view w = text.substr(word.begin, word.end - word.begin);
     std::size_t inner = word.end;
     for (std::string_view mark : kUnspacedEnds) {
@@ -71,7 +70,7 @@ std::size_t pieceEnd(std::string_view text, std::size_t begin, std::size_t max_b
     if (word.end > limit) break;
     if (word.end >= text.size()) return word.end;
     const std::size_t next = skipWhiteSpace(text, word.end);
-    const Word following = wordAt(text, next);
+    const Word following = wordAt(text, next, stop);
     const std::string_view nextWord = text.substr(following.begin, following.end - following.begin);
     const bool unspacedEnd = std::any_of(kUnspacedEnds.begin(), kUnspacedEnds.end(),
                                          [&](std::string_view mark) { return w.ends_with(mark); });

@@ -29,6 +29,14 @@ int32_t whiteSpaceBefore(std::string_view text, int32_t end) {
 
 }  // namespace
 
+std::size_t whiteSpaceLengthAt(std::string_view text, std::size_t at) {
+  if (at >= text.size()) return 0;
+  // A character never reaches past its fourth byte: the rest of a long text
+  // is not looked at.
+  const std::string_view rest = text.substr(at, 4);
+  return static_cast<std::size_t>(whiteSpaceAt(rest, 0));
+}
+
 bool isWhiteSpace(char32_t c) {
   // ASCII, which the sentence drivers test for every byte, without the
   // property tables: tab to carriage return, and space.

@@ -4,12 +4,17 @@
 // Unicode White_Space property (U+0009..U+000D, U+0020, U+0085, U+00A0,
 // U+1680, U+2000..U+200A, U+2028, U+2029, U+202F, U+205F, U+3000).
 
+#include <cstddef>
 #include <string_view>
 #include <vector>
 
 namespace textnorm::unicode {
 
 bool isWhiteSpace(char32_t c);
+
+// The byte length of the white-space character that starts at byte `at` of
+// `text`, or 0 (also past the end, and for ill-formed UTF-8).
+std::size_t whiteSpaceLengthAt(std::string_view text, std::size_t at);
 
 // `text` without white space at either end; a view into `text`. Ill-formed
 // UTF-8 is never trimmed.

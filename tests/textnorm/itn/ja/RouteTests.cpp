@@ -50,3 +50,41 @@ TEST(ItnJaRoute, WritesOnlyWhatWasSaidAsANumber) {
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(textnorm::itn::ja::run_passes(in), out) << in;
 }
+
+// A word that begins with a numeral (十分 "enough", 一時 "for a while", 十字路
+// "crossroads", 千万 "by all means") stays a word; the same characters are a
+// number where a clock, a duration, a date or more numerals say so. Each
+// word stands beside the neighbours that must still convert.
+TEST(ItnJaRoute, KeepsAWordThatBeginsWithANumeralUnlessTheContextCounts) {
+  const std::vector<PassCase> cases{
+      {"十分です", "十分です"},
+      {"十分に注意して", "十分に注意して"},
+      {"十分な時間", "十分な時間"},
+      {"十分間待って", "10分間待って"},
+      {"十分後に出発", "10分後に出発"},
+      {"三時十分に来ます", "3時10分に来ます"},
+      {"二十分", "20分"},
+      {"一時的な問題", "一時的な問題"},
+      {"一時停止", "一時停止"},
+      {"一時に会いましょう", "1時に会いましょう"},
+      {"午後一時", "午後1時"},
+      {"一時半", "1時半"},
+      {"一時間かかります", "1時間かかります"},
+      {"三時", "3時"},
+      {"十字路を右に", "十字路を右に"},
+      {"三人で", "3人で"},
+      {"千万お気をつけて", "千万お気をつけて"},
+      {"一千万円", "10,000,000円"},
+      {"一月一日", "1月1日"},
+      {"一番好きな色", "一番好きな色"},
+      {"一番目", "1番目"},
+      {"二番線", "2番線"},
+      {"一部の人", "一部の人"},
+      {"もう一回", "もう一回"},
+      {"一回目", "1回目"},
+      {"二回目", "2回目"},
+      {"一週間", "1週間"},
+      {"一丁目", "1丁目"},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(textnorm::itn::ja::run_passes(in), out) << in;
+}

@@ -181,8 +181,12 @@ struct Email {
 // The e-mail address after the first " at " that a written domain follows.
 std::optional<Email> email(std::string_view s, const unicode::LowerCased& lowered) {
   const std::string_view l = lowered.text();
-  for (std::size_t at = l.find(" at "); at != std::string_view::npos; at = l.find(" at ", at + 1)) {
-    if (l.substr(at + 4).find(" dot ") == std::string_view::npos) continue;
+  // Only an " at " with a " dot " after it can start an address; the last
+  // " dot " tells, without reading the rest of the text again for each.
+  const std::size_t lastDot = l.rfind(" dot ");
+  if (lastDot == std::string_view::npos) return std::nullopt;
+  for (std::size_t at = l.find(" at "); at != std::string_view::npos && at + 4 <= lastDot;
+       at = l.find(" at ", at + 1)) {
     const Domain domain = writtenDomain(s.substr(lowered.source(at + 4)));
     if (domain.written.find('.') == std::string::npos) continue;
     const std::string_view before = s.substr(0, lowered.source(at));

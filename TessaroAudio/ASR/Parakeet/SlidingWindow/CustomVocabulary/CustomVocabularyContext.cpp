@@ -4,7 +4,6 @@
 #include "TessaroAudio/ASR/Parakeet/SlidingWindow/CustomVocabulary/WordSpotting/CtcTokenizer.h"
 #include "TessaroAudio/Shared/AppLogger.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <fstream>
 #include <iterator>
@@ -69,19 +68,26 @@ std::string_view withoutByteOrderMark(std::string_view bytes) {
   return bytes;
 }
 
+// The length of the newline character at `at` (a carriage return and line
+// feed count as one), or 0.
+std::size_t newlineAt(std::string_view text, std::size_t at) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char c = byte(at);
+  if (c == 0x0D && at + 1 < text.size() && byte(at + 1) == 0x0A) return 2;
+  if (c >= 0x0A && c <= 0x0D) return 1;
+  if (c == 0xC2 && at + 1 < text.size() && byte(at + 1) == 0x85) return 2;
+  if (c == 0xE2 && at + 2 < text.size() && byte(at + 1) == 0x80 && (byte(at + 2) == 0xA8 || byte(at + 2) == 0xA9))
+    return 3;
+  return 0;
+}
+
 // The lines of a plain list, split at every newline character.
 std::vector<std::string_view> lines(std::string_view text) {
   std::vector<std::string_view> result;
   std::size_t start = 0;
   std::size_t at = 0;
   while (at < text.size()) {
-    const unsigned char c = static_cast<unsigned char>(text[at]);
-    std::size_t length = 0;
-    if (c >= 0x0A && c <= 0x0D) length = 1;
-    else if (c == 0xC2 && at + 1 < text.size() && static_cast<unsigned char>(text[at + 1]) == 0x85) length = 2;
-    else if (c == 0xE2 && at + 2 < text.size() && static_cast<unsigned char>(text[at + 1]) == 0x80 &&
-             (static_cast<unsigned char>(text[at + 2]) == 0xA8 || static_cast<unsigned char>(text[at + 2]) == 0xA9))
-      length = 3;
+    const std::size_t length = newlineAt(text, at);
     if (length == 0) {
       ++at;
       continue;
@@ -91,6 +97,37 @@ std::vector<std::string_view> lines(std::string_view text) {
     start = at;
   }
   if (start < text.size()) result.push_back(text.substr(start));
+  return result;
+}
+
+// Inside a term a tab or a line break between words separates them as a
+// space does, each one space. The sanitizer, once it meets a control
+// character, drops every blank but the space, which would make "New<tab>York"
+// one word. Blanks before the first word and after the last are left to the
+// sanitizer and the trimming, so a term that is only a tab stays empty.
+std::string wordGapsAsSpaces(std::string_view term) {
+  const std::string_view inner = UnicodeText::trimmedWhiteSpace(term);
+  if (inner.empty()) return std::string(term);
+  const std::size_t first = static_cast<std::size_t>(inner.data() - term.data());
+  const std::size_t last = first + inner.size();
+  std::string text(term.substr(0, first));
+  for (std::size_t at = first; at < last;) {
+    const std::size_t length = term[at] == '\t' ? 1 : newlineAt(term, at);
+    if (length == 0) {
+      text += term[at++];
+    } else {
+      text += ' ';
+      at += length;
+    }
+  }
+  text += term.substr(last);
+  return text;
+}
+
+std::vector<std::string> wordGapsAsSpaces(const std::vector<std::string>& terms) {
+  std::vector<std::string> result;
+  result.reserve(terms.size());
+  for (const std::string& term : terms) result.push_back(wordGapsAsSpaces(term));
   return result;
 }
 
@@ -145,14 +182,15 @@ CustomVocabularyContext CustomVocabularyContext::fromJson(std::string_view json)
   const CustomVocabularyConfig config = CustomVocabularyConfig::fromJson(json);
   std::vector<CustomVocabularyTerm> terms;
   for (const auto& term : config.terms) {
-    const Sanitized text = sanitizeVocabularyTerm(term.text());
+    const Sanitized text = sanitizeVocabularyTerm(wordGapsAsSpaces(term.text()));
     if (!text.warnings.empty()) logger().warning("Term '" + term.text() + "': " + joined(text.warnings, ", "));
     if (text.sanitized.empty()) {
       logger().warning("Term '" + term.text() + "' is empty after sanitization, skipping");
       continue;
     }
     terms.emplace_back(text.sanitized, term.weight(),
-                       term.aliases() ? sanitizedAliases(*term.aliases()) : std::nullopt, term.tokenIds(),
+                       term.aliases() ? sanitizedAliases(wordGapsAsSpaces(*term.aliases())) : std::nullopt,
+                       term.tokenIds(),
                        term.ctcTokenIds(), term.minSimilarity());
   }
   return CustomVocabularyContext(std::move(terms), config.alpha.value_or(ContextBiasingConstants::defaultAlpha),
@@ -167,13 +205,9 @@ CustomVocabularyContext CustomVocabularyContext::fromSimpleFormat(std::string_vi
   // Kept, a byte-order mark would be an invisible first character of the
   // first term, and of every transcript that term corrects.
   bytes = withoutByteOrderMark(bytes);
-  // In a list a tab between words separates them as a space does. The
-  // sanitizer, once it meets a control character, drops every blank but the
-  // space, which would make "New<tab>York" one word.
-  std::string text(bytes);
-  std::replace(text.begin(), text.end(), '\t', ' ');
   std::vector<CustomVocabularyTerm> terms;
-  for (std::string_view line : lines(text)) {
+  for (std::string_view rawLine : lines(bytes)) {
+    const std::string line = wordGapsAsSpaces(rawLine);
     const std::string_view trimmed = UnicodeText::trimmedWhiteSpace(line);
     if (trimmed.empty() || trimmed.front() == '#') continue;
     std::string_view canonical = trimmed;

@@ -101,6 +101,24 @@ TEST_F(CustomVocabularyContextTests, JsonTermsAreSanitizedWithTheirWarningsLogge
   EXPECT_EQ(context.terms()[2].minSimilarity(), 0.0f);
 }
 
+// A tab or a line break between a term's words is one space, as in a plain
+// list; blanks around the words are still the sanitizer's to drop.
+TEST_F(CustomVocabularyContextTests, JsonTabsAndLineBreaksBetweenWordsAreSpaces) {
+  const auto context = CustomVocabularyContext::load(file("v.json", R"({"terms": [
+      {"text": "New\tYork", "aliases": ["Noo\nYork", "\tNY\r\n"]},
+      {"text": "San\r\nJose"},
+      {"text": "Tess\t\taro"},
+      {"text": "Rio \n de\u2028Janeiro\n"},
+      {"text": "Los Angeles"},
+      {"text": "\n\t"}]})"));
+  EXPECT_EQ(texts(context),
+            (std::vector<std::string>{"New York", "San Jose", "Tess  aro", "Rio   de Janeiro", "Los Angeles"}));
+  EXPECT_EQ(context.terms()[0].aliases(), (std::vector<std::string>{"Noo York", "NY"}));
+  EXPECT_FALSE(log->contains("Term 'New"));
+  EXPECT_TRUE(logged(platform::LogLevel::warning, "Term 'Rio \n de\u2028Janeiro\n': contains control characters"));
+  EXPECT_TRUE(logged(platform::LogLevel::warning, "Term '\n\t' is empty after sanitization, skipping"));
+}
+
 TEST_F(CustomVocabularyContextTests, JsonThresholdsReplaceTheDefaults) {
   const auto context = CustomVocabularyContext::load(file(
       "v.json", R"({"terms": [], "alpha": 0.1, "minCtcScore": -3, "minSimilarity": 0.9, "minCombinedConfidence": 2,
