@@ -6,6 +6,7 @@
 #include "TolvaneKit/Glass/TolvaneGlass.h"
 
 #include "TolvaneKit/Glass/GlassEdgeHighlightView.h"
+#include "platform/graphics/QPainterRenderer.h"
 #include "tests/support/QtOffscreen.h"
 
 #include <QColor>
@@ -64,7 +65,7 @@ TEST_F(TolvaneGlassTest, GlassOf200By80HasClearCornersABrightTopRimAndTheTintIns
   const Case cases[] = {
       {platform::Backdrop::blur, "blur", tint},
       {platform::Backdrop::translucent, "translucent",
-       over(tint, Dizuruvi::void_.withOpacity(TolvaneGlass::denseTintOpacity * 0.85))},
+       over(tint, Dizuruvi::void_.withOpacity(TolvaneGlass::windowTintOpacity))},
       {platform::Backdrop::opaque, "opaque", over(tint, Dizuruvi::void_)},
   };
   for (const auto& c : cases) {
@@ -90,16 +91,24 @@ TEST_F(TolvaneGlassTest, GlassOf200By80HasClearCornersABrightTopRimAndTheTintIns
   }
 }
 
-TEST_F(TolvaneGlassTest, OpacityScalesTheBlurStandInOnly) {
-  auto centreAlpha = [](platform::Backdrop backdrop, double opacity) {
+TEST_F(TolvaneGlassTest, AnOverlaysOpacityScalesTheBlurStandInOnlyAndAWindowsStandInStaysDense) {
+  auto overlayAlpha = [](platform::Backdrop backdrop, double opacity) {
+    const platform::DisplayList drawing = TolvaneGlass::backdropDrawing(
+        {200, 80}, 12, TolvaneGlass::overlayStandInOpacity(opacity), backdrop, true);
+    return platform::QPainterRenderer().renderImage(drawing, {200, 80}, 1).pixelColor(100, 40).alphaF();
+  };
+  EXPECT_LT(overlayAlpha(platform::Backdrop::translucent, 0.3), overlayAlpha(platform::Backdrop::translucent, 0.85) - 0.2);
+  // The faint tint stays the same whatever the opacity.
+  EXPECT_NEAR(overlayAlpha(platform::Backdrop::blur, 0.3), overlayAlpha(platform::Backdrop::blur, 0.85), 1.0 / 255);
+
+  auto windowAlpha = [](double opacity) {
     std::unique_ptr<GlassBacking> glass(TolvaneGlass::backing(new QWidget, 12, opacity));
-    glass->setBackdrop(backdrop);
+    glass->setBackdrop(platform::Backdrop::translucent);
     glass->resize(200, 80);
     return grab(*glass, "glass-opacity").pixelColor(100, 40).alphaF();
   };
-  EXPECT_LT(centreAlpha(platform::Backdrop::translucent, 0.3), centreAlpha(platform::Backdrop::translucent, 0.85) - 0.2);
-  // The faint tint stays the same whatever the opacity.
-  EXPECT_NEAR(centreAlpha(platform::Backdrop::blur, 0.3), centreAlpha(platform::Backdrop::blur, 0.85), 1.0 / 255);
+  EXPECT_NEAR(windowAlpha(0.3), windowAlpha(0.85), 1.0 / 255);
+  EXPECT_GT(windowAlpha(0.85), 0.94);
 
   // Content is never faded by the opacity.
   std::unique_ptr<GlassBacking> faint(TolvaneGlass::backing(new RedContent, 12, 0.1));
