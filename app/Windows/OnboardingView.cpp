@@ -64,7 +64,7 @@ void OnboardingView::relayout() {
   relayoutSoon_.stop();
   content_ = OnboardingContent::make(*permissions_.microphone, *permissions_.accessibility,
                                      *permissions_.inputMonitoring,
-                                     withDesktopFnKey(settings_.holdHotkey->displayName, fnKeyName_));
+                                     desktopBindingName(settings_.holdHotkey.get(), fnKeyName_));
   while (QLayoutItem* item = layout_->takeAt(0)) {
     delete item->widget();  // laid out again from a timer, never from inside one of its own widgets
     delete item;
