@@ -12,7 +12,7 @@
 
 namespace tolvane::kit {
 
-platform::DisplayList TolvaneGlass::backdropDrawing(platform::Size size, double cornerRadius, double standInOpacity,
+platform::DisplayList TolvaneGlass::backdropDrawing(platform::Size size, double cornerRadius,
                                                     platform::Backdrop backdrop, bool dark) {
   const platform::Path shape = platform::Path::roundedRect({0, 0, size.width, size.height}, cornerRadius);
   const platform::Color standIn = dark ? Dizuruvi::void_ : Dizuruvi::mist;
@@ -21,7 +21,7 @@ platform::DisplayList TolvaneGlass::backdropDrawing(platform::Size size, double 
     case platform::Backdrop::blur:
       break;
     case platform::Backdrop::translucent:
-      list.fill(shape, standIn.withOpacity(std::clamp(standInOpacity, 0.0, 1.0)));
+      list.fill(shape, standIn.withOpacity(standInOpacity));
       break;
     case platform::Backdrop::opaque:
       list.fill(shape, standIn);
@@ -51,8 +51,8 @@ void GlassBacking::setBackdrop(platform::Backdrop backdrop) {
 void GlassBacking::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   platform::QPainterRenderer().render(
-      TolvaneGlass::backdropDrawing({static_cast<double>(width()), static_cast<double>(height())}, cornerRadius_,
-                                    TolvaneGlass::windowTintOpacity, backdrop_, true),
+      TolvaneGlass::backdropDrawing({static_cast<double>(width()), static_cast<double>(height())}, cornerRadius_, backdrop_,
+                                    true),
       painter);
 }
 

@@ -15,20 +15,16 @@
 // (light in a dark appearance, dark in a light one) always stands on a fill
 // of the opposite lightness. Content drawn light whatever the appearance asks
 // for the dark stand-in.
-// On an overlay the opacity scales the blur's stand-in (the denser tint)
-// only, never the faint tint, the content or the rim; with the compositor's
-// blur it cannot scale the blur itself, whose strength is the compositor's.
-// A window's stand-in is denser still whatever its opacity: its captions,
-// fields and buttons must read the same over any desktop, so only a trace of
-// what lies behind shows through. Main thread only.
+// Where nothing blurs, the stand-in is dense whatever the opacity, which
+// stands for the blur's strength, the compositor's: text, fields and buttons
+// on the glass must read the same over any desktop, so only a trace of what
+// lies behind shows through. Main thread only.
 
 #include "TolvaneKit/Dizuruvi/Dizuruvi.h"
 #include "platform/appearance/Appearance.h"
 #include "platform/graphics/DisplayList.h"
 
 #include <QWidget>
-
-#include <algorithm>
 
 namespace tolvane::kit {
 
@@ -39,19 +35,13 @@ namespace TolvaneGlass {
 // The material the glass stands for (the full-screen interface material).
 inline constexpr int material = 15;
 inline constexpr platform::Color bodyTint = platform::Color::rgb(0.04, 0.05, 0.08, 0.05);
-// The denser tint's opacity at glass opacity 1, where nothing blurs.
-inline constexpr double denseTintOpacity = 0.78;
-// A window's stand-in where a compositor blends without blurring.
-inline constexpr double windowTintOpacity = 0.94;
+// The denser tint's opacity where a compositor blends without blurring.
+inline constexpr double standInOpacity = 0.94;
 
 // What lies under the content: the stand-in for the blur (dark or light as
-// `dark` says; `standInOpacity` of it where the compositor blends), then the
-// tint, both filling the rounded rectangle of `size`.
-platform::DisplayList backdropDrawing(platform::Size size, double cornerRadius, double standInOpacity,
-                                      platform::Backdrop backdrop, bool dark);
-
-// An overlay's stand-in where the compositor blends, at glass `opacity`.
-inline double overlayStandInOpacity(double opacity) { return denseTintOpacity * std::clamp(opacity, 0.0, 1.0); }
+// `dark` says), then the tint, both filling the rounded rectangle of `size`.
+platform::DisplayList backdropDrawing(platform::Size size, double cornerRadius, platform::Backdrop backdrop,
+                                      bool dark);
 
 }  // namespace TolvaneGlass
 
