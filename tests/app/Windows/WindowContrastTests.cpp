@@ -281,6 +281,9 @@ TEST_P(WindowContrastTest, ThePreferencesWithEverySection) {
   host.show(PreferencesModel::windowTitle, {PreferencesModel::width, PreferencesModel::height},
             [&model] { return new PreferencesView(model, "Control_R"); });
   expectReadable(*host.window(), "preferences");
+  host.window()->findChild<QPushButton*>("holdChange")->click();
+  expectReadable(*host.window(), "preferences recording a key");
+  model.trigger.recorder().stop();
   host.window()->hide();
 }
 
