@@ -1,6 +1,7 @@
 #include "TolvaneKit/Glass/TolvaneGlass.h"
 
 #include "TolvaneKit/Glass/GlassEdgeHighlightView.h"
+#include "TolvaneKit/Glass/GlassPalette.h"
 #include "platform/graphics/QPainterRenderer.h"
 
 #include <QPainter>
@@ -11,7 +12,7 @@
 
 namespace tolvane::kit {
 
-platform::DisplayList TolvaneGlass::backdropDrawing(platform::Size size, double cornerRadius, double opacity,
+platform::DisplayList TolvaneGlass::backdropDrawing(platform::Size size, double cornerRadius,
                                                     platform::Backdrop backdrop, bool dark) {
   const platform::Path shape = platform::Path::roundedRect({0, 0, size.width, size.height}, cornerRadius);
   const platform::Color standIn = dark ? Dizuruvi::void_ : Dizuruvi::mist;
@@ -20,7 +21,7 @@ platform::DisplayList TolvaneGlass::backdropDrawing(platform::Size size, double 
     case platform::Backdrop::blur:
       break;
     case platform::Backdrop::translucent:
-      list.fill(shape, standIn.withOpacity(denseTintOpacity * std::clamp(opacity, 0.0, 1.0)));
+      list.fill(shape, standIn.withOpacity(standInOpacity));
       break;
     case platform::Backdrop::opaque:
       list.fill(shape, standIn);
@@ -34,6 +35,7 @@ GlassBacking::GlassBacking(QWidget* content, double cornerRadius, double opacity
     : QWidget(parent), content_(content), rim_(new GlassEdgeHighlightView), cornerRadius_(cornerRadius), opacity_(opacity) {
   setAttribute(Qt::WA_NoSystemBackground);
   setAttribute(Qt::WA_TranslucentBackground);
+  setPalette(TolvaneGlass::palette());
   // Back to front: the backdrop (painted by the container), the content, the rim.
   content_->setParent(this);
   rim_->setParent(this);
@@ -49,8 +51,8 @@ void GlassBacking::setBackdrop(platform::Backdrop backdrop) {
 void GlassBacking::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   platform::QPainterRenderer().render(
-      TolvaneGlass::backdropDrawing({static_cast<double>(width()), static_cast<double>(height())}, cornerRadius_,
-                                    opacity_, backdrop_, true),
+      TolvaneGlass::backdropDrawing({static_cast<double>(width()), static_cast<double>(height())}, cornerRadius_, backdrop_,
+                                    true),
       painter);
 }
 

@@ -15,9 +15,10 @@
 // (light in a dark appearance, dark in a light one) always stands on a fill
 // of the opposite lightness. Content drawn light whatever the appearance asks
 // for the dark stand-in.
-// The opacity scales the blur's stand-in (the denser tint) only, never the
-// faint tint, the content or the rim; with the compositor's blur it cannot
-// scale the blur itself, whose strength is the compositor's. Main thread only.
+// Where nothing blurs, the stand-in is dense whatever the opacity, which
+// stands for the blur's strength, the compositor's: text, fields and buttons
+// on the glass must read the same over any desktop, so only a trace of what
+// lies behind shows through. Main thread only.
 
 #include "TolvaneKit/Dizuruvi/Dizuruvi.h"
 #include "platform/appearance/Appearance.h"
@@ -34,20 +35,21 @@ namespace TolvaneGlass {
 // The material the glass stands for (the full-screen interface material).
 inline constexpr int material = 15;
 inline constexpr platform::Color bodyTint = platform::Color::rgb(0.04, 0.05, 0.08, 0.05);
-// The denser tint's opacity at glass opacity 1, where nothing blurs.
-inline constexpr double denseTintOpacity = 0.78;
+// The denser tint's opacity where a compositor blends without blurring.
+inline constexpr double standInOpacity = 0.94;
 
 // What lies under the content: the stand-in for the blur (dark or light as
 // `dark` says), then the tint, both filling the rounded rectangle of `size`.
-platform::DisplayList backdropDrawing(platform::Size size, double cornerRadius, double opacity,
-                                      platform::Backdrop backdrop, bool dark);
+platform::DisplayList backdropDrawing(platform::Size size, double cornerRadius, platform::Backdrop backdrop,
+                                      bool dark);
 
 }  // namespace TolvaneGlass
 
 // The container `TolvaneGlass::backing` builds: it draws the backdrop, keeps
 // `content` and the rim filling it exactly at every size, and clips the
 // content to its rounded corners. The windows it backs draw light text in
-// both appearances, so its stand-in is the dark one.
+// both appearances, so its stand-in is the dark one, and it hands its content
+// the glass's own palette (TolvaneGlass::palette) rather than the desktop's.
 class GlassBacking final : public QWidget {
 public:
   GlassBacking(QWidget* content, double cornerRadius, double opacity, QWidget* parent = nullptr);

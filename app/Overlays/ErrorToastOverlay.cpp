@@ -155,7 +155,7 @@ struct ErrorToastOverlay::State : std::enable_shared_from_this<State> {
     panel->setAlpha(still ? 1 : fadeAlpha(now()));
     const platform::Rect frame = panel->frame();
     const platform::Size size{frame.width, frame.height};
-    platform::DisplayList drawing = kit::TolvaneGlass::backdropDrawing(size, Toast::cornerRadius, glassOpacity, backdrop, s.appearance.isDark());
+    platform::DisplayList drawing = kit::TolvaneGlass::backdropDrawing(size, Toast::cornerRadius, backdrop, s.appearance.isDark());
     drawing.append(view->draw(size, s.appearance.isDark()));
     panel->display(std::move(drawing));
     // Frames only while a fade runs.

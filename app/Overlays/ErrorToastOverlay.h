@@ -21,7 +21,6 @@ class ErrorToastOverlay final : public ErrorToastController {
 public:
   static constexpr double fadeInSeconds = 0.22;
   static constexpr double fadeOutSeconds = 0.16;
-  static constexpr double glassOpacity = 0.85;
   static constexpr double frameInterval = 1.0 / 60;
 
   ErrorToastOverlay(AppSettings& settings, OverlayServices services);

@@ -295,7 +295,7 @@ struct HUDPanelController::State : std::enable_shared_from_this<State> {
       // under them is dark, also where the compositor blurs a light desktop.
       const platform::Backdrop ground =
           backdrop == platform::Backdrop::opaque ? backdrop : platform::Backdrop::translucent;
-      drawing = kit::TolvaneGlass::backdropDrawing(size, layout().pillHeight / 2, glassOpacity, ground, true);
+      drawing = kit::TolvaneGlass::backdropDrawing(size, layout().pillHeight / 2, ground, true);
     }
     drawing.append(view->draw(size, t, s.appearance.reduceMotion()));
     panel->display(std::move(drawing));

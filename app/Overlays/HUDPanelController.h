@@ -47,7 +47,6 @@ class HUDPanelController final : public HUDController {
 public:
   static constexpr double fadeSeconds = 0.18;
   static constexpr double margin = 14;
-  static constexpr double glassOpacity = 0.85;
   static constexpr double firstRestate = 0.15;
   static constexpr double secondRestate = 0.45;
   static constexpr double frameSeconds = 1.0 / 60;

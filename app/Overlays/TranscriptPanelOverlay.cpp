@@ -426,7 +426,7 @@ struct TranscriptPanelOverlay::State : std::enable_shared_from_this<State> {
     panel->setAlpha(still ? 1 : fadeAlpha(t));
     const platform::Rect frame = panel->frame();
     const platform::Size size{frame.width, frame.height};
-    platform::DisplayList drawing = kit::TolvaneGlass::backdropDrawing(size, Panel::cornerRadius, glassOpacity, backdrop, s.appearance.isDark());
+    platform::DisplayList drawing = kit::TolvaneGlass::backdropDrawing(size, Panel::cornerRadius, backdrop, s.appearance.isDark());
     drawing.append(view.draw(size, t, still, s.appearance.isDark()));
     panel->display(std::move(drawing));
 

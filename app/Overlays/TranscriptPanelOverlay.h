@@ -25,7 +25,6 @@ public:
   static constexpr double fadeInSeconds = 0.22;
   static constexpr double fadeOutSeconds = 0.18;
   static constexpr double typeInterval = 0.03;
-  static constexpr double glassOpacity = 0.85;
   static constexpr double firstRestate = 0.15;
   static constexpr double secondRestate = 0.45;
   // Below this share of the text on screen kept, a new draft is shown whole.

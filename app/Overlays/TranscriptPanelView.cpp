@@ -96,7 +96,7 @@ platform::DisplayList TranscriptPanelView::textBlock(const platform::Rect& block
   const bool finalizing = model_.finalizing.get();
   const double size = model_.fontSize.get();
   const std::string shown = placeholder ? Panel::waiting : model_.text.get();
-  const double opacity = placeholder ? 0.38 : finalizing ? 0.72 : 0.92;
+  const double opacity = placeholder ? faintestInk : finalizing ? 0.72 : 0.92;
   const auto clusters = TranscriptText::characters(shown);
   const auto split = placeholder ? 0
                                  : static_cast<std::size_t>(std::clamp<std::int64_t>(
@@ -160,7 +160,6 @@ platform::DisplayList TranscriptPanelView::footer(const platform::Rect& row, boo
   const platform::Font font{fs, platform::Font::Weight::medium};
   const auto metrics = text_.metrics(font);
   const double baseline = row.y + (row.height - (metrics.ascender + metrics.descender)) / 2 + metrics.ascender;
-  const double dim = model_.finalizing.get() ? 0.78 : 1.0;
   const double spacing = std::round(fs * 0.45);
   auto width = [&](const std::string& s) { return text_.layout(s, font).size.width; };
 
@@ -171,17 +170,17 @@ platform::DisplayList TranscriptPanelView::footer(const platform::Rect& row, boo
       list.text(s, {x, baseline}, font, colour);
       x += width(s);
     };
-    put(wordsLabel, ink.withOpacity(0.34 * dim));
+    put(wordsLabel, ink.withOpacity(faintestInk));
     auto stat = [&](const char* sign, std::int64_t count, const Color& colour) {
       x += spacing;
-      put(sign, colour.withOpacity(dim * 0.62));
-      put(std::to_string(count), colour.withOpacity(dim));
+      put(sign, colour);
+      put(std::to_string(count), colour);
     };
     stat("+", model_.wordsAdded.get(), Panel::added(dark));
     if (model_.wordsChanged.get() >= 1) stat("\u2212", model_.wordsChanged.get(), Panel::changed(dark));
   }
   if (model_.slow.get()) {
-    list.text(slowNote, {row.maxX() - width(slowNote), baseline}, font, ink.withOpacity(0.5));
+    list.text(slowNote, {row.maxX() - width(slowNote), baseline}, font, ink.withOpacity(faintestInk));
   }
   return list;
 }

@@ -20,6 +20,10 @@ class TranscriptPanelView {
 public:
   static constexpr const char* slowNote = "taking longer than usual";
   static constexpr const char* wordsLabel = "words";
+  // The faintest the panel draws its ink for text (the "Listening…"
+  // placeholder, the tally's label, the slow note): dimmed, still read at
+  // 3:1 on the panel's glass.
+  static constexpr double faintestInk = 0.6;
   static constexpr double frameInterval = 1.0 / 30;
   static constexpr double changeAnimation = 0.18;  // seconds, ease-in-out
 

@@ -37,7 +37,7 @@ double height(platform::TextMeasurer& text, int lines, double size, bool footer)
 }
 
 platform::Color added(bool dark) {
-  return dark ? platform::Color::rgb(0.44, 0.88, 0.63) : platform::Color::rgb(0.06, 0.46, 0.30);
+  return dark ? platform::Color::rgb(0.44, 0.88, 0.63) : platform::Color::rgb(0.04, 0.40, 0.26);
 }
 
 platform::Color changed(bool dark) {

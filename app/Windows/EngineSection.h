@@ -19,8 +19,13 @@ class PreferencesCoordinator;
 class EngineSection {
 public:
   static constexpr const char* engineHeader = "Engine";
-  // The processor runs recognition here; the setting names what it asks for.
+  // The processor runs recognition in this build: the switch is shown
+  // unavailable with the reason, and its stored value is kept for a build
+  // that can use it.
   static constexpr const char* accelerationTitle = "Hardware acceleration (GPU)";
+  static constexpr bool accelerationAvailable = false;
+  static constexpr const char* accelerationUnavailableCaption =
+      "Not available in this build: speech is recognized on the processor.";
   static constexpr const char* activeModelLabel = "Active model";
   static constexpr const char* cleanupTitle = "Cleanup pass (filler removal, punctuation)";
   static constexpr const char* cleanupCaption =

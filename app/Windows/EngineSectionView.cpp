@@ -25,6 +25,12 @@ EngineSectionView::EngineSectionView(EngineSection& model, CleanupTargetsControl
     changed_();
   });
   rows()->addWidget(gpu_);
+  gpu_->setEnabled(EngineSection::accelerationAvailable);
+  if (!EngineSection::accelerationAvailable) {
+    QLabel* why = captionLabel(EngineSection::accelerationUnavailableCaption, PreferencesColours::secondary());
+    why->setObjectName("gpuUnavailable");
+    rows()->addWidget(why);
+  }
   activeModel_ = bodyLabel("");
   activeModel_->setObjectName("activeModel");
   setLabelColour(activeModel_, PreferencesColours::secondary());

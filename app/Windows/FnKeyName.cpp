@@ -4,6 +4,8 @@
 #include "platform/keys/X11KeyEventTaps.h"
 
 #include <map>
+#include <utility>
+#include <vector>
 
 namespace tolvane {
 
@@ -22,10 +24,42 @@ std::string desktopFnKeyName(const platform::Environment& environment) {
   return fnKeyNameForKeysym(platform::X11KeyEventTaps::Options::fromEnvironment(environment).fnKey);
 }
 
-std::string withDesktopFnKey(const std::string& displayName, const std::string& fnKeyName) {
-  if (displayName.rfind("fn", 0) != 0) return displayName;
-  const std::string rest = displayName.substr(2);
-  return rest.empty() ? fnKeyName : fnKeyName + "+" + rest;
+std::string desktopBindingName(const HotkeyBinding& binding, const std::string& fnKeyName) {
+  namespace flags = platform::keyflags;
+  std::vector<std::string> keys;
+  const std::pair<std::uint64_t, std::string> modifiers[] = {
+      {flags::fn, fnKeyName}, {flags::control, "Ctrl"}, {flags::option, "Alt"},
+      {flags::shift, "Shift"}, {flags::command, "Super"},
+  };
+  for (const auto& [flag, name] : modifiers) {
+    if (binding.modifierFlags & flag) keys.push_back(name);
+  }
+  if (binding.keyCode) {
+    // The stored name ends with the key's name after the modifiers' marks;
+    // it keeps what the key typed when it was recorded.
+    std::string key = binding.displayName;
+    for (bool stripped = true; stripped;) {
+      stripped = false;
+      for (const char* mark : {"fn", "⌃", "⌥", "⇧", "⌘"}) {
+        if (key.rfind(mark, 0) == 0) {
+          key.erase(0, std::string(mark).size());
+          stripped = true;
+        }
+      }
+    }
+    if (key.empty()) key = HotkeyBinding::keyName(*binding.keyCode, std::nullopt);
+    // Keys a PC keyboard labels otherwise.
+    static const std::map<std::string, std::string> pcLabels = {
+        {"Return", "Enter"}, {"Delete", "Backspace"}, {"Forward Delete", "Delete"}, {"Help", "Insert"},
+        {"←", "Left"},       {"→", "Right"},          {"↑", "Up"},                  {"↓", "Down"},
+    };
+    if (const auto found = pcLabels.find(key); found != pcLabels.end()) key = found->second;
+    keys.push_back(key);
+  }
+  if (keys.empty()) return "None";
+  std::string name = keys.front();
+  for (std::size_t index = 1; index < keys.size(); ++index) name += "+" + keys[index];
+  return name;
 }
 
 }  // namespace tolvane

@@ -1,7 +1,12 @@
 #pragma once
 // A Linux keyboard has no fn key to hold: one key stands for it (Right Ctrl,
-// or the X keysym named in TOLVANE_FN_KEY). Texts shown to the user name
-// that key wherever a binding's display name says "fn".
+// or the X keysym named in TOLVANE_FN_KEY). Texts shown to the user name a
+// binding's keys as PC keyboards label them: that key for fn, Ctrl, Alt,
+// Shift and Super for the modifiers, then the key, joined by "+"
+// ("Ctrl+Alt+Space"). The name stored with a binding keeps its own form, so
+// settings files keep their meaning.
+
+#include "app/Core/HotkeyBinding.h"
 
 #include <string>
 
@@ -16,8 +21,7 @@ namespace tolvane {
 std::string desktopFnKeyName(const platform::Environment& environment);
 std::string fnKeyNameForKeysym(const std::string& keysym);
 
-// `displayName` with a leading "fn" (the fn modifier) replaced by
-// `fnKeyName`, followed by a "+" when more keys follow.
-std::string withDesktopFnKey(const std::string& displayName, const std::string& fnKeyName);
+// The binding as the windows and notices name it, `fnKeyName` standing for fn.
+std::string desktopBindingName(const HotkeyBinding& binding, const std::string& fnKeyName);
 
 }  // namespace tolvane

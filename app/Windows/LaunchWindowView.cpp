@@ -41,7 +41,7 @@ LaunchWindowView::LaunchWindowView(AppState& app, QWidget* parent) : QWidget(par
   texts->addWidget(name);
   title_ = plainLabel("", {12}, ink.withOpacity(0.68));
   title_->setObjectName("title");
-  detail_ = plainLabel("", {10}, ink.withOpacity(0.38));
+  detail_ = plainLabel("", {10}, ink.withOpacity(dimInkOpacity));
   detail_->setObjectName("detail");
   texts->addWidget(title_);
   texts->addWidget(detail_);
@@ -73,7 +73,7 @@ LaunchWindowView::LaunchWindowView(AppState& app, QWidget* parent) : QWidget(par
   });
   bar_->setObjectName("bar");
   layout->addWidget(bar_);
-  status_ = plainLabel("", {10}, ink.withOpacity(0.3));
+  status_ = plainLabel("", {10}, ink.withOpacity(dimInkOpacity));
   status_->setObjectName("status");
   layout->addWidget(status_);
   layout->addStretch(1);

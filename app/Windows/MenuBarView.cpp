@@ -51,7 +51,7 @@ QPushButton* textButton(const std::string& title, const Font& font, const Color&
   button->setCursor(Qt::PointingHandCursor);
   button->setStyleSheet(QString("QPushButton { color: %1; border: none; padding: 0; text-align: left; }"
                                 "QPushButton:disabled { color: %2; }")
-                            .arg(rgba(colour), rgba(colour.withOpacity(0.4))));
+                            .arg(rgba(colour), rgba(accentInk.withOpacity(dimInkOpacity))));
   return button;
 }
 
@@ -193,7 +193,7 @@ QWidget* MenuBarView::header() {
   QLabel* title = plainLabel(MenuBarContent::title, {14, Weight::bold}, accentInk);
   title->setFont(windowFont({14, Weight::bold}, true));
   names->addWidget(title);
-  names->addWidget(plainLabel(MenuBarContent::subtitle, {10}, accentInk.withOpacity(0.4)));
+  names->addWidget(plainLabel(MenuBarContent::subtitle, {10}, accentInk.withOpacity(dimInkOpacity)));
   layout->addLayout(names);
   layout->addStretch(1);
   return block;
@@ -217,7 +217,7 @@ QWidget* MenuBarView::permissionsBanner() {
   layout->addWidget(symbolView("exclamationmark.shield.fill", 14, SystemColors::orange));
   auto* texts = column(1);
   texts->addWidget(plainLabel(MenuBarContent::finishSetupTitle, {12, Weight::semibold}, accentInk));
-  texts->addWidget(plainLabel(MenuBarContent::finishSetupDetail, {10}, accentInk.withOpacity(0.5)));
+  texts->addWidget(plainLabel(MenuBarContent::finishSetupDetail, {10}, accentInk.withOpacity(dimInkOpacity)));
   layout->addLayout(texts);
   layout->addStretch(1);
   layout->addWidget(symbolView("chevron.right", 12, accentInk.withOpacity(0.4)));
@@ -265,7 +265,7 @@ QWidget* MenuBarView::warmingBanner() {
   bar->setMinimumWidth(0);
   if (!progress) animated_.push_back(bar);
   layout->addWidget(bar);
-  layout->addWidget(plainLabel(MenuBarContent::warmingDetail, {10}, accentInk.withOpacity(0.45)));
+  layout->addWidget(plainLabel(MenuBarContent::warmingDetail, {10}, accentInk.withOpacity(dimInkOpacity)));
   return banner;
 }
 
@@ -288,7 +288,7 @@ QWidget* MenuBarView::statusBlock() {
   layout->addWidget(badge);
   auto* texts = column(2);
   for (QLabel* text : {plainLabel(status.statusLine, {13, Weight::semibold}, accentInk),
-                       plainLabel(status.hint, {10}, accentInk.withOpacity(0.45))}) {
+                       plainLabel(status.hint, {10}, accentInk.withOpacity(dimInkOpacity))}) {
     text->setWordWrap(true);  // a long error message takes more lines, never more width
     texts->addWidget(text);
   }
@@ -302,7 +302,7 @@ QWidget* MenuBarView::lastTranscriptBlock() {
   auto* layout = new QVBoxLayout(block);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(4);
-  layout->addWidget(plainLabel(content_.lastCaptureHeading, {9, Weight::bold}, accentInk.withOpacity(0.35)));
+  layout->addWidget(plainLabel(content_.lastCaptureHeading, {9, Weight::bold}, accentInk.withOpacity(dimInkOpacity)));
   auto* box = new RoundedBox(accentInk.withOpacity(0.04), 8, 8);
   auto* inside = new QVBoxLayout(box);
   inside->setContentsMargins(0, 0, 0, 0);
@@ -361,7 +361,7 @@ QWidget* MenuBarView::footer() {
     layout->addLayout(line);
   };
   addRow({MenuBarContent::checkForUpdatesTitle, MenuBarCommand::checkForUpdates},
-         {MenuBarContent::tolvaneLineTitle, MenuBarCommand::showTolvaneLine}, {11}, 0.5, 0.5);
+         {MenuBarContent::tolvaneLineTitle, MenuBarCommand::showTolvaneLine}, {11}, dimInkOpacity, dimInkOpacity);
   addRow({MenuBarContent::preferencesTitle, MenuBarCommand::showPreferences},
          {MenuBarContent::quitTitle, MenuBarCommand::quit}, {12, Weight::medium}, 0.8, 0.6);
   return block;

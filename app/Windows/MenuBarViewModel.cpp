@@ -18,8 +18,8 @@ MenuBarInputs MenuBarInputs::from(AppState& app, const std::string& fnKeyName) {
   inputs.lastTranscript = *app.lastTranscript;
   inputs.transcriptionCount = *app.transcriptionCount;
   inputs.hasRecording = app.lastRecordingURL->has_value();
-  inputs.holdName = withDesktopFnKey(app.settings().holdHotkey->displayName, fnKeyName);
-  inputs.toggleName = withDesktopFnKey(app.settings().toggleHotkey->displayName, fnKeyName);
+  inputs.holdName = desktopBindingName(app.settings().holdHotkey.get(), fnKeyName);
+  inputs.toggleName = desktopBindingName(app.settings().toggleHotkey.get(), fnKeyName);
   return inputs;
 }
 

@@ -1,5 +1,6 @@
 #include "app/Windows/OnboardingView.h"
 
+#include "TolvaneKit/Glass/GlassPalette.h"
 #include "app/Core/AppSettings.h"
 #include "app/Core/PermissionsManager.h"
 #include "app/Windows/FnKeyName.h"
@@ -30,6 +31,9 @@ OnboardingView::OnboardingView(PermissionsManager& permissions, AppSettings& set
       fnKeyName_(std::move(fnKeyName)),
       onFinish_(std::move(onFinish)) {
   setFixedWidth(static_cast<int>(OnboardingContent::width));
+  // The window paints its own dark fill: its buttons take the glass's
+  // colours, never the desktop's.
+  setPalette(kit::TolvaneGlass::palette());
   layout_ = new QVBoxLayout(this);
   layout_->setContentsMargins(24, 24, 24, 24);
   layout_->setSpacing(18);
@@ -60,7 +64,7 @@ void OnboardingView::relayout() {
   relayoutSoon_.stop();
   content_ = OnboardingContent::make(*permissions_.microphone, *permissions_.accessibility,
                                      *permissions_.inputMonitoring,
-                                     withDesktopFnKey(settings_.holdHotkey->displayName, fnKeyName_));
+                                     desktopBindingName(settings_.holdHotkey.get(), fnKeyName_));
   while (QLayoutItem* item = layout_->takeAt(0)) {
     delete item->widget();  // laid out again from a timer, never from inside one of its own widgets
     delete item;

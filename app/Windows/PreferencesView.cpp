@@ -1,5 +1,6 @@
 #include "app/Windows/PreferencesView.h"
 
+#include "TolvaneKit/Glass/GlassPalette.h"
 #include "app/Core/AppSettings.h"
 #include "app/Windows/DictionarySectionView.h"
 #include "app/Windows/EngineSectionView.h"
@@ -28,14 +29,9 @@ PreferencesView::PreferencesView(PreferencesModel& model, const std::string& fnK
     : QWidget(parent), model_(model), keyFilter_(std::make_unique<ShortcutKeyFilter>(model.trigger.recorder(), fnKeysymName)) {
   setObjectName("preferences");
   setFixedSize(static_cast<int>(PreferencesModel::width), static_cast<int>(PreferencesModel::height));
-  QPalette colours = palette();
-  colours.setColor(QPalette::WindowText, Qt::white);
-  colours.setColor(QPalette::Text, Qt::white);
-  colours.setColor(QPalette::ButtonText, Qt::white);
-  colours.setColor(QPalette::Button, QColor(58, 58, 64));
-  colours.setColor(QPalette::Base, QColor(30, 30, 36));
-  colours.setColor(QPalette::PlaceholderText, QColor(255, 255, 255, 110));
-  setPalette(colours);
+  // The form stands on the dark glass: its widgets take the glass's colours,
+  // never the desktop's.
+  setPalette(kit::TolvaneGlass::palette());
 
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
@@ -44,7 +40,7 @@ PreferencesView::PreferencesView(PreferencesModel& model, const std::string& fnK
   scroll_->setWidgetResizable(true);
   scroll_->setFrameShape(QFrame::NoFrame);
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll_->setStyleSheet("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }");
+  scroll_->viewport()->setAutoFillBackground(false);
   outer->addWidget(scroll_);
 
   form_ = new QWidget;
@@ -72,6 +68,7 @@ PreferencesView::PreferencesView(PreferencesModel& model, const std::string& fnK
     picker->setMinimumContentsLength(12);
   }
   scroll_->setWidget(form_);
+  form_->setAutoFillBackground(false);  // the glass shows through
 
   // Observers hear a change before it is stored: read the values on the
   // next turn of the loop, once per burst of changes.

@@ -20,7 +20,9 @@ using platform::Color;
 namespace PreferencesColours {
 Color secondary() { return Color::white(0.55); }
 Color orange() { return SystemColors::orange; }
-Color red() { return SystemColors::red; }
+// Red text on the dark glass at the system red's brightness falls short of
+// 4.5:1; the red of increased contrast reads.
+Color red() { return Color::rgb(1.0, 0.41, 0.38); }
 Color green() { return SystemColors::green; }
 }  // namespace PreferencesColours
 

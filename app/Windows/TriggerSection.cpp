@@ -19,7 +19,7 @@ TriggerSection::Row TriggerSection::row(ShortcutRecorder::Target target) const {
   const HotkeyBinding& binding = hold ? settings_.holdHotkey.get() : settings_.toggleHotkey.get();
   Row row;
   row.label = std::string(hold ? holdLabel : toggleLabel) + ":";
-  row.shortcut = withDesktopFnKey(binding.displayName, fnKeyName_);
+  row.shortcut = desktopBindingName(binding, fnKeyName_);
   row.recording = recorder_.recordingTarget() == target;
   row.button = row.recording ? recordingTitle : changeTitle;
   row.caption = row.recording ? recordingHint : (hold ? holdHint : toggleHint);
@@ -39,11 +39,11 @@ std::optional<std::string> TriggerSection::bareModifierWarning() const {
   if (!toggle.conflictsWithToggleMode()) return std::nullopt;
   // The key tap listens without taking keys, so the key also reaches the
   // desktop and the focused application.
-  return withDesktopFnKey(toggle.displayName, fnKeyName_) +
+  return desktopBindingName(toggle, fnKeyName_) +
          " on its own is a system gesture, so pressing it also does what your desktop does with it — tapping "
          "Super opens the activities overview on many desktops. Tolvane Voice can see that press but cannot take "
          "it. Use a combination such as " +
-         withDesktopFnKey(HotkeyBinding::defaultToggle().displayName, fnKeyName_) + " for the toggle key instead.";
+         desktopBindingName(HotkeyBinding::defaultToggle(), fnKeyName_) + " for the toggle key instead.";
 }
 
 std::optional<std::string> TriggerSection::desktopShortcutWarning() const {
@@ -52,10 +52,10 @@ std::optional<std::string> TriggerSection::desktopShortcutWarning() const {
     const std::optional<std::string> use = desktopShortcutUse(binding);
     if (!use) return;
     if (!warning.empty()) warning += " ";
-    warning += withDesktopFnKey(binding.displayName, fnKeyName_) + " is a shortcut of the desktop itself: " + *use +
+    warning += desktopBindingName(binding, fnKeyName_) + " is a shortcut of the desktop itself: " + *use +
                ". Tolvane Voice sees the press but cannot take it, so the desktop acts on it as well. Choose "
                "another, such as " +
-               withDesktopFnKey(suggestion.displayName, fnKeyName_) + ".";
+               desktopBindingName(suggestion, fnKeyName_) + ".";
   };
   add(settings_.holdHotkey.get(), HotkeyBinding::defaultBinding());
   add(settings_.toggleHotkey.get(), HotkeyBinding::defaultToggle());

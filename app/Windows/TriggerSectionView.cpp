@@ -72,9 +72,10 @@ void TriggerSectionView::refreshRow(const RowWidgets& widgets, ShortcutRecorder:
   setLabelText(widgets.label, row.label);
   setLabelText(widgets.shortcut, row.shortcut);
   widgets.button->setText(QString::fromStdString(row.button));
-  // Red while recording, else the application's accent (light on the dark glass).
+  // Red while recording, else the application's accent (light on the dark
+  // glass); dark text reads on both.
   const QColor tint = qtColour(row.recording ? PreferencesColours::red() : TolvaneTheme::accent);
-  const QColor text = row.recording ? QColor(Qt::white) : qtColour(TolvaneTheme::background);
+  const QColor text = qtColour(TolvaneTheme::background);
   widgets.button->setStyleSheet(QString("QPushButton { color: %1; background: %2; border: none; border-radius: "
                                         "5px; padding: 3px 10px; }")
                                     .arg(text.name(), tint.name()));

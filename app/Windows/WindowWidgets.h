@@ -23,6 +23,10 @@ namespace tolvane {
 // glass is dark, so the ink is light.
 platform::Color windowInk(double alpha = 1);
 
+// The faintest the windows draw their ink for text: dimmed text still reads
+// at 3:1 on their glass, over any desktop.
+inline constexpr double dimInkOpacity = 0.6;
+
 // A label showing `text` as plain text.
 QLabel* plainLabel(const std::string& text, const platform::Font& font, const platform::Color& colour);
 // A label showing `runs` with the bold ones in bold; the text stays literal.

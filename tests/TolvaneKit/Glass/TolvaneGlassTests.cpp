@@ -6,6 +6,7 @@
 #include "TolvaneKit/Glass/TolvaneGlass.h"
 
 #include "TolvaneKit/Glass/GlassEdgeHighlightView.h"
+#include "platform/graphics/QPainterRenderer.h"
 #include "tests/support/QtOffscreen.h"
 
 #include <QColor>
@@ -64,7 +65,7 @@ TEST_F(TolvaneGlassTest, GlassOf200By80HasClearCornersABrightTopRimAndTheTintIns
   const Case cases[] = {
       {platform::Backdrop::blur, "blur", tint},
       {platform::Backdrop::translucent, "translucent",
-       over(tint, Dizuruvi::void_.withOpacity(TolvaneGlass::denseTintOpacity * 0.85))},
+       over(tint, Dizuruvi::void_.withOpacity(TolvaneGlass::standInOpacity))},
       {platform::Backdrop::opaque, "opaque", over(tint, Dizuruvi::void_)},
   };
   for (const auto& c : cases) {
@@ -90,16 +91,20 @@ TEST_F(TolvaneGlassTest, GlassOf200By80HasClearCornersABrightTopRimAndTheTintIns
   }
 }
 
-TEST_F(TolvaneGlassTest, OpacityScalesTheBlurStandInOnly) {
+TEST_F(TolvaneGlassTest, TheStandInIsDenseWhateverTheOpacity) {
   auto centreAlpha = [](platform::Backdrop backdrop, double opacity) {
     std::unique_ptr<GlassBacking> glass(TolvaneGlass::backing(new QWidget, 12, opacity));
     glass->setBackdrop(backdrop);
     glass->resize(200, 80);
     return grab(*glass, "glass-opacity").pixelColor(100, 40).alphaF();
   };
-  EXPECT_LT(centreAlpha(platform::Backdrop::translucent, 0.3), centreAlpha(platform::Backdrop::translucent, 0.85) - 0.2);
-  // The faint tint stays the same whatever the opacity.
-  EXPECT_NEAR(centreAlpha(platform::Backdrop::blur, 0.3), centreAlpha(platform::Backdrop::blur, 0.85), 1.0 / 255);
+  for (const auto backdrop : {platform::Backdrop::blur, platform::Backdrop::translucent}) {
+    EXPECT_NEAR(centreAlpha(backdrop, 0.3), centreAlpha(backdrop, 0.85), 1.0 / 255);
+  }
+  EXPECT_GT(centreAlpha(platform::Backdrop::translucent, 0.3), 0.94) << "only a trace of the desktop shows through";
+  const QImage overlay = platform::QPainterRenderer().renderImage(
+      TolvaneGlass::backdropDrawing({200, 80}, 12, platform::Backdrop::translucent, false), {200, 80}, 1);
+  EXPECT_GT(overlay.pixelColor(100, 40).alphaF(), 0.94) << "the light stand-in as well";
 
   // Content is never faded by the opacity.
   std::unique_ptr<GlassBacking> faint(TolvaneGlass::backing(new RedContent, 12, 0.1));

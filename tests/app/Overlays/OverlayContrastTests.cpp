@@ -1,11 +1,15 @@
 // Every overlay's text, drawn the way its panel shows it in both appearances
-// and over each kind of desktop backdrop, measured from the pixels: the text
-// stands out from what is under it by at least 4.5:1 (WCAG AA).
+// and over each kind of desktop backdrop, measured from the pixels one text
+// at a time: the ink's typical contrast with what lies under it (the
+// drawing without that text) reaches 4.5:1, or 3:1 for text the design dims
+// (drawn at less than 0.8 of its colour, the "Listening…" placeholder
+// among them).
 //
 // What lies behind a panel: where the glass draws a tint or an opaque fill,
-// the worst case, a desktop of the opposite lightness (black behind a light
-// appearance, white behind a dark one); where the compositor blurs, a desktop
-// of the appearance's own lightness, as a blurred desktop of that theme is.
+// a desktop of the opposite lightness (black behind a light appearance,
+// white behind a dark one) and a mid-grey one; where the compositor blurs,
+// a desktop of the appearance's own lightness, as a blurred desktop of that
+// theme is.
 
 #include "app/Core/EngineState.h"
 #include "app/Overlays/CustomIndicatorStore.h"
@@ -13,8 +17,10 @@
 #include "app/Overlays/FrameCache.h"
 #include "app/Overlays/HUDPanelController.h"
 #include "app/Overlays/TranscriptPanelOverlay.h"
+#include "app/Overlays/TranscriptStyle.h"
 #include "platform/graphics/QPainterRenderer.h"
 #include "tests/app/Overlays/OverlayTestDesktop.h"
+#include "tests/support/InkContrast.h"
 #include "tests/support/QtOffscreen.h"
 
 #include <QImage>
@@ -25,31 +31,29 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <iostream>
+#include <map>
 
 namespace tolvane {
 namespace {
 
 constexpr double scale = 3;  // pixels per point: glyph stems cover whole pixels
 
-double luminance(QRgb pixel) {
-  const auto channel = [](int value) {
-    const double c = value / 255.0;
-    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-  };
-  return 0.2126 * channel(qRed(pixel)) + 0.7152 * channel(qGreen(pixel)) + 0.0722 * channel(qBlue(pixel));
-}
-
-double contrast(QRgb a, QRgb b) {
-  const double la = luminance(a), lb = luminance(b);
-  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
-void dropText(std::vector<platform::DisplayItem>& items) {
-  std::erase_if(items, [](const platform::DisplayItem& item) {
-    return std::holds_alternative<platform::TextItem>(item.value);
+// Keeps the text items `keep` says, everywhere in the drawing.
+void keepText(std::vector<platform::DisplayItem>& items, const std::function<bool(const platform::TextItem&)>& keep) {
+  std::erase_if(items, [&keep](const platform::DisplayItem& item) {
+    const auto* text = std::get_if<platform::TextItem>(&item.value);
+    return text != nullptr && !keep(*text);
   });
   for (platform::DisplayItem& item : items) {
-    if (auto* layer = std::get_if<platform::Layer>(&item.value)) dropText(layer->items);
+    if (auto* layer = std::get_if<platform::Layer>(&item.value)) keepText(layer->items, keep);
+  }
+}
+
+void collectText(const std::vector<platform::DisplayItem>& items, std::vector<platform::TextItem>& found) {
+  for (const platform::DisplayItem& item : items) {
+    if (const auto* text = std::get_if<platform::TextItem>(&item.value)) found.push_back(*text);
+    if (const auto* layer = std::get_if<platform::Layer>(&item.value)) collectText(layer->items, found);
   }
 }
 
@@ -64,33 +68,30 @@ QImage composited(const platform::DisplayList& drawing, platform::Size size, QCo
 }
 
 struct TextContrast {
-  int textPixels = 0;
-  double best = 1;      // at the glyphs' cores, where the text's own colour shows
-  bool darker = false;  // the text is darker than what is under it there
+  std::string text;
+  double owed;
+  test::InkContrast ink;
 };
 
-// The text's pixels are those the drawing without its text leaves otherwise;
-// each is compared with what lies under it.
-TextContrast measure(const platform::DisplayList& drawing, platform::Size size, QColor behind,
-                     platform::Color label) {
+// Each text of the drawing (the transcript's caret, a cursor, aside) alone
+// over the drawing without text.
+std::vector<TextContrast> measure(const platform::DisplayList& drawing, platform::Size size, QColor behind,
+                                  platform::Color label) {
+  std::vector<platform::TextItem> texts;
+  collectText(drawing.items(), texts);
   platform::DisplayList bare = drawing;
-  dropText(bare.items());
-  const QImage with = composited(drawing, size, behind, label);
-  const QImage without = composited(bare, size, behind, label);
-  TextContrast result;
-  for (int y = 0; y < with.height(); ++y) {
-    for (int x = 0; x < with.width(); ++x) {
-      const QRgb text = with.pixel(x, y), under = without.pixel(x, y);
-      if (text == under) continue;
-      ++result.textPixels;
-      const double ratio = contrast(text, under);
-      if (ratio > result.best) {
-        result.best = ratio;
-        result.darker = luminance(text) < luminance(under);
-      }
-    }
+  keepText(bare.items(), [](const platform::TextItem&) { return false; });
+  const QImage ground = composited(bare, size, behind, label);
+  std::vector<TextContrast> results;
+  for (const platform::TextItem& text : texts) {
+    if (text.text == TranscriptStyle::caret) continue;
+    platform::DisplayList alone = drawing;
+    keepText(alone.items(), [&text](const platform::TextItem& other) { return other == text; });
+    const QImage with = composited(alone, size, behind, label);
+    results.push_back({text.text, text.color.alpha < 0.8 ? 3.0 : 4.5,
+                       test::inkContrast(with, with.rect(), [&ground](int x, int y) { return ground.pixelColor(x, y); })});
   }
-  return result;
+  return results;
 }
 
 struct BackdropCase {
@@ -101,9 +102,9 @@ const BackdropCase backdrops[] = {{platform::Backdrop::blur, "blur"},
                               {platform::Backdrop::translucent, "translucent"},
                               {platform::Backdrop::opaque, "opaque"}};
 
-QColor desktopBehind(platform::Backdrop kind, bool dark) {
-  const bool lightDesktop = kind == platform::Backdrop::blur ? !dark : dark;
-  return lightDesktop ? QColor(255, 255, 255) : QColor(0, 0, 0);
+std::vector<QColor> desktopsBehind(platform::Backdrop kind, bool dark) {
+  if (kind == platform::Backdrop::blur) return {dark ? QColor(0, 0, 0) : QColor(255, 255, 255)};
+  return {dark ? QColor(255, 255, 255) : QColor(0, 0, 0), QColor(128, 128, 128)};
 }
 
 class OverlayContrastTest : public ::testing::Test, protected test::OverlayTestDesktop {
@@ -118,6 +119,7 @@ protected:
   // measures its text in the newest panel. Text in the label colour is dark
   // in a light appearance; `alwaysLight` text is light in both.
   void expectReadable(const std::function<void()>& show, bool alwaysLight = false) {
+    std::map<double, double> lowest{{4.5, 100}, {3.0, 100}};
     for (const bool dark : {false, true}) {
       for (const BackdropCase& backdrop : backdrops) {
         SCOPED_TRACE(std::string(dark ? "dark " : "light ") + backdrop.name);
@@ -128,13 +130,22 @@ protected:
         const platform::RecordingOverlayPanel& panel = *tracks.back();
         ASSERT_TRUE(panel.visible);
         const platform::Size size{panel.currentFrame.width, panel.currentFrame.height};
-        const TextContrast text = measure(panel.drawing, size, desktopBehind(backdrop.kind, dark),
-                                          appearance.labelColor());
-        EXPECT_GT(text.textPixels, 200);
-        EXPECT_GE(text.best, 4.5);
-        EXPECT_EQ(text.darker, !dark && !alwaysLight) << "the text takes the opposite lightness of its ground";
+        for (const QColor& desktop : desktopsBehind(backdrop.kind, dark)) {
+          const std::vector<TextContrast> texts = measure(panel.drawing, size, desktop, appearance.labelColor());
+          ASSERT_FALSE(texts.empty());
+          for (const TextContrast& text : texts) {
+            SCOPED_TRACE("\"" + text.text + "\" over " + desktop.name().toStdString());
+            EXPECT_GE(text.ink.ratio, text.owed);
+            if (text.ink.ratio > 1) {
+              EXPECT_EQ(text.ink.darker, !dark && !alwaysLight) << "the text takes the opposite lightness of its ground";
+            }
+            lowest[text.owed] = std::min(lowest[text.owed], text.ink.ratio);
+          }
+        }
       }
     }
+    std::cout << "[ contrast ] " << testing::UnitTest::GetInstance()->current_test_info()->name() << ": lowest "
+              << lowest[4.5] << ":1 (owing 4.5), " << lowest[3.0] << ":1 (owing 3)\n";
   }
 };
 
@@ -146,16 +157,33 @@ TEST_F(OverlayContrastTest, TheFailureNotice) {
   });
 }
 
-TEST_F(OverlayContrastTest, TheTranscriptPanelsText) {
+TEST_F(OverlayContrastTest, TheTranscriptPanelsTextPlaceholderAndTally) {
   settings.hudDisplayMode = HUDDisplayMode::liveTranscript;
   TranscriptPanelOverlay transcript(settings, services());
-  expectReadable([&] {
-    transcript.update(EngineState::idle());  // each dictation makes a new panel
-    advance(2);
-    transcript.update(EngineState::listening());
-    transcript.setDraft("Hello there, this is what I said");
-    advance(2);
-  });
+  const std::function<void()> states[] = {
+      [&] { transcript.update(EngineState::listening()); },  // "Listening…"
+      [&] {
+        transcript.update(EngineState::listening());
+        transcript.setDraft("Hello there, this is what I said");
+      },
+      [&] {  // the words being inserted, slowly
+        transcript.update(EngineState::listening());
+        transcript.setDraft("Hello there, this is what I said");
+        advance(1);
+        transcript.setDraft("Hello there, this is what I meant to say");
+        advance(1);
+        transcript.update(EngineState::transcribing());
+        transcript.setSlow(true);
+      },
+  };
+  for (const auto& state : states) {
+    expectReadable([&] {
+      transcript.update(EngineState::idle());  // each dictation makes a new panel
+      advance(2);
+      state();
+      advance(2);
+    });
+  }
 }
 
 TEST_F(OverlayContrastTest, TheHUDsNote) {

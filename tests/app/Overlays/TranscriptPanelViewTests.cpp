@@ -73,7 +73,7 @@ TEST_F(TranscriptPanelViewTest, ThePlaceholderIsDimmedWithoutGlowAndKeepsItsCare
   const auto items = texts(list);
   ASSERT_EQ(items.size(), 2u);
   EXPECT_EQ(items[0].text, "Listening\u2026");
-  EXPECT_EQ(items[0].color, kit::Dizuruvi::ink.withOpacity(0.38));
+  EXPECT_EQ(items[0].color, kit::Dizuruvi::ink.withOpacity(TranscriptPanelView::faintestInk));
   EXPECT_EQ(items[1].text, Style::caret);
   EXPECT_EQ(items[1].origin.x, items[0].origin.x + platform::FakeTextMeasurer::width("Listening\u2026", {16}));
   EXPECT_TRUE(textLayer(list)->shadows.empty());
@@ -161,9 +161,9 @@ TEST_F(TranscriptPanelViewTest, FooterShowsTheBadgeAndTheSlowNote) {
   auto list = draw();
   ASSERT_TRUE(run(list, "words"));
   EXPECT_EQ(run(list, "words")->origin.x, Style::hPadding);
-  EXPECT_EQ(run(list, "+")->color, Style::added(false).withOpacity(0.62));
+  EXPECT_EQ(run(list, "+")->color, Style::added(false));
   EXPECT_EQ(run(list, "12")->color, Style::added(false));
-  EXPECT_EQ(run(list, "\u2212")->color, Style::changed(false).withOpacity(0.62));
+  EXPECT_EQ(run(list, "\u2212")->color, Style::changed(false));
   EXPECT_EQ(run(list, "3")->color, Style::changed(false));
   EXPECT_EQ(run(list, "12")->font, (platform::Font{11, platform::Font::Weight::medium}));
   EXPECT_FALSE(run(list, TranscriptPanelView::slowNote));
@@ -179,7 +179,8 @@ TEST_F(TranscriptPanelViewTest, FooterShowsTheBadgeAndTheSlowNote) {
               1e-9);
   model.finalizing = true;
   model.wordsAdded = 1;
-  EXPECT_EQ(run(draw(), "1")->color, Style::added(false).withOpacity(0.78));
+  EXPECT_EQ(run(draw(), "1")->color, Style::added(false)) << "the tally keeps its colour while the text is inserted";
+  EXPECT_EQ(run(draw(), "words")->color, kit::Dizuruvi::ink.withOpacity(TranscriptPanelView::faintestInk));
 }
 
 TEST_F(TranscriptPanelViewTest, TrimmedTextFadesAtItsTop) {
@@ -267,7 +268,7 @@ TEST_F(TranscriptPanelGrabTest, PlaceholderIsDimAndNewWordsAreGreen) {
   model.text = std::string("Listening\u2026");
   const QImage text = grab();
   EXPECT_GT(brightest(placeholder, textTop, textBottom), 40);
-  EXPECT_LT(brightest(placeholder, textTop, textBottom), 0.85 * 0.38 * 255 + 6);
+  EXPECT_LT(brightest(placeholder, textTop, textBottom), 0.85 * TranscriptPanelView::faintestInk * 255 + 6);
   EXPECT_GT(brightest(text, textTop, textBottom), 0.85 * 0.80 * 255);
 
   model.wordsAdded = 3;

@@ -60,7 +60,7 @@ TEST(TranscriptStyle, PulseInkIsTheInkAtRestAndMovesTowardsBlue) {
 }
 
 TEST(TranscriptStyle, TallyColoursFollowTheAppearance) {
-  EXPECT_EQ(Style::added(false), platform::Color::rgb(0.06, 0.46, 0.30));
+  EXPECT_EQ(Style::added(false), platform::Color::rgb(0.04, 0.40, 0.26));
   EXPECT_EQ(Style::added(true), platform::Color::rgb(0.44, 0.88, 0.63));
   EXPECT_EQ(Style::changed(false), platform::Color::rgb(0.62, 0.20, 0.24));
   EXPECT_EQ(Style::changed(true), platform::Color::rgb(1.00, 0.54, 0.50));

@@ -66,7 +66,7 @@ TEST_F(MenuBarViewTest, APanelThreeHundredWideWhoseBlocksFollowTheCoordinator) {
   EXPECT_EQ(panel.width(), 300);
   EXPECT_EQ(blocks(panel), (std::vector<std::string>{"header", "divider", "statusBlock", "divider", "footer"}));
   const auto status = labels(*panel.findChild<QWidget*>("statusBlock"));
-  EXPECT_EQ(status, (std::vector<std::string>{"Idle", "Hold Right Ctrl to dictate · ⌃⌥Space hands free"}));
+  EXPECT_EQ(status, (std::vector<std::string>{"Idle", "Hold Right Ctrl to dictate · Ctrl+Alt+Space hands free"}));
 
   recognition.answer = {"<b>Tom</b> & Jerry", ""};
   dictate(tone(1.0));

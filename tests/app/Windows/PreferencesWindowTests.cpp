@@ -171,6 +171,25 @@ TEST_F(PreferencesWindowTest, SectionsInTheFormsOrderFollowingTheSettings) {
   EXPECT_EQ(child<QLabel>("statusCaption")->text().toStdString(), "Downloading whisper.cpp Small English (42%)");
 }
 
+TEST_F(PreferencesWindowTest, TheAccelerationSwitchIsUnavailableSaysWhyAndKeepsTheStoredValue) {
+  for (const bool stored : {true, false}) {
+    app->record.useGPU = stored;
+    app->record.save();
+    auto* gpu = child<QCheckBox>("gpu");
+    settle();
+    EXPECT_FALSE(gpu->isEnabled()) << "this build computes on the processor";
+    EXPECT_EQ(gpu->isChecked(), stored) << "it shows what is stored";
+    auto* why = child<QLabel>("gpuUnavailable");
+    ASSERT_NE(why, nullptr);
+    EXPECT_TRUE(why->isVisible());
+    EXPECT_EQ(why->text().toStdString(), "Not available in this build: speech is recognized on the processor.");
+    gpu->click();  // a disabled box takes no click
+    settle();
+    EXPECT_EQ(gpu->isChecked(), stored);
+    EXPECT_EQ(app->reloaded()->useGPU.get(), stored);
+  }
+}
+
 TEST_F(PreferencesWindowTest, TheModelCardsSymbolsAreDrawn) {
   for (const char* name : {"bolt.fill", "globe", "character.book.closed", "exclamationmark.triangle.fill"}) {
     EXPECT_FALSE(windowSymbol(name, {0, 0, 14, 14}, platform::Color::white()).isEmpty()) << name;
@@ -212,7 +231,7 @@ TEST_F(PreferencesWindowTest, RecordedKeysReachOnlyTheRecorder) {
   settle();
   EXPECT_EQ(field->text(), "a") << "no recorded key reached the field";
   EXPECT_EQ(app->reloaded()->toggleHotkey.get(), (HotkeyBinding{platform::keyflags::option, 49, "⌥Space"}));
-  EXPECT_EQ(child<QLabel>("toggleShortcut")->text().toStdString(), "⌥Space");
+  EXPECT_EQ(child<QLabel>("toggleShortcut")->text().toStdString(), "Alt+Space") << "shown as a PC keyboard labels it";
   EXPECT_TRUE(child<QLabel>("desktopShortcutWarning")->isVisible()) << "the desktop opens its window menu on it";
 
   // Right Ctrl alone stands for fn.

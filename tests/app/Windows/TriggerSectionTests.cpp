@@ -23,7 +23,7 @@ TEST_F(TriggerSectionTest, RowsNameTheDesktopsFnKeyAndSwitchToTheirRecordingText
   EXPECT_EQ(section.row(Target::hold),
             (TriggerSection::Row{"Hold to dictate:", "Right Ctrl", "Change", false,
                                  "Hold it to dictate; release to transcribe and insert."}));
-  EXPECT_EQ(section.row(Target::toggle).shortcut, "⌃⌥Space");
+  EXPECT_EQ(section.row(Target::toggle).shortcut, "Ctrl+Alt+Space");
 
   section.press(Target::toggle);
   const TriggerSection::Row recording = section.row(Target::toggle);
@@ -59,16 +59,16 @@ TEST_F(TriggerSectionTest, AShortcutTheDesktopUsesItselfIsNamedWithWhatItDoesThe
 
   app.record.toggleHotkey = HotkeyBinding{flags::option, vk::space, "⌥Space"};
   EXPECT_EQ(section.desktopShortcutWarning(),
-            "⌥Space is a shortcut of the desktop itself: it opens the window menu on GNOME, Xfce, Cinnamon and MATE "
+            "Alt+Space is a shortcut of the desktop itself: it opens the window menu on GNOME, Xfce, Cinnamon and MATE "
             "and the launcher on KDE Plasma. Tolvane Voice sees the press but cannot take it, so the desktop acts "
-            "on it as well. Choose another, such as ⌃⌥Space.");
+            "on it as well. Choose another, such as Ctrl+Alt+Space.");
   EXPECT_EQ(section.bareModifierWarning(), std::nullopt);
 
   app.record.holdHotkey = HotkeyBinding{flags::option, vk::f2, "⌥F2"};
   const std::optional<std::string> both = section.desktopShortcutWarning();
   ASSERT_TRUE(both.has_value());
-  EXPECT_EQ(both->rfind("⌥F2 is a shortcut of the desktop itself: it opens the run dialog", 0), 0u) << *both;
-  EXPECT_NE(both->find("such as Right Ctrl. ⌥Space is a shortcut"), std::string::npos) << *both;
+  EXPECT_EQ(both->rfind("Alt+F2 is a shortcut of the desktop itself: it opens the run dialog", 0), 0u) << *both;
+  EXPECT_NE(both->find("such as Right Ctrl. Alt+Space is a shortcut"), std::string::npos) << *both;
 
   app.record.holdHotkey = HotkeyBinding{flags::option | flags::shift, vk::f2, "⌥⇧F2"};
   app.record.toggleHotkey = HotkeyBinding{flags::command | flags::option, vk::space, "⌥⌘Space"};
