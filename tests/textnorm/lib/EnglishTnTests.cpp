@@ -145,6 +145,8 @@ TEST(EnglishTn, SentencesKeepTheirWordsAndMarks) {
       {"Jan. 5 was cold.", "january fifth was cold."},
       // Telephone numbers are no ranges; ranges stay ranges.
       {"Call 555-1234 now.", "Call five five five, one two three four now."},
+      {"About 100-1000 people came.", "About one hundred - one thousand people came."},
+      {"It burns 250-1500 calories.", "It burns two hundred and fifty - one thousand five hundred calories."},
       {"From 1990-2000 and 5-10 times.", "From nineteen ninety to two thousand and five - ten times."},
       // Years in halves only where both halves are a year's.
       {"It was 10100 BC.", "It was ten thousand one hundred BC."},

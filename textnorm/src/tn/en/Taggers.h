@@ -35,6 +35,10 @@ namespace telephone {
 std::optional<std::string> parse(std::string_view text);
 std::vector<std::string> split_phone_groups(std::string_view text);
 std::string spell_digit_group(std::string_view group);
+// Three digits, a hyphen and four digits whose ends are both round (a
+// multiple of 10 or 25: "100-1000", "250-1500"): a range of counts, which
+// no telephone number is but one in a hundred. "555-1234" is no such range.
+bool is_count_range(std::string_view text);
 }  // namespace telephone
 namespace serial {
 std::optional<std::string> parse(std::string_view text);
