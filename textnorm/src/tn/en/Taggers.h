@@ -54,9 +54,10 @@ std::optional<std::string> parse(std::string_view text);
 std::optional<std::string> parse_dimension(std::string_view text);
 // Whether `span` ends in a unit symbol that is also an English word ("in")
 // which the word after it, `following` (a token; empty at the end of the
-// text), shows to be that word: "5 in 2020", "3 in a row". Before a mark, at
-// the end, or before words that go on a measure ("12 in x 8 in", "5 in wide")
-// the symbol stays a unit.
+// text), shows to be that word: a year or number, an article, a determiner,
+// a pronoun, a name ("5 in 2020", "3 in a row", "5 in London"). Before a
+// mark, at the end, or before a noun the measure describes or another
+// dimension ("a 15 in screen", "12 in x 8 in", "5 in wide") it stays a unit.
 bool unit_is_ordinary_word(std::string_view span, std::string_view following);
 }  // namespace measure
 namespace date {
