@@ -14,7 +14,16 @@ namespace textnorm::tn::en {
 
 namespace cardinal { std::optional<std::string> parse(std::string_view text); }
 namespace ordinal { std::optional<std::string> parse(std::string_view text); }
-namespace roman { std::optional<std::string> parse(std::string_view text); }
+namespace roman {
+std::optional<std::string> parse(std::string_view text);
+// Whether the lone letter that ends `span` after a given name ("Henry I",
+// "John V") is no numeral, as the token after it, `following` (empty at the
+// end of the text), shows: a capitalised word makes it a middle initial
+// ("John V Smith"), and "I" before an apostrophe or a word that follows
+// only the pronoun (a verb's plain form, "am", "think") is the pronoun
+// ("Tell Henry I think so").
+bool letter_is_no_numeral(std::string_view span, std::string_view following);
+}  // namespace roman
 namespace money {
 std::optional<std::string> parse(std::string_view text);
 std::string amount_words(std::int64_t n);
