@@ -51,11 +51,12 @@ struct SpanRow {
   enum class When { always, digitByDigit, wholeNumbers, notKeptSecond } when;
 };
 
-// Money and measure come before date and time here; the word and telephone
-// taggers read whole expressions only, and the electronic row leaves the
+// Money and measure come before date and time here; the word tagger reads
+// whole expressions only, the telephone row only spans that are a
+// telephone number and nothing else, and the electronic row leaves the
 // words before an e-mail address to the rows that read them. The scores would break ties between
 // equally long spans, which the longest-first search never has.
-constexpr std::array<SpanRow, 12> kSpanChain{{
+constexpr std::array<SpanRow, 13> kSpanChain{{
     {custom_rules::parse, 110, SpanRow::When::always},
     {en::whitelist::parse, 100, SpanRow::When::always},
     {en::punctuation::parse, 98, SpanRow::When::always},
@@ -65,6 +66,7 @@ constexpr std::array<SpanRow, 12> kSpanChain{{
     {en::date::parse, 88, SpanRow::When::always},
     {en::time::parse, 85, SpanRow::When::always},
     {en::electronic::parse_address_first, 82, SpanRow::When::always},
+    {en::telephone::parse_in_sentence, 81, SpanRow::When::always},
     {en::decimal::parse, 80, SpanRow::When::always},
     {en::ordinal::parse, 75, SpanRow::When::notKeptSecond},
     {en::cardinal::parse, 70, SpanRow::When::wholeNumbers},

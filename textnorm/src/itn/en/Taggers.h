@@ -79,6 +79,10 @@ std::string parse_domain_part_with_case(std::string_view text);
 namespace telephone {
 std::optional<std::string> parse(std::string_view text);
 std::optional<std::string> parse_phone_number(std::string_view text);
+// A span of a sentence that is a telephone number and nothing else: number
+// words said digit by digit or in pairs, "plus" before a number abroad
+// ("five five five one two three four" "555-1234").
+std::optional<std::string> parse_in_sentence(std::string_view span);
 std::optional<std::string> parse_digit_sequence_with_double(std::string_view text);
 std::optional<char> word_to_digit(std::string_view word);
 bool is_teen_word(std::string_view word);
