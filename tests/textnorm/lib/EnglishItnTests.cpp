@@ -67,6 +67,21 @@ TEST_F(EnglishItn, NormalizesOneExpressionOfEachClass) {
   for (const auto& [spoken, written] : cases) EXPECT_EQ(normalize(spoken), written) << spoken;
 }
 
+// The single expression gives a telephone reading only to a telephone
+// number, and loses no word.
+TEST_F(EnglishItn, OneExpressionKeepsItsWordsOutsideItsClass) {
+  const std::vector<Pair> cases{
+      {"meet me at ten thirty", "meet me at ten thirty"},
+      {"twenty twenty", "2020"},
+      {"ten thirty", "10:30"},
+      {"at ten thirty", "at 10:30"},
+      {"call me at five five five one two three four", "call me at 555-1234"},
+      {"a second", "a second"},
+      {"the second one", "the second one"},
+  };
+  for (const auto& [spoken, written] : cases) EXPECT_EQ(normalize(spoken), written) << spoken;
+}
+
 TEST_F(EnglishItn, EmptyTextGivesEmptyTextFromEveryEntry) {
   for (const std::string text : {"", "   ", "\t\n"}) {
     EXPECT_EQ(normalize(text), "");
