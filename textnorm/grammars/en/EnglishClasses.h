@@ -9,6 +9,11 @@
 namespace textnorm::grammars::en {
 
 Fst cardinalClass();
+// A range of counts ("5-10", "100-1000", "5-10 km"): the two numbers joined
+// by "to" rather than glued by the dash into what sounds like one number.
+// The end may be a measure of `measures`. A four-digit start is a year's,
+// left to the date class.
+Fst countRangeClass(const Fst& measures);
 Fst ordinalClass();
 Fst decimalClass();
 Fst moneyClass();

@@ -224,26 +224,31 @@ std::optional<std::string> perUnit(std::string_view s) {
   return *count + per;
 }
 
+// What the preposition "in" takes: an article, a determiner or pronoun, a
+// number said in words, the noun of an extent ("5 in diameter") and the
+// bare nouns of fixed phrases ("3 in total", "5 in stock", "2 in half").
+constexpr std::string_view kPrepositionObjects[]{
+    "a", "an", "the", "this", "that", "these", "those", "my", "your", "his", "her", "its", "our", "their",
+    "each", "every", "all", "any", "some", "no", "both", "either", "neither", "another", "other", "several",
+    "many", "most", "few", "which", "what", "whose", "it", "them", "us", "me", "you", "him", "here", "there",
+    "one", "two", "three", "four", "five", "six", "seven", "eight", "nine", "ten", "eleven", "twelve",
+    "twenty", "fifty", "hundred", "thousand", "million", "dozen",
+    "diameter", "length", "width", "height", "depth", "size", "area", "volume", "weight", "thickness",
+    "circumference", "radius",
+    "total", "stock", "person", "advance", "turn", "turns", "time", "order", "fact", "particular", "general",
+    "common", "place", "half", "front", "part", "return", "charge", "line", "public", "private", "use",
+    "number", "succession", "reply", "response", "between", "case", "short", "effect", "progress", "theory",
+    "practice", "hand", "school", "class", "college", "bed", "town", "jail", "prison", "hospital", "church",
+    "court", "office", "power", "love", "debt", "trouble", "danger", "service", "production", "circulation",
+    "existence", "attendance", "play"};
+
 }  // namespace
 
+std::vector<std::string_view> words_taken_by_in() {
+  return {std::begin(kPrepositionObjects), std::end(kPrepositionObjects)};
+}
+
 bool unit_is_ordinary_word(std::string_view span, std::string_view following) {
-  // What the preposition "in" takes: an article, a determiner or pronoun, a
-  // number said in words, the noun of an extent ("5 in diameter") and the
-  // bare nouns of fixed phrases ("3 in total", "5 in stock", "2 in half").
-  constexpr std::string_view kPrepositionObjects[]{
-      "a", "an", "the", "this", "that", "these", "those", "my", "your", "his", "her", "its", "our", "their",
-      "each", "every", "all", "any", "some", "no", "both", "either", "neither", "another", "other", "several",
-      "many", "most", "few", "which", "what", "whose", "it", "them", "us", "me", "you", "him", "here", "there",
-      "one", "two", "three", "four", "five", "six", "seven", "eight", "nine", "ten", "eleven", "twelve",
-      "twenty", "fifty", "hundred", "thousand", "million", "dozen",
-      "diameter", "length", "width", "height", "depth", "size", "area", "volume", "weight", "thickness",
-      "circumference", "radius",
-      "total", "stock", "person", "advance", "turn", "turns", "time", "order", "fact", "particular", "general",
-      "common", "place", "half", "front", "part", "return", "charge", "line", "public", "private", "use",
-      "number", "succession", "reply", "response", "between", "case", "short", "effect", "progress", "theory",
-      "practice", "hand", "school", "class", "college", "bed", "town", "jail", "prison", "hospital", "church",
-      "court", "office", "power", "love", "debt", "trouble", "danger", "service", "production", "circulation",
-      "existence", "attendance", "play"};
   const std::string_view s = unicode::trim(span);
   if (!s.ends_with("in") || s.size() < 3) return false;
   const char before = s[s.size() - 3];

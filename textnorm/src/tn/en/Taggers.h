@@ -68,6 +68,10 @@ std::optional<std::string> parse_dimension(std::string_view text);
 // mark, at the end, or before a noun the measure describes or another
 // dimension ("a 15 in screen", "12 in x 8 in", "5 in wide") it stays a unit.
 bool unit_is_ordinary_word(std::string_view span, std::string_view following);
+// The words (lower case) before which "in" after a number is the
+// preposition rather than the unit; a number, a capitalised name and a
+// mark are told by their shape.
+std::vector<std::string_view> words_taken_by_in();
 }  // namespace measure
 namespace date {
 std::optional<std::string> parse(std::string_view text);
