@@ -71,6 +71,9 @@ TEST(ItnTelephoneTagger, WritesSpelledCodes) {
       {"one a two b", "1a2b"},
       {"u s b three", "USB 3"},
       {"model b twenty five", "model b 25"},
+      // A lone letter away from the numbers is a word, not a code's.
+      {"I have twenty two cats", std::nullopt},
+      {"a cat and twenty dogs", std::nullopt},
   };
   for (const ItnCase& c : cases) EXPECT_EQ(telephone::parse(c.spoken), c.written) << c.spoken;
 }

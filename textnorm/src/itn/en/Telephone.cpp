@@ -128,6 +128,21 @@ std::optional<std::string> codeReading(std::string_view input) {
     return std::nullopt;
   }
   if (std::none_of(lower.begin(), lower.end(), isNumberWord)) return std::nullopt;
+  // The letters of a code stand next to its numbers ("g t x ten eighty",
+  // "model b twenty five"); a lone letter elsewhere is a word ("I have
+  // twenty two cats").
+  for (std::size_t i = 0; i < lower.size();) {
+    if (!isSingleLetter(lower[i])) {
+      ++i;
+      continue;
+    }
+    std::size_t end = i;
+    while (end < lower.size() && isSingleLetter(lower[end])) ++end;
+    const bool before = i > 0 && isNumberWord(lower[i - 1]);
+    const bool after = end < lower.size() && isNumberWord(lower[end]);
+    if (!before && !after) return std::nullopt;
+    i = end;
+  }
   const bool pureCode = isDigitWord(lower[0]) && std::all_of(lower.begin(), lower.end(), [&](const std::string& w) {
                           return isSingleLetter(w) || isNumberWord(w);
                         });
