@@ -276,18 +276,18 @@ std::optional<std::string> parse(std::string_view text) {
 
 std::optional<std::string> parse_in_sentence(std::string_view span, std::string_view following) {
   const std::string next = unicode::toLowerFull(following);
-  if (!next.empty()) {
-    // "at two fifty dollars", "five to ten minutes": an amount, a measure.
-    const std::string_view t = unicode::trim(span);
-    const std::size_t space = t.find(' ');
-    const std::string_view rest = space == std::string_view::npos ? t : t.substr(space + 1);
-    for (std::string_view quantity : {t, rest}) {
-      const std::string withNext = std::string(quantity) + " " + next;
-      if (money::parse(withNext) || measure::parse(withNext)) return std::nullopt;
-    }
+  std::optional<std::string> answer = cuedClock(span);
+  if (!answer) answer = readClock(span, isOneOf(kTimeWordsAfter, next));
+  if (!answer || next.empty()) return answer;
+  // "at two fifty dollars", "five to ten minutes": an amount, a measure.
+  const std::string_view t = unicode::trim(span);
+  const std::size_t space = t.find(' ');
+  const std::string_view rest = space == std::string_view::npos ? t : t.substr(space + 1);
+  for (std::string_view quantity : {t, rest}) {
+    const std::string withNext = std::string(quantity) + " " + next;
+    if (money::parse(withNext) || measure::parse(withNext)) return std::nullopt;
   }
-  if (std::optional<std::string> answer = cuedClock(span)) return answer;
-  return readClock(span, isOneOf(kTimeWordsAfter, next));
+  return answer;
 }
 
 }  // namespace textnorm::itn::en::time
