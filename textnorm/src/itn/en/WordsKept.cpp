@@ -61,9 +61,9 @@ std::vector<bool> words_kept_as_spoken(std::span<const std::string> tokens) {
   lower.reserve(tokens.size());
   for (const std::string& token : tokens) lower.push_back(unicode::toLowerFull(token));
   std::vector<bool> kept(tokens.size(), false);
+  const std::string none;
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     const std::string& word = lower[i];
-    const std::string none;
     const std::string& before = i > 0 ? lower[i - 1] : none;
     const std::string& after = i + 1 < tokens.size() ? lower[i + 1] : none;
     if (word == "second" && isOneOf(kCountingSecond, before)) {
