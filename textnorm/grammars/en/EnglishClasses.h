@@ -27,6 +27,9 @@ Fst electronicClass();
 Fst whitelistWord();
 // Street addresses: one name token holding the spoken address.
 Fst addressWord();
+// Roman numerals after a title word or a name ("Chapter IV", "Henry V"):
+// name tokens holding the spoken words.
+Fst romanWord();
 
 // Helpers shared by the classes.
 // Reads ASCII letters of `word` in any case and writes nothing.

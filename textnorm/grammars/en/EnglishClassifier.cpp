@@ -27,7 +27,7 @@ Fst classifier() {
   return grammars::classifier({unite({weighted(cardinalClass(), kCardinalExtra), ordinalClass(), decimalClass(),
                                       moneyClass(), dateClass(), timeClass(), fractionClass(),
                                       weighted(measure, kMeasureExtra), telephoneClass(), electronicClass(),
-                                      whitelistWord(), addressWord(),
+                                      whitelistWord(), addressWord(), romanWord(),
                                       weighted(countRangeClass(measure), kCardinalExtra)})},
                               Spacing::Spaced);
 }

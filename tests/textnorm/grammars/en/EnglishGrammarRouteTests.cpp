@@ -94,6 +94,26 @@ TEST(EnglishGrammarRoute, ReadsInchesAndTelephoneNumbersByWhatSurroundsThem) {
   for (const auto& [written, spoken] : cases) EXPECT_EQ(en::normalize(written), spoken) << written;
 }
 
+// Roman numerals after a title word or a name, as the hand-written rules
+// read them; a lone letter only where the token after it shows a numeral.
+TEST(EnglishGrammarRoute, ReadsRomanNumeralsAfterTitlesAndNames) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"Chapter IV is short.", "Chapter four is short."},
+      {"World War II ended.", "World War two ended."},
+      {"Henry VIII had six wives.", "Henry the eighth had six wives."},
+      {"Henry V won at Agincourt.", "Henry the fifth won at Agincourt."},
+      {"Elizabeth I ruled England.", "Elizabeth the first ruled England."},
+      {"The reign of Charles X.", "The reign of Charles the tenth."},
+      {"Tell Henry I think so.", "Tell Henry I think so."},
+      {"May I come in?", "May I come in?"},
+      {"In part I agree.", "In part I agree."},
+      {"Robert V Smith signed.", "Robert V Smith signed."},
+      {"Samuel L Jackson starred.", "Samuel L Jackson starred."},
+      {"He did it.", "He did it."},
+  };
+  for (const auto& [written, spoken] : cases) EXPECT_EQ(en::normalize(written), spoken) << written;
+}
+
 TEST(EnglishGrammarRoute, ATextWithNothingToSpellHasNoClassification) {
   for (const char* input : {"Nothing to read here.", "", "  spaced  out \t", "A380 and mp3, 3D", "caf\u00E9 \u00BFqu\u00E9?"}) {
     EXPECT_EQ(engine::apply(en::CLASSIFY.get(), input), std::nullopt) << input;

@@ -56,8 +56,9 @@ std::optional<std::int64_t> numeralValue(std::string_view numeral) {
   return sum;
 }
 
-// The usual capital spelling of 1 to 3999 ("MCMXCIV").
-std::string canonicalNumeral(std::int64_t value) {
+}  // namespace
+
+std::string numeral_letters(std::int64_t value) {
   struct Step {
     std::int64_t value;
     std::string_view letters;
@@ -82,6 +83,8 @@ std::string canonicalNumeral(std::int64_t value) {
   return out;
 }
 
+namespace {
+
 bool allOf(std::string_view text, bool (*test)(char)) { return std::all_of(text.begin(), text.end(), test); }
 bool isCapital(char c) { return c >= 'A' && c <= 'Z'; }
 bool isSmall(char c) { return c >= 'a' && c <= 'z'; }
@@ -90,7 +93,7 @@ bool isSmall(char c) { return c >= 'a' && c <= 'z'; }
 // word of the language ("did" and "Mimi" are not numerals; "mix" is one only
 // in capitals).
 bool isWellFormed(std::string_view numeral, std::int64_t value) {
-  if (value < 1 || value > 3999 || canonicalNumeral(value) != edit::asciiUpper(numeral)) return false;
+  if (value < 1 || value > 3999 || numeral_letters(value) != edit::asciiUpper(numeral)) return false;
   if (allOf(numeral, isCapital)) return true;
   return allOf(numeral, isSmall) &&
          std::find(kNumeralShapedWords.begin(), kNumeralShapedWords.end(), numeral) == kNumeralShapedWords.end();
@@ -127,6 +130,12 @@ constexpr std::string_view kAfterPronounOnly[]{
     "always",   "still",   "already", "actually", "said",  "told",      "thought"};
 
 }  // namespace
+
+std::vector<std::string_view> title_words() { return {kTitleWords.begin(), kTitleWords.end()}; }
+
+std::vector<std::string_view> words_after_pronoun_only() {
+  return {std::begin(kAfterPronounOnly), std::end(kAfterPronounOnly)};
+}
 
 bool letter_is_no_numeral(std::string_view span, std::string_view following) {
   const std::string_view t = unicode::trim(span);

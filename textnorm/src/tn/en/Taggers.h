@@ -23,6 +23,12 @@ std::optional<std::string> parse(std::string_view text);
 // only the pronoun (a verb's plain form, "am", "think") is the pronoun
 // ("Tell Henry I think so").
 bool letter_is_no_numeral(std::string_view span, std::string_view following);
+// The usual capital spelling of 1 to 3999 ("XLII").
+std::string numeral_letters(std::int64_t value);
+// The words after which a numeral counts things ("Chapter IV"), lower case.
+std::vector<std::string_view> title_words();
+// The words (lower case) that follow the pronoun "I" and never a king's name.
+std::vector<std::string_view> words_after_pronoun_only();
 }  // namespace roman
 namespace money {
 std::optional<std::string> parse(std::string_view text);
