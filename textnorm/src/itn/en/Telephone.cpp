@@ -350,7 +350,11 @@ std::optional<std::string> parse(std::string_view text) {
 }
 
 std::optional<std::string> parse_in_sentence(std::string_view span) {
-  const std::string lower = unicode::toLowerFull(unicode::trim(span));
+  // Most spans begin with some other word: told from the first word alone.
+  const std::string_view trimmed = unicode::trim(span);
+  const std::string first = edit::asciiLower(trimmed.substr(0, trimmed.find(' ')));
+  if (first != "plus" && !isTriggerWord(first)) return std::nullopt;
+  const std::string lower = unicode::toLowerFull(trimmed);
   const std::vector<std::string_view> words = unicode::splitWhiteSpace(lower);
   if (words.empty() || has_scale_words(lower)) return std::nullopt;
   const std::size_t from = words.front() == "plus" ? 1 : 0;
