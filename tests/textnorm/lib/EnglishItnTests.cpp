@@ -67,6 +67,21 @@ TEST_F(EnglishItn, NormalizesOneExpressionOfEachClass) {
   for (const auto& [spoken, written] : cases) EXPECT_EQ(normalize(spoken), written) << spoken;
 }
 
+// The single expression gives a telephone reading only to a telephone
+// number, and loses no word.
+TEST_F(EnglishItn, OneExpressionKeepsItsWordsOutsideItsClass) {
+  const std::vector<Pair> cases{
+      {"meet me at ten thirty", "meet me at ten thirty"},
+      {"twenty twenty", "2020"},
+      {"ten thirty", "10:30"},
+      {"at ten thirty", "at 10:30"},
+      {"call me at five five five one two three four", "call me at 555-1234"},
+      {"a second", "a second"},
+      {"the second one", "the second one"},
+  };
+  for (const auto& [spoken, written] : cases) EXPECT_EQ(normalize(spoken), written) << spoken;
+}
+
 TEST_F(EnglishItn, EmptyTextGivesEmptyTextFromEveryEntry) {
   for (const std::string text : {"", "   ", "\t\n"}) {
     EXPECT_EQ(normalize(text), "");
@@ -85,7 +100,9 @@ TEST_F(EnglishItn, KeepSecondLeavesOnlyTheWordSecondAlone) {
     EXPECT_EQ(normalize_with_options(" " + word + " ", {.keep_second = true}), word);
     EXPECT_EQ(normalize_sentence_with_options("wait a " + word, {.keep_second = true}), "wait a " + word);
   }
-  EXPECT_EQ(normalize_sentence("wait a second"), "wait a 2nd");
+  // After "a" the word is the unit of time, kept without the option too.
+  EXPECT_EQ(normalize_sentence("wait a second"), "wait a second");
+  EXPECT_EQ(normalize_sentence("the second time"), "the 2nd time");
   EXPECT_EQ(normalize_inner("twenty second", true), "22nd");
   EXPECT_EQ(normalize_sentence_with_options("the twenty second day", {.keep_second = true}), "the 22nd day");
 }
@@ -97,8 +114,10 @@ TEST_F(EnglishItn, DigitByDigitReadsNumberWordsAsDigitGroups) {
   EXPECT_EQ(normalize_with_options("one twenty", {}), "01:20");
   EXPECT_EQ(normalize_with_options("five dollars", digits), "$5");
   EXPECT_EQ(normalize_sentence_with_options("flight one twenty five departs", digits), "flight 125 departs");
-  // Without the option an hour word and a minute are a time.
-  EXPECT_EQ(normalize_sentence("flight one twenty five departs"), "flight 01:25 departs");
+  // Without the option an hour word and its minutes are a time only where
+  // the words around them say so.
+  EXPECT_EQ(normalize_sentence("flight one twenty five departs"), "flight 125 departs");
+  EXPECT_EQ(normalize_sentence("it departs at one twenty five"), "it departs at 01:25");
 }
 
 TEST_F(EnglishItn, CardinalReadsAtMostFourWordsOfASpan) {

@@ -126,6 +126,23 @@ TEST(EnglishTn, SentencesKeepTheirWordsAndMarks) {
       {"The pipe is 5 in.", "The pipe is five inches."},
       {"The frame is 12 in x 8 in.", "The frame is twelve inches x eight inches."},
       {"It is 5 in wide.", "It is five inches wide."},
+      {"I bought a 15 in screen.", "I bought a fifteen inches screen."},
+      {"Use a 3 in pipe.", "Use a three inches pipe."},
+      {"A 12 in x 8 in frame.", "A twelve inches x eight inches frame."},
+      {"He was 2 in the morning.", "He was two in the morning."},
+      {"Put 3 in each box.", "Put three in each box."},
+      {"We sold 5 in London.", "We sold five in London."},
+      {"Cut 2 in half.", "Cut two in half."},
+      // One letter after a given name is a successor's number, but for the
+      // pronoun and a middle initial.
+      {"Henry V won at Agincourt.", "Henry the fifth won at Agincourt."},
+      {"Elizabeth I ruled England.", "Elizabeth the first ruled England."},
+      {"Charles X fled.", "Charles the tenth fled."},
+      {"The reign of Elizabeth I.", "The reign of Elizabeth the first."},
+      {"Tell Henry I think so.", "Tell Henry I think so."},
+      {"May I come in?", "May I come in?"},
+      {"Then I left.", "Then I left."},
+      {"Robert V Smith signed.", "Robert V Smith signed."},
       // The sentence's own mark survives the expression before it.
       {"It costs $5.", "It costs five dollars."},
       {"It weighs 5 kg and costs €20.", "It weighs five kilograms and costs twenty euros."},
@@ -145,6 +162,8 @@ TEST(EnglishTn, SentencesKeepTheirWordsAndMarks) {
       {"Jan. 5 was cold.", "january fifth was cold."},
       // Telephone numbers are no ranges; ranges stay ranges.
       {"Call 555-1234 now.", "Call five five five, one two three four now."},
+      {"About 100-1000 people came.", "About one hundred - one thousand people came."},
+      {"It burns 250-1500 calories.", "It burns two hundred and fifty - one thousand five hundred calories."},
       {"From 1990-2000 and 5-10 times.", "From nineteen ninety to two thousand and five - ten times."},
       // Years in halves only where both halves are a year's.
       {"It was 10100 BC.", "It was ten thousand one hundred BC."},

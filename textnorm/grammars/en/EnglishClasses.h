@@ -9,6 +9,11 @@
 namespace textnorm::grammars::en {
 
 Fst cardinalClass();
+// A range of counts ("5-10", "100-1000", "5-10 km"): the two numbers joined
+// by "to" rather than glued by the dash into what sounds like one number.
+// The end may be a measure of `measures`. A four-digit start is a year's,
+// left to the date class.
+Fst countRangeClass(const Fst& measures);
 Fst ordinalClass();
 Fst decimalClass();
 Fst moneyClass();
@@ -22,6 +27,9 @@ Fst electronicClass();
 Fst whitelistWord();
 // Street addresses: one name token holding the spoken address.
 Fst addressWord();
+// Roman numerals after a title word or a name ("Chapter IV", "Henry V"):
+// name tokens holding the spoken words.
+Fst romanWord();
 
 // Helpers shared by the classes.
 // Reads ASCII letters of `word` in any case and writes nothing.

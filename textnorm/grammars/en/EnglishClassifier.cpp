@@ -23,10 +23,12 @@ Fst classifier() {
   // The classes are read by one machine: their common beginnings (a number
   // starts a cardinal, a date, an amount and a measure alike) are then
   // followed once while a text is read.
+  const Fst measure = measureClass();
   return grammars::classifier({unite({weighted(cardinalClass(), kCardinalExtra), ordinalClass(), decimalClass(),
                                       moneyClass(), dateClass(), timeClass(), fractionClass(),
-                                      weighted(measureClass(), kMeasureExtra), telephoneClass(), electronicClass(),
-                                      whitelistWord(), addressWord()})},
+                                      weighted(measure, kMeasureExtra), telephoneClass(), electronicClass(),
+                                      whitelistWord(), addressWord(), romanWord(),
+                                      weighted(countRangeClass(measure), kCardinalExtra)})},
                               Spacing::Spaced);
 }
 

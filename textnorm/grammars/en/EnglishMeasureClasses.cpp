@@ -1,11 +1,14 @@
 // Fractions and measures.
 
+#include "textnorm/grammars/common/TokenFrame.h"
 #include "textnorm/grammars/en/EnglishClasses.h"
 #include "textnorm/grammars/en/EnglishNumbers.h"
 #include "textnorm/grammars/en/TaggedText.h"
 
 #include "textnorm/src/tn/en/NumberWords.h"
 #include "textnorm/src/tn/en/Taggers.h"
+
+#include <fst/difference.h>
 
 #include <array>
 #include <string>
@@ -56,6 +59,23 @@ constexpr std::array<Unit, 53> kUnits{{
     {"Hz", Gap::Either},    {"kHz", Gap::Either},  {"MHz", Gap::Either},   {"GHz", Gap::Either}, {"psi", Gap::Either},
     {"atm", Gap::Either},   {"%", Gap::Either},    {"\u00B0K", Gap::Either}, {"cm\u00B3", Gap::Either},
 }};
+
+// What shows "in" after a number and a space to be the unit, read with it:
+// a word the preposition does not take, in small letters or all capitals
+// ("a 15 in screen", "12 in x 8 in", "a 27 in TV"), or a mark ("5 in.").
+// Before a number, an article, a determiner, a name or the end of the text
+// "in" stays the word ("5 in 2020", "3 in a row", "5 in London").
+Fst shownInches() {
+  Fst small = plus(byteRange('a', 'z'));
+  Fst capitals = sequence({byteRange('A', 'Z'), plus(byteRange('A', 'Z'))});
+  std::vector<Fst> taken;
+  for (std::string_view word : tn::en::measure::words_taken_by_in()) taken.push_back(accept(word));
+  Fst words;
+  ::fst::Difference(optimize(unite({small, capitals})), optimize(unite(std::move(taken))), &words);
+  std::vector<Fst> after{sequence({someSpaces(), nameToken(optimize(words))})};
+  for (char mark : std::string_view(".,;:!?)")) after.push_back(nameToken(accept(std::string(1, mark))));
+  return optimize(unite(std::move(after)));
+}
 
 Fst gapBefore(Gap gap) {
   switch (gap) {
@@ -131,6 +151,16 @@ Fst measureClass() {
       classToken("measure", {insert("cardinal { "), negativeField(), field("integer", manyCount), insert("} "), plural}));
   forms.push_back(classToken("measure", {insert("decimal { "), negativeDecimal, insert("} "), plural}));
   forms.push_back(classToken("measure", {insert("cardinal { "), field("integer", scaled), insert("} "), spaces(), unite(std::move(scaledUnits))}));
+  // "a 15 in screen": the unit "in" after a space, with the token that shows it.
+  const std::string inch = wordsAfter(tn::en::measure::parse("1 in"), "one");
+  const std::string inches = wordsAfter(tn::en::measure::parse("2 in"), "two");
+  auto spacedIn = [&](const std::string& name) {
+    return sequence({spaces(), field("units", sequence({erase("in"), insert(name)}))});
+  };
+  const Fst shown = shownInches();
+  forms.push_back(sequence({classToken("measure", {insert("cardinal { "), field("integer", oneCount), insert("} "), spacedIn(inch)}), shown}));
+  forms.push_back(sequence({classToken("measure", {insert("cardinal { "), field("integer", manyCount), insert("} "), spacedIn(inches)}), shown}));
+  forms.push_back(sequence({classToken("measure", {insert("decimal { "), decimal, insert("} "), spacedIn(inches)}), shown}));
   return optimize(unite(std::move(forms)));
 }
 

@@ -55,6 +55,21 @@ Fst cardinalClass() {
                          classToken("cardinal", {negativeField(), field("integer", std::move(negative))})}));
 }
 
+Fst countRangeClass(const Fst& measures) {
+  // Up to `most` digits, the first not 0, read as a cardinal token.
+  auto count = [](int most) {
+    std::vector<Fst> lengths;
+    for (int length = 1; length <= most; ++length) {
+      std::vector<Fst> bytes{byteRange('1', '9')};
+      for (int i = 1; i < length; ++i) bytes.push_back(digit());
+      lengths.push_back(sequence(std::move(bytes)));
+    }
+    return classToken("cardinal", {field("integer", compose(unite(std::move(lengths)),
+                                                             unseparatedWords(LastGroup::AndHundred, 4)))});
+  };
+  return optimize(sequence({count(3), nameToken(cross("-", "to")), unite({count(4), measures})}));
+}
+
 Fst ordinalClass() {
   Fst numbers = withLeadingZeros(unite({unseparatedWords(LastGroup::Plain, 9), integerWords(LastGroup::Plain, ",", 2, 6)}));
   Fst words = compose(numbers, lastWordOrdinal());

@@ -2,6 +2,7 @@
 
 #include "textnorm/src/custom_rules/CustomRules.h"
 #include "textnorm/src/itn/en/Taggers.h"
+#include "textnorm/src/itn/en/WordsKept.h"
 #include "textnorm/src/lib/Pretokenize.h"
 #include "textnorm/src/lib/TaggerChain.h"
 #include "textnorm/src/unicode/WhiteSpace.h"
@@ -51,11 +52,12 @@ struct SpanRow {
   enum class When { always, digitByDigit, wholeNumbers, notKeptSecond } when;
 };
 
-// Money and measure come before date and time here; the word and telephone
-// taggers read whole expressions only, and the electronic row leaves the
+// Money and measure come before date and time here; the word tagger reads
+// whole expressions only, the telephone row only spans that are a
+// telephone number and nothing else, and the electronic row leaves the
 // words before an e-mail address to the rows that read them. The scores would break ties between
 // equally long spans, which the longest-first search never has.
-constexpr std::array<SpanRow, 12> kSpanChain{{
+constexpr std::array<SpanRow, 13> kSpanChain{{
     {custom_rules::parse, 110, SpanRow::When::always},
     {en::whitelist::parse, 100, SpanRow::When::always},
     {en::punctuation::parse, 98, SpanRow::When::always},
@@ -65,6 +67,7 @@ constexpr std::array<SpanRow, 12> kSpanChain{{
     {en::date::parse, 88, SpanRow::When::always},
     {en::time::parse, 85, SpanRow::When::always},
     {en::electronic::parse_address_first, 82, SpanRow::When::always},
+    {en::telephone::parse_in_sentence, 81, SpanRow::When::always},
     {en::decimal::parse, 80, SpanRow::When::always},
     {en::ordinal::parse, 75, SpanRow::When::notKeptSecond},
     {en::cardinal::parse, 70, SpanRow::When::wholeNumbers},
@@ -111,17 +114,43 @@ std::string normalize_sentence_inner(std::string_view text, std::size_t max_span
                                      bool keep_second) {
   const std::string_view trimmed = unicode::trim(text);
   if (trimmed.empty()) return {};
-  return normalize_tokens(pretokenize(trimmed), max_span,
-                          [digit_by_digit, keep_second](
-                              std::string_view span) -> std::optional<std::pair<std::string, std::uint8_t>> {
-                            for (const SpanRow& row : kSpanChain) {
-                              if (!asks(row, span, digit_by_digit, keep_second)) continue;
-                              if (std::optional<std::string> answer = row.parse(span)) {
-                                return std::pair{std::move(*answer), row.score};
-                              }
-                            }
-                            return std::nullopt;
-                          });
+  const FollowedSpanParser parser = [digit_by_digit, keep_second](std::string_view span, std::string_view following)
+      -> std::optional<std::pair<std::string, std::uint8_t>> {
+    for (const SpanRow& row : kSpanChain) {
+      if (!asks(row, span, digit_by_digit, keep_second)) continue;
+      // A bare "ten thirty" is a time only where the words around it say so.
+      std::optional<std::string> answer =
+          row.parse == en::time::parse ? en::time::parse_in_sentence(span, following) : row.parse(span);
+      if (answer) return std::pair{std::move(*answer), row.score};
+    }
+    return std::nullopt;
+  };
+  // The words kept as spoken ("just a second", "that one") split the
+  // sentence into runs that the spans do not cross.
+  const std::vector<Pretoken> tokens = pretokenize(trimmed);
+  std::vector<std::string> texts;
+  texts.reserve(tokens.size());
+  for (const Pretoken& token : tokens) texts.push_back(token.text);
+  const std::vector<bool> kept = en::words_kept_as_spoken(texts);
+  std::string output;
+  std::size_t start = 0;
+  auto flush = [&](std::size_t end) {
+    if (start == end) return;
+    std::vector<Pretoken> run(tokens.begin() + static_cast<std::ptrdiff_t>(start),
+                              tokens.begin() + static_cast<std::ptrdiff_t>(end));
+    run.front().separator = "";
+    const std::string written =
+        normalize_tokens(run, std::vector<TokenRole>(run.size(), TokenRole::word), max_span, parser);
+    push_detokenized(output, tokens[start].separator, written);
+  };
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    if (!kept[i]) continue;
+    flush(i);
+    push_detokenized(output, tokens[i].separator, tokens[i].text);
+    start = i + 1;
+  }
+  flush(tokens.size());
+  return output;
 }
 
 std::string normalize_sentence(std::string_view text) {

@@ -55,6 +55,8 @@ std::string tn_normalize_sentence_with_max_span(std::string_view text, std::size
                                std::string_view following) -> std::optional<std::pair<std::string, std::uint8_t>> {
                               // "I was 5 in 2020": the word, not inches.
                               if (en::measure::unit_is_ordinary_word(span, following)) return std::nullopt;
+                              // "Tell Henry I said so": the pronoun, not a king.
+                              if (en::roman::letter_is_no_numeral(span, following)) return std::nullopt;
                               return tn_parse_span(span);
                             });
   });

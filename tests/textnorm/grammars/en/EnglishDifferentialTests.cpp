@@ -288,7 +288,8 @@ TEST(EnglishDifferential, DeliberateDifferencesHold) {
       {"Jan 3, 2150", tn::en::date::parse, "january third, two thousand one hundred and fifty",
        "a written date's year is read as a year from 1000 to 2099; others are numbers after the date"},
       {"2 in", tn::en::measure::parse, "two in",
-       "the unit in is read only right after the number (2in), not where it is a word (2 in the box)"},
+       "the unit in after a space is read only where the token after it shows it (2 in screen, 2 in.), not at "
+       "the end of a text or where it is a word (2 in the box)"},
       {"555.1234", tn::en::telephone::parse, "five hundred fifty five point one two three four",
        "a number with one separator other than a dash is a decimal or two numbers, not a telephone number"},
       {"1990 2000", tn::en::telephone::parse, "nineteen ninety two thousand",

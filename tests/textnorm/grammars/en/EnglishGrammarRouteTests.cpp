@@ -66,6 +66,54 @@ TEST(EnglishGrammarRoute, ReadsExpressionsWholeInsideSentences) {
   for (const auto& [written, spoken] : cases) EXPECT_EQ(en::normalize(written), spoken) << written;
 }
 
+// "in" after a number and a space is the unit where what follows shows it,
+// the word before a number, an article, a determiner or a name; three
+// digits and four with round ends are a range of counts, no telephone
+// number, and a range of counts is read with "to".
+TEST(EnglishGrammarRoute, ReadsInchesAndTelephoneNumbersByWhatSurroundsThem) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"I bought a 15 in screen.", "I bought a fifteen inches screen."},
+      {"Use a 3 in pipe.", "Use a three inches pipe."},
+      {"A 12 in x 8 in frame.", "A twelve inches x eight inches frame."},
+      {"A 1 in gap.", "A one inch gap."},
+      {"The pipe is 5 in.", "The pipe is five inches."},
+      {"The pipe is 5in.", "The pipe is five inches."},
+      {"I was 5 in 2020.", "I was five in twenty twenty."},
+      {"I finished 3 in a row.", "I finished three in a row."},
+      {"Put 3 in each box.", "Put three in each box."},
+      {"We sold 5 in London.", "We sold five in London."},
+      {"I have 1 in stock.", "I have one in stock."},
+      {"Call 555-1234 now.", "Call five five five, one two three four now."},
+      {"Call 123-4567 now.", "Call one two three, four five six seven now."},
+      {"About 100-1000 people came.", "About one hundred to one thousand people came."},
+      {"It burns 250-1500 calories.", "It burns two hundred and fifty to one thousand five hundred calories."},
+      {"Bake for 20-25 minutes.", "Bake for twenty to twenty five minutes."},
+      {"Runners covered 5-10 km.", "Runners covered five to ten kilometers."},
+      {"The years 1990-2000 were good.", "The years nineteen ninety-two thousand were good."},
+  };
+  for (const auto& [written, spoken] : cases) EXPECT_EQ(en::normalize(written), spoken) << written;
+}
+
+// Roman numerals after a title word or a name, as the hand-written rules
+// read them; a lone letter only where the token after it shows a numeral.
+TEST(EnglishGrammarRoute, ReadsRomanNumeralsAfterTitlesAndNames) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"Chapter IV is short.", "Chapter four is short."},
+      {"World War II ended.", "World War two ended."},
+      {"Henry VIII had six wives.", "Henry the eighth had six wives."},
+      {"Henry V won at Agincourt.", "Henry the fifth won at Agincourt."},
+      {"Elizabeth I ruled England.", "Elizabeth the first ruled England."},
+      {"The reign of Charles X.", "The reign of Charles the tenth."},
+      {"Tell Henry I think so.", "Tell Henry I think so."},
+      {"May I come in?", "May I come in?"},
+      {"In part I agree.", "In part I agree."},
+      {"Robert V Smith signed.", "Robert V Smith signed."},
+      {"Samuel L Jackson starred.", "Samuel L Jackson starred."},
+      {"He did it.", "He did it."},
+  };
+  for (const auto& [written, spoken] : cases) EXPECT_EQ(en::normalize(written), spoken) << written;
+}
+
 TEST(EnglishGrammarRoute, ATextWithNothingToSpellHasNoClassification) {
   for (const char* input : {"Nothing to read here.", "", "  spaced  out \t", "A380 and mp3, 3D", "caf\u00E9 \u00BFqu\u00E9?"}) {
     EXPECT_EQ(engine::apply(en::CLASSIFY.get(), input), std::nullopt) << input;

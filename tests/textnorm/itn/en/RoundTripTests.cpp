@@ -15,7 +15,7 @@ using textnorm::lib::tn_normalize_sentence;
 // spoken-to-written side writes back as they were.
 TEST(ItnRoundTrip, WritesBackWhatTheCodeRouteSays) {
   const std::vector<std::string> written{
-      "21", "105", "1234", "1984", "-5", "3.14", "0.5", "1.5 million", "21st", "101st", "2nd",
+      "21", "105", "1066", "1984", "-5", "3.14", "0.5", "1.5 million", "21st", "101st", "2nd",
       "$5", "$20.50", "$1.5 million", "5 kg", "2.5 kg",
   };
   for (const std::string& w : written) {

@@ -51,6 +51,55 @@ TEST(ItnSentence, WritesEachNumberAsSpoken) {
   for (const Written& c : cases) EXPECT_EQ(normalize_sentence(c.spoken), c.written) << c.spoken;
 }
 
+// "second" after "a" is a length of time unless a noun follows it; "one"
+// after an ordinal or a determiner names a thing; a bare hour and minutes
+// is a time only where the words around it say so, the same for every
+// hour; a telephone number is written whole.
+TEST(ItnSentence, KeepsWordsThatCountNothing) {
+  const std::vector<Written> cases{
+      {"just a second", "just a second"},
+      {"hold on a second", "hold on a second"},
+      {"I'll be there in a second", "I'll be there in a second"},
+      {"wait a second please", "wait a second please"},
+      {"a second later it broke", "a second later it broke"},
+      {"every second counts", "every second counts"},
+      {"the second time", "the 2nd time"},
+      {"a second chance", "a 2nd chance"},
+      {"every second day", "every 2nd day"},
+      {"the second one", "the second one"},
+      {"I prefer the first one", "I prefer the first one"},
+      {"the twenty second one", "the twenty second one"},
+      {"I want that one", "I want that one"},
+      {"no one came", "no one came"},
+      {"one of them left", "one of them left"},
+      {"twenty one of them", "21 of them"},
+      {"the one hundredth visitor", "the 100th visitor"},
+      {"I have one cat", "I have 1 cat"},
+  };
+  for (const Written& c : cases) EXPECT_EQ(normalize_sentence(c.spoken), c.written) << c.spoken;
+}
+
+TEST(ItnSentence, ReadsClockTimesWhereTheWordsSaySo) {
+  const std::vector<Written> cases{
+      {"meet me at ten thirty", "meet me at 10:30"},
+      {"meet me at two fifty", "meet me at 02:50"},
+      {"the train leaves at eleven fifteen", "the train leaves at 11:15"},
+      {"we open from nine fifteen to ten thirty", "we open from 09:15 to 10:30"},
+      {"see you ten thirty tomorrow", "see you 10:30 tomorrow"},
+      {"see you at ten to five", "see you at 04:50"},
+      {"it ends at ten thirty pm", "it ends at 10:30 p.m."},
+      {"eleven fifteen", "1115"},
+      {"two fifty", "250"},
+      {"count from one to ten", "count from 1 to 10"},
+      {"the shop is open from nine to five", "the shop is open from 9 to 5"},
+      {"I scored ten to five", "I scored 10 to 5"},
+      {"give me five to ten minutes", "give me 5 to 10 minutes"},
+      {"call me at five five five one two three four", "call me at 555-1234"},
+      {"my number is five five five one two three four five six seven", "my number is 555-123-4567"},
+  };
+  for (const Written& c : cases) EXPECT_EQ(normalize_sentence(c.spoken), c.written) << c.spoken;
+}
+
 TEST(ItnSentence, OneExpressionIsWrittenTheSameWay) {
   const std::vector<Written> cases{
       {"email me at john at example dot com", "email me at john@example.com"},

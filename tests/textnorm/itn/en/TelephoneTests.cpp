@@ -10,23 +10,38 @@ namespace telephone = textnorm::itn::en::telephone;
 TEST(ItnTelephoneTagger, WritesTelephoneNumbers) {
   const std::vector<ItnCase> cases{
       {"five five five one two three four", "555-1234"},
-      {"call me at five five five one two three four", "555-1234"},
+      {"call me at five five five one two three four", "call me at 555-1234"},
+      {"Call five five five one two three four now", "Call 555-1234 now"},
       {"nine one one", "911"},
       {"one two", std::nullopt},
       {"five five five double one two three", "555-1123"},
-      {"double five triple three", "553-33"},
       {"five five five one two three four five six seven", "555-123-4567"},
       {"one five five five one two three four five six seven", "1 555-123-4567"},
       {"one two three four five six seven eight nine zero one two", "123 4567 8 9012"},
       {"plus forty four two zero seven nine four six zero nine five eight", "+44 207-946-0958"},
       {"plus one five five five one two three four five six seven", "+15 551-234567"},
       {"plus one", std::nullopt},
-      {"plus one two three", "+12 3"},
       {"one eight hundred five five five one two one two", std::nullopt},
       {"five five five, one two three four", std::nullopt},
       {"one point five", std::nullopt},
       {"hello world", std::nullopt},
       {"", std::nullopt},
+  };
+  for (const ItnCase& c : cases) EXPECT_EQ(telephone::parse(c.spoken), c.written) << c.spoken;
+}
+
+// Digits no telephone number has, or number words with other words between
+// them, are some other number.
+TEST(ItnTelephoneTagger, RefusesNumbersOfNoTelephoneShape) {
+  const std::vector<ItnCase> cases{
+      {"meet me at ten thirty", std::nullopt},
+      {"ten thirty", std::nullopt},
+      {"twenty twenty", std::nullopt},
+      {"nine eleven", std::nullopt},
+      {"double five triple three", std::nullopt},
+      {"five five five five", std::nullopt},
+      {"plus one two three", std::nullopt},
+      {"five five five and one two three four", std::nullopt},
   };
   for (const ItnCase& c : cases) EXPECT_EQ(telephone::parse(c.spoken), c.written) << c.spoken;
 }
@@ -56,6 +71,9 @@ TEST(ItnTelephoneTagger, WritesSpelledCodes) {
       {"one a two b", "1a2b"},
       {"u s b three", "USB 3"},
       {"model b twenty five", "model b 25"},
+      // A lone letter away from the numbers is a word, not a code's.
+      {"I have twenty two cats", std::nullopt},
+      {"a cat and twenty dogs", std::nullopt},
   };
   for (const ItnCase& c : cases) EXPECT_EQ(telephone::parse(c.spoken), c.written) << c.spoken;
 }

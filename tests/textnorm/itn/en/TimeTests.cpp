@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace time_tagger = textnorm::itn::en::time;
@@ -38,7 +40,6 @@ TEST(ItnTimeTagger, WritesClockTimes) {
       {"thirteen pm", "13:00 p.m."},
       {"twenty five pm", std::nullopt},
       {"five thirty", "05:30"},
-      {"ten thirty", std::nullopt},
       {"ten thirty pm", "10:30 p.m."},
       {"ten oh five", "10:05"},
       {"twelve fifteen pm", "12:15 p.m."},
@@ -71,4 +72,69 @@ TEST(ItnTimeTagger, FormatsFieldsWithTwoDigits) {
   EXPECT_EQ(time_tagger::format_time(5, 30, "p.m.", "est"), "05:30 p.m. est");
   EXPECT_EQ(time_tagger::format_time(12, 5, "", ""), "12:05");
   EXPECT_EQ(time_tagger::format_time(7, 0, "", "GMT"), "07:00 GMT");
+}
+
+// An hour and its minutes read alike for every hour; minutes are said as
+// clocks say them.
+TEST(ItnTimeTagger, ReadsEveryHourAlike) {
+  const std::vector<ItnCase> cases{
+      {"two fifty", "02:50"},
+      {"nine eleven", "09:11"},
+      {"ten thirty", "10:30"},
+      {"eleven fifteen", "11:15"},
+      {"twelve fifteen", "12:15"},
+      {"ten sixty six", std::nullopt},
+      {"five five", std::nullopt},
+      {"ten to five", "04:50"},
+      {"twenty five to six", "05:35"},
+      {"one to ten", std::nullopt},
+      {"nine to five", std::nullopt},
+      {"one minute to ten", "09:59"},
+  };
+  for (const ItnCase& c : cases) EXPECT_EQ(time_tagger::parse(c.spoken), c.written) << c.spoken;
+}
+
+// A word before a time that says it is one stays as spoken, and so does
+// the word between the two ends of a span of time.
+TEST(ItnTimeTagger, ReadsTimesAfterTheirCues) {
+  const std::vector<ItnCase> cases{
+      {"at ten thirty", "at 10:30"},
+      {"At two fifty", "At 02:50"},
+      {"by ten to five", "by 04:50"},
+      {"until half past ten", "until 10:30"},
+      {"from nine fifteen to ten thirty", "from 09:15 to 10:30"},
+      {"between ten thirty and eleven", "between 10:30 and 11:00"},
+      {"from nine am to five pm", "from 09:00 a.m. to 05:00 p.m."},
+      {"from nine to five", std::nullopt},
+      {"between two and three", std::nullopt},
+      {"from ten to five", std::nullopt},
+      {"at five", std::nullopt},
+      {"at home", std::nullopt},
+  };
+  for (const ItnCase& c : cases) EXPECT_EQ(time_tagger::parse(c.spoken), c.written) << c.spoken;
+}
+
+// In a sentence a bare hour and minutes is as often a count: it is a time
+// after a cue or before a word of time, never before an amount's unit.
+TEST(ItnTimeTagger, ReadsABareHourAndMinutesInASentenceOnlyWhereTheWordsSaySo) {
+  struct Case {
+    std::string span;
+    std::string following;
+    std::optional<std::string> written;
+  };
+  const std::vector<Case> cases{
+      {"ten thirty", "", std::nullopt},
+      {"two fifty", "people", std::nullopt},
+      {"ten to five", "", std::nullopt},
+      {"ten thirty", "tomorrow", "10:30"},
+      {"at ten thirty", "", "at 10:30"},
+      {"at two fifty", "dollars", std::nullopt},
+      {"five to ten", "minutes", std::nullopt},
+      {"ten thirty pm", "", "10:30 p.m."},
+      {"quarter past five", "", "05:15"},
+      {"twenty minutes to five", "", "04:40"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(time_tagger::parse_in_sentence(c.span, c.following), c.written) << c.span << " | " << c.following;
+  }
 }

@@ -77,7 +77,7 @@ TEST(MeasureTagger, ReadsQuantitiesWithUnits) {
   for (const TaggerCase& c : cases) EXPECT_EQ(en::measure::parse(c.input), c.spoken) << c.input;
 }
 
-TEST(MeasureTagger, UnitThatIsAWordIsTheWordBeforeANumberDeterminerOrNoun) {
+TEST(MeasureTagger, UnitThatIsAWordIsTheWordBeforeANumberDeterminerOrPlace) {
   struct Case {
     std::string span;
     std::string following;
@@ -90,6 +90,13 @@ TEST(MeasureTagger, UnitThatIsAWordIsTheWordBeforeANumberDeterminerOrNoun) {
       {"5 in", "Paris", true},
       {"5 in", "diameter", true},
       {"5in", "school", true},
+      {"3 in", "each", true},
+      {"5 in", "my", true},
+      {"2 in", "ten", true},
+      {"5 in", "total", true},
+      {"15 in", "screen", false},
+      {"3 in", "pipe", false},
+      {"15 in", "TV", false},
       {"5 in", "", false},
       {"5 in", ".", false},
       {"5 in", ",", false},

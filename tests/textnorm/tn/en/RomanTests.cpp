@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace en = textnorm::tn::en;
@@ -22,7 +23,10 @@ TEST(RomanTagger, ReadsNumeralsAfterTitlesAndNames) {
       {"Part IC", "Part ninety nine"},
       {"Chapter MIX", "Chapter one thousand nine"},
       {"Louis XIVa", std::nullopt},
-      {"Henry V", std::nullopt},
+      // One letter after a given name: I, V and X number a successor.
+      {"Henry V", "Henry the fifth"},
+      {"Elizabeth I", "Elizabeth the first"},
+      {"Charles X", "Charles the tenth"},
       {"WORLD II", std::nullopt},
       {"World War II", std::nullopt},
       {"Chapter", std::nullopt},
@@ -47,6 +51,45 @@ TEST(RomanTagger, LeavesWordsThatOnlyLookLikeNumerals) {
       {"Henry mix", std::nullopt},
       {"Washington DC", std::nullopt},
       {"Ask MC", std::nullopt},
+      // One letter: after a word that is no given name (also an ordinary
+      // word, or said at a sentence's start), in small letters, or a letter
+      // that is a middle initial.
+      {"May I", std::nullopt},
+      {"Will I", std::nullopt},
+      {"Can I", std::nullopt},
+      {"Then I", std::nullopt},
+      {"Henry v", std::nullopt},
+      {"Samuel L", std::nullopt},
+      {"Franklin D", std::nullopt},
+      {"Pius M", std::nullopt},
   };
   for (const TaggerCase& c : cases) EXPECT_EQ(en::roman::parse(c.input), c.spoken) << c.input;
+}
+
+TEST(RomanTagger, LetterAfterANameIsNoNumeralBeforeWhatThePronounOrASurnameTakes) {
+  struct Case {
+    std::string span;
+    std::string following;
+    bool noNumeral;
+  };
+  const std::vector<Case> cases{
+      {"Elizabeth I", "", false},
+      {"Elizabeth I", ".", false},
+      {"Elizabeth I", "of", false},
+      {"Elizabeth I", "ruled", false},
+      {"Henry I", "was", false},
+      {"Henry I", "think", true},
+      {"Henry I", "am", true},
+      {"Henry I", "'", true},
+      {"Henry I", "said", true},
+      {"Henry V", "won", false},
+      {"Henry V", "said", false},
+      {"Robert V", "Smith", true},
+      {"Henry V", "Smith", true},
+      {"Henry VIII", "think", false},
+      {"Chapter I", "think", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(en::roman::letter_is_no_numeral(c.span, c.following), c.noNumeral) << c.span << " | " << c.following;
+  }
 }

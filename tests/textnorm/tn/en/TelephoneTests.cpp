@@ -13,6 +13,11 @@ TEST(TelephoneTagger, ReadsDigitGroupsAndVanityNumbers) {
       {"+44 20 7946 0958", "plus four four, two zero, seven nine four six, zero nine five eight"},
       {"555.1234", "five five five, one two three four"},
       {"123-4567", "one two three, four five six seven"},
+      {"555-1000", "five five five, one zero zero zero"},
+      // Both ends round: a range of counts.
+      {"100-1000", std::nullopt},
+      {"250-1500", std::nullopt},
+      {"500-1000", std::nullopt},
       {"+1 (555) 123-4567", "plus one, five five five, one two three, four five six seven"},
       {"1-800-FLOWERS", "one, eight hundred, FLOWERS"},
       {"1-800-GO-FAST", "one, eight hundred, GO FAST"},

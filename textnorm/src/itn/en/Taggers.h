@@ -79,6 +79,10 @@ std::string parse_domain_part_with_case(std::string_view text);
 namespace telephone {
 std::optional<std::string> parse(std::string_view text);
 std::optional<std::string> parse_phone_number(std::string_view text);
+// A span of a sentence that is a telephone number and nothing else: number
+// words said digit by digit or in pairs, "plus" before a number abroad
+// ("five five five one two three four" "555-1234").
+std::optional<std::string> parse_in_sentence(std::string_view span);
 std::optional<std::string> parse_digit_sequence_with_double(std::string_view text);
 std::optional<char> word_to_digit(std::string_view word);
 bool is_teen_word(std::string_view word);
@@ -112,7 +116,17 @@ std::optional<std::string> parse_day_of_month(std::string_view words);
 }  // namespace date
 
 namespace time {
+// A clock time, or one after a word that cues it, kept as spoken ("at ten
+// thirty" "at 10:30", "from nine fifteen to ten thirty" "from 09:15 to
+// 10:30"). An hour and its minutes alone ("ten thirty", "ten to five") read
+// as a time for every hour.
 std::optional<std::string> parse(std::string_view text);
+// As parse for a span of a sentence, told the token after it (empty at the
+// end): a bare hour and minutes is a time only after a cue word or before
+// a word such as "tonight"; elsewhere it is as often a count. Nothing when
+// the next word makes the number an amount or a measure ("two fifty
+// dollars").
+std::optional<std::string> parse_in_sentence(std::string_view span, std::string_view following);
 std::string format_time(Value hour, Value minute, std::string_view meridiem, std::string_view zone);
 }  // namespace time
 

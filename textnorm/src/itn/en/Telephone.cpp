@@ -128,6 +128,21 @@ std::optional<std::string> codeReading(std::string_view input) {
     return std::nullopt;
   }
   if (std::none_of(lower.begin(), lower.end(), isNumberWord)) return std::nullopt;
+  // The letters of a code stand next to its numbers ("g t x ten eighty",
+  // "model b twenty five"); a lone letter elsewhere is a word ("I have
+  // twenty two cats").
+  for (std::size_t i = 0; i < lower.size();) {
+    if (!isSingleLetter(lower[i])) {
+      ++i;
+      continue;
+    }
+    std::size_t end = i;
+    while (end < lower.size() && isSingleLetter(lower[end])) ++end;
+    const bool before = i > 0 && isNumberWord(lower[i - 1]);
+    const bool after = end < lower.size() && isNumberWord(lower[end]);
+    if (!before && !after) return std::nullopt;
+    i = end;
+  }
   const bool pureCode = isDigitWord(lower[0]) && std::all_of(lower.begin(), lower.end(), [&](const std::string& w) {
                           return isSingleLetter(w) || isNumberWord(w);
                         });
@@ -184,6 +199,17 @@ std::optional<std::string> codeReading(std::string_view input) {
   if (out.empty() || out == input) return std::nullopt;
   return out;
 }
+
+// How many digits a telephone number has: three for a service number said
+// digit by digit ("nine one one"), seven for a local number, ten or eleven
+// with the area code, twelve and more for a number dialled abroad. Any
+// other count is some other number ("ten thirty" is 1030, no telephone).
+bool isTelephoneLength(std::size_t digits, bool digitByDigit) {
+  return (digits == 3 && digitByDigit) || digits == 7 || digits == 10 || digits >= 11;
+}
+
+// The fewest digits after a country code.
+constexpr std::size_t kFewestDigitsAbroad = 6;
 
 std::string formatNumber(const std::string& d) {
   const std::size_t n = d.size();
@@ -284,7 +310,12 @@ std::optional<std::string> parse_phone_number(std::string_view text) {
   }
   const std::optional<std::string> digits = parse_digit_sequence_with_double(edit::join(numberWords, " "));
   if (!digits) return std::nullopt;
-  if (!plus && digits->size() < 3) return std::nullopt;
+  if (plus) {
+    if (digits->size() < kFewestDigitsAbroad) return std::nullopt;
+  } else {
+    const bool digitByDigit = std::all_of(numberWords.begin(), numberWords.end(), isDigitWord);
+    if (!isTelephoneLength(digits->size(), digitByDigit)) return std::nullopt;
+  }
   const std::string number = formatNumber(*digits);
   if (country.empty()) return number;
   return "+" + country + " " + number;
@@ -298,9 +329,39 @@ std::optional<std::string> parse(std::string_view text) {
   if (t.find(" dot ") != std::string_view::npos) return dottedReading(t);
   if (t.find("ssn") != std::string_view::npos) return socialSecurityReading(trimmedInput, lowered);
   if (std::optional<std::string> code = codeReading(text)) return code;
+  if (has_scale_words(t)) return std::nullopt;
+  // One run of number words, "plus" before it for a number abroad; the
+  // words before and after it stay as spoken ("call me at 555-1234").
   const std::vector<std::string_view> words = unicode::splitWhiteSpace(t);
-  if (std::any_of(words.begin(), words.end(), isTriggerWord) && !has_scale_words(t)) return parse_phone_number(t);
-  return std::nullopt;
+  const auto first = std::find_if(words.begin(), words.end(), isTriggerWord);
+  if (first == words.end()) return std::nullopt;
+  auto from = first;
+  if (from != words.begin() && *(from - 1) == "plus") --from;
+  const auto to = std::find_if_not(first, words.end(), isTriggerWord);
+  if (std::any_of(to, words.end(), isTriggerWord)) return std::nullopt;
+  const std::optional<std::string> number =
+      parse_phone_number(edit::join(std::span(from, to), " "));
+  if (!number) return std::nullopt;
+  const std::vector<std::string_view> typed = unicode::splitWhiteSpace(trimmedInput);
+  std::vector<std::string_view> out(typed.begin(), typed.begin() + (from - words.begin()));
+  out.push_back(*number);
+  out.insert(out.end(), typed.begin() + (to - words.begin()), typed.end());
+  return edit::join(out, " ");
+}
+
+std::optional<std::string> parse_in_sentence(std::string_view span) {
+  // Most spans begin with some other word: told from the first word alone.
+  const std::string_view trimmed = unicode::trim(span);
+  const std::string first = edit::asciiLower(trimmed.substr(0, trimmed.find(' ')));
+  if (first != "plus" && !isTriggerWord(first)) return std::nullopt;
+  const std::string lower = unicode::toLowerFull(trimmed);
+  const std::vector<std::string_view> words = unicode::splitWhiteSpace(lower);
+  if (words.empty() || has_scale_words(lower)) return std::nullopt;
+  const std::size_t from = words.front() == "plus" ? 1 : 0;
+  if (from == words.size() || !std::all_of(words.begin() + static_cast<std::ptrdiff_t>(from), words.end(), isTriggerWord)) {
+    return std::nullopt;
+  }
+  return parse_phone_number(lower);
 }
 
 }  // namespace textnorm::itn::en::telephone

@@ -70,6 +70,10 @@ struct Clock {
   std::string_view typed;     // the trimmed text as typed
   std::string meridiem;
   std::string zone;
+  // Whether an hour said with its minutes and nothing else ("ten thirty",
+  // "ten to five") is a time here: on its own, or where the words around it
+  // say so. In a sentence a bare pair is as often a count.
+  bool bare = true;
 
   std::string at(Value h, Value m) const { return format_time(h, m, meridiem, zone); }
   bool marked() const { return !meridiem.empty() || !zone.empty(); }
@@ -105,8 +109,12 @@ std::optional<std::string> minutesTo(const Clock& c) {
   if (!isCountedHour(h)) return std::nullopt;
   std::string_view minutes = pieces[0];
   for (std::string_view unit : {" min", " mins", " minute", " minutes"}) minutes = edit::stripSuffixes(minutes, unit);
+  // Without the word "minutes" the minutes before an hour go by fives ("ten
+  // to five", "twenty five to six"): "one to ten" counts, it tells no time.
+  const bool saidMinutes = minutes.size() != pieces[0].size();
   if (const std::optional<Value> m = cardinalValue(minutes)) {
     if (*m < 1 || *m > 59) return std::nullopt;
+    if (!saidMinutes && (*m % 5 != 0 || (!c.bare && !c.marked()))) return std::nullopt;
     return c.at(hourBefore(*h), 60 - *m);
   }
   // "meet at ten to five pm": the words before the minutes stay as typed.
@@ -114,7 +122,7 @@ std::optional<std::string> minutesTo(const Clock& c) {
   const std::vector<std::string_view> words = unicode::splitWhiteSpace(minutes);
   if (words.size() < 2) return std::nullopt;
   const std::optional<Value> m = cardinalValue(words.back());
-  if (!m || *m < 1 || *m > 59) return std::nullopt;
+  if (!m || *m < 1 || *m > 59 || (!saidMinutes && *m % 5 != 0)) return std::nullopt;
   const std::vector<std::string_view> typed = unicode::splitWhiteSpace(c.typed);
   const std::size_t kept = std::min(words.size() - 1, typed.size());
   return edit::join(std::span(typed).first(kept), " ") + " " + c.at(hourBefore(*h), 60 - *m);
@@ -134,8 +142,10 @@ std::optional<std::string> hourAndMinute(const Clock& c) {
   const Value h = hourWord - kHourWords.begin() + 1;
   std::optional<Value> m;
   if (words.size() == 2) {
+    // Minutes below ten are said with "oh" ("five oh five"): "five five" is
+    // no time.
     m = cardinalValue(words[1]);
-    if (m && *m >= 60) return std::nullopt;
+    if (m && (*m < 10 || *m >= 60)) return std::nullopt;
   } else if (words.size() == 3) {
     if (words[1] == "o" || words[1] == "oh") {
       m = cardinalValue(words[2]);
@@ -144,9 +154,7 @@ std::optional<std::string> hourAndMinute(const Clock& c) {
       m = cardinalValue(std::string(words[1]) + " " + std::string(words[2]));
     }
   }
-  if (!m) return std::nullopt;
-  // "ten thirty" is as often a count as a time; a meridiem or a zone decides.
-  if (!c.marked() && h >= 10 && *m >= 10) return std::nullopt;
+  if (!m || (!c.bare && !c.marked())) return std::nullopt;
   return c.at(h, *m);
 }
 
@@ -165,11 +173,14 @@ std::string format_time(Value hour, Value minute, std::string_view meridiem, std
   return out;
 }
 
-std::optional<std::string> parse(std::string_view text) {
+namespace {
+
+// Every form of a clock time; a bare hour and minutes only when `bare`.
+std::optional<std::string> readClock(std::string_view text, bool bare) {
   const std::string_view t = unicode::trim(text);
   const unicode::LowerCased lowered(t);
   std::string_view s = lowered.text();
-  Clock clock{{}, t, {}, {}};
+  Clock clock{{}, t, {}, {}, bare};
   for (std::string_view zone : kZones) {
     const bool spaced = zone.find(' ') != std::string_view::npos;
     if (s.size() < 3 || (s.size() < 5 && spaced) || !s.ends_with(zone)) continue;
@@ -204,6 +215,79 @@ std::optional<std::string> parse(std::string_view text) {
     if (std::optional<std::string> answer = minutesTo(clock)) return answer;
   }
   return hourAndMinute(clock);
+}
+
+// Words before a clock time that say it is one: "at ten thirty", "until
+// two fifty". "from" and "between" begin a span of time, or of anything.
+constexpr std::array<std::string_view, 11> kTimeCues{"at",    "by",     "around", "until", "till", "til",
+                                                     "before", "after", "since",  "from",  "between"};
+// What joins the two ends of a span of time.
+constexpr std::array<std::string_view, 5> kSpanJoiners{" to ", " and ", " until ", " till ", " through "};
+// Words after a bare hour and minutes that say it is a time.
+constexpr std::array<std::string_view, 5> kTimeWordsAfter{"tonight", "today", "tomorrow", "yesterday", "sharp"};
+
+// An hour alone at one end of a span whose other end is a clock time
+// ("from ten thirty to eleven").
+std::optional<std::string> hourAlone(std::string_view text) {
+  const std::string lower = unicode::toLowerFull(unicode::trim(text));
+  const auto hour = std::find(kHourWords.begin(), kHourWords.end(), lower);
+  if (hour == kHourWords.end()) return std::nullopt;
+  return format_time(hour - kHourWords.begin() + 1, 0, "", "");
+}
+
+// A clock time or a span of two after a cue word, the cue as typed: "at
+// 10:30", "from 09:15 to 10:30". Nothing when the first word is no cue.
+std::optional<std::string> cuedClock(std::string_view text) {
+  const std::string_view t = unicode::trim(text);
+  const std::size_t space = t.find(' ');
+  if (space == std::string_view::npos) return std::nullopt;
+  const std::string_view cue = t.substr(0, space);
+  const std::string lowerCue = edit::asciiLower(cue);
+  if (!isOneOf(kTimeCues, lowerCue)) return std::nullopt;
+  const std::string_view rest = unicode::trim(t.substr(space + 1));
+  const std::string lowerRest = edit::asciiLower(rest);
+  const bool span = lowerCue == "from" || lowerCue == "between";
+  for (std::string_view joiner : kSpanJoiners) {
+    const std::size_t at = lowerRest.find(joiner);
+    if (at == std::string::npos || lowerRest.find(joiner, at + 1) != std::string::npos) continue;
+    const std::string_view left = rest.substr(0, at);
+    const std::string_view right = rest.substr(at + joiner.size());
+    std::optional<std::string> start = readClock(left, true);
+    std::optional<std::string> end = readClock(right, true);
+    if (start && !end) end = hourAlone(right);
+    if (end && !start) start = hourAlone(left);
+    if (start && end) return std::string(cue) + " " + *start + std::string(joiner) + *end;
+    // "from nine to five", "between two and three": a span, of what the
+    // words do not say.
+    if (span) return std::nullopt;
+  }
+  if (span && lowerRest.find(" to ") != std::string::npos) return std::nullopt;
+  const std::optional<std::string> clock = readClock(rest, true);
+  if (!clock) return std::nullopt;
+  return std::string(cue) + " " + *clock;
+}
+
+}  // namespace
+
+std::optional<std::string> parse(std::string_view text) {
+  if (std::optional<std::string> answer = cuedClock(text)) return answer;
+  return readClock(text, true);
+}
+
+std::optional<std::string> parse_in_sentence(std::string_view span, std::string_view following) {
+  const std::string next = unicode::toLowerFull(following);
+  std::optional<std::string> answer = cuedClock(span);
+  if (!answer) answer = readClock(span, isOneOf(kTimeWordsAfter, next));
+  if (!answer || next.empty()) return answer;
+  // "at two fifty dollars", "five to ten minutes": an amount, a measure.
+  const std::string_view t = unicode::trim(span);
+  const std::size_t space = t.find(' ');
+  const std::string_view rest = space == std::string_view::npos ? t : t.substr(space + 1);
+  for (std::string_view quantity : {t, rest}) {
+    const std::string withNext = std::string(quantity) + " " + next;
+    if (money::parse(withNext) || measure::parse(withNext)) return std::nullopt;
+  }
+  return answer;
 }
 
 }  // namespace textnorm::itn::en::time

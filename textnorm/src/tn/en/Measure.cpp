@@ -105,6 +105,8 @@ constexpr std::array<DimensionUnit, 12> kDimensionUnits{{{"m2", "square meters"}
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool isCapital(char c) { return c >= 'A' && c <= 'Z'; }
+bool isSmall(char c) { return c >= 'a' && c <= 'z'; }
 
 std::string withoutCommas(std::string_view text) {
   std::string out;
@@ -222,22 +224,43 @@ std::optional<std::string> perUnit(std::string_view s) {
   return *count + per;
 }
 
+// What the preposition "in" takes: an article, a determiner or pronoun, a
+// number said in words, the noun of an extent ("5 in diameter") and the
+// bare nouns of fixed phrases ("3 in total", "5 in stock", "2 in half").
+constexpr std::string_view kPrepositionObjects[]{
+    "a", "an", "the", "this", "that", "these", "those", "my", "your", "his", "her", "its", "our", "their",
+    "each", "every", "all", "any", "some", "no", "both", "either", "neither", "another", "other", "several",
+    "many", "most", "few", "which", "what", "whose", "it", "them", "us", "me", "you", "him", "here", "there",
+    "one", "two", "three", "four", "five", "six", "seven", "eight", "nine", "ten", "eleven", "twelve",
+    "twenty", "fifty", "hundred", "thousand", "million", "dozen",
+    "diameter", "length", "width", "height", "depth", "size", "area", "volume", "weight", "thickness",
+    "circumference", "radius",
+    "total", "stock", "person", "advance", "turn", "turns", "time", "order", "fact", "particular", "general",
+    "common", "place", "half", "front", "part", "return", "charge", "line", "public", "private", "use",
+    "number", "succession", "reply", "response", "between", "case", "short", "effect", "progress", "theory",
+    "practice", "hand", "school", "class", "college", "bed", "town", "jail", "prison", "hospital", "church",
+    "court", "office", "power", "love", "debt", "trouble", "danger", "service", "production", "circulation",
+    "existence", "attendance", "play"};
+
 }  // namespace
 
+std::vector<std::string_view> words_taken_by_in() {
+  return {std::begin(kPrepositionObjects), std::end(kPrepositionObjects)};
+}
+
 bool unit_is_ordinary_word(std::string_view span, std::string_view following) {
-  // Words that carry a measure on: a second measure, its extent, its stuff.
-  constexpr std::array<std::string_view, 17> kMeasureGoesOn{"x",    "\u00D7", "by",     "wide", "long", "tall",
-                                                            "high", "deep",    "thick",  "across", "of", "and",
-                                                            "or",   "to",      "square", "per",  "each"};
   const std::string_view s = unicode::trim(span);
   if (!s.ends_with("in") || s.size() < 3) return false;
   const char before = s[s.size() - 3];
   if (before != ' ' && !isDigit(before)) return false;
   if (following.empty()) return false;
-  const auto lead = static_cast<unsigned char>(following.front());
-  if (lead < 0x80 && !isDigit(following.front()) && !isLetter(following.front())) return false;
+  // A year or another number: "5 in 2020", "1 in 5".
+  if (isDigit(following.front())) return true;
+  // A place or a month, written as a name: "5 in London", "3 in May". A
+  // word all in capitals is a noun the measure describes ("a 15 in TV").
+  if (isCapital(following.front()) && std::any_of(following.begin(), following.end(), isSmall)) return true;
   const std::string word = edit::asciiLower(following);
-  return std::find(kMeasureGoesOn.begin(), kMeasureGoesOn.end(), word) == kMeasureGoesOn.end();
+  return std::find(std::begin(kPrepositionObjects), std::end(kPrepositionObjects), word) != std::end(kPrepositionObjects);
 }
 
 std::optional<std::string> parse_dimension(std::string_view s) {

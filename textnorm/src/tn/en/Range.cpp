@@ -39,9 +39,11 @@ bool isDecade(std::string_view text) {
 }
 
 // Three digits, a hyphen and four digits: a telephone number ("555-1234"),
-// which the telephone tagger reads digit by digit, not a range of numbers.
+// which the telephone tagger reads digit by digit, unless both ends are
+// round ("100-1000 people").
 bool isLocalTelephoneNumber(std::string_view t) {
-  return t.size() == 8 && t[3] == '-' && is_ascii_digits(t.substr(0, 3)) && is_ascii_digits(t.substr(4));
+  return t.size() == 8 && t[3] == '-' && is_ascii_digits(t.substr(0, 3)) && is_ascii_digits(t.substr(4)) &&
+         !telephone::is_count_range(t);
 }
 
 std::optional<std::string> both(const std::optional<std::string>& left, const std::optional<std::string>& right,

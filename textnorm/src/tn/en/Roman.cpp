@@ -1,5 +1,6 @@
 #include "textnorm/src/text/TextEdits.h"
 #include "textnorm/src/tn/en/NumberWords.h"
+#include "textnorm/src/tn/en/ProperNames.h"
 #include "textnorm/src/tn/en/Taggers.h"
 #include "textnorm/src/unicode/WhiteSpace.h"
 
@@ -55,8 +56,9 @@ std::optional<std::int64_t> numeralValue(std::string_view numeral) {
   return sum;
 }
 
-// The usual capital spelling of 1 to 3999 ("MCMXCIV").
-std::string canonicalNumeral(std::int64_t value) {
+}  // namespace
+
+std::string numeral_letters(std::int64_t value) {
   struct Step {
     std::int64_t value;
     std::string_view letters;
@@ -81,6 +83,8 @@ std::string canonicalNumeral(std::int64_t value) {
   return out;
 }
 
+namespace {
+
 bool allOf(std::string_view text, bool (*test)(char)) { return std::all_of(text.begin(), text.end(), test); }
 bool isCapital(char c) { return c >= 'A' && c <= 'Z'; }
 bool isSmall(char c) { return c >= 'a' && c <= 'z'; }
@@ -89,7 +93,7 @@ bool isSmall(char c) { return c >= 'a' && c <= 'z'; }
 // word of the language ("did" and "Mimi" are not numerals; "mix" is one only
 // in capitals).
 bool isWellFormed(std::string_view numeral, std::int64_t value) {
-  if (value < 1 || value > 3999 || canonicalNumeral(value) != edit::asciiUpper(numeral)) return false;
+  if (value < 1 || value > 3999 || numeral_letters(value) != edit::asciiUpper(numeral)) return false;
   if (allOf(numeral, isCapital)) return true;
   return allOf(numeral, isSmall) &&
          std::find(kNumeralShapedWords.begin(), kNumeralShapedWords.end(), numeral) == kNumeralShapedWords.end();
@@ -105,7 +109,48 @@ bool isRegnalNumeral(std::string_view numeral) {
   return numeral.find_first_not_of("IVXivx") == std::string_view::npos;
 }
 
+// A lone capital I, V or X after a given name numbers a successor ("Henry
+// V", "Elizabeth I", "Charles X"). L, C, D and M after a name are middle
+// initials ("Samuel L", "Franklin D"): no successor is numbered that high.
+bool isNamedSuccessor(std::string_view word, std::string_view numeral) {
+  return numeral.size() == 1 && (numeral == "I" || numeral == "V" || numeral == "X") && is_proper_name(word);
+}
+
+// Words that follow the pronoun "I" and never a king's name, which takes a
+// verb with "-s" where the pronoun takes its plain form: "Tell Henry I
+// think so", "Thank Mary I am fine", and the past tenses of talk ("Tell
+// Henry I said so"). A verb that both take ("Elizabeth I ruled", "Henry I
+// was") leaves the numeral.
+constexpr std::string_view kAfterPronounOnly[]{
+    "am",       "think",   "know",   "say",     "want",    "hope",      "will",       "would",      "can",
+    "could",    "should",  "must",   "might",   "may",     "shall",     "need",       "love",       "like",
+    "guess",    "mean",    "feel",   "believe", "see",     "have",      "do",         "don",        "wish",
+    "agree",    "promise", "swear",  "bet",     "wonder",  "suppose",   "remember",   "understand", "appreciate",
+    "miss",     "hate",    "owe",    "get",     "go",      "just",      "really",     "also",       "never",
+    "always",   "still",   "already", "actually", "said",  "told",      "thought"};
+
 }  // namespace
+
+std::vector<std::string_view> title_words() { return {kTitleWords.begin(), kTitleWords.end()}; }
+
+std::vector<std::string_view> words_after_pronoun_only() {
+  return {std::begin(kAfterPronounOnly), std::end(kAfterPronounOnly)};
+}
+
+bool letter_is_no_numeral(std::string_view span, std::string_view following) {
+  const std::string_view t = unicode::trim(span);
+  const std::size_t space = t.find(' ');
+  if (space == std::string_view::npos) return false;
+  const std::string_view numeral = unicode::trim(t.substr(space + 1));
+  if (!isNamedSuccessor(t.substr(0, space), numeral) || following.empty()) return false;
+  // A capitalised word after the letter: a middle initial ("John V Smith").
+  if (isNameWord(following)) return true;
+  if (numeral != "I") return false;
+  // The pronoun: "Henry I'm late", "Tell Henry I think so".
+  if (following == "'") return true;
+  const std::string word = asciiLower(following);
+  return std::find(std::begin(kAfterPronounOnly), std::end(kAfterPronounOnly), word) != std::end(kAfterPronounOnly);
+}
 
 std::optional<std::string> parse(std::string_view text) {
   const std::string_view t = unicode::trim(text);
@@ -126,7 +171,8 @@ std::optional<std::string> parse(std::string_view text) {
     if (!allOf(numeral, isCapital) && !isWellFormed(numeral, *sum)) return std::nullopt;
     return std::string(word) + " " + number_to_words(*sum);
   }
-  if (numeral.size() > 1 && isNameWord(word) && isRegnalNumeral(numeral) && isWellFormed(numeral, *sum)) {
+  if (isNamedSuccessor(word, numeral) ||
+      (numeral.size() > 1 && isNameWord(word) && isRegnalNumeral(numeral) && isWellFormed(numeral, *sum))) {
     return std::string(word) + " the " + ordinal::number_to_ordinal_words(*sum);
   }
   return std::nullopt;

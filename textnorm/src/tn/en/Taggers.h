@@ -14,7 +14,22 @@ namespace textnorm::tn::en {
 
 namespace cardinal { std::optional<std::string> parse(std::string_view text); }
 namespace ordinal { std::optional<std::string> parse(std::string_view text); }
-namespace roman { std::optional<std::string> parse(std::string_view text); }
+namespace roman {
+std::optional<std::string> parse(std::string_view text);
+// Whether the lone letter that ends `span` after a given name ("Henry I",
+// "John V") is no numeral, as the token after it, `following` (empty at the
+// end of the text), shows: a capitalised word makes it a middle initial
+// ("John V Smith"), and "I" before an apostrophe or a word that follows
+// only the pronoun (a verb's plain form, "am", "think") is the pronoun
+// ("Tell Henry I think so").
+bool letter_is_no_numeral(std::string_view span, std::string_view following);
+// The usual capital spelling of 1 to 3999 ("XLII").
+std::string numeral_letters(std::int64_t value);
+// The words after which a numeral counts things ("Chapter IV"), lower case.
+std::vector<std::string_view> title_words();
+// The words (lower case) that follow the pronoun "I" and never a king's name.
+std::vector<std::string_view> words_after_pronoun_only();
+}  // namespace roman
 namespace money {
 std::optional<std::string> parse(std::string_view text);
 std::string amount_words(std::int64_t n);
@@ -35,6 +50,10 @@ namespace telephone {
 std::optional<std::string> parse(std::string_view text);
 std::vector<std::string> split_phone_groups(std::string_view text);
 std::string spell_digit_group(std::string_view group);
+// Three digits, a hyphen and four digits whose ends are both round (a
+// multiple of 10 or 25: "100-1000", "250-1500"): a range of counts, which
+// no telephone number is but one in a hundred. "555-1234" is no such range.
+bool is_count_range(std::string_view text);
 }  // namespace telephone
 namespace serial {
 std::optional<std::string> parse(std::string_view text);
@@ -50,10 +69,15 @@ std::optional<std::string> parse(std::string_view text);
 std::optional<std::string> parse_dimension(std::string_view text);
 // Whether `span` ends in a unit symbol that is also an English word ("in")
 // which the word after it, `following` (a token; empty at the end of the
-// text), shows to be that word: "5 in 2020", "3 in a row". Before a mark, at
-// the end, or before words that go on a measure ("12 in x 8 in", "5 in wide")
-// the symbol stays a unit.
+// text), shows to be that word: a year or number, an article, a determiner,
+// a pronoun, a name ("5 in 2020", "3 in a row", "5 in London"). Before a
+// mark, at the end, or before a noun the measure describes or another
+// dimension ("a 15 in screen", "12 in x 8 in", "5 in wide") it stays a unit.
 bool unit_is_ordinary_word(std::string_view span, std::string_view following);
+// The words (lower case) before which "in" after a number is the
+// preposition rather than the unit; a number, a capitalised name and a
+// mark are told by their shape.
+std::vector<std::string_view> words_taken_by_in();
 }  // namespace measure
 namespace date {
 std::optional<std::string> parse(std::string_view text);

@@ -17,6 +17,12 @@ bool allOf(std::string_view text, bool (*test)(char)) {
   return true;
 }
 
+// A multiple of 10 or 25, as the ends of a range of counts are.
+bool isRound(std::string_view digits) {
+  const std::optional<std::int64_t> value = parse_integer(digits);
+  return value && (*value % 10 == 0 || *value % 25 == 0);
+}
+
 // Digit groups and capital words joined by hyphens: "1-800-FLOWERS".
 std::optional<std::string> vanity(std::string_view t) {
   std::vector<std::string_view> parts;
@@ -80,9 +86,17 @@ std::vector<std::string> split_phone_groups(std::string_view text) {
 
 std::string spell_digit_group(std::string_view group) { return spell_digits(group); }
 
+bool is_count_range(std::string_view text) {
+  const std::string_view t = unicode::trim(text);
+  if (t.size() != 8 || t[3] != '-' || t[4] == '0') return false;
+  const std::string_view low = t.substr(0, 3);
+  const std::string_view high = t.substr(4);
+  return allOf(low, isDigit) && allOf(high, isDigit) && isRound(low) && isRound(high);
+}
+
 std::optional<std::string> parse(std::string_view text) {
   const std::string_view t = unicode::trim(text);
-  if (t.empty()) return std::nullopt;
+  if (t.empty() || is_count_range(t)) return std::nullopt;
   if (t.find('-') != std::string_view::npos) {
     if (std::optional<std::string> answer = vanity(t)) return answer;
   }

@@ -1,0 +1,30 @@
+#include "textnorm/src/tn/en/ProperNames.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace textnorm::tn::en {
+
+namespace {
+
+// Split once on first use; a function-local static is initialised exactly
+// once even when several threads arrive together.
+const std::vector<std::string_view>& names() {
+  static const std::vector<std::string_view> list = [] {
+    std::vector<std::string_view> lines;
+    std::size_t start = 0;
+    for (std::size_t end = kProperNames.find('\n'); end != std::string_view::npos;
+         end = kProperNames.find('\n', start)) {
+      lines.push_back(kProperNames.substr(start, end - start));
+      start = end + 1;
+    }
+    return lines;
+  }();
+  return list;
+}
+
+}  // namespace
+
+bool is_proper_name(std::string_view word) { return std::binary_search(names().begin(), names().end(), word); }
+
+}  // namespace textnorm::tn::en
