@@ -123,7 +123,7 @@ ParakeetModel::ParakeetModel(parakeet_context* context, int threads) : context_(
 }
 
 ParakeetModel::~ParakeetModel() {
-  idleState_.reset();
+  idleStates_.clear();
   parakeet_free(context_);
 }
 
@@ -132,14 +132,18 @@ void ParakeetModel::StateDeleter::operator()(parakeet_state* state) const { para
 ParakeetModel::State ParakeetModel::takeState() const {
   {
     std::lock_guard lock(stateMutex_);
-    if (idleState_) return std::move(idleState_);
+    if (!idleStates_.empty()) {
+      State state = std::move(idleStates_.back());
+      idleStates_.pop_back();
+      return state;
+    }
   }
   return State(parakeet_init_state(context_));
 }
 
 void ParakeetModel::keepState(State state) const {
   std::lock_guard lock(stateMutex_);
-  if (!idleState_) idleState_ = std::move(state);
+  if (idleStates_.size() < keptStates) idleStates_.push_back(std::move(state));
 }
 
 std::string ParakeetModel::transcribe(const std::vector<float>& samples, std::optional<tessaro::Language> language,
