@@ -56,6 +56,7 @@
 #include "platform/folders/Folders.h"
 
 #include "bench/support/EngineTiming.h"
+#include "bench/support/RecognitionBenchmarkMain.h"
 
 #include <benchmark/benchmark.h>
 #include <whisper.h>
@@ -371,4 +372,4 @@ BENCHMARK(BaseSizeRealTime)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return tolvane::bench::runRecognitionBenchmarks(argc, argv); }
