@@ -3,6 +3,7 @@
 #include "app/Engines/ParakeetError.h"
 #include "app/Engines/ParakeetModelFile.h"
 #include "platform/core/Cancellation.h"
+#include "platform/core/FreeProcessors.h"
 #include "platform/core/Processors.h"
 #include "platform/log/SystemLog.h"
 #include "TessaroAudio/Shared/TokenLanguageFilter.h"
@@ -161,7 +162,9 @@ std::string ParakeetModel::transcribe(const std::vector<float>& samples, std::op
 
   AbortContext abortContext{&abort};
   parakeet_full_params params = parakeet_full_default_params(PARAKEET_SAMPLING_GREEDY);
-  params.n_threads = threads_;
+  // No more threads than the processors other programs leave free: a thread
+  // that shares its processor holds every other one back at each graph node.
+  params.n_threads = std::min(threads_, platform::FreeProcessors::shared().count());
   params.no_context = true;
   params.abort_callback = askAbort;
   params.abort_callback_user_data = &abortContext;

@@ -27,8 +27,9 @@ namespace tolvane {
 
 class ParakeetModel final : public ParakeetRecognizer {
 public:
-  // Checks the file's layout (ParakeetModelFile), then loads it. `threads`
-  // computes each recognition (at least 1). Throws ParakeetError
+  // Checks the file's layout (ParakeetModelFile), then loads it. Each
+  // recognition computes with `threads` (at least 1), or with fewer when other
+  // programs keep some of the processors busy (platform::FreeProcessors). Throws ParakeetError
   // (modelMissing, modelInvalid, loadFailed). Blocks for as long as reading
   // the weights takes.
   static std::shared_ptr<ParakeetModel> load(const std::filesystem::path& file, int threads);

@@ -134,8 +134,8 @@ std::vector<float> noiseWithOnset(double seconds, bool louder) {
 // onset model shows what a state could carry over: its first word follows the
 // audio, and a decoder that starts from an earlier recognition's memory says
 // nothing. Two inputs of different lengths alternate on one model, with a
-// recognition stopped inside its encoder among them, and each must say what
-// a state of its own says.
+// recognition stopped inside its encoder and two at once among them, and each
+// must say what a state of its own says.
 TEST(ParakeetModelKeptState, ARecognitionOnAKeptStateHearsOnlyItsOwnAudio) {
   const std::vector<float> louder = noiseWithOnset(1.0, true);
   const std::vector<float> quieter = noiseWithOnset(1.7, false);
@@ -154,6 +154,14 @@ TEST(ParakeetModelKeptState, ARecognitionOnAKeptStateHearsOnlyItsOwnAudio) {
   EXPECT_THROW(kept->transcribe(quieter, std::nullopt, [] { return true; }), platform::CancellationError);
   EXPECT_EQ(kept->transcribe(quieter, std::nullopt, {}), quieterText);
   EXPECT_EQ(kept->transcribe(louder, std::nullopt, {}), louderText);
+  // Two at once (a draft and a final) take both kept states, each left by
+  // another input than the one it hears next.
+  for (int round = 0; round < 2; ++round) {
+    auto side = std::async(std::launch::async, [&] { return kept->transcribe(louder, std::nullopt, {}); });
+    EXPECT_EQ(kept->transcribe(quieter, std::nullopt, {}), quieterText);
+    EXPECT_EQ(side.get(), louderText);
+    EXPECT_EQ(kept->transcribe(louder, std::nullopt, {}), louderText);
+  }
 }
 
 TEST_F(ParakeetModelTest, RecognitionsRunSideBySideOnOneModel) {
