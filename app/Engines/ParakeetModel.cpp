@@ -178,8 +178,9 @@ std::string ParakeetModel::transcribe(const std::vector<float>& samples, std::op
   // no_context: the state's decoder starts afresh, whatever it recognized last.
   const int result =
       parakeet_full_with_state(context_, state.get(), params, input->data(), static_cast<int>(input->size()));
-  // The library stops between whole steps, so a stopped state is sound; one
-  // that failed is not trusted again.
+  // The library stops between graph nodes and sets its scheduler back for the
+  // next graph, so a stopped state is sound; one that failed is not trusted
+  // again.
   if (abortContext.aborted) {
     keepState(std::move(state));
     throw platform::CancellationError();
