@@ -17,6 +17,7 @@
 #include "platform/audio/PulseAudioInput.h"
 #include "platform/audio/PulseOutputMute.h"
 #include "platform/core/Environment.h"
+#include "platform/core/OpenMpWait.h"
 #include "platform/core/QtMainLoop.h"
 #include "platform/core/SingleInstance.h"
 #include "platform/core/TerminationSignals.h"
@@ -37,6 +38,8 @@
 
 int main(int argc, char** argv) {
   using namespace tolvane;
+  // Recognition shares the processors with whatever else the desktop runs.
+  platform::runWithBriefOpenMpSpin(argv);
 
   QApplication application(argc, argv);
   QApplication::setApplicationName("Tolvane Voice");

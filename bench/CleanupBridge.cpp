@@ -19,6 +19,7 @@
 // tokens less that of one), "load_ms" (the bridge's load, page cache warm).
 
 #include "bench/support/BenchData.h"
+#include "bench/support/RecognitionBenchmarkMain.h"
 #include "bridge/tol_llama_engine.h"
 
 #include <benchmark/benchmark.h>
@@ -292,4 +293,4 @@ BENCHMARK(BM_CleanupSizeTokensPerSecond)
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return tolvane::bench::runRecognitionBenchmarks(argc, argv); }

@@ -6,7 +6,8 @@
 // line edit with the keyboard focus) must receive what the model says. The
 // time of an iteration runs from just before the release is sent to the
 // moment the line edit holds the whole text. Settings are a new user's:
-// Parakeet, with the live transcript's drafts running while the key is held.
+// Parakeet, with the live transcript's drafts running while the key is held,
+// so that a draft is usually under way when the key is released.
 //
 // Parakeet runs the generated model with an encoder of real size
 // (build/bench-data/ggml-parakeet-encoder-size-<type>.bin, written by
@@ -14,9 +15,18 @@
 // for its weight type; it says "hello world" whatever the audio. The
 // application computes with as many threads as the processors it may run
 // on, at most 4: pin the program (taskset -c 4-5 for 2 threads, 4-7 for 4);
-// counter "threads" says how many it had. Counter "release_to_text_ms" is
-// the best iteration, "recording_s" the length of the last recording the
-// application kept.
+// counter "threads" says how many it had. TOLVANE_BENCH_APPLICATION may
+// name another build's tolvane-voice to run instead of the one beside this
+// program (an earlier tree's, for figures before and after in one run).
+//
+// Arguments: the weight type (0 q8_0, the default file; 1 q4_0) and the
+// load: 0 leaves the processors to the application; 1 keeps every processor
+// the program may run on but the first busy with a loop of its own while the
+// key is held and after its release, as a desktop's other programs load
+// them (a build, a game, a browser's video). Counters, over the dictations
+// of a run: "best_ms", "mean_ms" and "slowest_ms" from release to text;
+// "busy_loops" how many processors the load kept busy; "recording_s" the
+// length of the last recording the application kept.
 //
 // Needs Xvfb, xdotool, espeak-ng and PulseAudio (scripts/setup installs
 // them); skips with the reason otherwise.
@@ -35,11 +45,19 @@
 #include <QLineEdit>
 #include <benchmark/benchmark.h>
 
+#include <pthread.h>
+#include <sched.h>
+
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -59,6 +77,45 @@ constexpr const char* spokenText =
     "The quarterly report is due on Friday, so please send me your figures by Thursday afternoon at the latest.";
 
 
+// A loop of its own on every processor this program may run on but the
+// first, from construction to destruction.
+class BusyProcessors {
+public:
+  BusyProcessors() {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) return;
+    bool first = true;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+      if (!CPU_ISSET(cpu, &allowed)) continue;
+      if (first) {
+        first = false;
+        continue;
+      }
+      loops_.emplace_back([this, cpu] {
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(cpu, &one);
+        pthread_setaffinity_np(pthread_self(), sizeof one, &one);
+        while (!stop_.load(std::memory_order_relaxed)) {
+        }
+      });
+    }
+  }
+  ~BusyProcessors() {
+    stop_ = true;
+    for (std::thread& loop : loops_) loop.join();
+  }
+  BusyProcessors(const BusyProcessors&) = delete;
+  BusyProcessors& operator=(const BusyProcessors&) = delete;
+
+  std::size_t count() const { return loops_.size(); }
+
+private:
+  std::atomic<bool> stop_{false};
+  std::vector<std::thread> loops_;
+};
+
 double lastRecordingSeconds(const fs::path& recordings) {
   fs::path newest;
   for (const auto& entry : fs::directory_iterator(recordings)) {
@@ -70,6 +127,7 @@ double lastRecordingSeconds(const fs::path& recordings) {
 
 void KeyReleaseToText(benchmark::State& state) {
   const std::string type = keyReleaseVariants.at(static_cast<std::size_t>(state.range(0)));
+  const bool loaded = state.range(1) != 0;
   const fs::path model = tolvane::bench::binFolder().parent_path() / "bench-data" / ("ggml-parakeet-encoder-size-" + type + ".bin");
   if (!fs::exists(model)) {
     state.SkipWithError((model.string() + " is missing: run bench_ParakeetEngine first").c_str());
@@ -104,14 +162,22 @@ void KeyReleaseToText(benchmark::State& state) {
     return state.SkipWithError("the line edit got no keyboard focus");
   }
 
-  tolvane::test::RunningApplication application(tolvane::bench::binFolder() / "tolvane-voice", xvfb.display());
+  const char* other = std::getenv("TOLVANE_BENCH_APPLICATION");
+  tolvane::test::RunningApplication application(other ? fs::path(other) : tolvane::bench::binFolder() / "tolvane-voice",
+                                                xvfb.display());
   if (!application.started()) return state.SkipWithError("cannot start tolvane-voice");
   if (!runUntil([&] { return application.logged("warm-up window dismissed"); }, 300s)) {
     return state.SkipWithError("the model did not warm up");
   }
 
   const std::string idle = std::string(statePrefix) + "Idle";
+  // Started once the model has warmed up: a user's other programs do not
+  // wait for the application's start either.
+  std::unique_ptr<BusyProcessors> load;
+  if (loaded) load = std::make_unique<BusyProcessors>();
   double best = 1e300;
+  double slowest = 0;
+  double total = 0;
   for (auto _ : state) {
     const std::size_t idleBefore = application.count(idle);
     const std::size_t listeningBefore = application.count(std::string(statePrefix) + "Tolvane Listening…");
@@ -131,24 +197,30 @@ void KeyReleaseToText(benchmark::State& state) {
     }
     const double once = millisecondsSince(released);
     best = std::min(best, once);
+    slowest = std::max(slowest, once);
+    total += once;
     state.SetIterationTime(once / 1000.0);
     if (!runUntil([&] { return application.count(idle) > idleBefore; }, 20s)) {
       return state.SkipWithError("the dictation did not end");
     }
   }
-  state.counters["release_to_text_ms"] = best;
+  state.counters["best_ms"] = best;
+  state.counters["mean_ms"] = total / static_cast<double>(state.iterations());
+  state.counters["slowest_ms"] = slowest;
+  state.counters["busy_loops"] = load ? static_cast<double>(load->count()) : 0;
   state.counters["threads"] = tolvane::ParakeetModel::defaultThreads();
   state.counters["recording_s"] = lastRecordingSeconds(fs::path(std::getenv("XDG_DATA_HOME")) / "Tolvane Voice" / "recordings");
-  state.SetLabel(type);
+  state.SetLabel(type + (loaded ? ", loaded" : ", quiet"));
+  load.reset();
   application.terminate();
 }
 
 }  // namespace
 
 BENCHMARK(KeyReleaseToText)
-    ->DenseRange(0, static_cast<int>(keyReleaseVariants.size()) - 1)
-    ->ArgName("variant")
-    ->Iterations(4)
+    ->ArgsProduct({benchmark::CreateDenseRange(0, static_cast<int>(keyReleaseVariants.size()) - 1, 1), {0, 1}})
+    ->ArgNames({"variant", "load"})
+    ->Iterations(12)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

@@ -20,11 +20,22 @@
 //   "engine_per_direct" = engine / bare (goal: <= 1.02), "rtf" = the bare
 //   call's real-time factor, "engine_rtf" the engine's.
 //
-// Times are the best iteration of each side (means are reported too):
-// ggml's OpenMP threads spin while they wait, so on a machine whose cores
-// are busy with other work the slowest runs measure the neighbours rather
-// than the code. Pin the program to idle cores (taskset) for figures that
-// mean something.
+// - Dictation (argument: threads): ParakeetEngine::transcribe of a 5 s
+//   dictation on the default file, as the application recognizes one, with
+//   counters "mean_s", "best_s" and "slowest_s"; "mean_s" at 4 threads is the
+//   figure app/Models/MeasuredSpeeds.h gives a user who has not dictated yet.
+// - VoidedDraftStops (argument: threads): a 5 s draft on the default file
+//   (ParakeetModel::transcribe with an abort check) voided at a moment
+//   between a tenth and seven tenths of a whole recognition's time, which is
+//   mostly its encoder; a new moment each iteration. Counters "stop_mean_ms",
+//   "stop_best_ms" and "stop_slowest_ms" run from the voiding to the
+//   recognition's return, which comes after its last graph node has ended
+//   (goal: within 20 ms); "whole_ms" is the recognition not voided.
+//
+// Times are the best iteration of each side (means are reported too). Pin
+// the program to idle cores (taskset) for figures that mean something; the
+// program's threads wait for each other as the application's do
+// (RecognitionBenchmarkMain.h).
 //
 // The models are build/bench-data/ggml-parakeet-encoder-size-<type>.bin,
 // each written on its first use by gen_parakeet_model --encoder-size --type
@@ -37,15 +48,20 @@
 // every generated variant.
 
 #include "app/Engines/ParakeetEngine.h"
+#include "app/Engines/ParakeetModel.h"
+#include "platform/core/Cancellation.h"
 
 #include "bench/support/BenchData.h"
 #include "bench/support/EngineTiming.h"
+#include "bench/support/RecognitionBenchmarkMain.h"
 
 #include <benchmark/benchmark.h>
 #include <parakeet.h>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -53,6 +69,7 @@
 #include <numbers>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -219,6 +236,85 @@ void EngineOverhead(benchmark::State& state) {
   state.counters["engine_rtf"] = engineBest / (audioSeconds * 1000.0);
 }
 
+void Dictation(benchmark::State& state) {
+  constexpr double dictationSeconds = 5.0;
+  silenceLibrary();
+  const int threads = static_cast<int>(state.range(0));
+  const auto samples = utterance(dictationSeconds);
+  auto engine =
+      tolvane::ParakeetEngine::create({tolvane::ParakeetEngine::fileLoader(parakeetModel(defaultVariant), threads), {}});
+  engine->prewarm().get();
+  silenceLibrary();
+  // The first recognition of a length builds its graphs, as a user's first
+  // dictation after the warm-up does not.
+  benchmark::DoNotOptimize(engine->transcribe(samples, "en").get());
+  double best = 1e300;
+  double slowest = 0;
+  double total = 0;
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    benchmark::DoNotOptimize(engine->transcribe(samples, "en").get());
+    const double once = millisecondsSince(start);
+    best = std::min(best, once);
+    slowest = std::max(slowest, once);
+    total += once;
+    state.SetIterationTime(once / 1000.0);
+  }
+  state.counters["mean_s"] = total / static_cast<double>(state.iterations()) / 1000.0;
+  state.counters["best_s"] = best / 1000.0;
+  state.counters["slowest_s"] = slowest / 1000.0;
+}
+
+void VoidedDraftStops(benchmark::State& state) {
+  silenceLibrary();
+  const int threads = static_cast<int>(state.range(0));
+  const auto samples = utterance(5.0);
+  const auto model = tolvane::ParakeetModel::load(parakeetModel(defaultVariant), threads);
+  silenceLibrary();
+  auto recognize = [&](const tolvane::ParakeetRecognizer::AbortCheck& abort) {
+    return onFreshThread([&] {
+      try {
+        benchmark::DoNotOptimize(model->transcribe(samples, std::nullopt, abort));
+        return false;
+      } catch (const platform::CancellationError&) {
+        return true;
+      }
+    });
+  };
+  recognize({});
+  const auto wholeStart = Clock::now();
+  recognize({});
+  const double wholeMs = millisecondsSince(wholeStart);
+
+  double best = 1e300;
+  double slowest = 0;
+  double total = 0;
+  int iteration = 0;
+  for (auto _ : state) {
+    const double delayMs = wholeMs * (0.1 + 0.6 * static_cast<double>(iteration++ * 7 % 10) / 10.0);
+    std::atomic<bool> voided{false};
+    Clock::time_point voidedAt;
+    std::thread voider([&] {
+      std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(delayMs));
+      voidedAt = Clock::now();
+      voided = true;
+    });
+    const bool stopped = recognize([&] { return voided.load(); });
+    const auto returned = Clock::now();
+    voider.join();
+    if (!stopped) return state.SkipWithError("the draft ended before it was voided");
+    const double once = std::chrono::duration<double, std::milli>(returned - voidedAt).count();
+    best = std::min(best, once);
+    slowest = std::max(slowest, once);
+    total += once;
+    state.SetIterationTime(once / 1000.0);
+  }
+  state.counters["stop_mean_ms"] = total / static_cast<double>(state.iterations());
+  state.counters["stop_best_ms"] = best;
+  state.counters["stop_slowest_ms"] = slowest;
+  state.counters["whole_ms"] = wholeMs;
+}
+
 void variantArguments(benchmark::internal::Benchmark* benchmark) {
   for (int variant = 0; variant < static_cast<int>(variants.size()); ++variant) {
     for (int threads : {2, 4}) benchmark->Args({variant, threads});
@@ -240,5 +336,13 @@ BENCHMARK(EngineOverhead)
     ->Iterations(6)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(Dictation)->Arg(2)->Arg(4)->ArgName("threads")->Iterations(12)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(VoidedDraftStops)
+    ->Arg(2)
+    ->Arg(4)
+    ->ArgName("threads")
+    ->Iterations(20)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return tolvane::bench::runRecognitionBenchmarks(argc, argv); }

@@ -33,9 +33,9 @@
 //   whisper's token limit or fell back to higher temperatures never counts.
 //
 // Ratios are taken from the best iteration of each side (means are reported
-// too): whisper's OpenMP threads spin while they wait, so on a machine whose
-// cores are busy with other work a decode slows down by orders of magnitude,
-// and the slowest runs measure the neighbours rather than the code.
+// too): whisper's threads wait for each other after every graph node, so on
+// a machine whose cores are busy with other work a decode slows down several
+// times, and the slowest runs measure the neighbours rather than the code.
 //
 // The Whisper model is build/bench-data/ggml-tiny-size-hello.bin (target
 // tolvane_bench_models): the generated " hello world" model with the
@@ -56,6 +56,7 @@
 #include "platform/folders/Folders.h"
 
 #include "bench/support/EngineTiming.h"
+#include "bench/support/RecognitionBenchmarkMain.h"
 
 #include <benchmark/benchmark.h>
 #include <whisper.h>
@@ -371,4 +372,4 @@ BENCHMARK(BaseSizeRealTime)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return tolvane::bench::runRecognitionBenchmarks(argc, argv); }

@@ -52,8 +52,13 @@ set(ENV{GIT_DIR} "${_tolvane_saved_git_dir}")
 # The compiler cache keys an object on its command line, not on the processor
 # "-march=native" stood for: a cached native kernel could reach another CPU
 # and die there on an unknown instruction. Native kernels are always compiled.
+# ggml's matrix-tile (AMX) kernels, which -march=native turns on where the
+# processor has them, crash in the 8-bit matrix product of the default Parakeet
+# file (a segmentation fault in ggml_backend_amx_mul_mat on the first
+# recognition): native kernels stop at AVX-512.
 if(TOLVANE_NATIVE_CPU)
   set_target_properties(ggml-cpu PROPERTIES C_COMPILER_LAUNCHER "" CXX_COMPILER_LAUNCHER "")
+  target_compile_options(ggml-cpu PRIVATE -mno-amx-tile -mno-amx-int8 -mno-amx-bf16)
 endif()
 
 # llama: the library sources that ship beside whisper.cpp, kept in sync with its ggml.

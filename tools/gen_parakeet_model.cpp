@@ -1,8 +1,8 @@
-// gen_parakeet_model [--encoder-size] [--type f16|q8_0|q4_0] <output.bin>
+// gen_parakeet_model [--encoder-size | --heavy-encoder | --onset] [--type f16|q8_0|q4_0] <output.bin>
 //
 // Writes a Parakeet TDT model in the ggml container that the pinned tree's
 // parakeet library reads, which transcribes any audio of 20 ms or more as
-// "hello world".
+// "hello world" (--onset: "hello world" or "the world", by the audio).
 //
 // Layout, all little-endian: the magic "ggml" (0x67676d6c), fifteen int32
 // hyper-parameters (vocabulary, audio context in mel frames, encoder state,
@@ -26,6 +26,22 @@
 // fixed seed at the scale of a trained model, for benchmarks whose figures
 // depend on what the encoder costs. Its answers are those of the default
 // shape.
+//
+// --heavy-encoder: the default shape's answers from an encoder of zero
+// weights that costs what a small real one does (state 256, 4 heads, 12
+// layers, 32 subsampling channels; about 25 MB), for tests that need a
+// recognition whose encoder takes most of its time.
+//
+// --onset: the default shape, whose first word follows the audio: the
+// encoder passes on the sum of the normalised mel bands of the first frames
+// (where the audio starts louder than it goes on, the sum is positive), and
+// the joint adds it to the choice of the first word: "hello world" for an
+// onset louder than the rest, "the world" for a quieter one. Its prediction
+// network also keeps one memory: the cell of dimension kMemoryDimension adds
+// up every "▁world" it has read and is never forgotten, and while it holds
+// anything the blank wins every step. A recognition that starts from a
+// decoder state left by an earlier one therefore says nothing, where a fresh
+// state says its two words.
 //
 // --type: how the weight matrices are stored, as the published model files
 // store them: f16 (the default), or quantized with ggml's own q8_0 (8-bit
@@ -93,10 +109,13 @@ struct Shape {
   int32_t predState;
   int32_t predLayers;
   bool randomEncoder;
+  bool onset = false;
 };
 
 constexpr Shape kTestShape{16, 500, 8, 2, 1, 2, 8, 1, false};
 constexpr Shape kEncoderShape{8192, 3000, 1024, 8, 24, 256, 640, 2, true};
+constexpr Shape kHeavyEncoderShape{16, 500, 256, 4, 12, 32, 8, 1, false};
+constexpr Shape kOnsetShape{16, 500, 8, 2, 1, 2, 8, 1, false, true};
 
 constexpr uint64_t kEncoderSeed = 0x9a7a4ee7ull;
 
@@ -111,6 +130,19 @@ constexpr int32_t kTokenWorld = 2;
 constexpr int32_t kTokenHelloCyrillic = 12;
 constexpr int32_t kTokenWorldCyrillic = 13;
 constexpr float kRunnerUp = 0.9f;
+// The onset model's other first word.
+constexpr int32_t kTokenThe = 3;
+
+// The onset model's dimensions: of the encoder's state, the onset's sum; of
+// the joint's hidden layer, the onset's two signs; of the prediction
+// network, the memory of the words read.
+constexpr int32_t kOnsetDimension = 0;
+constexpr int32_t kLouderOnset = 4;
+constexpr int32_t kQuieterOnset = 5;
+constexpr int32_t kMemoryDimension = 6;
+constexpr float kOnsetGain = 3.0f;
+constexpr float kOnsetVeto = 4.0f;
+constexpr float kMemoryVeto = 4.0f;
 
 // Gate pre-activations of the memoryless LSTM, and the amplitudes of the chain.
 constexpr float kGateOpen = 20.0f;
@@ -192,15 +224,49 @@ std::vector<LegacyTensor> encoderTensors(const Shape& shape, ggml_type matrices)
   };
 
   const std::string pre = "encoder.pre_encode.";
-  for (const char* conv : {"conv.0", "conv.2", "conv.5"}) {
-    weight(pre + conv + ".weight", {3, 3, 1, c}, GGML_TYPE_F32);
-    constant(pre + conv + ".bias", {1, 1, c, 1}, 0.0f);
+  if (shape.onset) {
+    // (A kernel's output channel is its third index here: one input channel,
+    // or the input channel plus the output channel times the channels.)
+    // Channel 0 carries the positive part of each normalised mel value and
+    // channel 1 the negative part, through the centre taps of the three
+    // subsampling steps; the output sums the bands they sample, one channel
+    // minus the other, into the onset's dimension. The layers after it add
+    // nothing (zero weights), and the last layer norm keeps the sum's sign.
+    LegacyTensor first(pre + "conv.0.weight", {3, 3, 1, c}, GGML_TYPE_F32);
+    first.at(1, 1, 0) = 1.0f;
+    first.at(1, 1, 1) = -1.0f;
+    tensors.push_back(std::move(first));
+    constant(pre + "conv.0.bias", {1, 1, c, 1}, 0.0f);
+    for (const char* conv : {"conv.2", "conv.5"}) {
+      LegacyTensor depthwise(pre + conv + ".weight", {3, 3, 1, c}, GGML_TYPE_F32);
+      for (int32_t channel = 0; channel < c; ++channel) depthwise.at(1, 1, channel) = 1.0f;
+      tensors.push_back(std::move(depthwise));
+      constant(pre + conv + ".bias", {1, 1, c, 1}, 0.0f);
+    }
+    for (const char* conv : {"conv.3", "conv.6"}) {
+      LegacyTensor pointwise(pre + conv + ".weight", {1, 1, c, c}, GGML_TYPE_F32);
+      for (int32_t channel = 0; channel < c; ++channel) pointwise.at(0, 0, channel + c * channel) = 1.0f;
+      tensors.push_back(std::move(pointwise));
+      constant(pre + conv + ".bias", {1, 1, c, 1}, 0.0f);
+    }
+    const int32_t bands = kMelBands / kSubsampling;
+    LegacyTensor out(pre + "out.weight", {bands * c, s}, matrices);
+    for (int32_t band = 0; band < bands; ++band) {
+      out.at(band, kOnsetDimension) = 1.0f;
+      out.at(bands + band, kOnsetDimension) = -1.0f;
+    }
+    tensors.push_back(std::move(out));
+  } else {
+    for (const char* conv : {"conv.0", "conv.2", "conv.5"}) {
+      weight(pre + conv + ".weight", {3, 3, 1, c}, GGML_TYPE_F32);
+      constant(pre + conv + ".bias", {1, 1, c, 1}, 0.0f);
+    }
+    for (const char* conv : {"conv.3", "conv.6"}) {
+      weight(pre + conv + ".weight", {1, 1, c, c}, GGML_TYPE_F32);
+      constant(pre + conv + ".bias", {1, 1, c, 1}, 0.0f);
+    }
+    weight(pre + "out.weight", {(kMelBands / kSubsampling) * c, s}, matrices);
   }
-  for (const char* conv : {"conv.3", "conv.6"}) {
-    weight(pre + conv + ".weight", {1, 1, c, c}, GGML_TYPE_F32);
-    constant(pre + conv + ".bias", {1, 1, c, 1}, 0.0f);
-  }
-  weight(pre + "out.weight", {(kMelBands / kSubsampling) * c, s}, matrices);
   constant(pre + "out.bias", {s}, 0.0f);
 
   for (int32_t layer = 0; layer < shape.layers; ++layer) {
@@ -236,6 +302,7 @@ int32_t chainDimension(int32_t token, int32_t blank) {
   if (token == blank) return 0;
   if (token == kTokenHello) return 1;
   if (token == kTokenWorld) return 2;
+  if (token == kTokenThe) return 3;
   return -1;
 }
 
@@ -252,6 +319,7 @@ std::vector<LegacyTensor> decoderTensors(const Shape& shape, ggml_type matrices)
   for (int32_t token : {blank, kTokenHello, kTokenWorld}) {
     embed.at(chainDimension(token, blank), token) = kEmbedding;
   }
+  if (shape.onset) embed.at(chainDimension(kTokenThe, blank), kTokenThe) = kEmbedding;
   tensors.push_back(std::move(embed));
 
   // Gates packed as [input, forget, output, cell], each p wide.
@@ -259,6 +327,9 @@ std::vector<LegacyTensor> decoderTensors(const Shape& shape, ggml_type matrices)
     const std::string suffix = "_l" + std::to_string(layer);
     LegacyTensor inputWeights("decoder.prediction.dec_rnn.lstm.weight_ih" + suffix, {p, 4 * p}, prediction);
     for (int32_t i = 0; i < p; ++i) inputWeights.at(i, 3 * p + i) = kCellInput;
+    // The onset model's memory: its cell takes "▁world" in (and forgets
+    // nothing, below).
+    if (shape.onset) inputWeights.at(chainDimension(kTokenWorld, blank), 3 * p + kMemoryDimension) = kCellInput;
     tensors.push_back(std::move(inputWeights));
     tensors.emplace_back("decoder.prediction.dec_rnn.lstm.weight_hh" + suffix, std::vector<int32_t>{p, 4 * p},
                          prediction);
@@ -268,6 +339,7 @@ std::vector<LegacyTensor> decoderTensors(const Shape& shape, ggml_type matrices)
       bias.at(p + i) = -kGateOpen;      // forget gate shut
       bias.at(2 * p + i) = kGateOpen;   // output gate open
     }
+    if (shape.onset) bias.at(p + kMemoryDimension) = kGateOpen;
     tensors.push_back(std::move(bias));
   }
 
@@ -275,7 +347,12 @@ std::vector<LegacyTensor> decoderTensors(const Shape& shape, ggml_type matrices)
   for (int32_t i = 0; i < p; ++i) predWeights.at(i, i) = kJointGain;
   tensors.push_back(std::move(predWeights));
   tensors.emplace_back("joint.pred.bias", std::vector<int32_t>{p}, GGML_TYPE_F32);
-  tensors.emplace_back("joint.enc.weight", std::vector<int32_t>{shape.state, p}, matrices);
+  LegacyTensor encWeights("joint.enc.weight", {shape.state, p}, matrices);
+  if (shape.onset) {
+    encWeights.at(kOnsetDimension, kLouderOnset) = kOnsetGain;
+    encWeights.at(kOnsetDimension, kQuieterOnset) = -kOnsetGain;
+  }
+  tensors.push_back(std::move(encWeights));
   tensors.emplace_back("joint.enc.bias", std::vector<int32_t>{p}, GGML_TYPE_F32);
 
   // Output rows: the pieces, blank, then the durations.
@@ -285,6 +362,15 @@ std::vector<LegacyTensor> decoderTensors(const Shape& shape, ggml_type matrices)
   net.at(chainDimension(kTokenWorld, blank), blank) = 1.0f;
   net.at(chainDimension(blank, blank), kTokenHelloCyrillic) = kRunnerUp;
   net.at(chainDimension(kTokenHello, blank), kTokenWorldCyrillic) = kRunnerUp;
+  if (shape.onset) {
+    // The start offers both first words; the onset's sign vetoes one.
+    net.at(chainDimension(blank, blank), kTokenThe) = 1.0f;
+    net.at(kQuieterOnset, kTokenHello) = -kOnsetVeto;
+    net.at(kQuieterOnset, kTokenHelloCyrillic) = -kOnsetVeto;
+    net.at(kLouderOnset, kTokenThe) = -kOnsetVeto;
+    net.at(chainDimension(kTokenThe, blank), kTokenWorld) = 1.0f;
+    net.at(kMemoryDimension, blank) = kMemoryVeto;
+  }
   tensors.push_back(std::move(net));
   LegacyTensor netBias("joint.joint_net.2.bias", {blank + 1 + durations}, GGML_TYPE_F32);
   netBias.at(blank + 1) = kDurationBias;  // duration 0 always wins
@@ -323,13 +409,17 @@ void writeModel(const std::string& path, const Shape& shape, const WeightType& w
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool encoderSize = false;
+  Shape shape = kTestShape;
   std::optional<WeightType> weights = kWeightTypes[0];
   std::vector<std::string> outputs;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--encoder-size") {
-      encoderSize = true;
+      shape = kEncoderShape;
+    } else if (arg == "--heavy-encoder") {
+      shape = kHeavyEncoderShape;
+    } else if (arg == "--onset") {
+      shape = kOnsetShape;
     } else if (arg == "--type" && i + 1 < argc) {
       weights = weightType(argv[++i]);
     } else {
@@ -337,11 +427,12 @@ int main(int argc, char** argv) {
     }
   }
   if (!weights || outputs.size() != 1 || outputs.front().starts_with("--")) {
-    std::fprintf(stderr, "usage: %s [--encoder-size] [--type f16|q8_0|q4_0] <output.bin>\n", argv[0]);
+    std::fprintf(stderr, "usage: %s [--encoder-size | --heavy-encoder | --onset] [--type f16|q8_0|q4_0] <output.bin>\n",
+                 argv[0]);
     return 2;
   }
   try {
-    writeModel(outputs.front(), encoderSize ? kEncoderShape : kTestShape, *weights);
+    writeModel(outputs.front(), shape, *weights);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "gen_parakeet_model: %s\n", error.what());
     return 1;

@@ -5,7 +5,7 @@
 // and loaded on first use and stays loaded for the life of the process; any
 // number of concurrent callers share one loading; a final transcription
 // voids a draft that is still running, and that draft's recognition stops
-// at its next step. Samples go to the model unchanged (16 kHz mono floats in
+// at its next graph node, also inside its encoder. Samples go to the model unchanged (16 kHz mono floats in
 // −1…1).
 //
 // Language: the model finds the language itself and the library takes no
@@ -89,7 +89,7 @@ public:
   std::future<std::optional<std::string>> draft(std::vector<float> samples, std::string language);
 
   // Makes the draft now running answer nothing and stops its recognition at
-  // its next step. Returns at once.
+  // its next graph node. Returns at once.
   void cancelDraft();
 
   // The recognizer's language hint for a code: none for "auto" (exactly) and

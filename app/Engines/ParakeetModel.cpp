@@ -3,6 +3,7 @@
 #include "app/Engines/ParakeetError.h"
 #include "app/Engines/ParakeetModelFile.h"
 #include "platform/core/Cancellation.h"
+#include "platform/core/FreeProcessors.h"
 #include "platform/core/Processors.h"
 #include "platform/log/SystemLog.h"
 #include "TessaroAudio/Shared/TokenLanguageFilter.h"
@@ -123,7 +124,7 @@ ParakeetModel::ParakeetModel(parakeet_context* context, int threads) : context_(
 }
 
 ParakeetModel::~ParakeetModel() {
-  idleState_.reset();
+  idleStates_.clear();
   parakeet_free(context_);
 }
 
@@ -132,14 +133,18 @@ void ParakeetModel::StateDeleter::operator()(parakeet_state* state) const { para
 ParakeetModel::State ParakeetModel::takeState() const {
   {
     std::lock_guard lock(stateMutex_);
-    if (idleState_) return std::move(idleState_);
+    if (!idleStates_.empty()) {
+      State state = std::move(idleStates_.back());
+      idleStates_.pop_back();
+      return state;
+    }
   }
   return State(parakeet_init_state(context_));
 }
 
 void ParakeetModel::keepState(State state) const {
   std::lock_guard lock(stateMutex_);
-  if (!idleState_) idleState_ = std::move(state);
+  if (idleStates_.size() < keptStates) idleStates_.push_back(std::move(state));
 }
 
 std::string ParakeetModel::transcribe(const std::vector<float>& samples, std::optional<tessaro::Language> language,
@@ -157,7 +162,9 @@ std::string ParakeetModel::transcribe(const std::vector<float>& samples, std::op
 
   AbortContext abortContext{&abort};
   parakeet_full_params params = parakeet_full_default_params(PARAKEET_SAMPLING_GREEDY);
-  params.n_threads = threads_;
+  // No more threads than the processors other programs leave free: a thread
+  // that shares its processor holds every other one back at each graph node.
+  params.n_threads = std::min(threads_, platform::FreeProcessors::shared().count());
   params.no_context = true;
   params.abort_callback = askAbort;
   params.abort_callback_user_data = &abortContext;
@@ -171,8 +178,9 @@ std::string ParakeetModel::transcribe(const std::vector<float>& samples, std::op
   // no_context: the state's decoder starts afresh, whatever it recognized last.
   const int result =
       parakeet_full_with_state(context_, state.get(), params, input->data(), static_cast<int>(input->size()));
-  // The library stops between whole steps, so a stopped state is sound; one
-  // that failed is not trusted again.
+  // The library stops between graph nodes and sets its scheduler back for the
+  // next graph, so a stopped state is sound; one that failed is not trusted
+  // again.
   if (abortContext.aborted) {
     keepState(std::move(state));
     throw platform::CancellationError();

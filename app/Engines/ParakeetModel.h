@@ -5,9 +5,11 @@
 // so that drafts and finals can run at the same time. A state that a
 // recognition has finished with serves the next one: making a state builds
 // the compute backend, both compute graphs and their buffers, a cost the
-// user would otherwise wait for after every dictation. Each recognition
-// starts the decoder afresh (no token, no recurrent memory of the last
-// one), so none inherits another's text. The library runs on the CPU.
+// user would otherwise wait for after every dictation. Two states are kept,
+// so that the final recognition of a dictation finds one of its own while the
+// draft it voided still holds the other. Each recognition starts the decoder
+// afresh (no token, no recurrent memory of the last one), so none inherits
+// another's text. The library runs on the CPU.
 
 #include "app/Engines/ParakeetRecognizer.h"
 
@@ -16,6 +18,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 struct parakeet_context;
 struct parakeet_state;
@@ -24,8 +27,9 @@ namespace tolvane {
 
 class ParakeetModel final : public ParakeetRecognizer {
 public:
-  // Checks the file's layout (ParakeetModelFile), then loads it. `threads`
-  // computes each recognition (at least 1). Throws ParakeetError
+  // Checks the file's layout (ParakeetModelFile), then loads it. Each
+  // recognition computes with `threads` (at least 1), or with fewer when other
+  // programs keep some of the processors busy (platform::FreeProcessors). Throws ParakeetError
   // (modelMissing, modelInvalid, loadFailed). Blocks for as long as reading
   // the weights takes.
   static std::shared_ptr<ParakeetModel> load(const std::filesystem::path& file, int threads);
@@ -59,17 +63,19 @@ private:
 
   ParakeetModel(parakeet_context* context, int threads);
 
-  // The kept state, or a new one; nothing when the library cannot make one.
+  // A kept state, or a new one; nothing when the library cannot make one.
   State takeState() const;
-  // Keeps `state` for the next recognition, unless one is kept already: a
-  // state holds the compute buffers of its last recognition, and one is
-  // enough for dictations that come one after the other.
+  // Keeps `state` for a later recognition, unless keptStates are kept
+  // already: a state holds the compute buffers of its last recognition.
   void keepState(State state) const;
+
+  // A draft and the final that voids it.
+  static constexpr std::size_t keptStates = 2;
 
   parakeet_context* const context_;
   const int threads_;
   mutable std::mutex stateMutex_;
-  mutable State idleState_;  // guarded by stateMutex_
+  mutable std::vector<State> idleStates_;  // guarded by stateMutex_
   // Every piece by its id (the blank has none).
   std::unordered_map<int, std::string> pieces_;
 };

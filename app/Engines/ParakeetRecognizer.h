@@ -13,8 +13,8 @@ namespace tolvane {
 
 class ParakeetRecognizer {
 public:
-  // Asked between the steps of a recognition (after the encoder, after each
-  // step of the decoder); true stops it.
+  // Asked between the graph nodes of a recognition's encoder and decoder
+  // steps and after each step, on the recognizing thread; true stops it.
   using AbortCheck = std::function<bool()>;
 
   virtual ~ParakeetRecognizer() = default;

@@ -1,10 +1,16 @@
 #pragma once
-// How long this build takes to recognize a 5 s dictation with each speech
-// model, in seconds, on 4 threads of a desktop processor, as the engine
-// benchmark measures it (bench_ParakeetEngine: the default 8-bit file on four
-// cores of an AVX-512 server processor, native kernels, real-time factor 0.18).
-// A model without a row has not been measured: its speed line names no figure
-// until the user has dictated with it.
+// How long this build takes to recognize a dictation with each speech model,
+// as its own benchmarks last measured it, for a model the user has not yet
+// dictated with. Each row is the mean of the benchmark's recognitions, not
+// its best, on the processor class `measuredProcessor` names:
+// - Parakeet: bench_ParakeetEngine Dictation (ParakeetEngine::transcribe of
+//   5 s, the default 8-bit file, 4 threads);
+// - Whisper Base: bench_WhisperWindow BaseSizeRealTime (WhisperEngine::
+//   transcribe of 10 s, a model of the base model's size, 4 threads).
+// Last measured on 4 otherwise idle cores of an AVX-512 server processor with
+// the portable build's kernels: Parakeet 0.557 s (best 0.534, slowest 0.608),
+// Whisper Base 0.728 s (best 0.711). A model without a row has not been
+// measured: its speed line names no figure until the user has dictated with it.
 
 #include <optional>
 #include <string_view>
@@ -13,17 +19,22 @@ namespace tolvane {
 
 struct MeasuredSpeed {
   std::string_view model;  // TranscriptionModel::rawValue
-  double seconds;
+  double seconds;          // the recognition's mean time
+  double dictationSeconds; // the length of the dictation measured
 };
+
+// Where the rows were measured, as the speed line names it.
+inline constexpr std::string_view measuredProcessor = "4 cores of a server processor";
 
 inline constexpr MeasuredSpeed measuredSpeeds[] = {
-    {"parakeet-tdt-0.6b-v3", 0.9},
+    {"parakeet-tdt-0.6b-v3", 0.6, 5},
+    {"ggml-base.en.bin", 0.7, 10},
 };
 
-// The measured seconds of `model`, or nothing when it has no row.
-constexpr std::optional<double> measuredSeconds(std::string_view model) {
+// The measured row of `model`, or nothing when it has none.
+constexpr std::optional<MeasuredSpeed> measuredSpeed(std::string_view model) {
   for (const MeasuredSpeed& row : measuredSpeeds) {
-    if (row.model == model) return row.seconds;
+    if (row.model == model) return row;
   }
   return std::nullopt;
 }

@@ -1,7 +1,6 @@
 #include "app/Windows/ModelSection.h"
 
 #include "app/Core/AppSettings.h"
-#include "app/Models/MeasuredSpeeds.h"
 #include "app/Windows/PreferencesCoordinator.h"
 
 #include <algorithm>
@@ -43,20 +42,25 @@ std::string seconds(double value) {
 
 }  // namespace
 
-std::string ModelSection::speedLine(std::optional<RecognitionTimes::Median> own, std::optional<double> benchmark) {
+std::string ModelSection::speedLine(std::optional<RecognitionTimes::Median> own, std::optional<MeasuredSpeed> benchmark) {
   if (own && own->count == 1) return "About " + seconds(own->seconds) + " for your last dictation on this computer";
   if (own) {
     return "About " + seconds(own->seconds) + " per dictation on this computer (the median of your last " +
            std::to_string(own->count) + ")";
   }
-  if (benchmark) return "About " + seconds(*benchmark) + " for a 5 s dictation on a 4-thread processor";
+  if (benchmark) {
+    std::ostringstream length;
+    length << benchmark->dictationSeconds;
+    return "About " + seconds(benchmark->seconds) + " for a " + length.str() + " s dictation on " +
+           std::string(measuredProcessor);
+  }
   return "Not timed yet: its speed on this computer shows here after your first dictation with it";
 }
 
 ModelSection::Card ModelSection::card() const {
   const TranscriptionModel chosen = model();
   Card card;
-  card.latency = speedLine(coordinator_.recognitionTime(chosen), measuredSeconds(chosen.rawValue()));
+  card.latency = speedLine(coordinator_.recognitionTime(chosen), measuredSpeed(chosen.rawValue()));
   card.coverage = std::string(chosen.languageCoverage());
   card.showsScriptWarning = chosen.isParakeet();
   const std::size_t terms = settings_.dictionary->size();

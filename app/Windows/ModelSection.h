@@ -7,6 +7,7 @@
 // after any published change. Main thread only.
 
 #include "app/Core/RecognitionTimes.h"
+#include "app/Models/MeasuredSpeeds.h"
 #include "app/Models/TranscriptionLanguage.h"
 #include "app/Models/TranscriptionModel.h"
 
@@ -53,9 +54,9 @@ public:
   ModelSection(AppSettings& settings, PreferencesCoordinator& coordinator);
 
   // What a model's speed line says: the median of the user's own last
-  // dictations here once there are some, else the benchmark's time for a
-  // 5 s dictation, else that the model has not been timed yet.
-  static std::string speedLine(std::optional<RecognitionTimes::Median> own, std::optional<double> benchmark);
+  // dictations here once there are some, else this build's benchmark
+  // figure (MeasuredSpeeds.h), else that the model has not been timed yet.
+  static std::string speedLine(std::optional<RecognitionTimes::Median> own, std::optional<MeasuredSpeed> benchmark);
 
   // The picker's entries in order, and the one chosen.
   static const std::array<TranscriptionModel, 5>& models();

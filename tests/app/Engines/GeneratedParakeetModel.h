@@ -81,6 +81,19 @@ inline std::filesystem::path generatedParakeetModel() {
   return testDataFolder() / "models" / "ggml-parakeet-hello.bin";
 }
 
+// The generated model whose first word follows the audio's onset ("hello
+// world" louder, "the world" quieter than the rest) and whose decoder,
+// started from an earlier recognition's memory, says nothing.
+inline std::filesystem::path generatedParakeetOnsetModel() {
+  return testDataFolder() / "models" / "ggml-parakeet-onset.bin";
+}
+
+// The generated model whose encoder takes most of a recognition's time; it
+// says "hello world".
+inline std::filesystem::path generatedParakeetHeavyEncoderModel() {
+  return testDataFolder() / "models" / "ggml-parakeet-heavy.bin";
+}
+
 // `seconds` of a 440 Hz tone at half scale: speech enough for any test model.
 inline std::vector<float> helloWorldRecording(double seconds = 1.0) {
   std::vector<float> samples(static_cast<std::size_t>(seconds * 16000));

@@ -1,8 +1,9 @@
-// The Parakeet model over the parakeet library and the generated model: the
+// The Parakeet model over the parakeet library and the generated models: the
 // text for speech, silence and every input length the library treats its own
-// way, the abort check, concurrent recognitions on one model, the default
-// thread count, and the layout check that keeps damaged files away from the
-// library.
+// way, the abort check (also inside the encoder), concurrent recognitions on
+// one model, a library state kept from one recognition to the next, the
+// default thread count, and the layout check that keeps damaged files away
+// from the library.
 
 #include "tests/app/Engines/GeneratedParakeetModel.h"
 
@@ -14,10 +15,12 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <future>
 #include <iterator>
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -87,6 +90,77 @@ TEST_F(ParakeetModelTest, ALanguageHintWritesPiecesInItsScript) {
                         Case{Language::ukrainian, test::helloWorldCyrillic}}) {
     SCOPED_TRACE(c.language ? static_cast<int>(*c.language) : -1);
     EXPECT_EQ(model->transcribe(helloWorldRecording(), c.language, {}), c.text);
+  }
+}
+
+// A recognition voided while its encoder computes stops at the next graph
+// node instead of after the whole encoder. This model's encoder takes most of
+// a recognition's time, so a recognition that stops at its first check must
+// take a small part of a whole one's time. The fastest of three stops counts:
+// a machine busy with other work may stall any single one.
+TEST(ParakeetModelStop, AVoidedRecognitionStopsInsideItsEncoder) {
+  using Clock = std::chrono::steady_clock;
+  const auto model = ParakeetModel::load(test::generatedParakeetHeavyEncoderModel(), 2);
+  const std::vector<float> samples = helloWorldRecording(30.0);
+  // The first recognition of a length builds its graphs; the others reuse them.
+  EXPECT_EQ(model->transcribe(samples, std::nullopt, {}), helloWorldText);
+  const auto fullStart = Clock::now();
+  EXPECT_EQ(model->transcribe(samples, std::nullopt, {}), helloWorldText);
+  const Clock::duration full = Clock::now() - fullStart;
+
+  Clock::duration fastestStop = Clock::duration::max();
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const auto start = Clock::now();
+    EXPECT_THROW(model->transcribe(samples, std::nullopt, [] { return true; }), platform::CancellationError);
+    fastestStop = std::min(fastestStop, Clock::now() - start);
+  }
+  EXPECT_LT(fastestStop * 4, full) << "stopped after " << std::chrono::duration<double>(fastestStop).count()
+                                   << " s of a " << std::chrono::duration<double>(full).count() << " s recognition";
+}
+
+// Noise whose first quarter second is louder, or quieter, than the rest.
+std::vector<float> noiseWithOnset(double seconds, bool louder) {
+  std::vector<float> samples(static_cast<size_t>(seconds * 16000));
+  std::mt19937 random(7);
+  std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
+  for (size_t i = 0; i < samples.size(); ++i) {
+    const bool onset = i < 4000;
+    samples[i] = (onset == louder ? 0.5f : 0.02f) * noise(random);
+  }
+  return samples;
+}
+
+// The model keeps a library state from one recognition to the next. The
+// onset model shows what a state could carry over: its first word follows the
+// audio, and a decoder that starts from an earlier recognition's memory says
+// nothing. Two inputs of different lengths alternate on one model, with a
+// recognition stopped inside its encoder and two at once among them, and each
+// must say what a state of its own says.
+TEST(ParakeetModelKeptState, ARecognitionOnAKeptStateHearsOnlyItsOwnAudio) {
+  const std::vector<float> louder = noiseWithOnset(1.0, true);
+  const std::vector<float> quieter = noiseWithOnset(1.7, false);
+  auto onFreshModel = [](const std::vector<float>& samples) {
+    return ParakeetModel::load(test::generatedParakeetOnsetModel(), 2)->transcribe(samples, std::nullopt, {});
+  };
+  const std::string louderText = onFreshModel(louder);
+  const std::string quieterText = onFreshModel(quieter);
+  ASSERT_EQ(louderText, helloWorldText);
+  ASSERT_EQ(quieterText, "the world");
+
+  const auto kept = ParakeetModel::load(test::generatedParakeetOnsetModel(), 2);
+  EXPECT_EQ(kept->transcribe(louder, std::nullopt, {}), louderText);
+  EXPECT_EQ(kept->transcribe(quieter, std::nullopt, {}), quieterText);
+  EXPECT_EQ(kept->transcribe(louder, std::nullopt, {}), louderText);
+  EXPECT_THROW(kept->transcribe(quieter, std::nullopt, [] { return true; }), platform::CancellationError);
+  EXPECT_EQ(kept->transcribe(quieter, std::nullopt, {}), quieterText);
+  EXPECT_EQ(kept->transcribe(louder, std::nullopt, {}), louderText);
+  // Two at once (a draft and a final) take both kept states, each left by
+  // another input than the one it hears next.
+  for (int round = 0; round < 2; ++round) {
+    auto side = std::async(std::launch::async, [&] { return kept->transcribe(louder, std::nullopt, {}); });
+    EXPECT_EQ(kept->transcribe(quieter, std::nullopt, {}), quieterText);
+    EXPECT_EQ(side.get(), louderText);
+    EXPECT_EQ(kept->transcribe(louder, std::nullopt, {}), louderText);
   }
 }
 

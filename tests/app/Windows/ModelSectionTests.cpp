@@ -106,18 +106,35 @@ TEST_F(ModelSectionTest, TheSpeedLineSaysWhatThisComputerOrTheBenchmarkMeasured)
   using Median = RecognitionTimes::Median;
   struct Case {
     std::optional<Median> own;
-    std::optional<double> benchmark;
+    std::optional<MeasuredSpeed> benchmark;
     const char* line;
   };
+  const MeasuredSpeed measured{"any", 2.6, 5};
   const Case cases[] = {
-      {std::nullopt, 2.6, "About 2.6 s for a 5 s dictation on a 4-thread processor"},
-      {Median{1.0, 1}, 2.6, "About 1.0 s for your last dictation on this computer"},
-      {Median{1.44, 7}, 2.6, "About 1.4 s per dictation on this computer (the median of your last 7)"},
+      {std::nullopt, measured, "About 2.6 s for a 5 s dictation on 4 cores of a server processor"},
+      {std::nullopt, MeasuredSpeed{"any", 0.42, 10},
+       "About 0.4 s for a 10 s dictation on 4 cores of a server processor"},
+      {Median{1.0, 1}, measured, "About 1.0 s for your last dictation on this computer"},
+      {Median{1.44, 7}, measured, "About 1.4 s per dictation on this computer (the median of your last 7)"},
       {Median{0.01, 2}, std::nullopt, "About 0.1 s per dictation on this computer (the median of your last 2)"},
       {std::nullopt, std::nullopt,
        "Not timed yet: its speed on this computer shows here after your first dictation with it"},
   };
   for (const Case& c : cases) EXPECT_EQ(ModelSection::speedLine(c.own, c.benchmark), c.line);
+}
+
+// A model nobody has dictated with shows this build's measured figure, named
+// with the dictation's length and the processor it was measured on.
+TEST_F(ModelSectionTest, AnUntimedModelShowsTheBuildsMeasuredFigure) {
+  for (const TranscriptionModel model : {TranscriptionModel::parakeetV3, TranscriptionModel::baseEN}) {
+    settings.model = model;
+    const std::optional<MeasuredSpeed> measured = measuredSpeed(model.rawValue());
+    ASSERT_TRUE(measured) << model.rawValue();
+    EXPECT_EQ(section.card().latency, ModelSection::speedLine(std::nullopt, measured));
+  }
+  settings.model = TranscriptionModel::mediumEN;
+  EXPECT_EQ(section.card().latency,
+            "Not timed yet: its speed on this computer shows here after your first dictation with it");
 }
 
 TEST_F(ModelSectionTest, StatusRowInItsThreeFormsForTheActiveModel) {
