@@ -24,4 +24,7 @@ std::string_view trim(std::string_view text);
 // views into `text`.
 std::vector<std::string_view> splitWhiteSpace(std::string_view text);
 
+// The number of words splitWhiteSpace finds, without keeping them.
+std::size_t countWords(std::string_view text);
+
 }  // namespace textnorm::unicode
