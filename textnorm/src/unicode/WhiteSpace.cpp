@@ -118,4 +118,14 @@ std::size_t countWords(std::string_view text) {
   return count;
 }
 
+bool containsWhiteSpace(std::string_view text) {
+  const auto length = static_cast<int32_t>(text.size());
+  for (int32_t i = 0; i < length;) {
+    const Step step = stepAt(text, i);
+    if (step.whiteSpace) return true;
+    i = step.next;
+  }
+  return false;
+}
+
 }  // namespace textnorm::unicode

@@ -27,4 +27,8 @@ std::vector<std::string_view> splitWhiteSpace(std::string_view text);
 // The number of words splitWhiteSpace finds, without keeping them.
 std::size_t countWords(std::string_view text);
 
+// Whether `text` holds a white-space character anywhere; reads no farther
+// than the first.
+bool containsWhiteSpace(std::string_view text);
+
 }  // namespace textnorm::unicode
