@@ -24,7 +24,7 @@ struct Step {
   int32_t next;
 };
 
-Step decodedStepAt(std::string_view text, int32_t i) {
+inline Step decodedStepAt(std::string_view text, int32_t i) {
   int32_t next = i;
   UChar32 c;
   U8_NEXT(bytesOf(text), next, static_cast<int32_t>(text.size()), c);
