@@ -1,5 +1,5 @@
-// The cost of long inputs through the entries that accept them, per KB, at
-// 64 KB, 256 KB and 1 MiB, on one core.
+// The cost of long inputs through every C entry that accepts them, per KB,
+// at 64 KB, 256 KB and 1 MiB, on one core.
 //
 // Kinds of text:
 // - digits: one run of ASCII digits without white space;
@@ -7,10 +7,13 @@
 // - Chinese: clauses with numbers joined by "，" alone, without a sentence
 //   mark or white space anywhere, so no sentence end cuts the text.
 //
-// Entries: dive_tn_fst (the grammar route; digits and English in "en",
-// Chinese in "zh"), dive_tn_normalize_sentence_lang (the taggers' sentence
-// driver, in the same languages) and dive_normalize_sentence (the spoken to
-// written sentence driver, which reads any text as English).
+// Entries: the grammar route (dive_tn_fst), the written-to-spoken code route
+// (dive_tn_normalize and the sentence drivers, with and without a language
+// and a span limit) and the spoken-to-written one (dive_normalize and its
+// sentence driver, with and without options). An entry that takes a
+// language gets "zh" for Chinese and "en" otherwise; the English-only
+// entries read every kind as English. The single-expression entries read the
+// whole text as one expression.
 //
 // LongInput/<entry>/<kind>/<KB>: counter "us_per_KB". Goal: for every entry
 // and kind the 1 MiB figure stays within 1.5 times the 64 KB figure, so a
@@ -31,7 +34,37 @@
 namespace {
 
 enum class Kind { digits, english, chinese };
-enum class Entry { grammarRoute, sentenceDriver, spokenSentenceDriver };
+
+// One C entry called on a text in a language.
+using Entry = char* (*)(const char* text, const char* language);
+
+struct NamedEntry {
+  const char* name;
+  Entry call;
+};
+
+// A span limit other than the default, so that the entries taking one
+// measure a window of their own; the entries with options read number words
+// as digit groups and keep the word "second".
+constexpr unsigned kShortSpan = 4;
+
+const std::array<NamedEntry, 11> kEntries{{
+    {"dive_tn_fst", [](const char* t, const char* l) { return dive_tn_fst(t, l); }},
+    {"dive_tn_normalize", [](const char* t, const char*) { return dive_tn_normalize(t); }},
+    {"dive_tn_normalize_lang", [](const char* t, const char* l) { return dive_tn_normalize_lang(t, l); }},
+    {"dive_tn_normalize_sentence", [](const char* t, const char*) { return dive_tn_normalize_sentence(t); }},
+    {"dive_tn_normalize_sentence_lang",
+     [](const char* t, const char* l) { return dive_tn_normalize_sentence_lang(t, l); }},
+    {"dive_tn_normalize_sentence_with_max_span",
+     [](const char* t, const char*) { return dive_tn_normalize_sentence_with_max_span(t, kShortSpan); }},
+    {"dive_tn_normalize_sentence_with_max_span_lang",
+     [](const char* t, const char* l) { return dive_tn_normalize_sentence_with_max_span_lang(t, l, kShortSpan); }},
+    {"dive_normalize", [](const char* t, const char*) { return dive_normalize(t); }},
+    {"dive_normalize_with_options", [](const char* t, const char*) { return dive_normalize_with_options(t, 1, 1); }},
+    {"dive_normalize_sentence", [](const char* t, const char*) { return dive_normalize_sentence(t); }},
+    {"dive_normalize_sentence_with_options",
+     [](const char* t, const char*) { return dive_normalize_sentence_with_options(t, 1, kShortSpan, 1); }},
+}};
 
 const std::vector<std::string> kEnglish{
     "I paid $5 on Jan 3, 2020 and kept the receipt in a drawer at home. ",
@@ -83,18 +116,7 @@ void LongInput(benchmark::State& state, Entry entry, Kind kind) {
   const std::string text = textOf(kind, static_cast<std::size_t>(state.range(0)) * 1024);
   const char* language = languageOf(kind);
   for (auto _ : state) {
-    char* answer = nullptr;
-    switch (entry) {
-      case Entry::grammarRoute:
-        answer = dive_tn_fst(text.c_str(), language);
-        break;
-      case Entry::sentenceDriver:
-        answer = dive_tn_normalize_sentence_lang(text.c_str(), language);
-        break;
-      case Entry::spokenSentenceDriver:
-        answer = dive_normalize_sentence(text.c_str());
-        break;
-    }
+    char* answer = entry(text.c_str(), language);
     if (answer == nullptr) state.SkipWithError("no answer for the text");
     benchmark::DoNotOptimize(answer);
     dive_free_string(answer);
@@ -110,17 +132,12 @@ double best(const std::vector<double>& values) { return *std::min_element(values
 double slowest(const std::vector<double>& values) { return *std::max_element(values.begin(), values.end()); }
 
 void registerAll() {
-  constexpr std::array<std::pair<Entry, const char*>, 3> kEntries{{
-      {Entry::grammarRoute, "dive_tn_fst"},
-      {Entry::sentenceDriver, "dive_tn_normalize_sentence_lang"},
-      {Entry::spokenSentenceDriver, "dive_normalize_sentence"},
-  }};
   constexpr std::array<std::pair<Kind, const char*>, 3> kKinds{{
       {Kind::digits, "digits"},
       {Kind::english, "english"},
       {Kind::chinese, "chinese"},
   }};
-  for (const auto& [entry, entryName] : kEntries) {
+  for (const auto& [entryName, entry] : kEntries) {
     for (const auto& [kind, kindName] : kKinds) {
       const std::string name = std::string("LongInput/") + entryName + "/" + kindName;
       benchmark::RegisterBenchmark(name.c_str(), LongInput, entry, kind)

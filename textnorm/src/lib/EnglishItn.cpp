@@ -82,9 +82,9 @@ bool asks(const SpanRow& row, std::string_view span, bool digitByDigit, bool kee
     case SpanRow::When::always: return true;
     case SpanRow::When::digitByDigit: return digitByDigit;
     case SpanRow::When::wholeNumbers:
-      return !digitByDigit && unicode::splitWhiteSpace(span).size() <= kCardinalSpanWords;
+      return !digitByDigit && unicode::countWords(span) <= kCardinalSpanWords;
     case SpanRow::When::notKeptSecond:
-      return !(keepSecond && unicode::splitWhiteSpace(span).size() == 1 && isSecond(unicode::trim(span)));
+      return !(keepSecond && unicode::countWords(span) == 1 && isSecond(unicode::trim(span)));
   }
   return false;
 }

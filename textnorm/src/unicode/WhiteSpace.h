@@ -24,4 +24,11 @@ std::string_view trim(std::string_view text);
 // views into `text`.
 std::vector<std::string_view> splitWhiteSpace(std::string_view text);
 
+// The number of words splitWhiteSpace finds, without keeping them.
+std::size_t countWords(std::string_view text);
+
+// Whether `text` holds a white-space character anywhere; reads no farther
+// than the first.
+bool containsWhiteSpace(std::string_view text);
+
 }  // namespace textnorm::unicode

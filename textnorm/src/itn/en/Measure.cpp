@@ -202,7 +202,8 @@ std::optional<std::pair<std::string, std::string>> parse_number_and_unit(std::st
   } else {
     const UnitRow* match = nullptr;
     for (const UnitRow& row : kUnits) {
-      if (rest.ends_with(row.spoken)) {
+      // The last byte first: every span of a sentence is asked.
+      if (!rest.empty() && rest.back() == row.spoken.back() && rest.ends_with(row.spoken)) {
         match = &row;
         break;
       }

@@ -61,12 +61,22 @@ std::optional<std::string> pointAmount(std::string_view text) {
   return int128::toDecimal(*whole) + "." + *digits;
 }
 
+// The length of the ending " <scale> <word>" of `s`, or 0 when `s` does not
+// end so. Every span of a sentence is asked, so no text is built to check.
+std::size_t scaledEnding(std::string_view s, std::string_view scale, std::string_view word) {
+  const std::size_t length = scale.size() + word.size() + 2;
+  if (s.size() < length || !s.ends_with(word)) return 0;
+  const std::string_view ending = s.substr(s.size() - length);
+  const bool spaced = ending.front() == ' ' && ending[scale.size() + 1] == ' ';
+  return spaced && ending.substr(1, scale.size()) == scale ? length : 0;
+}
+
 std::optional<std::string> scaledCurrency(std::string_view s) {
   for (const ScaledCurrency& currency : kScaledCurrencies) {
     for (std::string_view scale : kScaleWords) {
-      const std::string ending = " " + std::string(scale) + " " + std::string(currency.word);
-      if (!s.ends_with(ending)) continue;
-      const std::string_view number = edit::stripSuffixes(s, ending);
+      const std::size_t ending = scaledEnding(s, scale, currency.word);
+      if (ending == 0) continue;
+      const std::string_view number = edit::stripSuffixes(s, s.substr(s.size() - ending));
       const std::string tail = " " + std::string(scale) + (currency.sign.empty() ? " yuan" : "");
       if (currency.sign.empty() && number.find(" point ") != std::string_view::npos &&
           splitAtPoint(number).size() == 2) {
@@ -85,9 +95,9 @@ std::optional<std::string> scaledCurrency(std::string_view s) {
 std::optional<std::string> scaledDollars(std::string_view t, const unicode::LowerCased& lowered) {
   const std::string_view s = lowered.text();
   for (std::string_view scale : kScaleWords) {
-    const std::string ending = " " + std::string(scale) + " dollars";
-    if (!s.ends_with(ending)) continue;
-    const std::string_view number = s.substr(0, s.size() - ending.size());
+    const std::size_t ending = scaledEnding(s, scale, "dollars");
+    if (ending == 0) continue;
+    const std::string_view number = s.substr(0, s.size() - ending);
     // The scale word as the speaker wrote it ("five Million dollars").
     const std::size_t from = lowered.source(s.size() - scale.size() - 8);
     const std::string_view written = t.substr(from, lowered.source(s.size() - 8) - from);

@@ -1,6 +1,5 @@
 #include "textnorm/src/text/TextEdits.h"
 #include "textnorm/src/tn/en/Taggers.h"
-#include "textnorm/src/unicode/Utf8.h"
 #include "textnorm/src/unicode/WhiteSpace.h"
 
 #include <array>
@@ -131,13 +130,6 @@ std::optional<std::string> parseIpv4(std::string_view t) {
   return joined(pieces, " dot ");
 }
 
-bool hasWhiteSpace(std::string_view t) {
-  for (char32_t c : unicode::toCodePoints(t)) {
-    if (unicode::isWhiteSpace(c)) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 std::string_view digit_word(char c) {
@@ -265,7 +257,7 @@ std::optional<std::string> parse(std::string_view text) {
   if (!isLetter(first) && !isDigit(first)) return std::nullopt;
   if (!isLetter(last) && !isDigit(last) && last != '/') return std::nullopt;
   if (std::optional<std::string> answer = parseSlashWords(t)) return answer;
-  if (hasWhiteSpace(t)) return std::nullopt;
+  if (unicode::containsWhiteSpace(t)) return std::nullopt;
   if (std::optional<std::string> answer = parseIpv4(t)) return answer;
   if (t.find('@') != std::string_view::npos) return parse_email(t);
   const std::string lowered = asciiLower(t);
