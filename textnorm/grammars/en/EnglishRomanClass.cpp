@@ -7,7 +7,7 @@
 #include "textnorm/grammars/en/EnglishClasses.h"
 #include "textnorm/grammars/en/TaggedText.h"
 
-#include "textnorm/src/tn/en/ProperNames.h"
+#include "textnorm/src/tn/en/GivenNames.h"
 #include "textnorm/src/tn/en/Taggers.h"
 
 #include <fst/difference.h>
@@ -42,7 +42,7 @@ Fst nameShaped() { return sequence({byteRange('A', 'Z'), plus(byteRange('a', 'z'
 // The names the word list holds only with a capital, copied.
 Fst givenNames() {
   StringPairs names;
-  std::string_view lines = tn::en::kProperNames;
+  std::string_view lines = tn::en::kGivenNames;
   for (std::size_t end = lines.find('\n'); end != std::string_view::npos; end = lines.find('\n')) {
     const std::string name(lines.substr(0, end));
     names.emplace_back(name, name);

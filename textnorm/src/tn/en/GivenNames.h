@@ -1,17 +1,18 @@
 #pragma once
 
-// Names that English writes only with a capital (Henry, Elizabeth, Louis),
-// derived at build time from Debian's American English word list. A word the
-// list also holds in small letters (May, Will, Mark) is not among them.
+// English given names (Henry, Elizabeth, Peter), from the given-name lists,
+// without the words a text capitalises only at a sentence's start and the
+// verbs that come before "I" in a question (May, Will). Generated at build
+// time by tools/gen_name_words.
 
 #include <string_view>
 
 namespace textnorm::tn::en {
 
 // One name a line, sorted; generated.
-extern const std::string_view kProperNames;
+extern const std::string_view kGivenNames;
 
 // Whether `word`, exactly as written, is one of those names.
-bool is_proper_name(std::string_view word);
+bool is_given_name(std::string_view word);
 
 }  // namespace textnorm::tn::en

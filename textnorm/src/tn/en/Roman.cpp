@@ -1,6 +1,6 @@
 #include "textnorm/src/text/TextEdits.h"
 #include "textnorm/src/tn/en/NumberWords.h"
-#include "textnorm/src/tn/en/ProperNames.h"
+#include "textnorm/src/tn/en/GivenNames.h"
 #include "textnorm/src/tn/en/Taggers.h"
 #include "textnorm/src/unicode/WhiteSpace.h"
 
@@ -113,7 +113,7 @@ bool isRegnalNumeral(std::string_view numeral) {
 // V", "Elizabeth I", "Charles X"). L, C, D and M after a name are middle
 // initials ("Samuel L", "Franklin D"): no successor is numbered that high.
 bool isNamedSuccessor(std::string_view word, std::string_view numeral) {
-  return numeral.size() == 1 && (numeral == "I" || numeral == "V" || numeral == "X") && is_proper_name(word);
+  return numeral.size() == 1 && (numeral == "I" || numeral == "V" || numeral == "X") && is_given_name(word);
 }
 
 // Words that follow the pronoun "I" and never a king's name, which takes a
