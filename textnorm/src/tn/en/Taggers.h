@@ -16,19 +16,33 @@ namespace cardinal { std::optional<std::string> parse(std::string_view text); }
 namespace ordinal { std::optional<std::string> parse(std::string_view text); }
 namespace roman {
 std::optional<std::string> parse(std::string_view text);
-// Whether the lone letter that ends `span` after a given name ("Henry I",
-// "John V") is no numeral, as the token after it, `following` (empty at the
-// end of the text), shows: a capitalised word makes it a middle initial
-// ("John V Smith"), and "I" before an apostrophe or a word that follows
-// only the pronoun (a verb's plain form, "am", "think") is the pronoun
-// ("Tell Henry I think so").
-bool letter_is_no_numeral(std::string_view span, std::string_view following);
+// Whether the lone I, V or X that ends `span` after a name ("Henry I",
+// "John V") is no numeral, as the tokens around it show (`preceding`, the
+// token before the span, and `following`, the token after it; each empty
+// at the end of the text). A capitalised word after it makes it a middle
+// initial ("John V Smith"). "I" is the pronoun before an apostrophe or a
+// word that follows only the pronoun (a verb's plain form, "am", "think":
+// "Tell Henry I think so"), and after a word that stands before a name
+// spoken to or about but not before a king's name ("Thanks Peter I got
+// it", "When I saw Peter I cried"; not "the reign of Elizabeth I"). After
+// a regnal title any name counts ("King Olaf I think" keeps the pronoun).
+bool letter_is_no_numeral(std::string_view span, std::string_view preceding, std::string_view following);
+// Whether `word` is a title a ruler or a saint is named with ("King",
+// "Pope"), in any case.
+bool is_regnal_title(std::string_view word);
+// A name and a lone I, V or X after a regnal title ("Olaf V" in "King Olaf
+// V"): the successor's reading, whatever the name.
+std::optional<std::string> parse_after_title(std::string_view text);
 // The usual capital spelling of 1 to 3999 ("XLII").
 std::string numeral_letters(std::int64_t value);
 // The words after which a numeral counts things ("Chapter IV"), lower case.
 std::vector<std::string_view> title_words();
 // The words (lower case) that follow the pronoun "I" and never a king's name.
 std::vector<std::string_view> words_after_pronoun_only();
+// The regnal titles (lower case).
+std::vector<std::string_view> regnal_titles();
+// The words (lower case) after which a name may be a king's.
+std::vector<std::string_view> words_before_a_kings_name();
 }  // namespace roman
 namespace money {
 std::optional<std::string> parse(std::string_view text);
@@ -54,6 +68,11 @@ std::string spell_digit_group(std::string_view group);
 // multiple of 10 or 25: "100-1000", "250-1500"): a range of counts, which
 // no telephone number is but one in a hundred. "555-1234" is no such range.
 bool is_count_range(std::string_view text);
+// The reading of a number that such words ask for: a telephone number,
+// round ends and all ("Call 800-1000"), or a service number of three
+// digits said digit by digit ("Dial 911"; a round one, "Call 100 people",
+// is left to the count).
+std::optional<std::string> parse_cued(std::string_view text);
 }  // namespace telephone
 namespace serial {
 std::optional<std::string> parse(std::string_view text);
@@ -78,6 +97,9 @@ bool unit_is_ordinary_word(std::string_view span, std::string_view following);
 // preposition rather than the unit; a number, a capitalised name and a
 // mark are told by their shape.
 std::vector<std::string_view> words_taken_by_in();
+// A measure read before the noun it describes: the unit in the singular
+// whatever the count ("15 in" "fifteen inch" in "a 15 in screen").
+std::optional<std::string> parse_describing(std::string_view text);
 }  // namespace measure
 namespace date {
 std::optional<std::string> parse(std::string_view text);

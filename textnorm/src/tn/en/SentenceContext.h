@@ -1,0 +1,38 @@
+#pragma once
+
+// English readings decided by the tokens around a span of a sentence: the
+// sentence driver tells each rule the texts of a few tokens before the span
+// (in order, the last one next to it) and after it (the first one next to
+// it).
+
+#include <span>
+#include <string_view>
+
+namespace textnorm::tn::en {
+
+namespace telephone {
+// Whether the tokens before a number (`preceding`, in order, the last one
+// next to it) ask for a telephone number: a calling word ("Call", "dial",
+// "Tel"), maybe with a few words and "at" or "on" after it ("call us now
+// on", "reach the office at"), or a word naming a number before "is",
+// "was" or a colon ("My number is", "Phone:").
+bool follows_cue(std::span<const std::string_view> preceding);
+}  // namespace telephone
+
+namespace measure {
+// Whether a measure describes the noun after it, as the tokens around it
+// show (`preceding`, in order, the last one next to the measure;
+// `following`, the first one next to it): an article or a determiner of
+// one thing stands before the count ("a", "the", "each", "my"; or before
+// the first of two dimensions joined by "x" or "by"), and a word that can
+// be the noun or stand before it follows ("a 15 in screen", "a 6 ft tall
+// man", "a 12 in x 8 in frame"), not a word that shows the measure counted
+// ("the 5 km of road", "the 2 kg were heavy", "a 5 km or more").
+bool describes_following_noun(std::span<const std::string_view> preceding, std::span<const std::string_view> following);
+// Whether `token` is an "x" between two measures ("12 in x 8 in"), said
+// "by" as dimensions are.
+bool joins_dimensions(std::span<const std::string_view> preceding, std::string_view token,
+                      std::span<const std::string_view> following);
+}  // namespace measure
+
+}  // namespace textnorm::tn::en
