@@ -46,8 +46,9 @@ constexpr std::uint8_t kTelephoneScore = 78;
 
 // How many tokens before a span and after it the readings by context look
 // at: a calling word may stand five tokens before its number ("call the
-// office now at"); a determiner four before a second dimension ("a 12 in x").
-constexpr std::size_t kTokensBefore = 6;
+// office now at"), a determiner seven before a third dimension ("a 30 cm x
+// 20 cm x").
+constexpr std::size_t kTokensBefore = 8;
 constexpr std::size_t kTokensAfter = 2;
 
 // The texts of a few tokens next to a span, nearest last (before) or first

@@ -148,6 +148,7 @@ TEST(MeasureTagger, MeasureDescribesTheNounAfterItOnlyAfterAnArticleOrADetermine
       {{"A"}, {"x", "8"}, true},
       {{"A", "12", "in", "x"}, {"frame"}, true},
       {{"a", "12in", "by"}, {"board"}, true},
+      {{"A", "30", "cm", "x", "20", "cm", "x"}, {"box"}, true},
       {{"the"}, {"sprint"}, true},
       {{"my"}, {"bag"}, true},
       // No determiner, or one that a plural count agrees with: the measure
@@ -167,6 +168,7 @@ TEST(MeasureTagger, MeasureDescribesTheNounAfterItOnlyAfterAnArticleOrADetermine
       {{"a"}, {"x", "y"}, false},
       {{"a"}, {"2020"}, false},
       {{"The", "frame", "is", "12", "in", "x"}, {"."}, false},
+      {{"The", "frame", "is", "12", "in", "x"}, {"frame"}, false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(en::measure::describes_following_noun(c.preceding, c.following), c.describes)

@@ -270,7 +270,7 @@ constexpr std::string_view kDescribingDeterminers[]{"a",  "an", "each", "another
 // description of a noun after it: conjunctions, prepositions, determiners
 // and pronouns, forms of "be", adverbs of time ("each 2 lb of it", "a 5 km
 // or more").
-constexpr std::string_view kNoNounOfAMeasure[]{
+constexpr std::string_view kAfterACountedMeasure[]{
     "and", "or", "but", "nor", "of", "to", "in", "on", "at", "for", "from", "with", "without", "per", "than",
     "into", "onto", "over", "under", "through", "across", "along", "around", "away", "ago", "off", "up",
     "down", "out", "is", "was", "are", "were", "be", "been", "the", "a", "an", "this", "that", "these",
@@ -278,9 +278,6 @@ constexpr std::string_view kNoNounOfAMeasure[]{
     "they", "so", "too", "then", "when", "if", "as", "because", "while", "before", "after", "until",
     "since", "today", "tonight", "tomorrow", "yesterday", "now", "later", "earlier", "overnight",
     "instead", "again", "plus", "minus", "times", "more", "less", "each"};
-
-// How far back from an "x" the measure before it may begin.
-constexpr std::size_t kDimensionLookBack = 3;
 
 bool listed(std::span<const std::string_view> list, std::string_view word) {
   const std::string lower = edit::asciiLower(word);
@@ -348,6 +345,14 @@ std::optional<std::string> parseAgreeing(std::string_view text, Agreement agreem
 
 std::optional<std::string> parse(std::string_view text) { return parseAgreeing(text, Agreement::count); }
 
+std::vector<std::string_view> describing_determiners() {
+  return {std::begin(kDescribingDeterminers), std::end(kDescribingDeterminers)};
+}
+
+std::vector<std::string_view> words_after_a_counted_measure() {
+  return {std::begin(kAfterACountedMeasure), std::end(kAfterACountedMeasure)};
+}
+
 std::optional<std::string> parse_describing(std::string_view text) {
   return parseAgreeing(text, Agreement::describing);
 }
@@ -355,24 +360,27 @@ std::optional<std::string> parse_describing(std::string_view text) {
 bool describes_following_noun(std::span<const std::string_view> preceding, std::span<const std::string_view> following) {
   if (preceding.empty() || following.empty()) return false;
   const auto isDimensionJoiner = [](std::string_view token) { return token == "x" || token == "X" || token == "by"; };
-  // "a 15 in screen"; the second measure of "a 12 in x 8 in frame", whose
-  // first begins within a few tokens before the "x".
-  bool described = listed(kDescribingDeterminers, preceding.back());
-  if (!described && isDimensionJoiner(preceding.back())) {
-    for (std::size_t j = preceding.size() - 1; j >= 2 && preceding.size() - j <= kDimensionLookBack; --j) {
-      if (isDigit(preceding[j - 1].front()) && listed(kDescribingDeterminers, preceding[j - 2])) {
-        described = true;
-        break;
-      }
+  // "a 15 in screen"; the later measures of "a 12 in x 8 in frame": back
+  // over each "x" and the measure before it ("12 in" or "12in") to the
+  // determiner before the first.
+  std::size_t end = preceding.size();
+  while (end >= 3 && isDimensionJoiner(preceding[end - 1])) {
+    if (isDigit(preceding[end - 2].front())) {
+      end -= 2;
+    } else if (end >= 4 && isDigit(preceding[end - 3].front())) {
+      end -= 3;
+    } else {
+      break;
     }
   }
+  const bool described = end > 0 && listed(kDescribingDeterminers, preceding[end - 1]);
   if (!described) return false;
   const std::string_view next = following.front();
   // Another dimension follows: "12 in x 8 in".
   if (isDimensionJoiner(next)) return following.size() > 1 && isDigit(following[1].front());
   // A word that can be the noun or stand before it ("screen", "deep").
   return isLetter(next.front()) && std::all_of(next.begin(), next.end(), [](char c) { return isLetter(c) || c == '-'; }) &&
-         !listed(kNoNounOfAMeasure, next);
+         !listed(kAfterACountedMeasure, next);
 }
 
 bool joins_dimensions(std::span<const std::string_view> preceding, std::string_view token,
