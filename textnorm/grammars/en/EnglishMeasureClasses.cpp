@@ -60,19 +60,25 @@ constexpr std::array<Unit, 53> kUnits{{
     {"atm", Gap::Either},   {"%", Gap::Either},    {"\u00B0K", Gap::Either}, {"cm\u00B3", Gap::Either},
 }};
 
-// What shows "in" after a number and a space to be the unit, read with it:
-// a word the preposition does not take, in small letters or all capitals
-// ("a 15 in screen", "12 in x 8 in", "a 27 in TV"), or a mark ("5 in.").
-// Before a number, an article, a determiner, a name or the end of the text
-// "in" stays the word ("5 in 2020", "3 in a row", "5 in London").
-Fst shownInches() {
+// The words that show "in" after a number and a space to be the unit: a
+// word the preposition does not take, in small letters or all capitals
+// ("a 15 in screen", "12 in x 8 in", "a 27 in TV"). Before a number, an
+// article, a determiner, a name or the end of the text "in" stays the word
+// ("5 in 2020", "3 in a row", "5 in London").
+Fst inchWords() {
   Fst small = plus(byteRange('a', 'z'));
   Fst capitals = sequence({byteRange('A', 'Z'), plus(byteRange('A', 'Z'))});
   std::vector<Fst> taken;
   for (std::string_view word : tn::en::measure::words_taken_by_in()) taken.push_back(accept(word));
   Fst words;
   ::fst::Difference(optimize(unite({small, capitals})), optimize(unite(std::move(taken))), &words);
-  std::vector<Fst> after{sequence({someSpaces(), nameToken(optimize(words))})};
+  return optimize(words);
+}
+
+// What shows "in" after a number and a space to be the unit, read with it:
+// such a word, or a mark ("5 in.").
+Fst shownInches() {
+  std::vector<Fst> after{sequence({someSpaces(), nameToken(inchWords())})};
   for (char mark : std::string_view(".,;:!?)")) after.push_back(nameToken(accept(std::string(1, mark))));
   return optimize(unite(std::move(after)));
 }
@@ -126,6 +132,12 @@ Fst measureClass() {
   Fst scaled = sequence({count, spaces(), insert(" "), unite(std::move(scaleWords))});
   std::vector<Fst> singularUnits;
   std::vector<Fst> pluralUnits;
+  // Before another token that shows the measure whole ("a 15 in screen",
+  // "12 in x 8 in"): every unit, "in" after a space too; those before the
+  // noun the measure describes are said in the singular whatever the count.
+  std::vector<Fst> describingUnits;
+  std::vector<Fst> singularUnitsBefore;
+  std::vector<Fst> pluralUnitsBefore;
   // After a scale word: units that may stand after a space ("5 million in"
   // is no length).
   std::vector<Fst> scaledUnits;
@@ -137,6 +149,12 @@ Fst measureClass() {
     singularUnits.push_back(sequence({gap, field("units", sequence({erase(symbol), insert(singular)}))}));
     pluralUnits.push_back(sequence({gap, field("units", sequence({erase(symbol), insert(plural)}))}));
     if (unit.gap != Gap::None) scaledUnits.push_back(field("units", sequence({erase(symbol), insert(plural)})));
+    Fst gapBeforeAnother = unit.gap == Gap::None ? optionalSpaces() : gapBefore(unit.gap);
+    if (unit.gap != Gap::None) {
+      describingUnits.push_back(sequence({gapBeforeAnother, field("units", sequence({erase(symbol), insert(singular)}))}));
+    }
+    singularUnitsBefore.push_back(sequence({gapBeforeAnother, field("units", sequence({erase(symbol), insert(singular)}))}));
+    pluralUnitsBefore.push_back(sequence({gapBeforeAnother, field("units", sequence({erase(symbol), insert(plural)}))}));
   }
   Fst singular = optimize(unite(std::move(singularUnits)));
   Fst plural = optimize(unite(std::move(pluralUnits)));
@@ -161,6 +179,36 @@ Fst measureClass() {
   forms.push_back(sequence({classToken("measure", {insert("cardinal { "), field("integer", oneCount), insert("} "), spacedIn(inch)}), shown}));
   forms.push_back(sequence({classToken("measure", {insert("cardinal { "), field("integer", manyCount), insert("} "), spacedIn(inches)}), shown}));
   forms.push_back(sequence({classToken("measure", {insert("decimal { "), decimal, insert("} "), spacedIn(inches)}), shown}));
+  // A count and its unit before a noun they describe, after an article or a
+  // determiner of one thing, in the singular ("a 15 in screen" "a fifteen
+  // inch screen", "the 100 m sprint"), a dimension joined by "x" or "by"
+  // included ("a 12 in x 8 in frame"); dimensions otherwise counted ("12 in
+  // x 8 in" "twelve inches by eight inches").
+  auto describing = [&](const Fst& units) {
+    return unite({classToken("measure", {insert("cardinal { "), field("integer", unite({oneCount, manyCount})), insert("} "), units}),
+                  classToken("measure", {insert("decimal { "), decimal, insert("} "), units})});
+  };
+  Fst describingOther = optimize(describing(optimize(unite(std::move(describingUnits)))));
+  Fst describingInch = optimize(describing(sequence({optionalSpaces(), field("units", sequence({erase("in"), insert(inch)}))})));
+  Fst joiner = sequence({someSpaces(), nameToken(unite({cross("x", "by"), cross("X", "by"), accept("by")})), someSpaces()});
+  Fst letters = plus(unite({byteRange('a', 'z'), byteRange('A', 'Z')}));
+  Fst noun;
+  ::fst::Difference(optimize(letters), inCommonCases(tn::en::measure::words_after_a_counted_measure()), &noun);
+  Fst inchNoun;
+  ::fst::Difference(inchWords(), inCommonCases(tn::en::measure::words_after_a_counted_measure()), &inchNoun);
+  Fst lastDimension = unite({sequence({describingOther, someSpaces(), nameToken(optimize(noun))}),
+                             sequence({describingInch, someSpaces(), nameToken(optimize(inchNoun))})});
+  forms.push_back(sequence({nameToken(inCommonCases(tn::en::measure::describing_determiners())), someSpaces(),
+                            star(sequence({unite({describingOther, describingInch}), joiner})), lastDimension}));
+  auto counted = [&]() {
+    Fst singularBefore = optimize(unite(singularUnitsBefore));
+    Fst pluralBefore = optimize(unite(pluralUnitsBefore));
+    return unite({classToken("measure", {insert("cardinal { "), field("integer", oneCount), insert("} "), singularBefore}),
+                  classToken("measure", {insert("cardinal { "), field("integer", manyCount), insert("} "), pluralBefore}),
+                  classToken("measure", {insert("decimal { "), decimal, insert("} "), pluralBefore})});
+  };
+  Fst countedMeasure = optimize(counted());
+  forms.push_back(sequence({countedMeasure, plus(sequence({joiner, countedMeasure}))}));
   return optimize(unite(std::move(forms)));
 }
 

@@ -25,6 +25,20 @@ Fst anyCase(std::string_view word) {
   return sequence(std::move(letters));
 }
 
+Fst inCommonCases(const std::vector<std::string_view>& words) {
+  std::vector<Fst> spellings;
+  for (std::string_view word : words) {
+    std::string capital(word);
+    std::string upper(word);
+    for (char& c : upper) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    capital[0] = upper[0];
+    spellings.push_back(accept(word));
+    spellings.push_back(accept(capital));
+    spellings.push_back(accept(upper));
+  }
+  return optimize(unite(std::move(spellings)));
+}
+
 Fst spaces() { return plus(oneOf(" \t\n\v\f\r", false)); }
 
 Fst optionalSpaces() { return star(oneOf(" \t\n\v\f\r", false)); }

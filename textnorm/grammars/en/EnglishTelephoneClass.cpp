@@ -5,6 +5,9 @@
 #include "textnorm/grammars/en/EnglishNumbers.h"
 #include "textnorm/grammars/en/TaggedText.h"
 
+#include "textnorm/grammars/common/TokenFrame.h"
+#include "textnorm/src/tn/en/Taggers.h"
+
 #include <fst/difference.h>
 
 namespace textnorm::grammars::en {
@@ -94,11 +97,45 @@ Fst vanityForm() {
   return compose(mixed, reading);
 }
 
+// The words that ask for a telephone number, as name tokens: a calling
+// word, up to a few words and "at" or "on" ("Call", "call us now on",
+// "reach the office at"), or a word naming a number before "is", "was" or
+// a colon ("My number is", "Phone:").
+Fst cue() {
+  namespace telephone = tn::en::telephone;
+  auto word = [](Fst text) { return sequence({someSpaces(), nameToken(std::move(text))}); };
+  std::vector<Fst> between;
+  for (std::size_t i = 0; i < telephone::most_words_between_call_and_number(); ++i) {
+    between.push_back(optional(word(inCommonCases(telephone::words_between_call_and_number()))));
+  }
+  Fst betweenWords = sequence(std::move(between));
+  Fst atOrOn = word(inCommonCases({"at", "on"}));
+  Fst calling = sequence({nameToken(inCommonCases(telephone::calling_words())), betweenWords, optional(atOrOn)});
+  Fst reaching = sequence({nameToken(inCommonCases(telephone::reaching_words())), betweenWords, atOrOn});
+  Fst naming = sequence({nameToken(inCommonCases(telephone::number_nouns())),
+                         unite({word(inCommonCases({"is", "was"})), sequence({optionalSpaces(), nameToken(accept(":"))})})});
+  return optimize(unite({calling, reaching, naming}));
+}
+
+// A number such words ask for: every telephone number, three digits and
+// four whatever their ends ("Call 800-1000"), and three digits, not round,
+// of a service number ("Dial 911").
+Fst cuedNumber() {
+  Fst local = sequence({group(3), cross("-", ", "), group(4)});
+  Fst anyThree = sequence({digit(), digit(), digit()});
+  Fst round = unite({sequence({byteRange('1', '9'), digit(), accept("0")}),
+                     sequence({byteRange('1', '9'), unite({accept("25"), accept("75")})})});
+  Fst service;
+  ::fst::Difference(optimize(anyThree), optimize(round), &service);
+  return optimize(unite({digitForm(), vanityForm(), local, compose(optimize(service), group(3))}));
+}
+
 }  // namespace
 
 Fst telephoneClass() {
   return optimize(unite({classToken("telephone", {field("number_part", digitForm())}),
-                         classToken("telephone", {field("number_part", vanityForm())})}));
+                         classToken("telephone", {field("number_part", vanityForm())}),
+                         sequence({cue(), someSpaces(), classToken("telephone", {field("number_part", cuedNumber())})})}));
 }
 
 }  // namespace textnorm::grammars::en

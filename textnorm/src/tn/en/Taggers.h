@@ -68,6 +68,17 @@ std::string spell_digit_group(std::string_view group);
 // multiple of 10 or 25: "100-1000", "250-1500"): a range of counts, which
 // no telephone number is but one in a hundred. "555-1234" is no such range.
 bool is_count_range(std::string_view text);
+// The words before a number that ask for a telephone number (lower case):
+// calling words ("call", "dial"), words that do so only before "at" or
+// "on" ("reach"), words that may stand between either and the number
+// ("us", "now", "the office"), and words that name a number before "is",
+// "was" or a colon ("number", "phone").
+std::vector<std::string_view> calling_words();
+std::vector<std::string_view> reaching_words();
+std::vector<std::string_view> words_between_call_and_number();
+std::vector<std::string_view> number_nouns();
+// How many words may stand between a calling word and the number.
+std::size_t most_words_between_call_and_number();
 // The reading of a number that such words ask for: a telephone number,
 // round ends and all ("Call 800-1000"), or a service number of three
 // digits said digit by digit ("Dial 911"; a round one, "Call 100 people",
@@ -97,6 +108,11 @@ bool unit_is_ordinary_word(std::string_view span, std::string_view following);
 // preposition rather than the unit; a number, a capitalised name and a
 // mark are told by their shape.
 std::vector<std::string_view> words_taken_by_in();
+// The determiners after which a measure describes the noun that follows it
+// ("a", "the", "each"), and the words after a measure that show it counted
+// instead ("of", "or", "were"), lower case.
+std::vector<std::string_view> describing_determiners();
+std::vector<std::string_view> words_after_a_counted_measure();
 // A measure read before the noun it describes: the unit in the singular
 // whatever the count ("15 in" "fifteen inch" in "a 15 in screen").
 std::optional<std::string> parse_describing(std::string_view text);

@@ -161,6 +161,14 @@ std::optional<std::string> readNumber(std::string_view t) {
 
 }  // namespace
 
+std::vector<std::string_view> calling_words() { return {std::begin(kCallingWords), std::end(kCallingWords)}; }
+std::vector<std::string_view> reaching_words() { return {std::begin(kReachingWords), std::end(kReachingWords)}; }
+std::vector<std::string_view> words_between_call_and_number() {
+  return {std::begin(kBetweenCallAndNumber), std::end(kBetweenCallAndNumber)};
+}
+std::vector<std::string_view> number_nouns() { return {std::begin(kNumberNouns), std::end(kNumberNouns)}; }
+std::size_t most_words_between_call_and_number() { return kMostBetween; }
+
 bool follows_cue(std::span<const std::string_view> preceding) {
   if (preceding.empty()) return false;
   std::size_t end = preceding.size();
