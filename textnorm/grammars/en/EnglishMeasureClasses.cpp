@@ -184,9 +184,21 @@ Fst measureClass() {
   // inch screen", "the 100 m sprint"), a dimension joined by "x" or "by"
   // included ("a 12 in x 8 in frame"); dimensions otherwise counted ("12 in
   // x 8 in" "twelve inches by eight inches").
+  // Counts up to five digits or two groups ("a 1,500 m climb"), which keeps
+  // the grammar small: the forms below hold several copies of the count.
+  Fst shortCount = unite({zeroWord(), unseparatedWords(LastGroup::AndHundred, 5),
+                          integerWords(LastGroup::AndHundred, ",", 2, 2)});
+  Fst shortOne = compose(sequence({star(accept("0")), accept("1")}), sequence({star(erase("0")), shortCount}));
+  Fst shortMany = compose(unite({sequence({byteRange('2', '9'), star(unite({byteRange('0', '9'), accept(",")}))}),
+                                 sequence({accept("1"), plus(unite({byteRange('0', '9'), accept(",")}))}),
+                                 accept("0")}),
+                          shortCount);
+  Fst shortWhole = unite({zeroWord(), unseparatedWords(LastGroup::AndHundred, 5), insert("zero")});
+  Fst shortDecimal =
+      sequence({field("integer_part", shortWhole), erase("."), field("fractional_part", spelledDigits())});
   auto describing = [&](const Fst& units) {
-    return unite({classToken("measure", {insert("cardinal { "), field("integer", unite({oneCount, manyCount})), insert("} "), units}),
-                  classToken("measure", {insert("decimal { "), decimal, insert("} "), units})});
+    return unite({classToken("measure", {insert("cardinal { "), field("integer", unite({shortOne, shortMany})), insert("} "), units}),
+                  classToken("measure", {insert("decimal { "), shortDecimal, insert("} "), units})});
   };
   Fst describingOther = optimize(describing(optimize(unite(std::move(describingUnits)))));
   Fst describingInch = optimize(describing(sequence({optionalSpaces(), field("units", sequence({erase("in"), insert(inch)}))})));
@@ -203,9 +215,9 @@ Fst measureClass() {
   auto counted = [&]() {
     Fst singularBefore = optimize(unite(singularUnitsBefore));
     Fst pluralBefore = optimize(unite(pluralUnitsBefore));
-    return unite({classToken("measure", {insert("cardinal { "), field("integer", oneCount), insert("} "), singularBefore}),
-                  classToken("measure", {insert("cardinal { "), field("integer", manyCount), insert("} "), pluralBefore}),
-                  classToken("measure", {insert("decimal { "), decimal, insert("} "), pluralBefore})});
+    return unite({classToken("measure", {insert("cardinal { "), field("integer", shortOne), insert("} "), singularBefore}),
+                  classToken("measure", {insert("cardinal { "), field("integer", shortMany), insert("} "), pluralBefore}),
+                  classToken("measure", {insert("decimal { "), shortDecimal, insert("} "), pluralBefore})});
   };
   Fst countedMeasure = optimize(counted());
   forms.push_back(sequence({countedMeasure, plus(sequence({joiner, countedMeasure}))}));
