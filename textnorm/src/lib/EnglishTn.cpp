@@ -89,19 +89,23 @@ std::optional<std::pair<std::string, std::uint8_t>> parseInContext(std::string_v
   // "Tell Henry I said so": the pronoun, not a king.
   if (en::roman::letter_is_no_numeral(span, previous, next)) return std::nullopt;
   // "King Olaf V": any name after a regnal title.
-  if (en::roman::is_regnal_title(previous)) {
-    if (std::optional<std::string> answer = en::roman::parse_after_title(span)) return std::pair{*answer, kRomanScore};
+  if (std::optional<std::string> answer = en::roman::parse_after_title(span)) {
+    if (en::roman::is_regnal_title(previous)) return std::pair{*answer, kRomanScore};
   }
-  // "Call 800-1000", "Dial 911".
-  if (en::telephone::follows_cue(preceding.all())) {
-    if (std::optional<std::string> answer = en::telephone::parse_cued(span)) {
-      return std::pair{*answer, kTelephoneScore};
+  // Numbers and measures begin with a digit; the rules below read no other
+  // span, and most spans are not asked them.
+  if (!span.empty() && span.front() >= '0' && span.front() <= '9') {
+    // "Call 800-1000", "Dial 911".
+    if (en::telephone::follows_cue(preceding.all())) {
+      if (std::optional<std::string> answer = en::telephone::parse_cued(span)) {
+        return std::pair{*answer, kTelephoneScore};
+      }
     }
-  }
-  // "a 15 in screen": "a fifteen inch screen".
-  if (en::measure::describes_following_noun(preceding.all(), following.all())) {
-    if (std::optional<std::string> answer = en::measure::parse_describing(span)) {
-      return std::pair{*answer, kMeasureScore};
+    // "a 15 in screen": "a fifteen inch screen".
+    if (en::measure::describes_following_noun(preceding.all(), following.all())) {
+      if (std::optional<std::string> answer = en::measure::parse_describing(span)) {
+        return std::pair{*answer, kMeasureScore};
+      }
     }
   }
   // "12 in x 8 in": "by".

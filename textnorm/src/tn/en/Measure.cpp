@@ -279,11 +279,6 @@ constexpr std::string_view kAfterACountedMeasure[]{
     "since", "today", "tonight", "tomorrow", "yesterday", "now", "later", "earlier", "overnight",
     "instead", "again", "plus", "minus", "times", "more", "less", "each"};
 
-bool listed(std::span<const std::string_view> list, std::string_view word) {
-  const std::string lower = edit::asciiLower(word);
-  return std::find(std::begin(list), std::end(list), lower) != std::end(list);
-}
-
 }  // namespace
 
 std::vector<std::string_view> words_taken_by_in() {
@@ -360,6 +355,16 @@ std::optional<std::string> parse_describing(std::string_view text) {
 bool describes_following_noun(std::span<const std::string_view> preceding, std::span<const std::string_view> following) {
   if (preceding.empty() || following.empty()) return false;
   const auto isDimensionJoiner = [](std::string_view token) { return token == "x" || token == "X" || token == "by"; };
+  const std::string_view next = following.front();
+  if (isDimensionJoiner(next)) {
+    // Another dimension follows: "12 in x 8 in".
+    if (following.size() < 2 || !isDigit(following[1].front())) return false;
+  } else if (!isLetter(next.front()) ||
+             !std::all_of(next.begin(), next.end(), [](char c) { return isLetter(c) || c == '-'; }) ||
+             edit::isListedInAnyCase(kAfterACountedMeasure, next)) {
+    // No word that can be the noun or stand before it ("screen", "deep").
+    return false;
+  }
   // "a 15 in screen"; the later measures of "a 12 in x 8 in frame": back
   // over each "x" and the measure before it ("12 in" or "12in") to the
   // determiner before the first.
@@ -373,14 +378,7 @@ bool describes_following_noun(std::span<const std::string_view> preceding, std::
       break;
     }
   }
-  const bool described = end > 0 && listed(kDescribingDeterminers, preceding[end - 1]);
-  if (!described) return false;
-  const std::string_view next = following.front();
-  // Another dimension follows: "12 in x 8 in".
-  if (isDimensionJoiner(next)) return following.size() > 1 && isDigit(following[1].front());
-  // A word that can be the noun or stand before it ("screen", "deep").
-  return isLetter(next.front()) && std::all_of(next.begin(), next.end(), [](char c) { return isLetter(c) || c == '-'; }) &&
-         !listed(kAfterACountedMeasure, next);
+  return end > 0 && edit::isListedInAnyCase(kDescribingDeterminers, preceding[end - 1]);
 }
 
 bool joins_dimensions(std::span<const std::string_view> preceding, std::string_view token,

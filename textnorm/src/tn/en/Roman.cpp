@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <array>
-#include <span>
 
 namespace textnorm::tn::en::roman {
 
@@ -147,11 +146,6 @@ constexpr std::string_view kBeforeAKingsName[]{
     "of",    "by",     "under",  "from",  "after", "before", "to",      "with", "for",  "since", "during",
     "until", "till",   "than",   "like",  "against", "between", "about", "and"};
 
-bool listed(std::span<const std::string_view> list, std::string_view word) {
-  const std::string lower = asciiLower(word);
-  return std::find(list.begin(), list.end(), lower) != list.end();
-}
-
 bool isWord(std::string_view token) {
   return !token.empty() && allOf(token, [](char c) { return isCapital(c) || isSmall(c); });
 }
@@ -170,7 +164,7 @@ std::vector<std::string_view> words_before_a_kings_name() {
   return {std::begin(kBeforeAKingsName), std::end(kBeforeAKingsName)};
 }
 
-bool is_regnal_title(std::string_view word) { return isWord(word) && listed(kRegnalTitles, word); }
+bool is_regnal_title(std::string_view word) { return isWord(word) && edit::isListedInAnyCase(kRegnalTitles, word); }
 
 bool letter_is_no_numeral(std::string_view span, std::string_view preceding, std::string_view following) {
   const std::string_view t = unicode::trim(span);
@@ -178,15 +172,16 @@ bool letter_is_no_numeral(std::string_view span, std::string_view preceding, std
   if (space == std::string_view::npos) return false;
   const std::string_view name = t.substr(0, space);
   const std::string_view numeral = unicode::trim(t.substr(space + 1));
+  if (!isLoneSuccessorLetter(numeral) || !isNameWord(name)) return false;
   const bool titled = is_regnal_title(preceding);
-  if (!isLoneSuccessorLetter(numeral) || !isNameWord(name) || (!titled && !is_given_name(name))) return false;
+  if (!titled && !is_given_name(name)) return false;
   // A capitalised word after the letter: a middle initial ("John V Smith").
   if (isNameWord(following)) return true;
   if (numeral != "I") return false;
   // The pronoun: "Henry I'm late", "Tell Henry I think so".
-  if (following == "'" || listed(kAfterPronounOnly, following)) return true;
+  if (following == "'" || edit::isListedInAnyCase(kAfterPronounOnly, following)) return true;
   // A name spoken to or about: "Thanks Peter I got it".
-  return isWord(preceding) && !titled && !listed(kBeforeAKingsName, preceding);
+  return isWord(preceding) && !titled && !edit::isListedInAnyCase(kBeforeAKingsName, preceding);
 }
 
 std::optional<std::string> parse_after_title(std::string_view text) {

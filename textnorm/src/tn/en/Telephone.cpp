@@ -119,11 +119,6 @@ constexpr std::string_view kBetweenCallAndNumber[]{"me", "us", "him", "her", "th
 // How many of those may stand there.
 constexpr std::size_t kMostBetween = 3;
 
-bool listed(std::span<const std::string_view> list, std::string_view word) {
-  const std::string lower = edit::asciiLower(word);
-  return std::find(list.begin(), list.end(), lower) != list.end();
-}
-
 // A telephone number in its written groups, or a vanity number.
 std::optional<std::string> readNumber(std::string_view t) {
   if (t.find('-') != std::string_view::npos) {
@@ -174,16 +169,16 @@ bool follows_cue(std::span<const std::string_view> preceding) {
   std::size_t end = preceding.size();
   const std::string_view last = preceding[end - 1];
   // "My number is 555-1234", "Phone: 800-1000".
-  if ((last == ":" || listed(std::array<std::string_view, 2>{"is", "was"}, last)) && end >= 2 &&
-      listed(kNumberNouns, preceding[end - 2])) {
+  if ((last == ":" || edit::isListedInAnyCase(std::array<std::string_view, 2>{"is", "was"}, last)) && end >= 2 &&
+      edit::isListedInAnyCase(kNumberNouns, preceding[end - 2])) {
     return true;
   }
-  const bool atOrOn = listed(std::array<std::string_view, 2>{"at", "on"}, last);
+  const bool atOrOn = edit::isListedInAnyCase(std::array<std::string_view, 2>{"at", "on"}, last);
   if (atOrOn) --end;
   for (std::size_t between = 0; end > 0; ++between, --end) {
     const std::string_view word = preceding[end - 1];
-    if (listed(kCallingWords, word) || (atOrOn && listed(kReachingWords, word))) return true;
-    if (between == kMostBetween || !listed(kBetweenCallAndNumber, word)) return false;
+    if (edit::isListedInAnyCase(kCallingWords, word) || (atOrOn && edit::isListedInAnyCase(kReachingWords, word))) return true;
+    if (between == kMostBetween || !edit::isListedInAnyCase(kBetweenCallAndNumber, word)) return false;
   }
   return false;
 }
