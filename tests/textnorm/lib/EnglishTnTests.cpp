@@ -194,6 +194,7 @@ TEST(EnglishTn, SentencesKeepTheirWordsAndMarks) {
       {"My number is 500-1000.", "My number is five zero zero, one zero zero zero."},
       {"Dial 911 in an emergency.", "Dial nine one one in an emergency."},
       {"Call 100 people.", "Call one hundred people."},
+      {"The phone is 499 euros.", "The phone is four hundred and ninety nine euros."},
       {"Prices reach 100-1000 dollars.", "Prices reach one hundred - one thousand dollars."},
       {"Room 911 is upstairs.", "Room nine hundred and eleven is upstairs."},
       {"It burns 250-1500 calories.", "It burns two hundred and fifty - one thousand five hundred calories."},

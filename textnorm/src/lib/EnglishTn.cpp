@@ -96,11 +96,8 @@ std::optional<std::pair<std::string, std::uint8_t>> parseInContext(std::string_v
   // span, and most spans are not asked them.
   if (!span.empty() && span.front() >= '0' && span.front() <= '9') {
     // "Call 800-1000", "Dial 911".
-    if (en::telephone::follows_cue(preceding.all())) {
-      if (std::optional<std::string> answer = en::telephone::parse_cued(span)) {
-        return std::pair{*answer, kTelephoneScore};
-      }
-    }
+    const en::telephone::Cue cue = en::telephone::cue_before(preceding.all());
+    if (std::optional<std::string> answer = en::telephone::parse_cued(span, cue)) return std::pair{*answer, kTelephoneScore};
     // "a 15 in screen": "a fifteen inch screen".
     if (en::measure::describes_following_noun(preceding.all(), following.all())) {
       if (std::optional<std::string> answer = en::measure::parse_describing(span)) {

@@ -108,6 +108,7 @@ TEST(EnglishGrammarRoute, ReadsInchesAndTelephoneNumbersByWhatSurroundsThem) {
       {"Phone: 800-1000", "Phone: eight zero zero, one zero zero zero"},
       {"Dial 911 in an emergency.", "Dial nine one one in an emergency."},
       {"Call 100 people.", "Call one hundred people."},
+      {"The phone is 499 euros.", "The phone is four hundred and ninety nine euros."},
       {"Prices reach 100-1000 dollars.", "Prices reach one hundred to one thousand dollars."},
       {"Room 911 is upstairs.", "Room nine hundred and eleven is upstairs."},
       {"It burns 250-1500 calories.", "It burns two hundred and fifty to one thousand five hundred calories."},

@@ -5,18 +5,20 @@
 // (in order, the last one next to it) and after it (the first one next to
 // it).
 
+#include "textnorm/src/tn/en/Taggers.h"
+
 #include <span>
 #include <string_view>
 
 namespace textnorm::tn::en {
 
 namespace telephone {
-// Whether the tokens before a number (`preceding`, in order, the last one
-// next to it) ask for a telephone number: a calling word ("Call", "dial",
-// "Tel"), maybe with a few words and "at" or "on" after it ("call us now
-// on", "reach the office at"), or a word naming a number before "is",
-// "was" or a colon ("My number is", "Phone:").
-bool follows_cue(std::span<const std::string_view> preceding);
+// What the tokens before a number (`preceding`, in order, the last one
+// next to it) ask for: a number to call after a calling word ("Call",
+// "dial", "Tel"), maybe with a few words and "at" or "on" after it ("call
+// us now on", "reach the office at"); the number a word names before
+// "is", "was" or a colon ("My number is", "Phone:"); or nothing.
+Cue cue_before(std::span<const std::string_view> preceding);
 }  // namespace telephone
 
 namespace measure {

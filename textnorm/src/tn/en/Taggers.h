@@ -25,7 +25,8 @@ std::optional<std::string> parse(std::string_view text);
 // "Tell Henry I think so"), and after a word that stands before a name
 // spoken to or about but not before a king's name ("Thanks Peter I got
 // it", "When I saw Peter I cried"; not "the reign of Elizabeth I"). After
-// a regnal title any name counts ("King Olaf I think" keeps the pronoun).
+// a regnal title the name need not be a given name, and only the token
+// after the letter can show the pronoun ("King Olaf I think").
 bool letter_is_no_numeral(std::string_view span, std::string_view preceding, std::string_view following);
 // Whether `word` is a title a ruler or a saint is named with ("King",
 // "Pope"), in any case.
@@ -79,11 +80,16 @@ std::vector<std::string_view> words_between_call_and_number();
 std::vector<std::string_view> number_nouns();
 // How many words may stand between a calling word and the number.
 std::size_t most_words_between_call_and_number();
+// What the words before a number ask for: nothing, a number to call
+// ("Call", "dial us on"), or the number a word names ("My number is",
+// "Phone:").
+enum class Cue { none, calling, naming };
 // The reading of a number that such words ask for: a telephone number,
-// round ends and all ("Call 800-1000"), or a service number of three
-// digits said digit by digit ("Dial 911"; a round one, "Call 100 people",
-// is left to the count).
-std::optional<std::string> parse_cued(std::string_view text);
+// round ends and all ("Call 800-1000"), or, after a calling word, a
+// service number of three digits said digit by digit ("Dial 911"; a round
+// one, "Call 100 people", is left to the count, and so is any after a
+// naming word: "The phone is 499 euros").
+std::optional<std::string> parse_cued(std::string_view text, Cue cue);
 }  // namespace telephone
 namespace serial {
 std::optional<std::string> parse(std::string_view text);

@@ -164,30 +164,35 @@ std::vector<std::string_view> words_between_call_and_number() {
 std::vector<std::string_view> number_nouns() { return {std::begin(kNumberNouns), std::end(kNumberNouns)}; }
 std::size_t most_words_between_call_and_number() { return kMostBetween; }
 
-bool follows_cue(std::span<const std::string_view> preceding) {
-  if (preceding.empty()) return false;
+Cue cue_before(std::span<const std::string_view> preceding) {
+  if (preceding.empty()) return Cue::none;
   std::size_t end = preceding.size();
   const std::string_view last = preceding[end - 1];
   // "My number is 555-1234", "Phone: 800-1000".
   if ((last == ":" || edit::isListedInAnyCase(std::array<std::string_view, 2>{"is", "was"}, last)) && end >= 2 &&
       edit::isListedInAnyCase(kNumberNouns, preceding[end - 2])) {
-    return true;
+    return Cue::naming;
   }
   const bool atOrOn = edit::isListedInAnyCase(std::array<std::string_view, 2>{"at", "on"}, last);
   if (atOrOn) --end;
   for (std::size_t between = 0; end > 0; ++between, --end) {
     const std::string_view word = preceding[end - 1];
-    if (edit::isListedInAnyCase(kCallingWords, word) || (atOrOn && edit::isListedInAnyCase(kReachingWords, word))) return true;
-    if (between == kMostBetween || !edit::isListedInAnyCase(kBetweenCallAndNumber, word)) return false;
+    if (edit::isListedInAnyCase(kCallingWords, word) || (atOrOn && edit::isListedInAnyCase(kReachingWords, word))) {
+      return Cue::calling;
+    }
+    if (between == kMostBetween || !edit::isListedInAnyCase(kBetweenCallAndNumber, word)) return Cue::none;
   }
-  return false;
+  return Cue::none;
 }
 
-std::optional<std::string> parse_cued(std::string_view text) {
+std::optional<std::string> parse_cued(std::string_view text, Cue cue) {
+  if (cue == Cue::none) return std::nullopt;
   const std::string_view t = unicode::trim(text);
   // A service number of three digits, said digit by digit ("Dial 911");
   // a round one is a count ("Call 100 people").
-  if (t.size() == 3 && allOf(t, isDigit) && (t.front() == '0' || !isRound(t))) return spell_digits(t);
+  if (cue == Cue::calling && t.size() == 3 && allOf(t, isDigit) && (t.front() == '0' || !isRound(t))) {
+    return spell_digits(t);
+  }
   return readNumber(t);
 }
 
