@@ -147,6 +147,9 @@ TEST(EnglishTn, SentencesKeepTheirWordsAndMarks) {
       {"The first 5 km were hard.", "The first five kilometers were hard."},
       {"Add the 2 kg of flour.", "Add the two kilograms of flour."},
       {"Stop every 10 km or so.", "Stop every ten kilometers or so."},
+      {"The 5 km took me an hour.", "The five kilometers took me an hour."},
+      {"Walk the 3 km back home.", "Walk the three kilometers back home."},
+      {"The 2 kg will do.", "The two kilograms will do."},
       // One letter after a given name is a successor's number, but for the
       // pronoun and a middle initial.
       {"Henry V won at Agincourt.", "Henry the fifth won at Agincourt."},

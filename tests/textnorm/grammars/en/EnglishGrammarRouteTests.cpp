@@ -89,6 +89,8 @@ TEST(EnglishGrammarRoute, ReadsInchesAndTelephoneNumbersByWhatSurroundsThem) {
       {"Add the 2 kg of flour.", "Add the two kilograms of flour."},
       {"The first 5 km were hard.", "The first five kilometers were hard."},
       {"Stop every 10 km or so.", "Stop every ten kilometers or so."},
+      {"The 5 km took me an hour.", "The five kilometers took me an hour."},
+      {"Walk the 3 km back home.", "Walk the three kilometers back home."},
       {"I sold a 5 in London.", "I sold a five in London."},
       {"A 1 in gap.", "A one inch gap."},
       {"The pipe is 5 in.", "The pipe is five inches."},

@@ -268,16 +268,21 @@ constexpr std::string_view kDescribingDeterminers[]{"a",  "an", "each", "another
 
 // Words after a measure that show it to be the thing counted rather than a
 // description of a noun after it: conjunctions, prepositions, determiners
-// and pronouns, forms of "be", adverbs of time ("each 2 lb of it", "a 5 km
-// or more").
+// and pronouns, forms of "be" and "have", modal verbs, adverbs of time and
+// place, and the verbs a distance, a weight or a time most often takes
+// ("each 2 lb of it", "a 5 km or more", "walk the 3 km back", "the 5 km
+// took an hour").
 constexpr std::string_view kAfterACountedMeasure[]{
     "and", "or", "but", "nor", "of", "to", "in", "on", "at", "for", "from", "with", "without", "per", "than",
     "into", "onto", "over", "under", "through", "across", "along", "around", "away", "ago", "off", "up",
-    "down", "out", "is", "was", "are", "were", "be", "been", "the", "a", "an", "this", "that", "these",
-    "those", "my", "your", "his", "her", "its", "our", "their", "we", "i", "you", "he", "she", "it",
-    "they", "so", "too", "then", "when", "if", "as", "because", "while", "before", "after", "until",
-    "since", "today", "tonight", "tomorrow", "yesterday", "now", "later", "earlier", "overnight",
-    "instead", "again", "plus", "minus", "times", "more", "less", "each"};
+    "down", "out", "is", "was", "are", "were", "be", "been", "has", "have", "had", "will", "would", "can",
+    "could", "should", "must", "may", "might", "shall", "the", "a", "an", "this", "that", "these", "those",
+    "my", "your", "his", "her", "its", "our", "their", "we", "i", "you", "he", "she", "it", "they", "so",
+    "too", "then", "when", "if", "as", "because", "while", "before", "after", "until", "since", "today",
+    "tonight", "tomorrow", "yesterday", "now", "later", "earlier", "overnight", "instead", "again", "plus",
+    "minus", "times", "more", "less", "each", "back", "home", "here", "there", "ahead", "behind", "apart",
+    "alone", "together", "north", "south", "east", "west", "uphill", "downhill", "upstream", "downstream",
+    "took", "takes", "take", "felt", "feels", "seemed", "seems", "lasted", "lasts"};
 
 }  // namespace
 
