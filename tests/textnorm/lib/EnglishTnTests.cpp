@@ -150,6 +150,11 @@ TEST(EnglishTn, SentencesKeepTheirWordsAndMarks) {
       {"The 5 km took me an hour.", "The five kilometers took me an hour."},
       {"Walk the 3 km back home.", "Walk the three kilometers back home."},
       {"The 2 kg will do.", "The two kilograms will do."},
+      // "in." is inches only after a number, "No." a number only before one.
+      {"Come in.", "Come in."},
+      {"Log in. Then wait.", "Log in. Then wait."},
+      {"He said No.", "He said No."},
+      {"It is No. 5 on the list.", "It is number five on the list."},
       // One letter after a given name is a successor's number, but for the
       // pronoun and a middle initial.
       {"Henry V won at Agincourt.", "Henry the fifth won at Agincourt."},

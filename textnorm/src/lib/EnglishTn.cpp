@@ -86,6 +86,8 @@ std::optional<std::pair<std::string, std::uint8_t>> parseInContext(std::string_v
   const std::string_view next = following.first();
   // "I was 5 in 2020": the word, not inches.
   if (en::measure::unit_is_ordinary_word(span, next)) return std::nullopt;
+  // "Come in.": the word, not inches.
+  if (en::whitelist::abbreviation_is_ordinary_word(span, previous, next)) return std::nullopt;
   // "Tell Henry I said so": the pronoun, not a king.
   if (en::roman::letter_is_no_numeral(span, previous, next)) return std::nullopt;
   // "King Olaf V": any name after a regnal title.

@@ -37,4 +37,13 @@ bool joins_dimensions(std::span<const std::string_view> preceding, std::string_v
                       std::span<const std::string_view> following);
 }  // namespace measure
 
+namespace whitelist {
+// Whether the abbreviation `span` is the word it is spelled like and a full
+// stop, as the tokens next to it show (`preceding`, the token before it;
+// `following`, the token after it): "in." is inches only after a number
+// ("5 in."), "No." is "number" only before one ("No. 5"); "Come in." and
+// "He said No." keep their words.
+bool abbreviation_is_ordinary_word(std::string_view span, std::string_view preceding, std::string_view following);
+}  // namespace whitelist
+
 }  // namespace textnorm::tn::en
