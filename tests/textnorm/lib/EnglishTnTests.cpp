@@ -140,6 +140,8 @@ TEST(EnglishTn, SentencesKeepTheirWordsAndMarks) {
       {"He won the 100 m sprint.", "He won the one hundred meter sprint."},
       {"A 10x20 m2 room.", "A ten by twenty square meter room."},
       {"A 30 cm x 20 cm x 10 cm box.", "A thirty centimeter by twenty centimeter by ten centimeter box."},
+      {"United signed a 6 ft 4 in striker.", "United signed a six foot four inch striker."},
+      {"He is 6 ft 4 in tall.", "He is six feet four inches tall."},
       {"I sold a 5 in London.", "I sold a five in London."},
       {"I ran 5 km today.", "I ran five kilometers today."},
       {"The snow was 6 in deep.", "The snow was six inches deep."},

@@ -181,9 +181,10 @@ Fst measureClass() {
   forms.push_back(sequence({classToken("measure", {insert("decimal { "), decimal, insert("} "), spacedIn(inches)}), shown}));
   // A count and its unit before a noun they describe, after an article or a
   // determiner of one thing, in the singular ("a 15 in screen" "a fifteen
-  // inch screen", "the 100 m sprint"), a dimension joined by "x" or "by"
-  // included ("a 12 in x 8 in frame"); dimensions otherwise counted ("12 in
-  // x 8 in" "twelve inches by eight inches").
+  // inch screen", "the 100 m sprint"), dimensions joined by "x" or "by" and
+  // measures said one after the other included ("a 12 in x 8 in frame", "a
+  // 6 ft 4 in striker"); dimensions otherwise counted ("12 in x 8 in"
+  // "twelve inches by eight inches").
   // Counts up to five digits or two groups ("a 1,500 m climb"), which keeps
   // the grammar small: the forms below hold several copies of the count.
   Fst shortCount = unite({zeroWord(), unseparatedWords(LastGroup::AndHundred, 5),
@@ -211,7 +212,8 @@ Fst measureClass() {
   Fst lastDimension = unite({sequence({describingOther, someSpaces(), nameToken(optimize(noun))}),
                              sequence({describingInch, someSpaces(), nameToken(optimize(inchNoun))})});
   forms.push_back(sequence({nameToken(inCommonCases(tn::en::measure::describing_determiners())), someSpaces(),
-                            star(sequence({unite({describingOther, describingInch}), joiner})), lastDimension}));
+                            star(sequence({unite({describingOther, describingInch}), unite({joiner, someSpaces()})})),
+                            lastDimension}));
   auto counted = [&]() {
     Fst singularBefore = optimize(unite(singularUnitsBefore));
     Fst pluralBefore = optimize(unite(pluralUnitsBefore));

@@ -47,9 +47,10 @@ constexpr std::uint8_t kTelephoneScore = 78;
 // How many tokens before a span and after it the readings by context look
 // at: a calling word may stand five tokens before its number ("call the
 // office now at"), a determiner seven before a third dimension ("a 30 cm x
-// 20 cm x").
+// 20 cm x"), a noun three after a measure ("6 ft" in "a 6 ft 4 in
+// striker").
 constexpr std::size_t kTokensBefore = 8;
-constexpr std::size_t kTokensAfter = 2;
+constexpr std::size_t kTokensAfter = 3;
 
 // The texts of a few tokens next to a span, nearest last (before) or first
 // (after).

@@ -80,6 +80,8 @@ TEST(EnglishGrammarRoute, ReadsInchesAndTelephoneNumbersByWhatSurroundsThem) {
       {"The frame is 12 in x 8 in.", "The frame is twelve inches by eight inches."},
       {"The box is 30 cm x 20 cm x 10 cm.", "The box is thirty centimeters by twenty centimeters by ten centimeters."},
       {"I ran a 5 km race.", "I ran a five kilometer race."},
+      {"United signed a 6 ft 4 in striker.", "United signed a six foot four inch striker."},
+      {"He is 6 ft 4 in tall.", "He is six feet four inches tall."},
       {"She bought a 2 lb bag of flour.", "She bought a two pound bag of flour."},
       {"It was a 1.5 km walk.", "It was a one point five kilometer walk."},
       {"He won the 100 m sprint.", "He won the one hundred meter sprint."},

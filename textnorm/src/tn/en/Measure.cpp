@@ -360,25 +360,39 @@ std::optional<std::string> parse_describing(std::string_view text) {
 bool describes_following_noun(std::span<const std::string_view> preceding, std::span<const std::string_view> following) {
   if (preceding.empty() || following.empty()) return false;
   const auto isDimensionJoiner = [](std::string_view token) { return token == "x" || token == "X" || token == "by"; };
+  const auto startsANumber = [](std::string_view token) { return isDigit(token.front()); };
+  // A word that can be the noun or stand before it ("screen", "deep").
+  const auto isNounWord = [](std::string_view token) {
+    return isLetter(token.front()) &&
+           std::all_of(token.begin(), token.end(), [](char c) { return isLetter(c) || c == '-'; }) &&
+           !edit::isListedInAnyCase(kAfterACountedMeasure, token);
+  };
   const std::string_view next = following.front();
   if (isDimensionJoiner(next)) {
     // Another dimension follows: "12 in x 8 in".
-    if (following.size() < 2 || !isDigit(following[1].front())) return false;
-  } else if (!isLetter(next.front()) ||
-             !std::all_of(next.begin(), next.end(), [](char c) { return isLetter(c) || c == '-'; }) ||
-             edit::isListedInAnyCase(kAfterACountedMeasure, next)) {
-    // No word that can be the noun or stand before it ("screen", "deep").
+    if (following.size() < 2 || !startsANumber(following[1])) return false;
+  } else if (startsANumber(next)) {
+    // A second measure of the same length, then the noun: "a 6 ft 4 in
+    // striker" ("4 in" or "4in").
+    const bool glued = std::any_of(next.begin(), next.end(), isLetter);
+    const std::size_t noun = glued ? 1 : 2;
+    if (following.size() <= noun || (!glued && startsANumber(following[1])) || !isNounWord(following[noun])) {
+      return false;
+    }
+  } else if (!isNounWord(next)) {
     return false;
   }
-  // "a 15 in screen"; the later measures of "a 12 in x 8 in frame": back
-  // over each "x" and the measure before it ("12 in" or "12in") to the
-  // determiner before the first.
+  // "a 15 in screen"; the later measures of "a 12 in x 8 in frame" and "a 6
+  // ft 4 in striker": back over each measure before them ("12 in" or
+  // "12in"), and the "x" after it, to the determiner before the first.
   std::size_t end = preceding.size();
-  while (end >= 3 && isDimensionJoiner(preceding[end - 1])) {
-    if (isDigit(preceding[end - 2].front())) {
-      end -= 2;
-    } else if (end >= 4 && isDigit(preceding[end - 3].front())) {
-      end -= 3;
+  for (;;) {
+    std::size_t before = end;
+    if (before >= 1 && isDimensionJoiner(preceding[before - 1])) --before;
+    if (before >= 2 && startsANumber(preceding[before - 1]) && std::any_of(preceding[before - 1].begin(), preceding[before - 1].end(), isLetter)) {
+      end = before - 1;
+    } else if (before >= 3 && !startsANumber(preceding[before - 1]) && startsANumber(preceding[before - 2])) {
+      end = before - 2;
     } else {
       break;
     }

@@ -26,10 +26,11 @@ namespace measure {
 // show (`preceding`, in order, the last one next to the measure;
 // `following`, the first one next to it): an article or a determiner of
 // one thing stands before the count ("a", "the", "each", "my"; or before
-// the first of two dimensions joined by "x" or "by"), and a word that can
-// be the noun or stand before it follows ("a 15 in screen", "a 6 ft tall
-// man", "a 12 in x 8 in frame"), not a word that shows the measure counted
-// ("the 5 km of road", "the 2 kg were heavy", "a 5 km or more").
+// the first of the measures joined by "x" or "by" or said one after the
+// other), and a word that can be the noun or stand before it follows ("a
+// 15 in screen", "a 6 ft tall man", "a 12 in x 8 in frame", "a 6 ft 4 in
+// striker"), not a word that shows the measure counted ("the 5 km of
+// road", "the 2 kg were heavy", "a 5 km or more").
 bool describes_following_noun(std::span<const std::string_view> preceding, std::span<const std::string_view> following);
 // Whether `token` is an "x" between two measures ("12 in x 8 in"), said
 // "by" as dimensions are.
