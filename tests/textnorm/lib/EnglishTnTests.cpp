@@ -152,6 +152,11 @@ TEST(EnglishTn, SentencesKeepTheirWordsAndMarks) {
       {"The 5 km took me an hour.", "The five kilometers took me an hour."},
       {"Walk the 3 km back home.", "Walk the three kilometers back home."},
       {"The 2 kg will do.", "The two kilograms will do."},
+      {"It weighs about 3 lbs.", "It weighs about three pounds."},
+      {"Buy 2 lbs. of rice.", "Buy two pounds of rice."},
+      {"The snow is 5 in. deep.", "The snow is five inches deep."},
+      {"Buy a 2 lb. bag of rice.", "Buy a two pound bag of rice."},
+      {"It is 5 ft. Then it grows.", "It is five feet. Then it grows."},
       // "in." is inches only after a number, "No." a number only before one.
       {"Come in.", "Come in."},
       {"Log in. Then wait.", "Log in. Then wait."},

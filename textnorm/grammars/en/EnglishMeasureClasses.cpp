@@ -179,6 +179,27 @@ Fst measureClass() {
   forms.push_back(sequence({classToken("measure", {insert("cardinal { "), field("integer", oneCount), insert("} "), spacedIn(inch)}), shown}));
   forms.push_back(sequence({classToken("measure", {insert("cardinal { "), field("integer", manyCount), insert("} "), spacedIn(inches)}), shown}));
   forms.push_back(sequence({classToken("measure", {insert("decimal { "), decimal, insert("} "), spacedIn(inches)}), shown}));
+  // "2 lbs. of rice": a unit abbreviated with a full stop inside a sentence,
+  // where a word in small letters follows; at the sentence's end the stop
+  // is the sentence's own ("It weighs 3 lbs.").
+  std::vector<Fst> dottedOne;
+  std::vector<Fst> dottedMany;
+  for (std::string_view symbol : tn::en::measure::units_written_with_a_stop()) {
+    const std::string singularName = wordsAfter(tn::en::measure::parse("1 " + std::string(symbol)), "one");
+    const std::string pluralName = wordsAfter(tn::en::measure::parse("2 " + std::string(symbol)), "two");
+    const std::string dotted = std::string(symbol) + ".";
+    dottedOne.push_back(sequence({spaces(), field("units", sequence({erase(dotted), insert(singularName)}))}));
+    dottedMany.push_back(sequence({spaces(), field("units", sequence({erase(dotted), insert(pluralName)}))}));
+  }
+  Fst smallWordAfter = sequence({someSpaces(), nameToken(plus(byteRange('a', 'z')))});
+  forms.push_back(sequence({classToken("measure", {insert("cardinal { "), field("integer", oneCount), insert("} "),
+                                                   unite(std::move(dottedOne))}),
+                            smallWordAfter}));
+  forms.push_back(sequence({classToken("measure", {insert("cardinal { "), field("integer", manyCount), insert("} "),
+                                                   unite(dottedMany)}),
+                            smallWordAfter}));
+  forms.push_back(sequence({classToken("measure", {insert("decimal { "), decimal, insert("} "), unite(std::move(dottedMany))}),
+                            smallWordAfter}));
   // A count and its unit before a noun they describe, after an article or a
   // determiner of one thing, in the singular ("a 15 in screen" "a fifteen
   // inch screen", "the 100 m sprint"), dimensions joined by "x" or "by" and
@@ -201,6 +222,12 @@ Fst measureClass() {
     return unite({classToken("measure", {insert("cardinal { "), field("integer", unite({shortOne, shortMany})), insert("} "), units}),
                   classToken("measure", {insert("decimal { "), shortDecimal, insert("} "), units})});
   };
+  // "a 2 lb. bag": units abbreviated with a full stop too.
+  for (std::string_view symbol : tn::en::measure::units_written_with_a_stop()) {
+    const std::string singularName = wordsAfter(tn::en::measure::parse("1 " + std::string(symbol)), "one");
+    describingUnits.push_back(
+        sequence({spaces(), field("units", sequence({erase(std::string(symbol) + "."), insert(singularName)}))}));
+  }
   Fst describingOther = optimize(describing(optimize(unite(std::move(describingUnits)))));
   Fst describingInch = optimize(describing(sequence({optionalSpaces(), field("units", sequence({erase("in"), insert(inch)}))})));
   Fst joiner = sequence({someSpaces(), nameToken(unite({cross("x", "by"), cross("X", "by"), accept("by")})), someSpaces()});

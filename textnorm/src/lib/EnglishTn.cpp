@@ -101,11 +101,21 @@ std::optional<std::pair<std::string, std::uint8_t>> parseInContext(std::string_v
     // "Call 800-1000", "Dial 911".
     const en::telephone::Cue cue = en::telephone::cue_before(preceding.all());
     if (std::optional<std::string> answer = en::telephone::parse_cued(span, cue)) return std::pair{*answer, kTelephoneScore};
+    // "2 lbs. of rice": the stop is the abbreviation's where a word in small
+    // letters follows.
+    std::string_view measure = span;
+    if (const std::optional<std::string_view> bare = en::measure::without_unit_stop(span)) {
+      if (next.empty() || next.front() < 'a' || next.front() > 'z') return tn_parse_span(span);
+      measure = *bare;
+    }
     // "a 15 in screen": "a fifteen inch screen".
     if (en::measure::describes_following_noun(preceding.all(), following.all())) {
-      if (std::optional<std::string> answer = en::measure::parse_describing(span)) {
+      if (std::optional<std::string> answer = en::measure::parse_describing(measure)) {
         return std::pair{*answer, kMeasureScore};
       }
+    }
+    if (measure != span) {
+      if (std::optional<std::string> answer = en::measure::parse(measure)) return std::pair{*answer, kMeasureScore};
     }
   }
   // "12 in x 8 in": "by".

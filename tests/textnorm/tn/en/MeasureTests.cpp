@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace en = textnorm::tn::en;
@@ -194,4 +196,21 @@ TEST(MeasureTagger, AnXBetweenTwoMeasuresJoinsDimensions) {
   EXPECT_FALSE(en::measure::joins_dimensions(Views{"12", "in"}, "by", Views{"8", "in"}));
   EXPECT_FALSE(en::measure::joins_dimensions(Views{}, "x", Views{"8", "in"}));
   EXPECT_FALSE(en::measure::joins_dimensions(Views{"12", "in"}, "x", Views{}));
+}
+
+TEST(MeasureTagger, AUnitsFullStopIsTakenOffOnlyAfterAUnitAbbreviatedWithOne) {
+  const std::vector<std::pair<std::string, std::optional<std::string>>> cases{
+      {"2 lbs.", "2 lbs"},
+      {"5 in.", "5 in"},
+      {"5in.", "5in"},
+      {"1.5 lb.", "1.5 lb"},
+      {"2 kg.", std::nullopt},
+      {"lbs.", std::nullopt},
+      {"bin.", std::nullopt},
+      {"2 lbs", std::nullopt},
+  };
+  for (const auto& [span, bare] : cases) {
+    const std::optional<std::string_view> found = en::measure::without_unit_stop(span);
+    EXPECT_EQ(found ? std::optional<std::string>(std::string(*found)) : std::nullopt, bare) << span;
+  }
 }

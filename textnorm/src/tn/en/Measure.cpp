@@ -241,6 +241,9 @@ std::optional<std::string> perUnit(std::string_view s, Agreement agreement) {
   return *count + per;
 }
 
+// Units a text abbreviates with a full stop ("5 ft.", "2 lbs.").
+constexpr std::string_view kUnitsWithAStop[]{"ft", "in", "oz", "lb", "lbs"};
+
 // What the preposition "in" takes: an article, a determiner or pronoun, a
 // number said in words, the noun of an extent ("5 in diameter") and the
 // bare nouns of fixed phrases ("3 in total", "5 in stock", "2 in half").
@@ -344,6 +347,23 @@ std::optional<std::string> parseAgreeing(std::string_view text, Agreement agreem
 }  // namespace
 
 std::optional<std::string> parse(std::string_view text) { return parseAgreeing(text, Agreement::count); }
+
+std::vector<std::string_view> units_written_with_a_stop() {
+  return {std::begin(kUnitsWithAStop), std::end(kUnitsWithAStop)};
+}
+
+std::optional<std::string_view> without_unit_stop(std::string_view span) {
+  const std::string_view t = unicode::trim(span);
+  if (t.size() < 3 || t.back() != '.') return std::nullopt;
+  const std::string_view bare = t.substr(0, t.size() - 1);
+  for (std::string_view unit : kUnitsWithAStop) {
+    if (bare.size() > unit.size() && bare.ends_with(unit)) {
+      const char before = bare[bare.size() - unit.size() - 1];
+      if (before == ' ' || isDigit(before)) return bare;
+    }
+  }
+  return std::nullopt;
+}
 
 std::vector<std::string_view> describing_determiners() {
   return {std::begin(kDescribingDeterminers), std::end(kDescribingDeterminers)};

@@ -119,6 +119,10 @@ std::vector<std::string_view> words_taken_by_in();
 // instead ("of", "or", "were"), lower case.
 std::vector<std::string_view> describing_determiners();
 std::vector<std::string_view> words_after_a_counted_measure();
+// The units a text abbreviates with a full stop ("ft", "lbs"), and the
+// measure `span` without the stop after such a unit ("2 lbs." "2 lbs").
+std::vector<std::string_view> units_written_with_a_stop();
+std::optional<std::string_view> without_unit_stop(std::string_view span);
 // A measure read before the noun it describes: the unit in the singular
 // whatever the count ("15 in" "fifteen inch" in "a 15 in screen").
 std::optional<std::string> parse_describing(std::string_view text);
