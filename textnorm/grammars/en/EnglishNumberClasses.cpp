@@ -1,5 +1,6 @@
 // Cardinals, ordinals and decimals.
 
+#include "textnorm/grammars/common/TokenFrame.h"
 #include "textnorm/grammars/en/EnglishClasses.h"
 #include "textnorm/grammars/en/EnglishNumbers.h"
 #include "textnorm/grammars/en/TaggedText.h"
@@ -81,7 +82,10 @@ Fst countRangeClass(const Fst& measures) {
     return classToken("cardinal", {field("integer", compose(unite(std::move(lengths)),
                                                              unseparatedWords(LastGroup::AndHundred, 4)))});
   };
-  return optimize(sequence({count(3), nameToken(cross("-", "to")), unite({count(4), measures})}));
+  // After "between" the ends are joined by "and" ("between 20-30").
+  return optimize(unite({sequence({count(3), nameToken(cross("-", "to")), unite({count(4), measures})}),
+                         sequence({nameToken(inCommonCases({"between"})), someSpaces(), count(3),
+                                   nameToken(cross("-", "and")), unite({count(4), measures})})}));
 }
 
 Fst ordinalClass() {

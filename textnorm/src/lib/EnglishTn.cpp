@@ -3,6 +3,7 @@
 #include "textnorm/src/lib/Pretokenize.h"
 #include "textnorm/src/lib/SentenceEnds.h"
 #include "textnorm/src/lib/SentencePieces.h"
+#include "textnorm/src/text/TextEdits.h"
 #include "textnorm/src/tn/en/SentenceContext.h"
 #include "textnorm/src/tn/en/Taggers.h"
 
@@ -42,6 +43,7 @@ constexpr std::size_t kDefaultMaxSpan = 16;
 
 constexpr std::uint8_t kRomanScore = 94;
 constexpr std::uint8_t kMeasureScore = 90;
+constexpr std::uint8_t kRangeScore = 79;
 constexpr std::uint8_t kTelephoneScore = 78;
 
 // How many tokens before a span and after it the readings by context look
@@ -94,6 +96,10 @@ std::optional<std::pair<std::string, std::uint8_t>> parseInContext(std::string_v
   // "King Olaf V": any name after a regnal title.
   if (std::optional<std::string> answer = en::roman::parse_after_title(span)) {
     if (en::roman::is_regnal_title(previous)) return std::pair{*answer, kRomanScore};
+  }
+  // "between 20-30": "between twenty and thirty".
+  if (span.find('-') != std::string_view::npos && edit::isListedInAnyCase(std::array<std::string_view, 1>{"between"}, previous)) {
+    if (std::optional<std::string> answer = en::range::parse_after_between(span)) return std::pair{*answer, kRangeScore};
   }
   // Numbers and measures begin with a digit; the rules below read no other
   // span, and most spans are not asked them.

@@ -119,6 +119,8 @@ TEST(EnglishGrammarRoute, ReadsInchesAndTelephoneNumbersByWhatSurroundsThem) {
       {"Call 100 people.", "Call one hundred people."},
       {"The phone is 499 euros.", "The phone is four hundred and ninety nine euros."},
       {"Prices reach 100-1000 dollars.", "Prices reach one hundred to one thousand dollars."},
+      {"Between 20-30 students passed.", "Between twenty and thirty students passed."},
+      {"It is between 5-10 km away.", "It is between five and ten kilometers away."},
       {"Room 911 is upstairs.", "Room nine hundred and eleven is upstairs."},
       {"It burns 250-1500 calories.", "It burns two hundred and fifty to one thousand five hundred calories."},
       {"Bake for 20-25 minutes.", "Bake for twenty to twenty five minutes."},

@@ -60,7 +60,12 @@ std::optional<std::string> parse(std::string_view text);
 std::optional<std::string> parse_simple(std::string_view text, bool mixed);
 }  // namespace fraction
 namespace math { std::optional<std::string> parse(std::string_view text); }
-namespace range { std::optional<std::string> parse(std::string_view text); }
+namespace range {
+std::optional<std::string> parse(std::string_view text);
+// A range after "between", its ends joined by "and" ("between 20-30":
+// "twenty and thirty", "between $5-$10": "five dollars and ten dollars").
+std::optional<std::string> parse_after_between(std::string_view text);
+}  // namespace range
 namespace telephone {
 std::optional<std::string> parse(std::string_view text);
 std::vector<std::string> split_phone_groups(std::string_view text);
