@@ -79,3 +79,27 @@ TEST(TaggerChain, SpanAnswersCarryTheirRowsScoreAndSkipNoRow) {
   // Rows not marked for single expressions are skipped there.
   EXPECT_EQ(normalize_expression(kOrdered, " a b c "), "a b c");
 }
+
+// The parser told the tokens around each span sees the whole sentence on
+// either side: here "x" is read only between "a" and "b", and only where
+// the sentence began two tokens before it.
+TEST(TaggerChain, ContextParserSeesEveryTokenBeforeAndAfterTheSpan) {
+  using textnorm::lib::Pretoken;
+  using textnorm::lib::TokenRole;
+  const auto parser = [](std::string_view span, std::span<const Pretoken> before,
+                         std::span<const Pretoken> after) -> std::optional<std::pair<std::string, std::uint8_t>> {
+    if (span != "x" || before.size() != 2 || after.empty()) return std::nullopt;
+    if (before.back().text != "a" || after.front().text != "b") return std::nullopt;
+    return std::pair{std::string("EX"), std::uint8_t{1}};
+  };
+  auto read = [&](std::string_view sentence) {
+    const std::vector<Pretoken> tokens = textnorm::lib::sentence_tokens(sentence);
+    return textnorm::lib::normalize_tokens_in_context(tokens, std::vector<TokenRole>(tokens.size(), TokenRole::word),
+                                                      16, parser);
+  };
+  EXPECT_EQ(read("q a x b"), "q a EX b");
+  EXPECT_EQ(read("a x b"), "a x b");
+  EXPECT_EQ(read("q q a x b"), "q q a x b");
+  EXPECT_EQ(read("q a x c"), "q a x c");
+  EXPECT_EQ(read("q a x"), "q a x");
+}

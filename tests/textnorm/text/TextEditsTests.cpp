@@ -23,6 +23,13 @@ TEST(TextEdits, ChangesTheCaseOfAsciiLettersOnly) {
   EXPECT_EQ(asciiUpper("www.ex.com/ä@1"), "WWW.EX.COM/ä@1");
 }
 
+TEST(TextEdits, FindsAWordInALowerCaseListWhateverItsAsciiCase) {
+  constexpr std::string_view kWords[]{"call", "dial", "tel"};
+  for (std::string_view word : {"call", "Call", "CALL", "dIaL", "tel"}) EXPECT_TRUE(isListedInAnyCase(kWords, word)) << word;
+  for (std::string_view word : {"", "cal", "calls", "tél", "TELL", "dial "}) EXPECT_FALSE(isListedInAnyCase(kWords, word)) << word;
+  EXPECT_FALSE(isListedInAnyCase({}, "call"));
+}
+
 TEST(TextEdits, SplitsAtEveryMarkKeepingEmptyPieces) {
   EXPECT_EQ(splitAt("10:30", ':'), (std::vector<std::string_view>{"10", "30"}));
   EXPECT_EQ(splitAt(":a::", ':'), (std::vector<std::string_view>{"", "a", "", ""}));

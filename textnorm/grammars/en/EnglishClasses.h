@@ -6,6 +6,9 @@
 
 #include "textnorm/grammars/en/GrammarAlgebra.h"
 
+#include <string_view>
+#include <vector>
+
 namespace textnorm::grammars::en {
 
 Fst cardinalClass();
@@ -34,6 +37,9 @@ Fst romanWord();
 // Helpers shared by the classes.
 // Reads ASCII letters of `word` in any case and writes nothing.
 Fst anyCase(std::string_view word);
+// Reads each of `words` (lower case) in small letters, with a capital or in
+// capitals, and copies it.
+Fst inCommonCases(const std::vector<std::string_view>& words);
 // One or more ASCII white-space bytes, erased.
 Fst spaces();
 // Zero or more ASCII white-space bytes, erased.

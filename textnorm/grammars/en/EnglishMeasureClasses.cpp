@@ -60,19 +60,25 @@ constexpr std::array<Unit, 53> kUnits{{
     {"atm", Gap::Either},   {"%", Gap::Either},    {"\u00B0K", Gap::Either}, {"cm\u00B3", Gap::Either},
 }};
 
-// What shows "in" after a number and a space to be the unit, read with it:
-// a word the preposition does not take, in small letters or all capitals
-// ("a 15 in screen", "12 in x 8 in", "a 27 in TV"), or a mark ("5 in.").
-// Before a number, an article, a determiner, a name or the end of the text
-// "in" stays the word ("5 in 2020", "3 in a row", "5 in London").
-Fst shownInches() {
+// The words that show "in" after a number and a space to be the unit: a
+// word the preposition does not take, in small letters or all capitals
+// ("a 15 in screen", "12 in x 8 in", "a 27 in TV"). Before a number, an
+// article, a determiner, a name or the end of the text "in" stays the word
+// ("5 in 2020", "3 in a row", "5 in London").
+Fst inchWords() {
   Fst small = plus(byteRange('a', 'z'));
   Fst capitals = sequence({byteRange('A', 'Z'), plus(byteRange('A', 'Z'))});
   std::vector<Fst> taken;
   for (std::string_view word : tn::en::measure::words_taken_by_in()) taken.push_back(accept(word));
   Fst words;
   ::fst::Difference(optimize(unite({small, capitals})), optimize(unite(std::move(taken))), &words);
-  std::vector<Fst> after{sequence({someSpaces(), nameToken(optimize(words))})};
+  return optimize(words);
+}
+
+// What shows "in" after a number and a space to be the unit, read with it:
+// such a word, or a mark ("5 in.").
+Fst shownInches() {
+  std::vector<Fst> after{sequence({someSpaces(), nameToken(inchWords())})};
   for (char mark : std::string_view(".,;:!?)")) after.push_back(nameToken(accept(std::string(1, mark))));
   return optimize(unite(std::move(after)));
 }
@@ -126,6 +132,12 @@ Fst measureClass() {
   Fst scaled = sequence({count, spaces(), insert(" "), unite(std::move(scaleWords))});
   std::vector<Fst> singularUnits;
   std::vector<Fst> pluralUnits;
+  // Before another token that shows the measure whole ("a 15 in screen",
+  // "12 in x 8 in"): every unit, "in" after a space too; those before the
+  // noun the measure describes are said in the singular whatever the count.
+  std::vector<Fst> describingUnits;
+  std::vector<Fst> singularUnitsBefore;
+  std::vector<Fst> pluralUnitsBefore;
   // After a scale word: units that may stand after a space ("5 million in"
   // is no length).
   std::vector<Fst> scaledUnits;
@@ -137,6 +149,12 @@ Fst measureClass() {
     singularUnits.push_back(sequence({gap, field("units", sequence({erase(symbol), insert(singular)}))}));
     pluralUnits.push_back(sequence({gap, field("units", sequence({erase(symbol), insert(plural)}))}));
     if (unit.gap != Gap::None) scaledUnits.push_back(field("units", sequence({erase(symbol), insert(plural)})));
+    Fst gapBeforeAnother = unit.gap == Gap::None ? optionalSpaces() : gapBefore(unit.gap);
+    if (unit.gap != Gap::None) {
+      describingUnits.push_back(sequence({gapBeforeAnother, field("units", sequence({erase(symbol), insert(singular)}))}));
+    }
+    singularUnitsBefore.push_back(sequence({gapBeforeAnother, field("units", sequence({erase(symbol), insert(singular)}))}));
+    pluralUnitsBefore.push_back(sequence({gapBeforeAnother, field("units", sequence({erase(symbol), insert(plural)}))}));
   }
   Fst singular = optimize(unite(std::move(singularUnits)));
   Fst plural = optimize(unite(std::move(pluralUnits)));
@@ -161,6 +179,77 @@ Fst measureClass() {
   forms.push_back(sequence({classToken("measure", {insert("cardinal { "), field("integer", oneCount), insert("} "), spacedIn(inch)}), shown}));
   forms.push_back(sequence({classToken("measure", {insert("cardinal { "), field("integer", manyCount), insert("} "), spacedIn(inches)}), shown}));
   forms.push_back(sequence({classToken("measure", {insert("decimal { "), decimal, insert("} "), spacedIn(inches)}), shown}));
+  // "2 lbs. of rice": a unit abbreviated with a full stop inside a sentence,
+  // where a word in small letters follows; at the sentence's end the stop
+  // is the sentence's own ("It weighs 3 lbs.").
+  std::vector<Fst> dottedOne;
+  std::vector<Fst> dottedMany;
+  for (std::string_view symbol : tn::en::measure::units_written_with_a_stop()) {
+    const std::string singularName = wordsAfter(tn::en::measure::parse("1 " + std::string(symbol)), "one");
+    const std::string pluralName = wordsAfter(tn::en::measure::parse("2 " + std::string(symbol)), "two");
+    const std::string dotted = std::string(symbol) + ".";
+    dottedOne.push_back(sequence({spaces(), field("units", sequence({erase(dotted), insert(singularName)}))}));
+    dottedMany.push_back(sequence({spaces(), field("units", sequence({erase(dotted), insert(pluralName)}))}));
+  }
+  Fst smallWordAfter = sequence({someSpaces(), nameToken(plus(byteRange('a', 'z')))});
+  forms.push_back(sequence({classToken("measure", {insert("cardinal { "), field("integer", oneCount), insert("} "),
+                                                   unite(std::move(dottedOne))}),
+                            smallWordAfter}));
+  forms.push_back(sequence({classToken("measure", {insert("cardinal { "), field("integer", manyCount), insert("} "),
+                                                   unite(dottedMany)}),
+                            smallWordAfter}));
+  forms.push_back(sequence({classToken("measure", {insert("decimal { "), decimal, insert("} "), unite(std::move(dottedMany))}),
+                            smallWordAfter}));
+  // A count and its unit before a noun they describe, after an article or a
+  // determiner of one thing, in the singular ("a 15 in screen" "a fifteen
+  // inch screen", "the 100 m sprint"), dimensions joined by "x" or "by" and
+  // measures said one after the other included ("a 12 in x 8 in frame", "a
+  // 6 ft 4 in striker"); dimensions otherwise counted ("12 in x 8 in"
+  // "twelve inches by eight inches").
+  // Counts up to five digits or two groups ("a 1,500 m climb"), which keeps
+  // the grammar small: the forms below hold several copies of the count.
+  Fst shortCount = unite({zeroWord(), unseparatedWords(LastGroup::AndHundred, 5),
+                          integerWords(LastGroup::AndHundred, ",", 2, 2)});
+  Fst shortOne = compose(sequence({star(accept("0")), accept("1")}), sequence({star(erase("0")), shortCount}));
+  Fst shortMany = compose(unite({sequence({byteRange('2', '9'), star(unite({byteRange('0', '9'), accept(",")}))}),
+                                 sequence({accept("1"), plus(unite({byteRange('0', '9'), accept(",")}))}),
+                                 accept("0")}),
+                          shortCount);
+  Fst shortWhole = unite({zeroWord(), unseparatedWords(LastGroup::AndHundred, 5), insert("zero")});
+  Fst shortDecimal =
+      sequence({field("integer_part", shortWhole), erase("."), field("fractional_part", spelledDigits())});
+  auto describing = [&](const Fst& units) {
+    return unite({classToken("measure", {insert("cardinal { "), field("integer", unite({shortOne, shortMany})), insert("} "), units}),
+                  classToken("measure", {insert("decimal { "), shortDecimal, insert("} "), units})});
+  };
+  // "a 2 lb. bag": units abbreviated with a full stop too.
+  for (std::string_view symbol : tn::en::measure::units_written_with_a_stop()) {
+    const std::string singularName = wordsAfter(tn::en::measure::parse("1 " + std::string(symbol)), "one");
+    describingUnits.push_back(
+        sequence({spaces(), field("units", sequence({erase(std::string(symbol) + "."), insert(singularName)}))}));
+  }
+  Fst describingOther = optimize(describing(optimize(unite(std::move(describingUnits)))));
+  Fst describingInch = optimize(describing(sequence({optionalSpaces(), field("units", sequence({erase("in"), insert(inch)}))})));
+  Fst joiner = sequence({someSpaces(), nameToken(unite({cross("x", "by"), cross("X", "by"), accept("by")})), someSpaces()});
+  Fst letters = plus(unite({byteRange('a', 'z'), byteRange('A', 'Z')}));
+  Fst noun;
+  ::fst::Difference(optimize(letters), inCommonCases(tn::en::measure::words_after_a_counted_measure()), &noun);
+  Fst inchNoun;
+  ::fst::Difference(inchWords(), inCommonCases(tn::en::measure::words_after_a_counted_measure()), &inchNoun);
+  Fst lastDimension = unite({sequence({describingOther, someSpaces(), nameToken(optimize(noun))}),
+                             sequence({describingInch, someSpaces(), nameToken(optimize(inchNoun))})});
+  forms.push_back(sequence({nameToken(inCommonCases(tn::en::measure::describing_determiners())), someSpaces(),
+                            star(sequence({unite({describingOther, describingInch}), unite({joiner, someSpaces()})})),
+                            lastDimension}));
+  auto counted = [&]() {
+    Fst singularBefore = optimize(unite(singularUnitsBefore));
+    Fst pluralBefore = optimize(unite(pluralUnitsBefore));
+    return unite({classToken("measure", {insert("cardinal { "), field("integer", shortOne), insert("} "), singularBefore}),
+                  classToken("measure", {insert("cardinal { "), field("integer", shortMany), insert("} "), pluralBefore}),
+                  classToken("measure", {insert("decimal { "), shortDecimal, insert("} "), pluralBefore})});
+  };
+  Fst countedMeasure = optimize(counted());
+  forms.push_back(sequence({countedMeasure, plus(sequence({joiner, countedMeasure}))}));
   return optimize(unite(std::move(forms)));
 }
 

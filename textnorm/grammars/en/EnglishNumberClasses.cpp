@@ -1,5 +1,6 @@
 // Cardinals, ordinals and decimals.
 
+#include "textnorm/grammars/common/TokenFrame.h"
 #include "textnorm/grammars/en/EnglishClasses.h"
 #include "textnorm/grammars/en/EnglishNumbers.h"
 #include "textnorm/grammars/en/TaggedText.h"
@@ -23,6 +24,20 @@ Fst anyCase(std::string_view word) {
     letters.push_back(oneOf(std::string{lower, upper}.substr(0, lower == upper ? 1 : 2), false));
   }
   return sequence(std::move(letters));
+}
+
+Fst inCommonCases(const std::vector<std::string_view>& words) {
+  std::vector<Fst> spellings;
+  for (std::string_view word : words) {
+    std::string capital(word);
+    std::string upper(word);
+    for (char& c : upper) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    capital[0] = upper[0];
+    spellings.push_back(accept(word));
+    spellings.push_back(accept(capital));
+    spellings.push_back(accept(upper));
+  }
+  return optimize(unite(std::move(spellings)));
 }
 
 Fst spaces() { return plus(oneOf(" \t\n\v\f\r", false)); }
@@ -67,7 +82,10 @@ Fst countRangeClass(const Fst& measures) {
     return classToken("cardinal", {field("integer", compose(unite(std::move(lengths)),
                                                              unseparatedWords(LastGroup::AndHundred, 4)))});
   };
-  return optimize(sequence({count(3), nameToken(cross("-", "to")), unite({count(4), measures})}));
+  // After "between" the ends are joined by "and" ("between 20-30").
+  return optimize(unite({sequence({count(3), nameToken(cross("-", "to")), unite({count(4), measures})}),
+                         sequence({nameToken(inCommonCases({"between"})), someSpaces(), count(3),
+                                   nameToken(cross("-", "and")), unite({count(4), measures})})}));
 }
 
 Fst ordinalClass() {

@@ -1,13 +1,15 @@
 // Roman numerals after a title word or a name, read as the code route's
-// roman tagger reads them ("Chapter IV" "Chapter four", "Henry VIII" "Henry
-// the eighth", "Henry V won" "Henry the fifth won"), each as one name token
-// holding the spoken words.
+// roman tagger and its sentence rules read them ("Chapter IV" "Chapter
+// four", "Henry VIII" "Henry the eighth", "Henry V" "Henry the fifth",
+// "King Olaf V" "King Olaf the fifth"), each as one name token holding the
+// spoken words; a lone letter stays where the words around it show the
+// pronoun or a middle initial.
 
 #include "textnorm/grammars/common/TokenFrame.h"
 #include "textnorm/grammars/en/EnglishClasses.h"
 #include "textnorm/grammars/en/TaggedText.h"
 
-#include "textnorm/src/tn/en/ProperNames.h"
+#include "textnorm/src/tn/en/GivenNames.h"
 #include "textnorm/src/tn/en/Taggers.h"
 
 #include <fst/difference.h>
@@ -42,7 +44,7 @@ Fst nameShaped() { return sequence({byteRange('A', 'Z'), plus(byteRange('a', 'z'
 // The names the word list holds only with a capital, copied.
 Fst givenNames() {
   StringPairs names;
-  std::string_view lines = tn::en::kProperNames;
+  std::string_view lines = tn::en::kGivenNames;
   for (std::size_t end = lines.find('\n'); end != std::string_view::npos; end = lines.find('\n')) {
     const std::string name(lines.substr(0, end));
     names.emplace_back(name, name);
@@ -51,22 +53,42 @@ Fst givenNames() {
   return table(names);
 }
 
-// What shows a lone letter after a name to be a successor's number: a mark
-// other than the apostrophe ("Henry V."), or a word in small letters that
-// is not one only the pronoun "I" takes ("Henry V won"; not "Tell Henry I
-// think so"). A capitalised word after it makes it a middle initial.
-Fst shownSuccessor(bool pronoun) {
-  Fst words = plus(byteRange('a', 'z'));
-  if (pronoun) {
-    std::vector<Fst> taken;
-    for (std::string_view word : tn::en::roman::words_after_pronoun_only()) taken.push_back(accept(word));
-    Fst rest;
-    ::fst::Difference(optimize(words), optimize(unite(std::move(taken))), &rest);
-    words = optimize(rest);
+// A lone letter after a name costs more than a name token of its own, so
+// that the readings that keep it a letter (each one class token for the
+// words they span) win wherever they apply: "Tell Henry I think so" is the
+// name "Henry" and the pronoun, "John V Smith" a middle initial.
+constexpr float kLoneLetterExtra = 0.6F;
+
+// One or more ASCII letters, but none of `words` in any common case.
+Fst lettersBut(const std::vector<std::string_view>& words) {
+  Fst letters = plus(unite({byteRange('a', 'z'), byteRange('A', 'Z')}));
+  Fst rest;
+  ::fst::Difference(optimize(letters), inCommonCases(words), &rest);
+  return optimize(rest);
+}
+
+// Name tokens that keep a lone letter after a name a letter: a middle
+// initial before a capitalised word ("John V Smith"); the pronoun before
+// an apostrophe or a word only the pronoun takes ("Henry I'm", "Tell Henry
+// I think so"), or after a word a person is spoken to or about with, which
+// is neither a regnal title nor a word before a king's name ("Thanks John I
+// got it"; not "the reign of Elizabeth I"). `names` are the words of a
+// name's shape that are no title word.
+Fst keptLetters(const Fst& names, const Fst& given) {
+  auto word = [](Fst text) { return sequence({someSpaces(), nameToken(std::move(text))}); };
+  std::vector<Fst> forms;
+  for (std::string_view letter : {"I", "V", "X"}) {
+    forms.push_back(sequence({nameToken(names), word(accept(letter)), word(nameShaped())}));
   }
-  std::vector<Fst> after{sequence({someSpaces(), nameToken(words)})};
-  for (char mark : std::string_view(".,;:!?)")) after.push_back(nameToken(accept(std::string(1, mark))));
-  return optimize(unite(std::move(after)));
+  std::vector<Fst> pronounWords;
+  for (std::string_view taken : tn::en::roman::words_after_pronoun_only()) pronounWords.push_back(accept(taken));
+  Fst apostrophe = sequence({nameToken(accept("'")), nameToken(plus(byteRange('a', 'z')))});
+  forms.push_back(
+      sequence({nameToken(names), word(accept("I")), unite({word(unite(std::move(pronounWords))), apostrophe})}));
+  std::vector<std::string_view> namingWords = tn::en::roman::regnal_titles();
+  for (std::string_view before : tn::en::roman::words_before_a_kings_name()) namingWords.push_back(before);
+  forms.push_back(sequence({nameToken(lettersBut(namingWords)), word(given), word(accept("I"))}));
+  return optimize(unite(std::move(forms)));
 }
 
 }  // namespace
@@ -105,13 +127,21 @@ Fst romanWord() {
   }
   Fst names;
   ::fst::Difference(optimize(nameShaped()), optimize(unite(std::move(titleNames))), &names);
-  forms.push_back(nameToken(sequence({optimize(names), space, table(regnal)})));
-  // A lone I, V or X after a given name, with the token that shows it.
+  names = optimize(names);
+  forms.push_back(nameToken(sequence({names, space, table(regnal)})));
+  // A lone I, V or X after a given name, or after any name that follows a
+  // regnal title ("Henry V", "King Olaf V").
   const Fst given = givenNames();
+  std::vector<Fst> lone;
   for (std::string_view letter : {"I", "V", "X"}) {
-    const std::string spoken = wordsAfterFirst("Henry " + std::string(letter));
-    forms.push_back(sequence({nameToken(sequence({given, space, cross(letter, spoken)})), shownSuccessor(letter == "I")}));
+    lone.push_back(cross(letter, wordsAfterFirst("Henry " + std::string(letter))));
   }
+  const Fst loneLetter = optimize(unite(std::move(lone)));
+  forms.push_back(weighted(nameToken(sequence({given, space, loneLetter})), kLoneLetterExtra));
+  forms.push_back(weighted(sequence({nameToken(inCommonCases(tn::en::roman::regnal_titles())), someSpaces(),
+                                     nameToken(sequence({nameShaped(), space, loneLetter}))}),
+                           kLoneLetterExtra));
+  forms.push_back(keptLetters(names, given));
   return optimize(unite(std::move(forms)));
 }
 

@@ -5,6 +5,9 @@
 #include "textnorm/grammars/en/EnglishNumbers.h"
 #include "textnorm/grammars/en/TaggedText.h"
 
+#include "textnorm/grammars/common/TokenFrame.h"
+#include "textnorm/src/tn/en/Taggers.h"
+
 #include <fst/difference.h>
 
 namespace textnorm::grammars::en {
@@ -94,11 +97,54 @@ Fst vanityForm() {
   return compose(mixed, reading);
 }
 
+// The words that ask for a number to call, as name tokens: a calling word,
+// up to a few words and "at" or "on" ("Call", "call us now on", "reach the
+// office at").
+Fst callingCue() {
+  namespace telephone = tn::en::telephone;
+  std::vector<Fst> between;
+  for (std::size_t i = 0; i < telephone::most_words_between_call_and_number(); ++i) {
+    between.push_back(optional(sequence({someSpaces(), nameToken(inCommonCases(telephone::words_between_call_and_number()))})));
+  }
+  Fst betweenWords = sequence(std::move(between));
+  Fst atOrOn = sequence({someSpaces(), nameToken(inCommonCases({"at", "on"}))});
+  Fst calling = sequence({nameToken(inCommonCases(telephone::calling_words())), betweenWords, optional(atOrOn)});
+  Fst reaching = sequence({nameToken(inCommonCases(telephone::reaching_words())), betweenWords, atOrOn});
+  return optimize(unite({calling, reaching}));
+}
+
+// A word naming a number before "is", "was" or a colon, as name tokens ("My
+// number is", "Phone:").
+Fst namingCue() {
+  return optimize(sequence({nameToken(inCommonCases(tn::en::telephone::number_nouns())),
+                            unite({sequence({someSpaces(), nameToken(inCommonCases({"is", "was"}))}),
+                                   sequence({optionalSpaces(), nameToken(accept(":"))})})}));
+}
+
+// A number such words ask for: every telephone number, and three digits
+// and four whatever their ends ("Call 800-1000").
+Fst askedNumber() {
+  return optimize(unite({digitForm(), vanityForm(), sequence({group(3), cross("-", ", "), group(4)})}));
+}
+
+// Three digits, not round, of a service number, spelled ("Dial 911").
+Fst serviceNumber() {
+  Fst anyThree = sequence({digit(), digit(), digit()});
+  Fst round = unite({sequence({byteRange('1', '9'), digit(), accept("0")}),
+                     sequence({byteRange('1', '9'), unite({accept("25"), accept("75")})})});
+  Fst service;
+  ::fst::Difference(optimize(anyThree), optimize(round), &service);
+  return compose(optimize(service), group(3));
+}
+
 }  // namespace
 
 Fst telephoneClass() {
   return optimize(unite({classToken("telephone", {field("number_part", digitForm())}),
-                         classToken("telephone", {field("number_part", vanityForm())})}));
+                         classToken("telephone", {field("number_part", vanityForm())}),
+                         sequence({callingCue(), someSpaces(),
+                                   classToken("telephone", {field("number_part", unite({askedNumber(), serviceNumber()}))})}),
+                         sequence({namingCue(), someSpaces(), classToken("telephone", {field("number_part", askedNumber())})})}));
 }
 
 }  // namespace textnorm::grammars::en

@@ -11,20 +11,34 @@
 
 namespace textnorm::grammars::en {
 
+namespace {
+
+// What a unit's abbreviation read alone costs beyond a name token's class:
+// enough that a measure followed by the sentence's full stop costs less.
+constexpr float kUnitAbbreviationExtra = 0.2F;
+
+}  // namespace
+
 Fst whitelistWord() {
   // "in." and "No." are left out: at the end of a sentence they are the word
   // and its full stop far more often than inches or number.
-  constexpr std::array<std::string_view, 39> kKeys{
-      "Dr.",  "Dr",   "Mrs.", "Mrs",  "Mr.",  "Mr",   "Ms.",  "Ms",     "St.",    "St",   "Prof.", "Jr.",  "Sr.",
-      "Gen.", "Gov.", "Sgt.", "Capt.", "Lt.", "Rev.", "e.g.", "i.e.", "etc.",   "vs.",    "vs",   "ft.",   "oz.",  "lb.",
-      "lbs.", "Ave.", "Blvd.", "Dept.", "Inc.", "Corp.", "Ltd.", "Co.", "approx.", "tv",  "ssn",  "401(k)"};
+  constexpr std::array<std::string_view, 35> kKeys{
+      "Dr.",  "Dr",   "Mrs.", "Mrs",  "Mr.",  "Mr",   "Ms.",  "Ms",     "St.",    "St",   "Prof.", "Jr.",
+      "Sr.",  "Gen.", "Gov.", "Sgt.", "Capt.", "Lt.", "Rev.", "e.g.",   "i.e.",   "etc.", "vs.",   "vs",
+      "Ave.", "Blvd.", "Dept.", "Inc.", "Corp.", "Ltd.", "Co.", "approx.", "tv",   "ssn",  "401(k)"};
+  // Units: after a number, the measure and the sentence's full stop read
+  // them at less cost ("It weighs 3 lbs.").
+  constexpr std::array<std::string_view, 4> kUnitKeys{"ft.", "oz.", "lb.", "lbs."};
   StringPairs pairs;
   for (std::string_view key : kKeys) pairs.emplace_back(std::string(key), tn::en::whitelist::parse(key).value());
+  StringPairs units;
+  for (std::string_view key : kUnitKeys) units.emplace_back(std::string(key), tn::en::whitelist::parse(key).value());
   // Two capitals or more, each but the last followed by a full stop, which
   // the last may have too.
   Fst capital = byteRange('A', 'Z');
   Fst initials = sequence({capital, erase("."), capital, star(sequence({erase("."), capital})), optional(erase("."))});
-  return optimize(nameToken(unite({table(pairs), std::move(initials)})));
+  return optimize(unite({nameToken(unite({table(pairs), std::move(initials)})),
+                         weighted(nameToken(table(units)), kUnitAbbreviationExtra)}));
 }
 
 }  // namespace textnorm::grammars::en

@@ -3,9 +3,13 @@
 #include "textnorm/src/lib/Pretokenize.h"
 #include "textnorm/src/lib/SentenceEnds.h"
 #include "textnorm/src/lib/SentencePieces.h"
+#include "textnorm/src/text/TextEdits.h"
+#include "textnorm/src/tn/en/SentenceContext.h"
 #include "textnorm/src/tn/en/Taggers.h"
 
+#include <algorithm>
 #include <array>
+#include <span>
 
 namespace textnorm::lib {
 
@@ -37,6 +41,94 @@ constexpr std::array<ChainRow, 17> kEnglishChain{{
 
 constexpr std::size_t kDefaultMaxSpan = 16;
 
+constexpr std::uint8_t kRomanScore = 94;
+constexpr std::uint8_t kMeasureScore = 90;
+constexpr std::uint8_t kRangeScore = 79;
+constexpr std::uint8_t kTelephoneScore = 78;
+
+// How many tokens before a span and after it the readings by context look
+// at: a calling word may stand five tokens before its number ("call the
+// office now at"), a determiner seven before a third dimension ("a 30 cm x
+// 20 cm x"), a noun three after a measure ("6 ft" in "a 6 ft 4 in
+// striker").
+constexpr std::size_t kTokensBefore = 8;
+constexpr std::size_t kTokensAfter = 3;
+
+// The texts of a few tokens next to a span, nearest last (before) or first
+// (after).
+template <std::size_t N>
+struct NearTokens {
+  std::array<std::string_view, N> texts{};
+  std::size_t size = 0;
+
+  std::span<const std::string_view> all() const { return {texts.data(), size}; }
+  std::string_view first() const { return size == 0 ? std::string_view() : texts[0]; }
+  std::string_view last() const { return size == 0 ? std::string_view() : texts[size - 1]; }
+};
+
+NearTokens<kTokensBefore> lastTokens(std::span<const Pretoken> tokens) {
+  NearTokens<kTokensBefore> near;
+  for (const Pretoken& token : tokens.last(std::min(tokens.size(), kTokensBefore))) near.texts[near.size++] = token.text;
+  return near;
+}
+
+NearTokens<kTokensAfter> firstTokens(std::span<const Pretoken> tokens) {
+  NearTokens<kTokensAfter> near;
+  for (const Pretoken& token : tokens.first(std::min(tokens.size(), kTokensAfter))) near.texts[near.size++] = token.text;
+  return near;
+}
+
+// A span of a sentence read by the words around it where they decide its
+// class, else by the chain.
+std::optional<std::pair<std::string, std::uint8_t>> parseInContext(std::string_view span,
+                                                                   std::span<const Pretoken> before,
+                                                                   std::span<const Pretoken> after) {
+  const NearTokens<kTokensBefore> preceding = lastTokens(before);
+  const NearTokens<kTokensAfter> following = firstTokens(after);
+  const std::string_view previous = preceding.last();
+  const std::string_view next = following.first();
+  // "I was 5 in 2020": the word, not inches.
+  if (en::measure::unit_is_ordinary_word(span, next)) return std::nullopt;
+  // "Come in.": the word, not inches.
+  if (en::whitelist::abbreviation_is_ordinary_word(span, previous, next)) return std::nullopt;
+  // "Tell Henry I said so": the pronoun, not a king.
+  if (en::roman::letter_is_no_numeral(span, previous, next)) return std::nullopt;
+  // "King Olaf V": any name after a regnal title.
+  if (std::optional<std::string> answer = en::roman::parse_after_title(span)) {
+    if (en::roman::is_regnal_title(previous)) return std::pair{*answer, kRomanScore};
+  }
+  // "between 20-30": "between twenty and thirty".
+  if (span.find('-') != std::string_view::npos && edit::isListedInAnyCase(std::array<std::string_view, 1>{"between"}, previous)) {
+    if (std::optional<std::string> answer = en::range::parse_after_between(span)) return std::pair{*answer, kRangeScore};
+  }
+  // Numbers and measures begin with a digit; the rules below read no other
+  // span, and most spans are not asked them.
+  if (!span.empty() && span.front() >= '0' && span.front() <= '9') {
+    // "Call 800-1000", "Dial 911".
+    const en::telephone::Cue cue = en::telephone::cue_before(preceding.all());
+    if (std::optional<std::string> answer = en::telephone::parse_cued(span, cue)) return std::pair{*answer, kTelephoneScore};
+    // "2 lbs. of rice": the stop is the abbreviation's where a word in small
+    // letters follows.
+    std::string_view measure = span;
+    if (const std::optional<std::string_view> bare = en::measure::without_unit_stop(span)) {
+      if (next.empty() || next.front() < 'a' || next.front() > 'z') return tn_parse_span(span);
+      measure = *bare;
+    }
+    // "a 15 in screen": "a fifteen inch screen".
+    if (en::measure::describes_following_noun(preceding.all(), following.all())) {
+      if (std::optional<std::string> answer = en::measure::parse_describing(measure)) {
+        return std::pair{*answer, kMeasureScore};
+      }
+    }
+    if (measure != span) {
+      if (std::optional<std::string> answer = en::measure::parse(measure)) return std::pair{*answer, kMeasureScore};
+    }
+  }
+  // "12 in x 8 in": "by".
+  if (en::measure::joins_dimensions(preceding.all(), span, following.all())) return std::pair{std::string("by"), kMeasureScore};
+  return tn_parse_span(span);
+}
+
 }  // namespace
 
 Chain english_chain() { return kEnglishChain; }
@@ -50,15 +142,7 @@ std::optional<std::pair<std::string, std::uint8_t>> tn_parse_span(std::string_vi
 std::string tn_normalize_sentence_with_max_span(std::string_view text, std::size_t max_span) {
   return normalize_in_pieces(text, Joining::oneSpace, [max_span](std::string_view piece) {
     const std::vector<Pretoken> tokens = sentence_tokens(piece);
-    return normalize_tokens(tokens, sentence_roles(tokens), max_span,
-                            [](std::string_view span,
-                               std::string_view following) -> std::optional<std::pair<std::string, std::uint8_t>> {
-                              // "I was 5 in 2020": the word, not inches.
-                              if (en::measure::unit_is_ordinary_word(span, following)) return std::nullopt;
-                              // "Tell Henry I said so": the pronoun, not a king.
-                              if (en::roman::letter_is_no_numeral(span, following)) return std::nullopt;
-                              return tn_parse_span(span);
-                            });
+    return normalize_tokens_in_context(tokens, sentence_roles(tokens), max_span, parseInContext);
   });
 }
 

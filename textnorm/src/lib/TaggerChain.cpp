@@ -40,11 +40,21 @@ std::string normalize_tokens(const std::vector<Pretoken>& tokens, std::size_t ma
 
 std::string normalize_tokens(const std::vector<Pretoken>& tokens, const std::vector<TokenRole>& roles,
                              std::size_t max_span, const FollowedSpanParser& parser) {
+  return normalize_tokens_in_context(
+      tokens, roles, max_span,
+      [&parser](std::string_view span, std::span<const Pretoken>, std::span<const Pretoken> after) {
+        return parser(span, after.empty() ? std::string_view() : std::string_view(after.front().text));
+      });
+}
+
+std::string normalize_tokens_in_context(const std::vector<Pretoken>& tokens, const std::vector<TokenRole>& roles,
+                                        std::size_t max_span, const ContextSpanParser& parser) {
   const std::size_t n = tokens.size();
   const std::size_t window = std::max<std::size_t>(max_span, 1);
+  const std::span<const Pretoken> all(tokens);
   auto ask = [&](std::size_t s, std::size_t e) -> std::optional<std::string> {
     const std::string span = span_text(tokens, s, e);
-    std::optional<std::pair<std::string, std::uint8_t>> answer = parser(span, e < n ? tokens[e].text : "");
+    std::optional<std::pair<std::string, std::uint8_t>> answer = parser(span, all.first(s), all.subspan(e));
     if (!answer) return std::nullopt;
     const std::string_view spoken = unicode::trim(answer->first);
     if (spoken.empty() || spoken == span) return std::nullopt;

@@ -4,6 +4,8 @@
 // left to right, the longest run of tokens some tagger of a chain can speak.
 // Every language's written-to-spoken route shares this search.
 
+#include "textnorm/src/lib/Pretokenize.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -37,8 +39,6 @@ std::optional<std::pair<std::string, std::uint8_t>> parse_span(Chain chain, std:
 // trimmed text; the trimmed text when none answers.
 std::string normalize_expression(Chain chain, std::string_view text);
 
-struct Pretoken;
-
 // What a sentence driver asks for each span: an answer and its score, or
 // nothing.
 using SpanParser = std::function<std::optional<std::pair<std::string, std::uint8_t>>(std::string_view span)>;
@@ -47,6 +47,12 @@ using SpanParser = std::function<std::optional<std::pair<std::string, std::uint8
 // end of the sentence).
 using FollowedSpanParser = std::function<std::optional<std::pair<std::string, std::uint8_t>>(
     std::string_view span, std::string_view following)>;
+
+// As SpanParser, also told the tokens of the sentence before the span and
+// after it (each empty at its end of the sentence), for rules that read a
+// span by the words around it ("a 15 in screen", "Call 800-1000").
+using ContextSpanParser = std::function<std::optional<std::pair<std::string, std::uint8_t>>(
+    std::string_view span, std::span<const Pretoken> before, std::span<const Pretoken> after)>;
 
 // How a token bounds the spans around it.
 enum class TokenRole : std::uint8_t {
@@ -70,6 +76,10 @@ std::string normalize_tokens(const std::vector<Pretoken>& tokens, std::size_t ma
 // mark, which is then written as it is.
 std::string normalize_tokens(const std::vector<Pretoken>& tokens, const std::vector<TokenRole>& roles,
                              std::size_t max_span, const FollowedSpanParser& parser);
+
+// As above, the parser told the tokens around each span.
+std::string normalize_tokens_in_context(const std::vector<Pretoken>& tokens, const std::vector<TokenRole>& roles,
+                                        std::size_t max_span, const ContextSpanParser& parser);
 
 // The tokens of a sentence (pretokenize) after trimming it, two backticks
 // read as the typewriter's opening double quote.

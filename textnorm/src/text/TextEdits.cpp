@@ -1,5 +1,7 @@
 #include "textnorm/src/text/TextEdits.h"
 
+#include <algorithm>
+
 namespace textnorm::edit {
 
 std::string replaceAll(std::string_view text, std::string_view from, std::string_view to) {
@@ -31,6 +33,18 @@ std::string asciiLower(std::string_view text) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
   return out;
+}
+
+bool isListedInAnyCase(std::span<const std::string_view> lowerCaseWords, std::string_view word) {
+  const auto sameInAnyCase = [word](std::string_view listed) {
+    if (listed.size() != word.size()) return false;
+    for (std::size_t i = 0; i < word.size(); ++i) {
+      const char c = word[i];
+      if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != listed[i]) return false;
+    }
+    return true;
+  };
+  return std::any_of(lowerCaseWords.begin(), lowerCaseWords.end(), sameInAnyCase);
 }
 
 std::string asciiUpper(std::string_view text) {

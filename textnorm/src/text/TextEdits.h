@@ -21,6 +21,9 @@ std::string collapseSpaces(std::string_view text);
 std::string asciiLower(std::string_view text);
 std::string asciiUpper(std::string_view text);
 
+// Whether `word`, with A-Z read as a-z, is one of `lowerCaseWords`.
+bool isListedInAnyCase(std::span<const std::string_view> lowerCaseWords, std::string_view word);
+
 // The pieces between the marks, empty ones included: "a::b" split at ':' is
 // "a", "", "b"; text without a mark is one piece.
 std::vector<std::string_view> splitAt(std::string_view text, char mark);

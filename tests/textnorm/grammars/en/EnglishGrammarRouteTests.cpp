@@ -67,14 +67,38 @@ TEST(EnglishGrammarRoute, ReadsExpressionsWholeInsideSentences) {
 }
 
 // "in" after a number and a space is the unit where what follows shows it,
-// the word before a number, an article, a determiner or a name; three
-// digits and four with round ends are a range of counts, no telephone
-// number, and a range of counts is read with "to".
+// the word before a number, an article, a determiner or a name; a measure
+// after an article and before the noun it describes keeps its unit
+// singular; three digits and four with round ends are a range of counts,
+// no telephone number, unless a word before them asks for one, and a range
+// of counts is read with "to".
 TEST(EnglishGrammarRoute, ReadsInchesAndTelephoneNumbersByWhatSurroundsThem) {
   const std::pair<const char*, const char*> cases[] = {
-      {"I bought a 15 in screen.", "I bought a fifteen inches screen."},
-      {"Use a 3 in pipe.", "Use a three inches pipe."},
-      {"A 12 in x 8 in frame.", "A twelve inches x eight inches frame."},
+      {"I bought a 15 in screen.", "I bought a fifteen inch screen."},
+      {"Use a 3 in pipe.", "Use a three inch pipe."},
+      {"A 12 in x 8 in frame.", "A twelve inch by eight inch frame."},
+      {"The frame is 12 in x 8 in.", "The frame is twelve inches by eight inches."},
+      {"The box is 30 cm x 20 cm x 10 cm.", "The box is thirty centimeters by twenty centimeters by ten centimeters."},
+      {"I ran a 5 km race.", "I ran a five kilometer race."},
+      {"United signed a 6 ft 4 in striker.", "United signed a six foot four inch striker."},
+      {"He is 6 ft 4 in tall.", "He is six feet four inches tall."},
+      {"She bought a 2 lb bag of flour.", "She bought a two pound bag of flour."},
+      {"It was a 1.5 km walk.", "It was a one point five kilometer walk."},
+      {"He won the 100 m sprint.", "He won the one hundred meter sprint."},
+      {"I ran 5 km today.", "I ran five kilometers today."},
+      {"The snow was 6 in deep.", "The snow was six inches deep."},
+      {"It rained 2 in overnight.", "It rained two inches overnight."},
+      {"Add the 2 kg of flour.", "Add the two kilograms of flour."},
+      {"The first 5 km were hard.", "The first five kilometers were hard."},
+      {"Stop every 10 km or so.", "Stop every ten kilometers or so."},
+      {"The 5 km took me an hour.", "The five kilometers took me an hour."},
+      {"Walk the 3 km back home.", "Walk the three kilometers back home."},
+      {"It weighs about 3 lbs.", "It weighs about three pounds."},
+      {"Buy 2 lbs. of rice.", "Buy two pounds of rice."},
+      {"The snow is 5 in. deep.", "The snow is five inches deep."},
+      {"Buy a 2 lb. bag of rice.", "Buy a two pound bag of rice."},
+      {"It is 5 ft. Then it grows.", "It is five feet. Then it grows."},
+      {"I sold a 5 in London.", "I sold a five in London."},
       {"A 1 in gap.", "A one inch gap."},
       {"The pipe is 5 in.", "The pipe is five inches."},
       {"The pipe is 5in.", "The pipe is five inches."},
@@ -86,6 +110,18 @@ TEST(EnglishGrammarRoute, ReadsInchesAndTelephoneNumbersByWhatSurroundsThem) {
       {"Call 555-1234 now.", "Call five five five, one two three four now."},
       {"Call 123-4567 now.", "Call one two three, four five six seven now."},
       {"About 100-1000 people came.", "About one hundred to one thousand people came."},
+      {"Call 800-1000 for help.", "Call eight zero zero, one zero zero zero for help."},
+      {"Call us now on 800-1000.", "Call us now on eight zero zero, one zero zero zero."},
+      {"My number is 500-1000.", "My number is five zero zero, one zero zero zero."},
+      {"My number is 415-555-0199.", "My number is four one five, five five five, zero one nine nine."},
+      {"Phone: 800-1000", "Phone: eight zero zero, one zero zero zero"},
+      {"Dial 911 in an emergency.", "Dial nine one one in an emergency."},
+      {"Call 100 people.", "Call one hundred people."},
+      {"The phone is 499 euros.", "The phone is four hundred and ninety nine euros."},
+      {"Prices reach 100-1000 dollars.", "Prices reach one hundred to one thousand dollars."},
+      {"Between 20-30 students passed.", "Between twenty and thirty students passed."},
+      {"It is between 5-10 km away.", "It is between five and ten kilometers away."},
+      {"Room 911 is upstairs.", "Room nine hundred and eleven is upstairs."},
       {"It burns 250-1500 calories.", "It burns two hundred and fifty to one thousand five hundred calories."},
       {"Bake for 20-25 minutes.", "Bake for twenty to twenty five minutes."},
       {"Runners covered 5-10 km.", "Runners covered five to ten kilometers."},
@@ -95,7 +131,8 @@ TEST(EnglishGrammarRoute, ReadsInchesAndTelephoneNumbersByWhatSurroundsThem) {
 }
 
 // Roman numerals after a title word or a name, as the hand-written rules
-// read them; a lone letter only where the token after it shows a numeral.
+// read them; a lone letter stays where the words around it show the
+// pronoun or a middle initial.
 TEST(EnglishGrammarRoute, ReadsRomanNumeralsAfterTitlesAndNames) {
   const std::pair<const char*, const char*> cases[] = {
       {"Chapter IV is short.", "Chapter four is short."},
@@ -105,7 +142,20 @@ TEST(EnglishGrammarRoute, ReadsRomanNumeralsAfterTitlesAndNames) {
       {"Elizabeth I ruled England.", "Elizabeth the first ruled England."},
       {"The reign of Charles X.", "The reign of Charles the tenth."},
       {"Tell Henry I think so.", "Tell Henry I think so."},
+      {"Henry I'm late.", "Henry I'm late."},
       {"May I come in?", "May I come in?"},
+      {"Will I see you?", "Will I see you?"},
+      {"Peter I founded the city.", "Peter the first founded the city."},
+      {"King John I of Portugal.", "King John the first of Portugal."},
+      {"King Olaf V died.", "King Olaf the fifth died."},
+      {"King Olaf I think.", "King Olaf I think."},
+      {"Under Henry I the law changed.", "Under Henry the first the law changed."},
+      {"John V", "John the fifth"},
+      {"When I saw Paris I cried.", "When I saw Paris I cried."},
+      {"When I saw Peter I cried.", "When I saw Peter I cried."},
+      {"Thanks John I got it.", "Thanks John I got it."},
+      {"Wait I forgot.", "Wait I forgot."},
+      {"Chapter V Summary", "Chapter five Summary"},
       {"In part I agree.", "In part I agree."},
       {"Robert V Smith signed.", "Robert V Smith signed."},
       {"Samuel L Jackson starred.", "Samuel L Jackson starred."},

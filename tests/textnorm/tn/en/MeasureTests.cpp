@@ -1,9 +1,13 @@
+#include "textnorm/src/tn/en/SentenceContext.h"
 #include "textnorm/src/tn/en/Taggers.h"
 #include "tests/textnorm/tn/en/TaggerCase.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace en = textnorm::tn::en;
@@ -109,5 +113,104 @@ TEST(MeasureTagger, UnitThatIsAWordIsTheWordBeforeANumberDeterminerOrPlace) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(en::measure::unit_is_ordinary_word(c.span, c.following), c.ordinary) << c.span << " | " << c.following;
+  }
+}
+
+// A measure before the noun it describes keeps its unit singular, as the
+// compound is said ("a five kilometer race").
+TEST(MeasureTagger, MeasureDescribingANounIsSaidWithTheSingularUnit) {
+  const std::vector<TaggerCase> cases{
+      {"15 in", "fifteen inch"},
+      {"5 km", "five kilometer"},
+      {"2 lb", "two pound"},
+      {"1.5 km", "one point five kilometer"},
+      {"1 kg", "one kilogram"},
+      {"5 million t", "five million ton"},
+      {"60 km/h", "sixty kilometer per hour"},
+      {"5 kg/m", "five kilogram per meter"},
+      {"30%", "thirty percent"},
+      {"10x20 m2", "ten by twenty square meter"},
+      {"5", std::nullopt},
+  };
+  for (const TaggerCase& c : cases) EXPECT_EQ(en::measure::parse_describing(c.input), c.spoken) << c.input;
+}
+
+TEST(MeasureTagger, MeasureDescribesTheNounAfterItOnlyAfterAnArticleOrADeterminerOfOneThing) {
+  struct Case {
+    std::vector<std::string_view> preceding;
+    std::vector<std::string_view> following;
+    bool describes;
+  };
+  const std::vector<Case> cases{
+      {{"bought", "a"}, {"screen", "."}, true},
+      {{"An"}, {"pipe"}, true},
+      {{"each"}, {"bag"}, true},
+      {{"a"}, {"tall", "man"}, true},
+      {{"a"}, {"long-distance"}, true},
+      {{"A"}, {"x", "8"}, true},
+      {{"A", "12", "in", "x"}, {"frame"}, true},
+      {{"a", "12in", "by"}, {"board"}, true},
+      {{"A", "30", "cm", "x", "20", "cm", "x"}, {"box"}, true},
+      {{"a"}, {"4", "in", "striker"}, true},
+      {{"a"}, {"4in", "striker"}, true},
+      {{"a", "6", "ft"}, {"striker"}, true},
+      {{"a", "2", "hr"}, {"race"}, true},
+      {{"a"}, {"4", "in"}, false},
+      {{"a"}, {"4", "5", "striker"}, false},
+      {{"a"}, {"2", "years", "ago"}, false},
+      {{"ran", "6", "ft"}, {"striker"}, false},
+      {{"the"}, {"sprint"}, true},
+      {{"my"}, {"bag"}, true},
+      // No determiner, or one that a plural count agrees with: the measure
+      // is counted.
+      {{"ran"}, {"today"}, false},
+      {{"was"}, {"deep"}, false},
+      {{"every"}, {"stage"}, false},
+      {{"first"}, {"were"}, false},
+      {{}, {"screen"}, false},
+      // A word after it that shows the measure counted, a mark, or nothing.
+      {{"a"}, {"or", "more"}, false},
+      {{"the"}, {"of"}, false},
+      {{"the"}, {"were"}, false},
+      {{"the"}, {"we"}, false},
+      {{"a"}, {"."}, false},
+      {{"a"}, {}, false},
+      {{"a"}, {"x", "y"}, false},
+      {{"a"}, {"2020"}, false},
+      {{"The", "frame", "is", "12", "in", "x"}, {"."}, false},
+      {{"The", "frame", "is", "12", "in", "x"}, {"frame"}, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(en::measure::describes_following_noun(c.preceding, c.following), c.describes)
+        << (c.preceding.empty() ? "" : c.preceding.back()) << " | " << (c.following.empty() ? "" : c.following.front());
+  }
+}
+
+TEST(MeasureTagger, AnXBetweenTwoMeasuresJoinsDimensions) {
+  using Views = std::vector<std::string_view>;
+  EXPECT_TRUE(en::measure::joins_dimensions(Views{"12", "in"}, "x", Views{"8", "in"}));
+  EXPECT_TRUE(en::measure::joins_dimensions(Views{"a", "12in"}, "X", Views{"8in"}));
+  EXPECT_TRUE(en::measure::joins_dimensions(Views{"3", "m"}, "x", Views{"4", "m"}));
+  EXPECT_FALSE(en::measure::joins_dimensions(Views{"2"}, "x", Views{"4"}));
+  EXPECT_FALSE(en::measure::joins_dimensions(Views{"12", "in"}, "x", Views{"y"}));
+  EXPECT_FALSE(en::measure::joins_dimensions(Views{"12", "in"}, "by", Views{"8", "in"}));
+  EXPECT_FALSE(en::measure::joins_dimensions(Views{}, "x", Views{"8", "in"}));
+  EXPECT_FALSE(en::measure::joins_dimensions(Views{"12", "in"}, "x", Views{}));
+}
+
+TEST(MeasureTagger, AUnitsFullStopIsTakenOffOnlyAfterAUnitAbbreviatedWithOne) {
+  const std::vector<std::pair<std::string, std::optional<std::string>>> cases{
+      {"2 lbs.", "2 lbs"},
+      {"5 in.", "5 in"},
+      {"5in.", "5in"},
+      {"1.5 lb.", "1.5 lb"},
+      {"2 kg.", std::nullopt},
+      {"lbs.", std::nullopt},
+      {"bin.", std::nullopt},
+      {"2 lbs", std::nullopt},
+  };
+  for (const auto& [span, bare] : cases) {
+    const std::optional<std::string_view> found = en::measure::without_unit_stop(span);
+    EXPECT_EQ(found ? std::optional<std::string>(std::string(*found)) : std::nullopt, bare) << span;
   }
 }

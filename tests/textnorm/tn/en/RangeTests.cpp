@@ -40,3 +40,17 @@ TEST(RangeTagger, ReadsRangesOfNumbersAmountsTimesMeasuresAndDates) {
   };
   for (const TaggerCase& c : cases) EXPECT_EQ(en::range::parse(c.input), c.spoken) << c.input;
 }
+
+TEST(RangeTagger, AfterBetweenTheEndsAreJoinedByAnd) {
+  const std::vector<TaggerCase> cases{
+      {"20-30", "twenty and thirty"},
+      {"100-1000", "one hundred and one thousand"},
+      {"$5-$10", "five dollars and ten dollars"},
+      {"5-10 km", "five and ten kilometers"},
+      {"1990-2000", "nineteen ninety and two thousand"},
+      {"20", std::nullopt},
+      {"5-", std::nullopt},
+      {"a-b", std::nullopt},
+  };
+  for (const TaggerCase& c : cases) EXPECT_EQ(en::range::parse_after_between(c.input), c.spoken) << c.input;
+}

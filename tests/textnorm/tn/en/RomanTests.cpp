@@ -56,8 +56,12 @@ TEST(RomanTagger, LeavesWordsThatOnlyLookLikeNumerals) {
       // that is a middle initial.
       {"May I", std::nullopt},
       {"Will I", std::nullopt},
+      {"Had I", std::nullopt},
       {"Can I", std::nullopt},
       {"Then I", std::nullopt},
+      {"Wait I", std::nullopt},
+      {"Glad I", std::nullopt},
+      {"Paris I", std::nullopt},
       {"Henry v", std::nullopt},
       {"Samuel L", std::nullopt},
       {"Franklin D", std::nullopt},
@@ -66,30 +70,60 @@ TEST(RomanTagger, LeavesWordsThatOnlyLookLikeNumerals) {
   for (const TaggerCase& c : cases) EXPECT_EQ(en::roman::parse(c.input), c.spoken) << c.input;
 }
 
-TEST(RomanTagger, LetterAfterANameIsNoNumeralBeforeWhatThePronounOrASurnameTakes) {
+TEST(RomanTagger, LetterAfterANameIsNoNumeralWhereTheWordsAroundItShowThePronounOrASurname) {
   struct Case {
     std::string span;
+    std::string preceding;
     std::string following;
     bool noNumeral;
   };
   const std::vector<Case> cases{
-      {"Elizabeth I", "", false},
-      {"Elizabeth I", ".", false},
-      {"Elizabeth I", "of", false},
-      {"Elizabeth I", "ruled", false},
-      {"Henry I", "was", false},
-      {"Henry I", "think", true},
-      {"Henry I", "am", true},
-      {"Henry I", "'", true},
-      {"Henry I", "said", true},
-      {"Henry V", "won", false},
-      {"Henry V", "said", false},
-      {"Robert V", "Smith", true},
-      {"Henry V", "Smith", true},
-      {"Henry VIII", "think", false},
-      {"Chapter I", "think", false},
+      {"Elizabeth I", "", "", false},
+      {"Elizabeth I", "of", ".", false},
+      {"Elizabeth I", "", "ruled", false},
+      {"Henry I", "under", "the", false},
+      {"Henry I", "and", "was", false},
+      {"Henry I", "", "was", false},
+      {"Peter I", ",", "founded", false},
+      {"John I", "King", "of", false},
+      // The pronoun: before its own verbs, or after a word a name is
+      // spoken to or about with.
+      {"Henry I", "", "think", true},
+      {"Henry I", "", "am", true},
+      {"Henry I", "", "'", true},
+      {"Henry I", "Tell", "said", true},
+      {"Peter I", "saw", "cried", true},
+      {"Peter I", "Thanks", "got", true},
+      {"John I", "Dear", "was", true},
+      {"Olaf I", "King", "think", true},
+      // V and X are no pronoun, whatever stands before the name.
+      {"Henry V", "Tell", "won", false},
+      {"Henry V", "", "said", false},
+      // Middle initials.
+      {"Robert V", "", "Smith", true},
+      {"Henry V", "", "Smith", true},
+      {"Olaf V", "King", "Haraldsen", true},
+      // Not a lone letter after a name.
+      {"Henry VIII", "", "think", false},
+      {"Chapter I", "", "think", false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(en::roman::letter_is_no_numeral(c.span, c.following), c.noNumeral) << c.span << " | " << c.following;
+    EXPECT_EQ(en::roman::letter_is_no_numeral(c.span, c.preceding, c.following), c.noNumeral)
+        << c.preceding << " | " << c.span << " | " << c.following;
   }
+}
+
+TEST(RomanTagger, AnyNameAfterARegnalTitleNumbersASuccessor) {
+  for (const char* title : {"King", "queen", "Pope", "Tsar", "Emperor", "St"}) EXPECT_TRUE(en::roman::is_regnal_title(title)) << title;
+  for (const char* word : {"", "Mr", "Chapter", "Kingdom", "."}) EXPECT_FALSE(en::roman::is_regnal_title(word)) << word;
+  const std::vector<TaggerCase> cases{
+      {"Olaf V", "Olaf the fifth"},
+      {"Pius X", "Pius the tenth"},
+      {"Ramesses I", "Ramesses the first"},
+      {"Olaf L", std::nullopt},
+      {"olaf V", std::nullopt},
+      {"Olaf v", std::nullopt},
+      {"Olaf", std::nullopt},
+  };
+  for (const TaggerCase& c : cases) EXPECT_EQ(en::roman::parse_after_title(c.input), c.spoken) << c.input;
 }

@@ -1,8 +1,10 @@
+#include "textnorm/src/tn/en/SentenceContext.h"
 #include "textnorm/src/tn/en/Taggers.h"
 #include "tests/textnorm/tn/en/TaggerCase.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -29,4 +31,29 @@ TEST(WhitelistTagger, ReplacesExactKeysAndMergesInitials) {
       {"Ph.D.", std::nullopt},
   };
   for (const TaggerCase& c : cases) EXPECT_EQ(en::whitelist::parse(c.input), c.spoken) << c.input;
+}
+
+TEST(WhitelistTagger, InAndNoAreAbbreviationsOnlyNextToANumber) {
+  struct Case {
+    std::string preceding;
+    std::string span;
+    std::string following;
+    bool ordinary;
+  };
+  const std::vector<Case> cases{
+      {"Come", "in.", "", true},
+      {"", "in.", "", true},
+      {"5", "in.", "", false},
+      {"12", "in.", "x", false},
+      {"said", "No.", "", true},
+      {"said", "No.", "She", true},
+      {"", "No.", "5", false},
+      {"is", "no.", "#3", false},
+      {"Dr", "Dr.", "", false},
+      {"", "ft.", "", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(en::whitelist::abbreviation_is_ordinary_word(c.span, c.preceding, c.following), c.ordinary)
+        << c.preceding << " | " << c.span << " | " << c.following;
+  }
 }

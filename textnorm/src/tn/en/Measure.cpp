@@ -1,12 +1,14 @@
 #include "textnorm/src/text/TextEdits.h"
 #include "textnorm/src/tn/UnitCandidates.h"
 #include "textnorm/src/tn/en/NumberWords.h"
+#include "textnorm/src/tn/en/SentenceContext.h"
 #include "textnorm/src/tn/en/Taggers.h"
 #include "textnorm/src/unicode/Utf8.h"
 #include "textnorm/src/unicode/WhiteSpace.h"
 
 #include <algorithm>
 #include <array>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -85,23 +87,31 @@ const UnitTable& UNITS() {
   return table;
 }
 
+// The written forms of an area or volume after a dimension ("10x20 m²"),
+// with their spoken names for any count and before a noun.
 struct DimensionUnit {
   std::string_view written;
   std::string_view spoken;
+  std::string_view describing;
 };
 
-constexpr std::array<DimensionUnit, 12> kDimensionUnits{{{"m2", "square meters"},
-                                                         {"m\u00B2", "square meters"},
-                                                         {"km2", "square kilometers"},
-                                                         {"km\u00B2", "square kilometers"},
-                                                         {"cm2", "square centimeters"},
-                                                         {"cm\u00B2", "square centimeters"},
-                                                         {"mm2", "square millimeters"},
-                                                         {"mm\u00B2", "square millimeters"},
-                                                         {"ft2", "square feet"},
-                                                         {"m3", "cubic meters"},
-                                                         {"m\u00B3", "cubic meters"},
-                                                         {"km3", "cubic kilometers"}}};
+constexpr std::array<DimensionUnit, 12> kDimensionUnits{{{"m2", "square meters", "square meter"},
+                                                         {"m\u00B2", "square meters", "square meter"},
+                                                         {"km2", "square kilometers", "square kilometer"},
+                                                         {"km\u00B2", "square kilometers", "square kilometer"},
+                                                         {"cm2", "square centimeters", "square centimeter"},
+                                                         {"cm\u00B2", "square centimeters", "square centimeter"},
+                                                         {"mm2", "square millimeters", "square millimeter"},
+                                                         {"mm\u00B2", "square millimeters", "square millimeter"},
+                                                         {"ft2", "square feet", "square foot"},
+                                                         {"m3", "cubic meters", "cubic meter"},
+                                                         {"m\u00B3", "cubic meters", "cubic meter"},
+                                                         {"km3", "cubic kilometers", "cubic kilometer"}}};
+
+// How a count agrees with its unit: in number ("5 kilograms"), or in the
+// singular whatever the count, as a measure before the noun it describes
+// ("a 5 kilogram bag").
+enum class Agreement { count, describing };
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -147,7 +157,11 @@ std::optional<std::string> suffixedDecimal(std::string_view s) {
   return *whole + " point " + spell_digits(fraction) + " " + std::string(unit);
 }
 
-std::optional<std::string> scaledNumber(std::string_view number, const UnitInfo& unit) {
+std::string_view unitName(const UnitInfo& unit, bool one, Agreement agreement) {
+  return one || agreement == Agreement::describing ? unit.singular : unit.plural;
+}
+
+std::optional<std::string> scaledNumber(std::string_view number, const UnitInfo& unit, Agreement agreement) {
   // The last white-space character of the number text, by byte position.
   std::size_t lastSpace = std::string_view::npos;
   std::size_t lastSpaceLength = 0;
@@ -166,10 +180,10 @@ std::optional<std::string> scaledNumber(std::string_view number, const UnitInfo&
   if (word != "thousand" && word != "million" && word != "billion" && word != "trillion") return std::nullopt;
   const std::optional<std::string> head = countWords(withoutCommas(number.substr(0, lastSpace)));
   if (!head) return std::nullopt;
-  return *head + " " + word + " " + std::string(unit.plural);
+  return *head + " " + word + " " + std::string(unitName(unit, false, agreement));
 }
 
-std::optional<std::string> plainNumber(std::string_view number, const UnitInfo& unit) {
+std::optional<std::string> plainNumber(std::string_view number, const UnitInfo& unit, Agreement agreement) {
   const bool negative = number.starts_with('-');
   if (negative) number = unicode::trim(number.substr(1));
   std::string digits = withoutCommas(number);
@@ -188,28 +202,31 @@ std::optional<std::string> plainNumber(std::string_view number, const UnitInfo& 
       whole = *value;
     }
     return sign + number_to_words_and(static_cast<unsigned __int128>(whole)) + " point " +
-           spell_digits(std::string_view(digits).substr(point + 1)) + " " + std::string(unit.plural);
+           spell_digits(std::string_view(digits).substr(point + 1)) + " " +
+           std::string(unitName(unit, false, agreement));
   }
   const std::optional<unsigned __int128> value = parse_digits_u128(digits);
   if (!value || *value >= kNumberWordsAndLimit) return std::nullopt;
-  return sign + number_to_words_and(*value) + " " + std::string(*value == 1 ? unit.singular : unit.plural);
+  return sign + number_to_words_and(*value) + " " + std::string(unitName(unit, *value == 1, agreement));
 }
 
 // "5 kg", "20°C", "5 million m".
-std::optional<std::string> unitTable(std::string_view s) {
+std::optional<std::string> unitTable(std::string_view s, Agreement agreement) {
   for (const auto& [symbol, info] : unit_candidates(s, UNITS())) {
     const std::string_view number = unicode::trim(s.substr(0, s.size() - symbol.size()));
     if (number.empty()) continue;
     // "1990 s" is a decade, not seconds.
     if (symbol == "s" && number.size() == 4 && is_ascii_digits(number) && number.back() == '0') continue;
-    if (std::optional<std::string> answer = scaledNumber(number, *info)) return answer;
-    if (std::optional<std::string> answer = plainNumber(number, *info)) return answer;
+    if (std::optional<std::string> answer = scaledNumber(number, *info, agreement)) return answer;
+    if (std::optional<std::string> answer = plainNumber(number, *info, agreement)) return answer;
   }
   return std::nullopt;
 }
 
+std::optional<std::string> parseAgreeing(std::string_view text, Agreement agreement);
+
 // "5 kg/m", "5/h".
-std::optional<std::string> perUnit(std::string_view s) {
+std::optional<std::string> perUnit(std::string_view s, Agreement agreement) {
   const std::size_t slash = s.find('/');
   if (slash == std::string_view::npos) return std::nullopt;
   const std::string_view left = unicode::trim(s.substr(0, slash));
@@ -218,11 +235,14 @@ std::optional<std::string> perUnit(std::string_view s) {
   const auto unit = units.find(right);
   if (unit == units.end()) return std::nullopt;
   const std::string per = " per " + std::string(unit->second.singular);
-  if (std::optional<std::string> measured = parse(left)) return *measured + per;
+  if (std::optional<std::string> measured = parseAgreeing(left, agreement)) return *measured + per;
   const std::optional<std::string> count = countWords(withoutCommas(left));
   if (!count) return std::nullopt;
   return *count + per;
 }
+
+// Units a text abbreviates with a full stop ("5 ft.", "2 lbs.").
+constexpr std::string_view kUnitsWithAStop[]{"ft", "in", "oz", "lb", "lbs"};
 
 // What the preposition "in" takes: an article, a determiner or pronoun, a
 // number said in words, the noun of an extent ("5 in diameter") and the
@@ -241,6 +261,31 @@ constexpr std::string_view kPrepositionObjects[]{
     "practice", "hand", "school", "class", "college", "bed", "town", "jail", "prison", "hospital", "church",
     "court", "office", "power", "love", "debt", "trouble", "danger", "service", "production", "circulation",
     "existence", "attendance", "play"};
+
+// Determiners before a count and its unit that make them describe the noun
+// after them ("a 15 in screen", "each 5 kg bag", "the 100 m sprint"): an
+// article or a determiner of one thing. "every" is not among them: it
+// counts units as often as it describes ("every 10 km or so").
+constexpr std::string_view kDescribingDeterminers[]{"a",  "an", "each", "another", "the", "this", "that",
+                                                  "my", "your", "his", "her", "its", "our", "their"};
+
+// Words after a measure that show it to be the thing counted rather than a
+// description of a noun after it: conjunctions, prepositions, determiners
+// and pronouns, forms of "be" and "have", modal verbs, adverbs of time and
+// place, and the verbs a distance, a weight or a time most often takes
+// ("each 2 lb of it", "a 5 km or more", "walk the 3 km back", "the 5 km
+// took an hour").
+constexpr std::string_view kAfterACountedMeasure[]{
+    "and", "or", "but", "nor", "of", "to", "in", "on", "at", "for", "from", "with", "without", "per", "than",
+    "into", "onto", "over", "under", "through", "across", "along", "around", "away", "ago", "off", "up",
+    "down", "out", "is", "was", "are", "were", "be", "been", "has", "have", "had", "will", "would", "can",
+    "could", "should", "must", "may", "might", "shall", "the", "a", "an", "this", "that", "these", "those",
+    "my", "your", "his", "her", "its", "our", "their", "we", "i", "you", "he", "she", "it", "they", "so",
+    "too", "then", "when", "if", "as", "because", "while", "before", "after", "until", "since", "today",
+    "tonight", "tomorrow", "yesterday", "now", "later", "earlier", "overnight", "instead", "again", "plus",
+    "minus", "times", "more", "less", "each", "back", "home", "here", "there", "ahead", "behind", "apart",
+    "alone", "together", "north", "south", "east", "west", "uphill", "downhill", "upstream", "downstream",
+    "took", "takes", "take", "felt", "feels", "seemed", "seems", "lasted", "lasts"};
 
 }  // namespace
 
@@ -263,7 +308,9 @@ bool unit_is_ordinary_word(std::string_view span, std::string_view following) {
   return std::find(std::begin(kPrepositionObjects), std::end(kPrepositionObjects), word) != std::end(kPrepositionObjects);
 }
 
-std::optional<std::string> parse_dimension(std::string_view s) {
+namespace {
+
+std::optional<std::string> dimension(std::string_view s, Agreement agreement) {
   const std::size_t space = s.find(' ');
   if (space == std::string_view::npos) return std::nullopt;
   const std::string_view dimension = s.substr(0, space);
@@ -278,16 +325,108 @@ std::optional<std::string> parse_dimension(std::string_view s) {
   const std::optional<std::string> first = countWords(dimension.substr(0, by));
   const std::optional<std::string> second = countWords(dimension.substr(by + 1));
   if (!first || !second) return std::nullopt;
-  return *first + " by " + *second + " " + std::string(found->spoken);
+  return *first + " by " + *second + " " +
+         std::string(agreement == Agreement::describing ? found->describing : found->spoken);
 }
 
-std::optional<std::string> parse(std::string_view text) {
+}  // namespace
+
+std::optional<std::string> parse_dimension(std::string_view s) { return dimension(s, Agreement::count); }
+
+namespace {
+
+std::optional<std::string> parseAgreeing(std::string_view text, Agreement agreement) {
   const std::string_view s = unicode::trim(text);
   if (s.empty()) return std::nullopt;
   if (std::optional<std::string> answer = suffixedDecimal(s)) return answer;
-  if (std::optional<std::string> answer = parse_dimension(s)) return answer;
-  if (std::optional<std::string> answer = unitTable(s)) return answer;
-  return perUnit(s);
+  if (std::optional<std::string> answer = dimension(s, agreement)) return answer;
+  if (std::optional<std::string> answer = unitTable(s, agreement)) return answer;
+  return perUnit(s, agreement);
+}
+
+}  // namespace
+
+std::optional<std::string> parse(std::string_view text) { return parseAgreeing(text, Agreement::count); }
+
+std::vector<std::string_view> units_written_with_a_stop() {
+  return {std::begin(kUnitsWithAStop), std::end(kUnitsWithAStop)};
+}
+
+std::optional<std::string_view> without_unit_stop(std::string_view span) {
+  const std::string_view t = unicode::trim(span);
+  if (t.size() < 3 || t.back() != '.') return std::nullopt;
+  const std::string_view bare = t.substr(0, t.size() - 1);
+  for (std::string_view unit : kUnitsWithAStop) {
+    if (bare.size() > unit.size() && bare.ends_with(unit)) {
+      const char before = bare[bare.size() - unit.size() - 1];
+      if (before == ' ' || isDigit(before)) return bare;
+    }
+  }
+  return std::nullopt;
+}
+
+std::vector<std::string_view> describing_determiners() {
+  return {std::begin(kDescribingDeterminers), std::end(kDescribingDeterminers)};
+}
+
+std::vector<std::string_view> words_after_a_counted_measure() {
+  return {std::begin(kAfterACountedMeasure), std::end(kAfterACountedMeasure)};
+}
+
+std::optional<std::string> parse_describing(std::string_view text) {
+  return parseAgreeing(text, Agreement::describing);
+}
+
+bool describes_following_noun(std::span<const std::string_view> preceding, std::span<const std::string_view> following) {
+  if (preceding.empty() || following.empty()) return false;
+  const auto isDimensionJoiner = [](std::string_view token) { return token == "x" || token == "X" || token == "by"; };
+  const auto startsANumber = [](std::string_view token) { return isDigit(token.front()); };
+  // A word that can be the noun or stand before it ("screen", "deep").
+  const auto isNounWord = [](std::string_view token) {
+    return isLetter(token.front()) &&
+           std::all_of(token.begin(), token.end(), [](char c) { return isLetter(c) || c == '-'; }) &&
+           !edit::isListedInAnyCase(kAfterACountedMeasure, token);
+  };
+  const std::string_view next = following.front();
+  if (isDimensionJoiner(next)) {
+    // Another dimension follows: "12 in x 8 in".
+    if (following.size() < 2 || !startsANumber(following[1])) return false;
+  } else if (startsANumber(next)) {
+    // A second measure of the same length, then the noun: "a 6 ft 4 in
+    // striker" ("4 in" or "4in").
+    const bool glued = std::any_of(next.begin(), next.end(), isLetter);
+    const std::size_t noun = glued ? 1 : 2;
+    if (following.size() <= noun || (!glued && startsANumber(following[1])) || !isNounWord(following[noun])) {
+      return false;
+    }
+  } else if (!isNounWord(next)) {
+    return false;
+  }
+  // "a 15 in screen"; the later measures of "a 12 in x 8 in frame" and "a 6
+  // ft 4 in striker": back over each measure before them ("12 in" or
+  // "12in"), and the "x" after it, to the determiner before the first.
+  std::size_t end = preceding.size();
+  for (;;) {
+    std::size_t before = end;
+    if (before >= 1 && isDimensionJoiner(preceding[before - 1])) --before;
+    if (before >= 2 && startsANumber(preceding[before - 1]) && std::any_of(preceding[before - 1].begin(), preceding[before - 1].end(), isLetter)) {
+      end = before - 1;
+    } else if (before >= 3 && !startsANumber(preceding[before - 1]) && startsANumber(preceding[before - 2])) {
+      end = before - 2;
+    } else {
+      break;
+    }
+  }
+  return end > 0 && edit::isListedInAnyCase(kDescribingDeterminers, preceding[end - 1]);
+}
+
+bool joins_dimensions(std::span<const std::string_view> preceding, std::string_view token,
+                      std::span<const std::string_view> following) {
+  if ((token != "x" && token != "X") || preceding.empty() || following.empty() || !isDigit(following.front().front())) {
+    return false;
+  }
+  if (parse(preceding.back())) return true;
+  return preceding.size() >= 2 && parse(std::string(preceding[preceding.size() - 2]) + " " + std::string(preceding.back()));
 }
 
 }  // namespace textnorm::tn::en::measure

@@ -52,16 +52,18 @@ std::optional<std::string> both(const std::optional<std::string>& left, const st
   return *left + std::string(joiner) + *right;
 }
 
-std::optional<std::string> hyphenRange(const Sides& sides) {
+// The two ends of a range joined by `to`, or by `numbers` when both are
+// plain numbers.
+std::optional<std::string> hyphenRange(const Sides& sides, std::string_view to, std::string_view numbers) {
   const auto [left, right] = sides;
   if (startsWithCurrency(left) && startsWithCurrency(right)) {
-    return both(money::parse(left), money::parse(right), " to ");
+    return both(money::parse(left), money::parse(right), to);
   }
-  if (std::optional<std::string> times = both(time::parse(left), time::parse(right), " to ")) return times;
+  if (std::optional<std::string> times = both(time::parse(left), time::parse(right), to)) return times;
   if (std::optional<std::string> measured = measure::parse(right)) {
-    return both(cardinal::parse(left), measured, " to ");
+    return both(cardinal::parse(left), measured, to);
   }
-  if (isDecade(left) && isDecade(right)) return both(date::parse(left), date::parse(right), " to ");
+  if (isDecade(left) && isDecade(right)) return both(date::parse(left), date::parse(right), to);
   if (left.size() == 4 && is_ascii_digits(left) && is_ascii_digits(right)) {
     const auto leftYear = static_cast<std::uint32_t>(*parse_integer(left));
     std::optional<std::string> rightReading;
@@ -70,9 +72,9 @@ std::optional<std::string> hyphenRange(const Sides& sides) {
     } else {
       rightReading = cardinal::parse(right);
     }
-    return both(date::verbalize_year(leftYear), rightReading, " to ");
+    return both(date::verbalize_year(leftYear), rightReading, to);
   }
-  return both(cardinal::parse(left), cardinal::parse(right), " - ");
+  return both(cardinal::parse(left), cardinal::parse(right), numbers);
 }
 
 }  // namespace
@@ -94,7 +96,14 @@ std::optional<std::string> parse(std::string_view text) {
   }
   const std::optional<Sides> sides = splitAt(t, '-');
   if (!sides || isLocalTelephoneNumber(t)) return std::nullopt;
-  return hyphenRange(*sides);
+  return hyphenRange(*sides, " to ", " - ");
+}
+
+std::optional<std::string> parse_after_between(std::string_view text) {
+  const std::string_view t = unicode::trim(text);
+  const std::optional<Sides> sides = splitAt(t, '-');
+  if (!sides) return std::nullopt;
+  return hyphenRange(*sides, " and ", " and ");
 }
 
 }  // namespace textnorm::tn::en::range

@@ -1,6 +1,6 @@
 #include "textnorm/src/text/TextEdits.h"
 #include "textnorm/src/tn/en/NumberWords.h"
-#include "textnorm/src/tn/en/ProperNames.h"
+#include "textnorm/src/tn/en/GivenNames.h"
 #include "textnorm/src/tn/en/Taggers.h"
 #include "textnorm/src/unicode/WhiteSpace.h"
 
@@ -109,11 +109,13 @@ bool isRegnalNumeral(std::string_view numeral) {
   return numeral.find_first_not_of("IVXivx") == std::string_view::npos;
 }
 
-// A lone capital I, V or X after a given name numbers a successor ("Henry
-// V", "Elizabeth I", "Charles X"). L, C, D and M after a name are middle
-// initials ("Samuel L", "Franklin D"): no successor is numbered that high.
+// A lone capital I, V or X numbers a successor ("Henry V", "Elizabeth I",
+// "Charles X"). L, C, D and M after a name are middle initials ("Samuel L",
+// "Franklin D"): no successor is numbered that high.
+bool isLoneSuccessorLetter(std::string_view numeral) { return numeral == "I" || numeral == "V" || numeral == "X"; }
+
 bool isNamedSuccessor(std::string_view word, std::string_view numeral) {
-  return numeral.size() == 1 && (numeral == "I" || numeral == "V" || numeral == "X") && is_proper_name(word);
+  return isLoneSuccessorLetter(numeral) && is_given_name(word);
 }
 
 // Words that follow the pronoun "I" and never a king's name, which takes a
@@ -129,6 +131,25 @@ constexpr std::string_view kAfterPronounOnly[]{
     "miss",     "hate",    "owe",    "get",     "go",      "just",      "really",     "also",       "never",
     "always",   "still",   "already", "actually", "said",  "told",      "thought"};
 
+// Titles a ruler or a saint is named with ("King John I", "Pope Pius X"):
+// after one, any name numbers a successor.
+constexpr std::string_view kRegnalTitles[]{
+    "king",  "queen",   "pope",     "emperor", "empress",  "tsar",   "czar",  "tzar",     "tsarina",
+    "czarina", "kaiser", "prince",  "princess", "duke",    "duchess", "archduke", "saint",
+    "st",    "pharaoh", "sultan",   "shah",    "emir",     "caliph"};
+
+// The words that stand before a king's name as well as before a person's
+// ("the reign of Elizabeth I", "under Henry I", "William II and Henry I").
+// After any other word a name is spoken to or about ("Dear John I",
+// "When I saw Peter I cried"), and the "I" after it is the pronoun.
+constexpr std::string_view kBeforeAKingsName[]{
+    "of",    "by",     "under",  "from",  "after", "before", "to",      "with", "for",  "since", "during",
+    "until", "till",   "than",   "like",  "against", "between", "about", "and"};
+
+bool isWord(std::string_view token) {
+  return !token.empty() && allOf(token, [](char c) { return isCapital(c) || isSmall(c); });
+}
+
 }  // namespace
 
 std::vector<std::string_view> title_words() { return {kTitleWords.begin(), kTitleWords.end()}; }
@@ -137,19 +158,40 @@ std::vector<std::string_view> words_after_pronoun_only() {
   return {std::begin(kAfterPronounOnly), std::end(kAfterPronounOnly)};
 }
 
-bool letter_is_no_numeral(std::string_view span, std::string_view following) {
+std::vector<std::string_view> regnal_titles() { return {std::begin(kRegnalTitles), std::end(kRegnalTitles)}; }
+
+std::vector<std::string_view> words_before_a_kings_name() {
+  return {std::begin(kBeforeAKingsName), std::end(kBeforeAKingsName)};
+}
+
+bool is_regnal_title(std::string_view word) { return isWord(word) && edit::isListedInAnyCase(kRegnalTitles, word); }
+
+bool letter_is_no_numeral(std::string_view span, std::string_view preceding, std::string_view following) {
   const std::string_view t = unicode::trim(span);
   const std::size_t space = t.find(' ');
   if (space == std::string_view::npos) return false;
+  const std::string_view name = t.substr(0, space);
   const std::string_view numeral = unicode::trim(t.substr(space + 1));
-  if (!isNamedSuccessor(t.substr(0, space), numeral) || following.empty()) return false;
+  if (!isLoneSuccessorLetter(numeral) || !isNameWord(name)) return false;
+  const bool titled = is_regnal_title(preceding);
+  if (!titled && !is_given_name(name)) return false;
   // A capitalised word after the letter: a middle initial ("John V Smith").
   if (isNameWord(following)) return true;
   if (numeral != "I") return false;
   // The pronoun: "Henry I'm late", "Tell Henry I think so".
-  if (following == "'") return true;
-  const std::string word = asciiLower(following);
-  return std::find(std::begin(kAfterPronounOnly), std::end(kAfterPronounOnly), word) != std::end(kAfterPronounOnly);
+  if (following == "'" || edit::isListedInAnyCase(kAfterPronounOnly, following)) return true;
+  // A name spoken to or about: "Thanks Peter I got it".
+  return isWord(preceding) && !titled && !edit::isListedInAnyCase(kBeforeAKingsName, preceding);
+}
+
+std::optional<std::string> parse_after_title(std::string_view text) {
+  const std::string_view t = unicode::trim(text);
+  const std::size_t space = t.find(' ');
+  if (space == std::string_view::npos) return std::nullopt;
+  const std::string_view name = t.substr(0, space);
+  const std::string_view numeral = unicode::trim(t.substr(space + 1));
+  if (!isLoneSuccessorLetter(numeral) || !isNameWord(name)) return std::nullopt;
+  return std::string(name) + " the " + ordinal::number_to_ordinal_words(*numeralValue(numeral));
 }
 
 std::optional<std::string> parse(std::string_view text) {

@@ -16,19 +16,34 @@ namespace cardinal { std::optional<std::string> parse(std::string_view text); }
 namespace ordinal { std::optional<std::string> parse(std::string_view text); }
 namespace roman {
 std::optional<std::string> parse(std::string_view text);
-// Whether the lone letter that ends `span` after a given name ("Henry I",
-// "John V") is no numeral, as the token after it, `following` (empty at the
-// end of the text), shows: a capitalised word makes it a middle initial
-// ("John V Smith"), and "I" before an apostrophe or a word that follows
-// only the pronoun (a verb's plain form, "am", "think") is the pronoun
-// ("Tell Henry I think so").
-bool letter_is_no_numeral(std::string_view span, std::string_view following);
+// Whether the lone I, V or X that ends `span` after a name ("Henry I",
+// "John V") is no numeral, as the tokens around it show (`preceding`, the
+// token before the span, and `following`, the token after it; each empty
+// at the end of the text). A capitalised word after it makes it a middle
+// initial ("John V Smith"). "I" is the pronoun before an apostrophe or a
+// word that follows only the pronoun (a verb's plain form, "am", "think":
+// "Tell Henry I think so"), and after a word that stands before a name
+// spoken to or about but not before a king's name ("Thanks Peter I got
+// it", "When I saw Peter I cried"; not "the reign of Elizabeth I"). After
+// a regnal title the name need not be a given name, and only the token
+// after the letter can show the pronoun ("King Olaf I think").
+bool letter_is_no_numeral(std::string_view span, std::string_view preceding, std::string_view following);
+// Whether `word` is a title a ruler or a saint is named with ("King",
+// "Pope"), in any case.
+bool is_regnal_title(std::string_view word);
+// A name and a lone I, V or X after a regnal title ("Olaf V" in "King Olaf
+// V"): the successor's reading, whatever the name.
+std::optional<std::string> parse_after_title(std::string_view text);
 // The usual capital spelling of 1 to 3999 ("XLII").
 std::string numeral_letters(std::int64_t value);
 // The words after which a numeral counts things ("Chapter IV"), lower case.
 std::vector<std::string_view> title_words();
 // The words (lower case) that follow the pronoun "I" and never a king's name.
 std::vector<std::string_view> words_after_pronoun_only();
+// The regnal titles (lower case).
+std::vector<std::string_view> regnal_titles();
+// The words (lower case) after which a name may be a king's.
+std::vector<std::string_view> words_before_a_kings_name();
 }  // namespace roman
 namespace money {
 std::optional<std::string> parse(std::string_view text);
@@ -45,7 +60,12 @@ std::optional<std::string> parse(std::string_view text);
 std::optional<std::string> parse_simple(std::string_view text, bool mixed);
 }  // namespace fraction
 namespace math { std::optional<std::string> parse(std::string_view text); }
-namespace range { std::optional<std::string> parse(std::string_view text); }
+namespace range {
+std::optional<std::string> parse(std::string_view text);
+// A range after "between", its ends joined by "and" ("between 20-30":
+// "twenty and thirty", "between $5-$10": "five dollars and ten dollars").
+std::optional<std::string> parse_after_between(std::string_view text);
+}  // namespace range
 namespace telephone {
 std::optional<std::string> parse(std::string_view text);
 std::vector<std::string> split_phone_groups(std::string_view text);
@@ -54,6 +74,27 @@ std::string spell_digit_group(std::string_view group);
 // multiple of 10 or 25: "100-1000", "250-1500"): a range of counts, which
 // no telephone number is but one in a hundred. "555-1234" is no such range.
 bool is_count_range(std::string_view text);
+// The words before a number that ask for a telephone number (lower case):
+// calling words ("call", "dial"), words that do so only before "at" or
+// "on" ("reach"), words that may stand between either and the number
+// ("us", "now", "the office"), and words that name a number before "is",
+// "was" or a colon ("number", "phone").
+std::vector<std::string_view> calling_words();
+std::vector<std::string_view> reaching_words();
+std::vector<std::string_view> words_between_call_and_number();
+std::vector<std::string_view> number_nouns();
+// How many words may stand between a calling word and the number.
+std::size_t most_words_between_call_and_number();
+// What the words before a number ask for: nothing, a number to call
+// ("Call", "dial us on"), or the number a word names ("My number is",
+// "Phone:").
+enum class Cue { none, calling, naming };
+// The reading of a number that such words ask for: a telephone number,
+// round ends and all ("Call 800-1000"), or, after a calling word, a
+// service number of three digits said digit by digit ("Dial 911"; a round
+// one, "Call 100 people", is left to the count, and so is any after a
+// naming word: "The phone is 499 euros").
+std::optional<std::string> parse_cued(std::string_view text, Cue cue);
 }  // namespace telephone
 namespace serial {
 std::optional<std::string> parse(std::string_view text);
@@ -78,6 +119,18 @@ bool unit_is_ordinary_word(std::string_view span, std::string_view following);
 // preposition rather than the unit; a number, a capitalised name and a
 // mark are told by their shape.
 std::vector<std::string_view> words_taken_by_in();
+// The determiners after which a measure describes the noun that follows it
+// ("a", "the", "each"), and the words after a measure that show it counted
+// instead ("of", "or", "were"), lower case.
+std::vector<std::string_view> describing_determiners();
+std::vector<std::string_view> words_after_a_counted_measure();
+// The units a text abbreviates with a full stop ("ft", "lbs"), and the
+// measure `span` without the stop after such a unit ("2 lbs." "2 lbs").
+std::vector<std::string_view> units_written_with_a_stop();
+std::optional<std::string_view> without_unit_stop(std::string_view span);
+// A measure read before the noun it describes: the unit in the singular
+// whatever the count ("15 in" "fifteen inch" in "a 15 in screen").
+std::optional<std::string> parse_describing(std::string_view text);
 }  // namespace measure
 namespace date {
 std::optional<std::string> parse(std::string_view text);

@@ -1,6 +1,12 @@
+#include "textnorm/src/text/TextEdits.h"
 #include "textnorm/src/tn/en/NumberWords.h"
+#include "textnorm/src/tn/en/SentenceContext.h"
 #include "textnorm/src/tn/en/Taggers.h"
 #include "textnorm/src/unicode/WhiteSpace.h"
+
+#include <algorithm>
+#include <array>
+#include <span>
 
 namespace textnorm::tn::en::telephone {
 
@@ -94,9 +100,27 @@ bool is_count_range(std::string_view text) {
   return allOf(low, isDigit) && allOf(high, isDigit) && isRound(low) && isRound(high);
 }
 
-std::optional<std::string> parse(std::string_view text) {
-  const std::string_view t = unicode::trim(text);
-  if (t.empty() || is_count_range(t)) return std::nullopt;
+namespace {
+
+// The words that ask for a telephone number right after them ("Call
+// 555-1234", "dial 911", "Tel 800-1000"), and those that ask for one only
+// with "at" or "on" ("reach us at", "contact the office on").
+constexpr std::string_view kCallingWords[]{"call", "dial", "phone", "ring", "text", "fax", "tel", "telephone"};
+constexpr std::string_view kReachingWords[]{"reach", "contact"};
+// Words that name a telephone number before "is", "was" or a colon ("My
+// number is", "Phone:").
+constexpr std::string_view kNumberNouns[]{"number", "phone", "tel", "telephone", "fax", "mobile", "cell",
+                                         "hotline", "helpline"};
+// Words that may stand between a calling word and the number ("call us
+// now on", "call the office at").
+constexpr std::string_view kBetweenCallAndNumber[]{"me", "us", "him", "her", "them", "you", "now", "today",
+                                                   "toll-free", "free", "the", "our", "my", "your", "office",
+                                                   "hotline", "helpline", "desk", "number"};
+// How many of those may stand there.
+constexpr std::size_t kMostBetween = 3;
+
+// A telephone number in its written groups, or a vanity number.
+std::optional<std::string> readNumber(std::string_view t) {
   if (t.find('-') != std::string_view::npos) {
     if (std::optional<std::string> answer = vanity(t)) return answer;
   }
@@ -128,6 +152,54 @@ std::optional<std::string> parse(std::string_view text) {
     out += spell_digit_group(groups[i]);
   }
   return out;
+}
+
+}  // namespace
+
+std::vector<std::string_view> calling_words() { return {std::begin(kCallingWords), std::end(kCallingWords)}; }
+std::vector<std::string_view> reaching_words() { return {std::begin(kReachingWords), std::end(kReachingWords)}; }
+std::vector<std::string_view> words_between_call_and_number() {
+  return {std::begin(kBetweenCallAndNumber), std::end(kBetweenCallAndNumber)};
+}
+std::vector<std::string_view> number_nouns() { return {std::begin(kNumberNouns), std::end(kNumberNouns)}; }
+std::size_t most_words_between_call_and_number() { return kMostBetween; }
+
+Cue cue_before(std::span<const std::string_view> preceding) {
+  if (preceding.empty()) return Cue::none;
+  std::size_t end = preceding.size();
+  const std::string_view last = preceding[end - 1];
+  // "My number is 555-1234", "Phone: 800-1000".
+  if ((last == ":" || edit::isListedInAnyCase(std::array<std::string_view, 2>{"is", "was"}, last)) && end >= 2 &&
+      edit::isListedInAnyCase(kNumberNouns, preceding[end - 2])) {
+    return Cue::naming;
+  }
+  const bool atOrOn = edit::isListedInAnyCase(std::array<std::string_view, 2>{"at", "on"}, last);
+  if (atOrOn) --end;
+  for (std::size_t between = 0; end > 0; ++between, --end) {
+    const std::string_view word = preceding[end - 1];
+    if (edit::isListedInAnyCase(kCallingWords, word) || (atOrOn && edit::isListedInAnyCase(kReachingWords, word))) {
+      return Cue::calling;
+    }
+    if (between == kMostBetween || !edit::isListedInAnyCase(kBetweenCallAndNumber, word)) return Cue::none;
+  }
+  return Cue::none;
+}
+
+std::optional<std::string> parse_cued(std::string_view text, Cue cue) {
+  if (cue == Cue::none) return std::nullopt;
+  const std::string_view t = unicode::trim(text);
+  // A service number of three digits, said digit by digit ("Dial 911");
+  // a round one is a count ("Call 100 people").
+  if (cue == Cue::calling && t.size() == 3 && allOf(t, isDigit) && (t.front() == '0' || !isRound(t))) {
+    return spell_digits(t);
+  }
+  return readNumber(t);
+}
+
+std::optional<std::string> parse(std::string_view text) {
+  const std::string_view t = unicode::trim(text);
+  if (t.empty() || is_count_range(t)) return std::nullopt;
+  return readNumber(t);
 }
 
 }  // namespace textnorm::tn::en::telephone

@@ -1,3 +1,4 @@
+#include "textnorm/src/tn/en/SentenceContext.h"
 #include "textnorm/src/tn/en/Taggers.h"
 #include "textnorm/src/unicode/WhiteSpace.h"
 
@@ -46,6 +47,16 @@ std::optional<std::string> merge_initials(std::string_view text) {
   }
   if (pieces < 2) return std::nullopt;
   return out;
+}
+
+bool abbreviation_is_ordinary_word(std::string_view span, std::string_view preceding, std::string_view following) {
+  const std::string_view t = unicode::trim(span);
+  const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+  // "5 in." is inches; "Come in." the word and the sentence's full stop.
+  if (t == "in.") return preceding.empty() || !isDigit(preceding.back());
+  // "No. 5" is "number five"; "He said No." the word.
+  if (t == "No." || t == "no.") return following.empty() || (!isDigit(following.front()) && following.front() != '#');
+  return false;
 }
 
 std::optional<std::string> parse(std::string_view text) {

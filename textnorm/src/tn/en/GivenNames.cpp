@@ -1,4 +1,4 @@
-#include "textnorm/src/tn/en/ProperNames.h"
+#include "textnorm/src/tn/en/GivenNames.h"
 
 #include <algorithm>
 #include <vector>
@@ -13,9 +13,9 @@ const std::vector<std::string_view>& names() {
   static const std::vector<std::string_view> list = [] {
     std::vector<std::string_view> lines;
     std::size_t start = 0;
-    for (std::size_t end = kProperNames.find('\n'); end != std::string_view::npos;
-         end = kProperNames.find('\n', start)) {
-      lines.push_back(kProperNames.substr(start, end - start));
+    for (std::size_t end = kGivenNames.find('\n'); end != std::string_view::npos;
+         end = kGivenNames.find('\n', start)) {
+      lines.push_back(kGivenNames.substr(start, end - start));
       start = end + 1;
     }
     return lines;
@@ -25,6 +25,6 @@ const std::vector<std::string_view>& names() {
 
 }  // namespace
 
-bool is_proper_name(std::string_view word) { return std::binary_search(names().begin(), names().end(), word); }
+bool is_given_name(std::string_view word) { return std::binary_search(names().begin(), names().end(), word); }
 
 }  // namespace textnorm::tn::en
