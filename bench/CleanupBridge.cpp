@@ -28,6 +28,7 @@
 #include "bench/support/BusyProcessors.h"
 #include "bench/support/RecognitionBenchmarkMain.h"
 #include "bridge/tol_llama_engine.h"
+#include "platform/core/FreeProcessors.h"
 
 #include <benchmark/benchmark.h>
 #include <llama.h>
@@ -262,6 +263,9 @@ void BM_CleanupSizeTokensPerSecond(benchmark::State& state) {
   std::vector<char> out(16384);
   auto timed = [&](int32_t nPredict) {
     const auto start = std::chrono::steady_clock::now();
+    // As the clean-up engine computes each completion: with no more threads
+    // than the processors other programs leave free.
+    tol_llama_engine_set_threads(engine, std::min(threadCount, platform::FreeProcessors::shared().count()));
     const int32_t ok = tol_llama_engine_complete_parts(engine, parts.data(), static_cast<int32_t>(parts.size()),
                                                        nPredict, out.data(), static_cast<int32_t>(out.size()), err,
                                                        sizeof err);
