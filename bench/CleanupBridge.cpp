@@ -21,8 +21,8 @@
 // clean-up waits for), "load_ms" (the bridge's load, page cache warm). The
 // second argument is the load: 0 leaves the processors to the model, 1 keeps
 // every processor the program may run on but the first busy with a looping
-// process of its own (BusyProcessors.h) from after the load to the end, as a
-// desktop's other programs do.
+// process of its own (BusyProcessors.h) from a second before the first
+// completion to the end, as a desktop's other programs do.
 
 #include "bench/support/BenchData.h"
 #include "bench/support/BusyProcessors.h"
@@ -40,6 +40,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -274,7 +275,13 @@ void BM_CleanupSizeTokensPerSecond(benchmark::State& state) {
     return seconds;
   };
   std::unique_ptr<tolvane::bench::BusyProcessors> load;
-  if (state.range(1) != 0) load = std::make_unique<tolvane::bench::BusyProcessors>();
+  if (state.range(1) != 0) {
+    load = std::make_unique<tolvane::bench::BusyProcessors>();
+    // As a dictation's start does in the application, and a second of
+    // speech: the first completion counts the processors the loops leave free.
+    platform::FreeProcessors::shared().look();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+  }
   double promptBest = 1e300;
   double answerBest = 1e300;
   double answerSlowest = 0;

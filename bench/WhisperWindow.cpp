@@ -31,8 +31,9 @@
 //   load of the model, page cache warm). Its second argument is the load: 0
 //   leaves the processors to the decode, 1 keeps every processor the program
 //   may run on but the first busy with a looping process of its own
-//   (BusyProcessors.h) from after the load to the end, as a desktop's other
-//   programs do; the engine's threads are the first argument. The
+//   (BusyProcessors.h) from a second before the first decode to the end, as
+//   a desktop's other programs do; the engine's threads are the first
+//   argument. The
 //   model answers a fixed 30-word phrase, about what 10 s of speech gives; an
 //   iteration with any other answer is an error, so a decode that ran on to
 //   whisper's token limit or fell back to higher temperatures never counts.
@@ -58,6 +59,7 @@
 #include "app/Engines/AudioWindow.h"
 #include "app/Engines/WhisperEngine.h"
 #include "app/Engines/WhisperPass.h"
+#include "platform/core/FreeProcessors.h"
 #include "platform/folders/Folders.h"
 
 #include "bench/support/BusyProcessors.h"
@@ -335,7 +337,13 @@ void BaseSizeRealTime(benchmark::State& state) {
   std::string expected = " hello world";
   for (int word = 2; word < 30; ++word) expected += " word" + std::to_string(word);
   std::unique_ptr<tolvane::bench::BusyProcessors> load;
-  if (state.range(1) != 0) load = std::make_unique<tolvane::bench::BusyProcessors>();
+  if (state.range(1) != 0) {
+    load = std::make_unique<tolvane::bench::BusyProcessors>();
+    // As a dictation's start does in the application, and a second of
+    // speech: the first decode counts the processors the loops leave free.
+    platform::FreeProcessors::shared().look();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+  }
   double totalMs = 0;
   double bestMs = 1e300;
   double slowestMs = 0;
