@@ -16,11 +16,19 @@
 // transcript come to; the answer is 64 tokens, as the model never ends early.
 // Counters: "prompt_tok_s" (prompt tokens over the best time of a completion
 // of one token), "gen_tok_s" (64 over the best time of a completion of 65
-// tokens less that of one), "load_ms" (the bridge's load, page cache warm).
+// tokens less that of one), "answer_best_ms", "answer_mean_ms" and
+// "answer_slowest_ms" (the completion of 65 tokens: what a dictation with
+// clean-up waits for), "load_ms" (the bridge's load, page cache warm). The
+// second argument is the load: 0 leaves the processors to the model, 1 keeps
+// every processor the program may run on but the first busy with a looping
+// process of its own (BusyProcessors.h) from a second before the first
+// completion to the end, as a desktop's other programs do.
 
 #include "bench/support/BenchData.h"
+#include "bench/support/BusyProcessors.h"
 #include "bench/support/RecognitionBenchmarkMain.h"
 #include "bridge/tol_llama_engine.h"
+#include "platform/core/FreeProcessors.h"
 
 #include <benchmark/benchmark.h>
 #include <llama.h>
@@ -29,8 +37,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -254,6 +264,9 @@ void BM_CleanupSizeTokensPerSecond(benchmark::State& state) {
   std::vector<char> out(16384);
   auto timed = [&](int32_t nPredict) {
     const auto start = std::chrono::steady_clock::now();
+    // As the clean-up engine computes each completion: with no more threads
+    // than the processors other programs leave free.
+    tol_llama_engine_set_threads(engine, std::min(threadCount, platform::FreeProcessors::shared().count()));
     const int32_t ok = tol_llama_engine_complete_parts(engine, parts.data(), static_cast<int32_t>(parts.size()),
                                                        nPredict, out.data(), static_cast<int32_t>(out.size()), err,
                                                        sizeof err);
@@ -261,35 +274,50 @@ void BM_CleanupSizeTokensPerSecond(benchmark::State& state) {
     if (ok != 1) throw std::runtime_error(err);
     return seconds;
   };
+  std::unique_ptr<tolvane::bench::BusyProcessors> load;
+  if (state.range(1) != 0) {
+    load = std::make_unique<tolvane::bench::BusyProcessors>();
+    // As a dictation's start does in the application, and a second of
+    // speech: the first completion counts the processors the loops leave free.
+    platform::FreeProcessors::shared().look();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+  }
   double promptBest = 1e300;
   double answerBest = 1e300;
+  double answerSlowest = 0;
+  double answerTotal = 0;
   try {
     for (auto _ : state) {
       const double prompt = timed(1);
       const double answer = timed(cleanupAnswerTokens + 1);
       promptBest = std::min(promptBest, prompt);
       answerBest = std::min(answerBest, answer);
+      answerSlowest = std::max(answerSlowest, answer);
+      answerTotal += answer;
       state.SetIterationTime(prompt + answer);
     }
   } catch (const std::exception& error) {
     state.SkipWithError(error.what());
   }
+  load.reset();
   tol_llama_engine_destroy(engine);
   state.counters["load_ms"] = loadMs;
   state.counters["prompt_tok_s"] = cleanupPromptTokens / promptBest;
   state.counters["gen_tok_s"] = cleanupAnswerTokens / (answerBest - promptBest);
+  state.counters["answer_best_ms"] = 1000 * answerBest;
+  state.counters["answer_mean_ms"] = 1000 * answerTotal / static_cast<double>(state.iterations());
+  state.counters["answer_slowest_ms"] = 1000 * answerSlowest;
 }
 
 BENCHMARK(BM_BareLlamaLoop)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 BENCHMARK(BM_BridgeComplete)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 BENCHMARK(BM_BridgeOverBare)->Unit(benchmark::kMicrosecond)->MinTime(3.0);
 BENCHMARK(BM_CleanupSizeTokensPerSecond)
-    ->ArgName("threads")
-    ->Arg(2)
-    ->Arg(4)
+    ->ArgsProduct({{2, 4}, {0, 1}})
+    ->ArgNames({"threads", "load"})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+    ->Iterations(6);
 
 }  // namespace
 

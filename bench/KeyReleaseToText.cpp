@@ -21,8 +21,8 @@
 //
 // Arguments: the weight type (0 q8_0, the default file; 1 q4_0) and the
 // load: 0 leaves the processors to the application; 1 keeps every processor
-// the program may run on but the first busy with a loop of its own while the
-// key is held and after its release, as a desktop's other programs load
+// the program may run on but the first busy with a looping process of its
+// own (BusyProcessors.h) while the key is held and after its release, as a desktop's other programs load
 // them (a build, a game, a browser's video). Counters, over the dictations
 // of a run: "best_ms", "mean_ms" and "slowest_ms" from release to text;
 // "busy_loops" how many processors the load kept busy; "recording_s" the
@@ -39,24 +39,21 @@
 #include "tests/support/XvfbServer.h"
 
 #include "bench/support/BenchData.h"
+#include "bench/support/BusyProcessors.h"
 #include "bench/support/EngineTiming.h"
 
 #include <QApplication>
 #include <QLineEdit>
 #include <benchmark/benchmark.h>
 
-#include <pthread.h>
-#include <sched.h>
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -76,45 +73,6 @@ constexpr const char* statePrefix = "[Tolvane Voice:Overlays] display: ";
 constexpr const char* spokenText =
     "The quarterly report is due on Friday, so please send me your figures by Thursday afternoon at the latest.";
 
-
-// A loop of its own on every processor this program may run on but the
-// first, from construction to destruction.
-class BusyProcessors {
-public:
-  BusyProcessors() {
-    cpu_set_t allowed;
-    CPU_ZERO(&allowed);
-    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) return;
-    bool first = true;
-    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
-      if (!CPU_ISSET(cpu, &allowed)) continue;
-      if (first) {
-        first = false;
-        continue;
-      }
-      loops_.emplace_back([this, cpu] {
-        cpu_set_t one;
-        CPU_ZERO(&one);
-        CPU_SET(cpu, &one);
-        pthread_setaffinity_np(pthread_self(), sizeof one, &one);
-        while (!stop_.load(std::memory_order_relaxed)) {
-        }
-      });
-    }
-  }
-  ~BusyProcessors() {
-    stop_ = true;
-    for (std::thread& loop : loops_) loop.join();
-  }
-  BusyProcessors(const BusyProcessors&) = delete;
-  BusyProcessors& operator=(const BusyProcessors&) = delete;
-
-  std::size_t count() const { return loops_.size(); }
-
-private:
-  std::atomic<bool> stop_{false};
-  std::vector<std::thread> loops_;
-};
 
 double lastRecordingSeconds(const fs::path& recordings) {
   fs::path newest;
@@ -173,8 +131,8 @@ void KeyReleaseToText(benchmark::State& state) {
   const std::string idle = std::string(statePrefix) + "Idle";
   // Started once the model has warmed up: a user's other programs do not
   // wait for the application's start either.
-  std::unique_ptr<BusyProcessors> load;
-  if (loaded) load = std::make_unique<BusyProcessors>();
+  std::unique_ptr<tolvane::bench::BusyProcessors> load;
+  if (loaded) load = std::make_unique<tolvane::bench::BusyProcessors>();
   double best = 1e300;
   double slowest = 0;
   double total = 0;

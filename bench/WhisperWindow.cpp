@@ -26,8 +26,14 @@
 // - BaseSizeRealTime: the real-time factor of the English base model's size
 //   class as the application runs it: WhisperEngine::transcribe of 10 s of
 //   speech (beam search, voice-activity filtering, the engine's window),
-//   counters "rtf" (best decode / 10 s), "rtf_mean", "decode_best_ms" and
-//   "load_ms" (the engine's first load of the model, page cache warm). The
+//   counters "rtf" (best decode / 10 s), "rtf_mean", "decode_best_ms",
+//   "decode_mean_ms", "decode_slowest_ms" and "load_ms" (the engine's first
+//   load of the model, page cache warm). Its second argument is the load: 0
+//   leaves the processors to the decode, 1 keeps every processor the program
+//   may run on but the first busy with a looping process of its own
+//   (BusyProcessors.h) from a second before the first decode to the end, as
+//   a desktop's other programs do; the engine's threads are the first
+//   argument. The
 //   model answers a fixed 30-word phrase, about what 10 s of speech gives; an
 //   iteration with any other answer is an error, so a decode that ran on to
 //   whisper's token limit or fell back to higher temperatures never counts.
@@ -53,8 +59,10 @@
 #include "app/Engines/AudioWindow.h"
 #include "app/Engines/WhisperEngine.h"
 #include "app/Engines/WhisperPass.h"
+#include "platform/core/FreeProcessors.h"
 #include "platform/folders/Folders.h"
 
+#include "bench/support/BusyProcessors.h"
 #include "bench/support/EngineTiming.h"
 #include "bench/support/RecognitionBenchmarkMain.h"
 
@@ -66,6 +74,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <numbers>
 #include <stdexcept>
 #include <string>
@@ -327,8 +336,17 @@ void BaseSizeRealTime(benchmark::State& state) {
   const double loadMs = millisecondsSince(loadStart);
   std::string expected = " hello world";
   for (int word = 2; word < 30; ++word) expected += " word" + std::to_string(word);
+  std::unique_ptr<tolvane::bench::BusyProcessors> load;
+  if (state.range(1) != 0) {
+    load = std::make_unique<tolvane::bench::BusyProcessors>();
+    // As a dictation's start does in the application, and a second of
+    // speech: the first decode counts the processors the loops leave free.
+    platform::FreeProcessors::shared().look();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+  }
   double totalMs = 0;
   double bestMs = 1e300;
+  double slowestMs = 0;
   for (auto _ : state) {
     const auto start = Clock::now();
     const std::string text = engine->transcribe(samples, model, false, "en", "").get();
@@ -339,12 +357,17 @@ void BaseSizeRealTime(benchmark::State& state) {
     }
     totalMs += once;
     bestMs = std::min(bestMs, once);
+    slowestMs = std::max(slowestMs, once);
     state.SetIterationTime(once / 1000.0);
   }
+  const double meanMs = totalMs / static_cast<double>(state.iterations());
   state.counters["load_ms"] = loadMs;
   state.counters["decode_best_ms"] = bestMs;
+  state.counters["decode_mean_ms"] = meanMs;
+  state.counters["decode_slowest_ms"] = slowestMs;
   state.counters["rtf"] = bestMs / audioMs;
-  state.counters["rtf_mean"] = totalMs / static_cast<double>(state.iterations()) / audioMs;
+  state.counters["rtf_mean"] = meanMs / audioMs;
+  state.counters["busy_loops"] = load ? static_cast<double>(load->count()) : 0;
 }
 
 }  // namespace
@@ -365,11 +388,10 @@ BENCHMARK(EngineOverhead)
     ->MinTime(10.0);
 
 BENCHMARK(BaseSizeRealTime)
-    ->ArgName("threads")
-    ->Arg(2)
-    ->Arg(4)
+    ->ArgsProduct({{2, 4}, {0, 1}})
+    ->ArgNames({"threads", "load"})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+    ->Iterations(8);
 
 int main(int argc, char** argv) { return tolvane::bench::runRecognitionBenchmarks(argc, argv); }

@@ -207,6 +207,12 @@ int32_t tol_llama_engine_load(tol_llama_engine* engine, const char* model_path, 
   }
 }
 
+int32_t tol_llama_engine_set_threads(tol_llama_engine* engine, int32_t n_threads) {
+  if (!engine || !engine->loaded || n_threads < 1) return 0;
+  llama_set_n_threads(engine->loaded->context.get(), n_threads, n_threads);
+  return 1;
+}
+
 int32_t tol_llama_engine_complete(tol_llama_engine* engine, const char* prompt, int32_t n_predict, char* out,
                                   int32_t out_len, char* err, int32_t err_len) {
   if (!prompt) return fail(err, err_len, "engine not loaded");

@@ -48,6 +48,12 @@ tol_llama_engine* tol_llama_engine_create(void);
 int32_t tol_llama_engine_load(tol_llama_engine* engine, const char* model_path, int32_t use_gpu, int32_t n_ctx,
                               int32_t n_threads, char* err, int32_t err_len);
 
+/* Sets how many threads the completions that follow compute with; the load's
+ * settings stay as they were loaded, so a load with them still does nothing
+ * (and leaves this count in place). Result 0 when engine is absent, nothing is
+ * loaded or n_threads is below 1. */
+int32_t tol_llama_engine_set_threads(tol_llama_engine* engine, int32_t n_threads);
+
 /* Generates at most n_predict tokens after the prompt, whose special-token
  * text is parsed, and writes the text (without the end token, truncated to
  * out_len - 1 bytes, NUL-terminated) into out. Every call starts from a

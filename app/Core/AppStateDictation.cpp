@@ -12,6 +12,7 @@
 #include "app/Engines/VocabularyPrompt.h"
 #include "app/Refinement/CleanupGuard.h"
 #include "app/Refinement/VoiceMacros.h"
+#include "platform/core/FreeProcessors.h"
 
 #include <chrono>
 #include <cmath>
@@ -61,6 +62,8 @@ void AppState::beginCapture() {
     setState(EngineState::error(error.what()));
     return;
   }
+  // The recognition's threads follow what other programs do while the user speaks.
+  platform::FreeProcessors::shared().look();
   runInFlight_ = true;
   captureOpen_ = true;
   setState(EngineState::listening());

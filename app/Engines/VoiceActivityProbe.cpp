@@ -1,5 +1,7 @@
 #include "app/Engines/VoiceActivityProbe.h"
 
+#include "platform/core/FreeProcessors.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -28,22 +30,31 @@ constexpr double roundingPerSegment = 0.01;
 
 }  // namespace
 
+VoiceActivityProbe::VoiceActivityProbe(int threads)
+    : threads_(std::max(1, threads)), contexts_(static_cast<std::size_t>(threads_), nullptr) {}
+
 VoiceActivityProbe::~VoiceActivityProbe() {
-  if (context_ != nullptr) whisper_vad_free(context_);
+  for (whisper_vad_context* context : contexts_) {
+    if (context != nullptr) whisper_vad_free(context);
+  }
 }
 
 std::optional<double> VoiceActivityProbe::speechSeconds(const std::vector<float>& samples,
                                                         const std::string& modelPath) {
+  // The detector's threads wait for each other after every graph node: one
+  // sharing its processor with a busy program holds all the others back.
+  const int threads = std::min(threads_, platform::FreeProcessors::shared().count());
   std::lock_guard lock(mutex_);
-  if (context_ == nullptr) {
+  whisper_vad_context*& context = contexts_[static_cast<std::size_t>(threads - 1)];
+  if (context == nullptr) {
     whisper_vad_context_params params = whisper_vad_default_context_params();
-    params.n_threads = threads_;
+    params.n_threads = threads;
     params.use_gpu = false;
-    context_ = whisper_vad_init_from_file_with_params(modelPath.c_str(), params);
-    if (context_ == nullptr) return std::nullopt;
+    context = whisper_vad_init_from_file_with_params(modelPath.c_str(), params);
+    if (context == nullptr) return std::nullopt;
   }
   whisper_vad_segments* segments = whisper_vad_segments_from_samples(
-      context_, whisper_vad_default_params(), samples.data(), static_cast<int>(samples.size()));
+      context, whisper_vad_default_params(), samples.data(), static_cast<int>(samples.size()));
   if (segments == nullptr) return std::nullopt;
   const int count = whisper_vad_segments_n_segments(segments);
   double seconds = 0;

@@ -1,7 +1,10 @@
 #pragma once
 // whisper.cpp's Silero voice-activity detector, used to measure how much
-// speech an utterance holds so the encoder window can be cut to it. Created on
-// first use and kept; its own lock serializes every measurement.
+// speech an utterance holds so the encoder window can be cut to it. A
+// measurement computes with no more threads than the processors other
+// programs have left free (platform::FreeProcessors), at most the probe's
+// own count; a detector is created for a thread count on its first use and
+// kept. Its own lock serializes every measurement.
 
 #include "app/Engines/SpeechMeasure.h"
 
@@ -18,7 +21,7 @@ namespace tolvane {
 
 class VoiceActivityProbe final : public SpeechMeasure {
 public:
-  explicit VoiceActivityProbe(int threads) : threads_(threads) {}
+  explicit VoiceActivityProbe(int threads);
   ~VoiceActivityProbe();
   VoiceActivityProbe(const VoiceActivityProbe&) = delete;
   VoiceActivityProbe& operator=(const VoiceActivityProbe&) = delete;
@@ -38,7 +41,7 @@ public:
 private:
   const int threads_;
   std::mutex mutex_;
-  whisper_vad_context* context_ = nullptr;
+  std::vector<whisper_vad_context*> contexts_;  // by thread count less one; guarded by mutex_
 };
 
 }  // namespace tolvane

@@ -8,6 +8,7 @@
 #include "app/Engines/VoiceActivityProbe.h"
 #include "app/Engines/WhisperPass.h"
 #include "app/Engines/WorkQueue.h"
+#include "platform/core/FreeProcessors.h"
 #include "platform/folders/Folders.h"
 
 #include <unistd.h>
@@ -112,7 +113,7 @@ std::string WhisperEngine::transcribeNow(const std::vector<float>& samples, cons
                                          const std::string& language, const std::string& vocabulary) {
   const std::optional<std::string> vadPath = vadModelPath();
   PassSettings settings{PassSettings::Strategy::beamSearch, language, vocabulary, firstPassTemperature,
-                        encoderContext(samples, vadPath), vadPath, decodeThreads_};
+                        encoderContext(samples, vadPath), vadPath, passThreads()};
   auto pass = [&](float temperature) {
     settings.temperature = temperature;
     return main_->withContext(modelPath, useGPU,
@@ -128,7 +129,7 @@ std::optional<std::string> WhisperEngine::draftNow(const std::vector<float>& sam
   if (draftAborted()) return std::nullopt;
   const std::optional<std::string> vadPath = vadModelPath();
   const PassSettings settings{PassSettings::Strategy::greedy, language, vocabulary, firstPassTemperature,
-                              encoderContext(samples, vadPath), vadPath, decodeThreads_};
+                              encoderContext(samples, vadPath), vadPath, passThreads()};
   std::string text;
   try {
     text = draft_->withContext(modelPath, useGPU,
@@ -152,6 +153,12 @@ std::int32_t WhisperEngine::encoderContext(const std::vector<float>& samples,
   const std::optional<double> seconds = probe_->speechSeconds(samples, *vadPath);
   if (!seconds) return AudioWindow::full;
   return AudioWindow::encoderContext(*seconds);
+}
+
+// A thread that shares its processor with a busy program holds every other
+// one back at each graph node, where whisper's threads wait for each other.
+int WhisperEngine::passThreads() const {
+  return std::min(decodeThreads_, platform::FreeProcessors::shared().count());
 }
 
 std::optional<double> WhisperEngine::speechSeconds(const std::vector<float>& samples) {

@@ -51,7 +51,9 @@ public:
     // Where decodes run; a new detached thread per work item when absent.
     WorkQueue queue;
     // Threads of every decode and of the probe. When absent, decoding uses
-    // max(4, active processors) and the probe min(active processors, 4).
+    // max(4, active processors) and the probe min(active processors, 4). A
+    // decode takes no more threads than the processors other programs have
+    // left free since the last look (platform::FreeProcessors).
     std::optional<int> threads;
     // What measures the speech for the window; whisper.cpp's voice-activity
     // detector when absent.
@@ -127,6 +129,7 @@ private:
   std::optional<std::string> draftNow(const std::vector<float>& samples, const std::string& modelPath, bool useGPU,
                                       const std::string& language, const std::string& vocabulary);
   std::int32_t encoderContext(const std::vector<float>& samples, const std::optional<std::string>& vadPath);
+  int passThreads() const;
   void setDraftAborted(bool aborted);
   bool draftAborted();
 

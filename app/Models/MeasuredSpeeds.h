@@ -8,9 +8,11 @@
 // - Whisper Base: bench_WhisperWindow BaseSizeRealTime (WhisperEngine::
 //   transcribe of 10 s, a model of the base model's size, 4 threads).
 // Last measured on 4 otherwise idle cores of an AVX-512 server processor with
-// the portable build's kernels: Parakeet 0.557 s (best 0.534, slowest 0.608),
-// Whisper Base 0.728 s (best 0.711). A model without a row has not been
-// measured: its speed line names no figure until the user has dictated with it.
+// the kernels scripts/run builds for it: Parakeet 0.548 s (best 0.537,
+// slowest 0.576; the portable build's 0.540 s), Whisper Base 0.702 s (best
+// 0.672, slowest 0.817; the portable build's 0.724 s). A model without a row
+// has not been measured: its speed line names no figure until the user has
+// dictated with it.
 
 #include <optional>
 #include <string_view>
@@ -27,8 +29,8 @@ struct MeasuredSpeed {
 inline constexpr std::string_view measuredProcessor = "4 cores of a server processor";
 
 inline constexpr MeasuredSpeed measuredSpeeds[] = {
-    {"parakeet-tdt-0.6b-v3", 0.6, 5},
-    {"ggml-base.en.bin", 0.7, 10},
+    {"parakeet-tdt-0.6b-v3", 0.548, 5},
+    {"ggml-base.en.bin", 0.702, 10},
 };
 
 // The measured row of `model`, or nothing when it has none.

@@ -3,6 +3,7 @@
 #include "app/Refinement/CleanupError.h"
 #include "app/Refinement/FinalText.h"
 #include "app/Refinement/UnicodeText.h"
+#include "platform/core/FreeProcessors.h"
 #include "platform/core/Processors.h"
 
 #include <unicode/unistr.h>
@@ -109,6 +110,10 @@ std::string validUtf8(const char* bytes) {
   return out;
 }
 
+// Never more threads than the processors this process may run on: extra ones
+// only take turns and slow every token down.
+int32_t loadThreads() { return static_cast<int32_t>(platform::allowedProcessors()); }
+
 }  // namespace
 
 struct CleanupEngine::State {
@@ -133,10 +138,7 @@ struct CleanupEngine::State {
       if (!engine) throw CleanupError::loadFailed("tol_llama_engine_create failed");
     }
     char err[errorBufferLength] = {};
-    // Never more threads than the processors this process may run on: extra
-    // ones only take turns and slow every token down.
-    const auto threads = static_cast<int32_t>(platform::allowedProcessors());
-    if (bridge->load(engine, modelPath.string(), useGPU, contextLength, threads, err, errorBufferLength) == 0) {
+    if (bridge->load(engine, modelPath.string(), useGPU, contextLength, loadThreads(), err, errorBufferLength) == 0) {
       // The bridge drops its model before a load, so after a failed one
       // nothing is resident: the next call with the earlier settings must
       // load again rather than generate on an empty handle.
@@ -156,6 +158,12 @@ struct CleanupEngine::State {
     // Another call may load or unload between the two halves; the generation
     // uses whatever is resident then.
     std::lock_guard<std::mutex> guard(lock);
+    // The model's threads wait for each other after every graph node, so one
+    // that shares its processor with a busy program holds all the others
+    // back: a completion takes no more than the processors other programs
+    // have left free since the last look.
+    const auto freeProcessors = static_cast<int32_t>(platform::FreeProcessors::shared().count());
+    bridge->setThreads(engine, std::min(loadThreads(), freeProcessors));
     std::vector<char> out(std::max<std::size_t>(4096, 8 * static_cast<std::size_t>(nPredict)), '\0');
     char err[errorBufferLength] = {};
     if (bridge->complete(engine, prompt, nPredict, out.data(), static_cast<int32_t>(out.size()), err,

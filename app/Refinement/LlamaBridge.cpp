@@ -16,6 +16,10 @@ public:
     return tol_llama_engine_load(native(engine), modelPath.c_str(), useGPU ? 1 : 0, nCtx, nThreads, err, errLen);
   }
 
+  int32_t setThreads(Handle engine, int32_t nThreads) override {
+    return tol_llama_engine_set_threads(native(engine), nThreads);
+  }
+
   int32_t complete(Handle engine, const std::vector<PromptPart>& prompt, int32_t nPredict, char* out, int32_t outLen,
                    char* err, int32_t errLen) override {
     std::vector<tol_llama_prompt_part> parts;

@@ -1,5 +1,5 @@
 #pragma once
-// The clean-up engine's view of the language-model bridge: the four calls of
+// The clean-up engine's view of the language-model bridge: the calls of
 // the C interface (bridge/tol_llama_engine.h) behind a virtual face, so that
 // tests can script the model. Buffers and results keep the C contract: 1 on
 // success, 0 on failure with a message in `err`.
@@ -28,6 +28,8 @@ public:
   virtual Handle create() = 0;
   virtual int32_t load(Handle engine, const std::string& modelPath, bool useGPU, int32_t nCtx, int32_t nThreads,
                        char* err, int32_t errLen) = 0;
+  // The threads of the completions that follow; 0 when nothing is loaded.
+  virtual int32_t setThreads(Handle engine, int32_t nThreads) = 0;
   virtual int32_t complete(Handle engine, const std::vector<PromptPart>& prompt, int32_t nPredict, char* out,
                            int32_t outLen, char* err, int32_t errLen) = 0;
   // Accepts nullptr.

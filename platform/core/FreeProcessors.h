@@ -43,6 +43,13 @@ public:
   // reading, at least 1.
   int count();
 
+  // Takes a reading now, so that the next count covers what other programs
+  // do from here on (nothing when the last reading is more recent than
+  // minimumInterval). Called when a dictation starts: the recognition after
+  // its release counts the processors left free while the user spoke, not
+  // since the dictation before.
+  void look() { count(); }
+
   // A reading from the texts of /proc/stat and /proc/self/stat, counting the
   // processors whose numbers `allowed` holds; nothing when either text cannot
   // be read.

@@ -207,4 +207,24 @@ TEST_F(TolLlamaEngineTest, SkipsReloadingTheSameSettingsAndDropsTheModelOnAFaile
   EXPECT_EQ(complete("hello"), " world!");
 }
 
+TEST_F(TolLlamaEngineTest, ThreadsChangeBetweenCompletionsWithoutAReload) {
+  EXPECT_EQ(tol_llama_engine_set_threads(engine.get(), 1), 0);
+  EXPECT_EQ(tol_llama_engine_set_threads(nullptr, 1), 0);
+  tolvane::test::TemporaryFolder folder;
+  const std::string copy = (folder / "chain.gguf").string();
+  std::filesystem::copy_file(chainModel(), copy);
+  Buffer err(256);
+  ASSERT_EQ(tol_llama_engine_load(engine.get(), copy.c_str(), 0, 8192, threads, err.data(), err.size), 1);
+  std::filesystem::remove(copy);
+  EXPECT_EQ(tol_llama_engine_set_threads(engine.get(), 0), 0);
+  for (const int32_t count : {1, threads + 1, threads}) {
+    EXPECT_EQ(tol_llama_engine_set_threads(engine.get(), count), 1) << count;
+    EXPECT_EQ(complete("hello"), " world!") << count;
+  }
+  // The load's settings are still those loaded: the same load reads nothing.
+  EXPECT_EQ(tol_llama_engine_set_threads(engine.get(), 1), 1);
+  EXPECT_EQ(tol_llama_engine_load(engine.get(), copy.c_str(), 0, 8192, threads, err.data(), err.size), 1);
+  EXPECT_EQ(complete("hello"), " world!");
+}
+
 }  // namespace

@@ -99,6 +99,10 @@ TEST_F(CleanupEngineTest, BuildsChatPromptWithTranscriptAsPlainText) {
   // As many threads as the processors the test may run on, whatever the machine has.
   EXPECT_EQ(bridge->loads[0].nThreads, platform::allowedProcessors());
   EXPECT_EQ(bridge->loads[0].errLen, 256);
+  // The completion computes with the loaded threads at most: fewer while
+  // other programs keep processors busy.
+  EXPECT_GE(call.threads, 1);
+  EXPECT_LE(call.threads, bridge->loads[0].nThreads);
 }
 
 TEST_F(CleanupEngineTest, InstructionsWithoutUsableDictionaryAreTheBaseText) {

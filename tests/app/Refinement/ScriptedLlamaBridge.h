@@ -29,6 +29,7 @@ public:
     int32_t nPredict;
     int32_t outLen;
     int32_t errLen;
+    int32_t threads;  // the last setThreads before it, 0 without one
   };
   // One scripted outcome: an answer (result 1) or a failure message (result 0).
   struct Outcome {
@@ -65,9 +66,16 @@ public:
   int32_t complete(Handle engine, const std::vector<PromptPart>& prompt, int32_t nPredict, char* out, int32_t outLen,
                    char* err, int32_t errLen) override {
     std::lock_guard<std::mutex> guard(mutex_);
-    completions.push_back({engine, prompt, nPredict, outLen, errLen});
+    completions.push_back({engine, prompt, nPredict, outLen, errLen, threads_});
     return engine ? answer(next(completeOutcomes), out, outLen, err, errLen)
                   : answer({false, "engine not loaded"}, out, outLen, err, errLen);
+  }
+
+  int32_t setThreads(Handle engine, int32_t nThreads) override {
+    std::lock_guard<std::mutex> guard(mutex_);
+    if (!engine || nThreads < 1) return 0;
+    threads_ = nThreads;
+    return 1;
   }
 
   void destroy(Handle engine) override {
@@ -91,6 +99,7 @@ private:
 
   std::mutex mutex_;
   std::vector<std::unique_ptr<int>> handles_;
+  int32_t threads_ = 0;
 };
 
 }  // namespace tolvane::test
