@@ -6,6 +6,8 @@
 //
 //   embed_tn_members <output.cpp> <member.fst.gz>...
 
+#include "WholeFile.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -61,15 +63,7 @@ int main(int argc, char** argv) {
     }
     out << "};\n\nconst std::size_t kEmbeddedMemberCount = " << names.size() << ";\n\n}  // namespace textnorm::fst\n";
 
-    std::filesystem::path target = argv[1];
-    std::filesystem::path partial = target;
-    partial += ".partial";
-    {
-      std::ofstream file(partial, std::ios::binary | std::ios::trunc);
-      file << out.str();
-      if (!file.flush()) throw std::runtime_error("cannot write " + partial.string());
-    }
-    std::filesystem::rename(partial, target);
+    tolvane::tools::writeWholeFile(argv[1], out.str());
   } catch (const std::exception& error) {
     std::fprintf(stderr, "embed_tn_members: %s\n", error.what());
     return 1;

@@ -10,6 +10,7 @@
 // apostrophes ("don't"); possessives ("cat's") and all-capital
 // abbreviations are left out, since the front end reads those itself.
 
+#include "WholeFile.h"
 #include "TessaroAudio/TTS/G2P/EspeakPhonemizer.h"
 
 #include <zlib.h>
@@ -102,14 +103,8 @@ int main(int argc, char** argv) {
     std::string text;
     for (const auto& [word, forms] : rows) text += word + '\t' + forms + '\n';
     const std::filesystem::path output(argv[3]);
-    const std::filesystem::path partial = output.string() + ".partial";
     std::filesystem::create_directories(output.parent_path());
-    {
-      std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-      out << deflateRaw(text);
-      if (!out.flush()) throw std::runtime_error("cannot write " + partial.string());
-    }
-    std::filesystem::rename(partial, output);
+    tolvane::tools::writeWholeFile(output, deflateRaw(text));
     std::cout << "gen_luxtts_lexicon: " << rows.size() << " rows (" << unsaid << " words without phonemes)\n";
   } catch (const std::exception& failure) {
     std::cerr << "gen_luxtts_lexicon: " << failure.what() << '\n';

@@ -11,6 +11,8 @@
 //
 //   gen_name_words <output.cpp> <word list> <name list>...
 
+#include "WholeFile.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -98,15 +100,7 @@ int main(int argc, char** argv) {
     }
     out << "\";\n\n}  // namespace textnorm::tn::en\n";
 
-    const fs::path target = argv[1];
-    fs::path partial = target;
-    partial += ".partial";
-    {
-      std::ofstream file(partial, std::ios::binary | std::ios::trunc);
-      file << out.str();
-      if (!file.flush()) throw std::runtime_error("cannot write " + partial.string());
-    }
-    fs::rename(partial, target);
+    tolvane::tools::writeWholeFile(argv[1], out.str());
   } catch (const std::exception& error) {
     std::fprintf(stderr, "gen_name_words: %s\n", error.what());
     return 1;

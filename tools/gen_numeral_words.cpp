@@ -9,6 +9,7 @@
 // line), Japanese from the morphological analyser's IPA dictionary (EUC-JP
 // CSV files, "surface,left,right,cost,part of speech,...").
 
+#include "WholeFile.h"
 #include "textnorm/src/unicode/Utf8.h"
 
 #include <iconv.h>
@@ -326,15 +327,7 @@ int main(int argc, char** argv) {
     writeList(out, "kJapaneseCounterWords", japanese.counters);
     out << "}  // namespace textnorm::itn\n";
 
-    const fs::path target = argv[1];
-    fs::path partial = target;
-    partial += ".partial";
-    {
-      std::ofstream file(partial, std::ios::binary | std::ios::trunc);
-      file << out.str();
-      if (!file.flush()) throw std::runtime_error("cannot write " + partial.string());
-    }
-    fs::rename(partial, target);
+    tolvane::tools::writeWholeFile(argv[1], out.str());
   } catch (const std::exception& error) {
     std::fprintf(stderr, "gen_numeral_words: %s\n", error.what());
     return 1;

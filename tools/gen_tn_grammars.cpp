@@ -5,29 +5,12 @@
 //
 //   gen_tn_grammars <output folder>
 
+#include "WholeFile.h"
 #include "tools/tn_grammars/StoredGrammars.h"
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <stdexcept>
-
-namespace {
-
-// Written beside the final name and renamed, so an interrupted build never
-// leaves a half-written member behind.
-void writeFile(const std::filesystem::path& path, const std::string& bytes) {
-  std::filesystem::path partial = path;
-  partial += ".partial";
-  {
-    std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out.flush()) throw std::runtime_error("cannot write " + partial.string());
-  }
-  std::filesystem::rename(partial, path);
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -44,7 +27,7 @@ int main(int argc, char** argv) {
         }
         return 1;
       }
-      writeFile(folder / (member.fileName + ".gz"), member.bytes);
+      tolvane::tools::writeWholeFile(folder / (member.fileName + ".gz"), member.bytes);
     }
   } catch (const std::exception& error) {
     std::fprintf(stderr, "gen_tn_grammars: %s\n", error.what());

@@ -52,6 +52,18 @@ protected:
         << err.text();
   }
 
+  // Loads a copy of the model from `folder` and removes the copy, so that
+  // only a load that reads nothing can succeed with the same path again.
+  std::string loadVanishingCopy(const tolvane::test::TemporaryFolder& folder) {
+    const std::string copy = (folder / "chain.gguf").string();
+    std::filesystem::copy_file(chainModel(), copy);
+    Buffer err(256);
+    EXPECT_EQ(tol_llama_engine_load(engine.get(), copy.c_str(), 0, 8192, threads, err.data(), err.size), 1)
+        << err.text();
+    std::filesystem::remove(copy);
+    return copy;
+  }
+
   // The completion's text, or "error: " + the message.
   std::string complete(const char* prompt, int32_t nPredict = 16) {
     Buffer out(256), err(256);
@@ -191,11 +203,8 @@ TEST_F(TolLlamaEngineTest, ParsesSpecialTokensOnlyWhereThePromptSaysSo) {
 
 TEST_F(TolLlamaEngineTest, SkipsReloadingTheSameSettingsAndDropsTheModelOnAFailedLoad) {
   tolvane::test::TemporaryFolder folder;
-  const std::string copy = (folder / "chain.gguf").string();
-  std::filesystem::copy_file(chainModel(), copy);
+  const std::string copy = loadVanishingCopy(folder);
   Buffer err(256);
-  ASSERT_EQ(tol_llama_engine_load(engine.get(), copy.c_str(), 0, 8192, threads, err.data(), err.size), 1);
-  std::filesystem::remove(copy);
   // Same settings: nothing is read again, so the missing file does not matter.
   EXPECT_EQ(tol_llama_engine_load(engine.get(), copy.c_str(), 0, 8192, threads, err.data(), err.size), 1);
   EXPECT_EQ(complete("hello"), " world!");
@@ -211,11 +220,8 @@ TEST_F(TolLlamaEngineTest, ThreadsChangeBetweenCompletionsWithoutAReload) {
   EXPECT_EQ(tol_llama_engine_set_threads(engine.get(), 1), 0);
   EXPECT_EQ(tol_llama_engine_set_threads(nullptr, 1), 0);
   tolvane::test::TemporaryFolder folder;
-  const std::string copy = (folder / "chain.gguf").string();
-  std::filesystem::copy_file(chainModel(), copy);
+  const std::string copy = loadVanishingCopy(folder);
   Buffer err(256);
-  ASSERT_EQ(tol_llama_engine_load(engine.get(), copy.c_str(), 0, 8192, threads, err.data(), err.size), 1);
-  std::filesystem::remove(copy);
   EXPECT_EQ(tol_llama_engine_set_threads(engine.get(), 0), 0);
   for (const int32_t count : {1, threads + 1, threads}) {
     EXPECT_EQ(tol_llama_engine_set_threads(engine.get(), count), 1) << count;
