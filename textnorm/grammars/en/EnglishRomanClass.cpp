@@ -41,16 +41,15 @@ std::string capitalised(std::string_view word) {
 // A capital and small letters, copied: the shape of a name.
 Fst nameShaped() { return sequence({byteRange('A', 'Z'), plus(byteRange('a', 'z'))}); }
 
-// The names the word list holds only with a capital, copied.
-Fst givenNames() {
-  StringPairs names;
-  std::string_view lines = tn::en::kGivenNames;
+// The names of a generated list, one a line, copied: a deterministic
+// acceptor.
+Fst nameList(std::string_view lines) {
+  std::vector<Fst> names;
   for (std::size_t end = lines.find('\n'); end != std::string_view::npos; end = lines.find('\n')) {
-    const std::string name(lines.substr(0, end));
-    names.emplace_back(name, name);
+    names.push_back(accept(lines.substr(0, end)));
     lines.remove_prefix(end + 1);
   }
-  return table(names);
+  return optimize(unite(std::move(names)));
 }
 
 // A lone letter after a name costs more than a name token of its own, so
@@ -130,14 +129,31 @@ Fst romanWord() {
   names = optimize(names);
   forms.push_back(nameToken(sequence({names, space, table(regnal)})));
   // A lone I, V or X after a given name, or after any name that follows a
-  // regnal title ("Henry V", "King Olaf V").
-  const Fst given = givenNames();
-  std::vector<Fst> lone;
-  for (std::string_view letter : {"I", "V", "X"}) {
-    lone.push_back(cross(letter, wordsAfterFirst("Henry " + std::string(letter))));
-  }
-  const Fst loneLetter = optimize(unite(std::move(lone)));
-  forms.push_back(weighted(nameToken(sequence({given, space, loneLetter})), kLoneLetterExtra));
+  // regnal title ("Henry V", "King Olaf V"). After a name that is an
+  // everyday word as well, "I" is a numeral only after a word before a
+  // king's name ("the reign of John I") or before his realm or epithet
+  // ("John I of Portugal", "Peter I the Great"); elsewhere it is the
+  // pronoun ("Man I was tired").
+  const Fst given = nameList(tn::en::kGivenNames);
+  const Fst namesAndWords = nameList(tn::en::kGivenNamesThatAreWords);
+  Fst namesOnly;
+  ::fst::Difference(given, namesAndWords, &namesOnly);
+  namesOnly = optimize(namesOnly);
+  auto letterRead = [](std::string_view letter) {
+    return cross(letter, wordsAfterFirst("Henry " + std::string(letter)));
+  };
+  const Fst first = letterRead("I");
+  const Fst loneLetter = optimize(unite({first, letterRead("V"), letterRead("X")}));
+  forms.push_back(weighted(nameToken(unite({sequence({given, space, unite({letterRead("V"), letterRead("X")})}),
+                                            sequence({namesOnly, space, first})})),
+                           kLoneLetterExtra));
+  const Fst everydayNameFirst = nameToken(sequence({namesAndWords, space, first}));
+  forms.push_back(weighted(sequence({nameToken(inCommonCases(tn::en::roman::words_before_a_kings_name())),
+                                     someSpaces(), everydayNameFirst}),
+                           kLoneLetterExtra));
+  forms.push_back(weighted(sequence({everydayNameFirst, someSpaces(),
+                                     nameToken(inCommonCases(tn::en::roman::words_after_a_successor_only()))}),
+                           kLoneLetterExtra));
   forms.push_back(weighted(sequence({nameToken(inCommonCases(tn::en::roman::regnal_titles())), someSpaces(),
                                      nameToken(sequence({nameShaped(), space, loneLetter}))}),
                            kLoneLetterExtra));

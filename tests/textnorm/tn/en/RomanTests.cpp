@@ -84,7 +84,9 @@ TEST(RomanTagger, LetterAfterANameIsNoNumeralWhereTheWordsAroundItShowThePronoun
       {"Henry I", "under", "the", false},
       {"Henry I", "and", "was", false},
       {"Henry I", "", "was", false},
-      {"Peter I", ",", "founded", false},
+      {"Peter I", ",", "the", false},
+      {"John I", "", "of", false},
+      {"Peter I", "of", "founded", false},
       {"John I", "King", "of", false},
       // The pronoun: before its own verbs, or after a word a name is
       // spoken to or about with.
@@ -95,6 +97,11 @@ TEST(RomanTagger, LetterAfterANameIsNoNumeralWhereTheWordsAroundItShowThePronoun
       {"Peter I", "saw", "cried", true},
       {"Peter I", "Thanks", "got", true},
       {"John I", "Dear", "was", true},
+      // At a sentence's start, after a name that is an everyday word as
+      // well, whatever verb follows.
+      {"Man I", "", "was", true},
+      {"Mark I", ",", "was", true},
+      {"Peter I", "", "founded", true},
       {"Olaf I", "King", "think", true},
       // V and X are no pronoun, whatever stands before the name.
       {"Henry V", "Tell", "won", false},

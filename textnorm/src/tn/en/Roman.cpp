@@ -131,6 +131,9 @@ constexpr std::string_view kAfterPronounOnly[]{
     "miss",     "hate",    "owe",    "get",     "go",      "just",      "really",     "also",       "never",
     "always",   "still",   "already", "actually", "said",  "told",      "thought"};
 
+// Words that follow a successor's numeral and never the pronoun "I".
+constexpr std::string_view kAfterASuccessorOnly[]{"of", "the"};
+
 // Titles a ruler or a saint is named with ("King John I", "Pope Pius X"):
 // after one, any name numbers a successor.
 constexpr std::string_view kRegnalTitles[]{
@@ -158,6 +161,10 @@ std::vector<std::string_view> words_after_pronoun_only() {
   return {std::begin(kAfterPronounOnly), std::end(kAfterPronounOnly)};
 }
 
+std::vector<std::string_view> words_after_a_successor_only() {
+  return {std::begin(kAfterASuccessorOnly), std::end(kAfterASuccessorOnly)};
+}
+
 std::vector<std::string_view> regnal_titles() { return {std::begin(kRegnalTitles), std::end(kRegnalTitles)}; }
 
 std::vector<std::string_view> words_before_a_kings_name() {
@@ -180,8 +187,14 @@ bool letter_is_no_numeral(std::string_view span, std::string_view preceding, std
   if (numeral != "I") return false;
   // The pronoun: "Henry I'm late", "Tell Henry I think so".
   if (following == "'" || edit::isListedInAnyCase(kAfterPronounOnly, following)) return true;
+  if (titled || edit::isListedInAnyCase(kBeforeAKingsName, preceding)) return false;
   // A name spoken to or about: "Thanks Peter I got it".
-  return isWord(preceding) && !titled && !edit::isListedInAnyCase(kBeforeAKingsName, preceding);
+  if (isWord(preceding)) return true;
+  // At a sentence's start, a name that is an everyday word as well ("Man I
+  // was tired", "Mark I agree") is no king's name unless what follows
+  // names his realm or his epithet ("John I of Portugal", "Peter I the
+  // Great").
+  return is_given_name_and_word(name) && !edit::isListedInAnyCase(kAfterASuccessorOnly, following);
 }
 
 std::optional<std::string> parse_after_title(std::string_view text) {

@@ -24,9 +24,11 @@ std::optional<std::string> parse(std::string_view text);
 // word that follows only the pronoun (a verb's plain form, "am", "think":
 // "Tell Henry I think so"), and after a word that stands before a name
 // spoken to or about but not before a king's name ("Thanks Peter I got
-// it", "When I saw Peter I cried"; not "the reign of Elizabeth I"). After
-// a regnal title the name need not be a given name, and only the token
-// after the letter can show the pronoun ("King Olaf I think").
+// it", "When I saw Peter I cried"; not "the reign of Elizabeth I"), and
+// after no word at all where the name is an everyday word as well ("Man I
+// was tired"; not "Peter I the Great"). After a regnal title the name need
+// not be a given name, and only the token after the letter can show the
+// pronoun ("King Olaf I think").
 bool letter_is_no_numeral(std::string_view span, std::string_view preceding, std::string_view following);
 // Whether `word` is a title a ruler or a saint is named with ("King",
 // "Pope"), in any case.
@@ -40,6 +42,9 @@ std::string numeral_letters(std::int64_t value);
 std::vector<std::string_view> title_words();
 // The words (lower case) that follow the pronoun "I" and never a king's name.
 std::vector<std::string_view> words_after_pronoun_only();
+// The words (lower case) that follow a successor's numeral and never the
+// pronoun "I".
+std::vector<std::string_view> words_after_a_successor_only();
 // The regnal titles (lower case).
 std::vector<std::string_view> regnal_titles();
 // The words (lower case) after which a name may be a king's.
