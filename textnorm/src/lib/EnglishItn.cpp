@@ -74,7 +74,9 @@ constexpr std::array<SpanRow, 13> kSpanChain{{
 }};
 
 // The cardinal reader reads at most this many words of a span: longer runs
-// of number words are left to the taggers that know what they count.
+// of number words are left to the taggers that know what they count. Digits
+// said one by one are read whole whatever their number ("nine oh two one
+// oh"): cut after four, they would write a number nobody said.
 constexpr std::size_t kCardinalSpanWords = 4;
 
 bool asks(const SpanRow& row, std::string_view span, bool digitByDigit, bool keepSecond) {
@@ -82,7 +84,8 @@ bool asks(const SpanRow& row, std::string_view span, bool digitByDigit, bool kee
     case SpanRow::When::always: return true;
     case SpanRow::When::digitByDigit: return digitByDigit;
     case SpanRow::When::wholeNumbers:
-      return !digitByDigit && unicode::countWords(span) <= kCardinalSpanWords;
+      return !digitByDigit &&
+             (unicode::countWords(span) <= kCardinalSpanWords || en::cardinal::spoken_digits(span).has_value());
     case SpanRow::When::notKeptSecond:
       return !(keepSecond && unicode::countWords(span) == 1 && isSecond(unicode::trim(span)));
   }

@@ -100,6 +100,38 @@ TEST(ItnSentence, ReadsClockTimesWhereTheWordsSaySo) {
   for (const Written& c : cases) EXPECT_EQ(normalize_sentence(c.spoken), c.written) << c.spoken;
 }
 
+// Digits said one by one are one string however many there are, zeros in
+// front kept; "oh" before a single number is the exclamation.
+TEST(ItnSentence, WritesDigitsSaidOneByOneWhole) {
+  const std::vector<Written> cases{
+      {"the zip code is nine oh two one oh", "the zip code is 90210"},
+      {"the zip code is nine oh two one zero", "the zip code is 90210"},
+      {"my pin is oh one two three", "my pin is 0123"},
+      {"the code is zero seven", "the code is 07"},
+      {"the code is one two three four five six", "the code is 123456"},
+      {"order number four five six seven eight please", "order number 45678 please"},
+      {"the code is four oh four", "the code is 404"},
+      {"room two oh one", "room 201"},
+      {"oh one more thing", "oh 1 more thing"},
+      {"oh two things", "oh 2 things"},
+      {"call me at five five five one two three four", "call me at 555-1234"},
+      {"the year two thousand oh five", "the year 2005"},
+  };
+  for (const Written& c : cases) EXPECT_EQ(normalize_sentence(c.spoken), c.written) << c.spoken;
+}
+
+// The article of "a quarter past" belongs to the time.
+TEST(ItnSentence, ReadsAQuarterPastOrToWithItsArticle) {
+  const std::vector<Written> cases{
+      {"it's a quarter to five", "it's 04:45"},
+      {"we left at a quarter past nine pm", "we left at 09:15 p.m."},
+      {"it's quarter past four", "it's 04:15"},
+      {"a quarter of the class left", "a quarter of the class left"},
+      {"about a quarter to half of them", "about a quarter to half of them"},
+  };
+  for (const Written& c : cases) EXPECT_EQ(normalize_sentence(c.spoken), c.written) << c.spoken;
+}
+
 TEST(ItnSentence, OneExpressionIsWrittenTheSameWay) {
   const std::vector<Written> cases{
       {"email me at john at example dot com", "email me at john@example.com"},
@@ -111,6 +143,10 @@ TEST(ItnSentence, OneExpressionIsWrittenTheSameWay) {
       {"five and six", "five and six"},
       {"point five million", ".5 million"},
       {"one point twenty five", "1.25"},
+      {"oh one two three", "0123"},
+      {"nine oh two one oh", "90210"},
+      {"oh five", "oh five"},
+      {"a quarter past four", "04:15"},
   };
   for (const Written& c : cases) EXPECT_EQ(normalize_with_lang(c.spoken, "en"), c.written) << c.spoken;
 }

@@ -283,6 +283,15 @@ std::optional<Value> words_to_number_aviation(std::string_view text) {
   return grammatical_words_to_number(words);
 }
 
+std::optional<std::string> spoken_digits(std::string_view text) {
+  const std::string lower = unicode::toLowerFull(text);
+  const std::vector<std::string_view> words = unicode::splitWhiteSpace(lower);
+  if (words.size() < 2 || !allDigitWords(words)) return std::nullopt;
+  std::string digits;
+  for (std::string_view w : words) digits.push_back(*single_digit_char(w));
+  return digits;
+}
+
 std::optional<std::string> parse_with_reading(std::string_view text, Reading reading) {
   const std::string_view s = unicode::trim(text);
   const std::string l = unicode::toLowerFull(s);
@@ -301,6 +310,15 @@ std::optional<std::string> parse_with_reading(std::string_view text, Reading rea
   } else if (rest.starts_with("negative ")) {
     rest.remove_prefix(9);
     negative = true;
+  }
+  // Digits said one by one are written as said, zeros in front included:
+  // "oh one two three" is the code 0123, not the number 123. Before a single
+  // number "oh" is the exclamation ("oh one more thing"), no digit.
+  if (!negative) {
+    if (std::optional<std::string> digits = spoken_digits(rest)) {
+      if (digits->size() == 2 && (rest.starts_with("oh ") || rest.starts_with("o "))) return std::nullopt;
+      return digits;
+    }
   }
   const std::optional<Value> value = reading(rest);
   if (!value) return std::nullopt;

@@ -39,6 +39,12 @@ bool is_tens_word(std::string_view word);
 // Lower-case "hundred" and the scale words ("thousand", "lakh", ...).
 bool is_scale_word(std::string_view word);
 
+// Two or more digit words and nothing else ("nine oh two one oh"), in any
+// case, to their digits as said ("90210"); nothing for any other text.
+std::optional<std::string> spoken_digits(std::string_view text);
+
+// The tagger: digits said one by one as their digit string, other number
+// words as the reading reads them.
 std::optional<std::string> parse_with_reading(std::string_view text, Reading reading);
 std::optional<std::string> parse(std::string_view text);
 std::optional<std::string> parse_aviation(std::string_view text);

@@ -203,6 +203,9 @@ std::optional<std::string> readClock(std::string_view text, bool bare) {
     s = unicode::trim(s.substr(0, start));
     break;
   }
+  // "a quarter past four" is the time "quarter past four" is, its article
+  // with it.
+  if (s.starts_with("a quarter past ") || s.starts_with("a quarter to ")) s.remove_prefix(2);
   clock.s = s;
   if (std::optional<std::string> answer = pastTheHour(clock)) return answer;
   if (std::optional<std::string> answer = oclock(clock)) return answer;
