@@ -262,7 +262,10 @@ TEST(EnglishDifferential, EachClassSpeaksAsItsTaggerAloneAndInSentences) {
       const std::optional<std::string> answer = cls.tagger(expression);
       const std::optional<std::string> expected = answer ? std::optional(asSpoken(*answer)) : std::nullopt;
       ASSERT_TRUE(expected.has_value()) << cls.name << ": the draw made '" << expression << "', which its tagger refuses";
-      EXPECT_EQ(en::normalize(expression), *expected) << cls.name << ": " << expression;
+      // Alone, a full stop that ends the expression ends the text too ("9
+      // a.m."): the spoken text keeps it.
+      const bool closingStop = expression.ends_with('.') && !expected->ends_with('.');
+      EXPECT_EQ(en::normalize(expression), *expected + (closingStop ? "." : "")) << cls.name << ": " << expression;
       EXPECT_EQ(en::normalize("We saw " + expression + " there"), "We saw " + *expected + " there")
           << cls.name << ": " << expression;
     }

@@ -53,9 +53,16 @@ TEST(EnglishGrammarRoute, PostProcessorMendsSpacingAroundMarks) {
 
 // Expressions read whole among their neighbours: a scale word keeps the word
 // after it ("in" is no length there), a full stop after an address or a
-// domain stays a full stop, a street type after a street's name is no title.
+// domain stays a full stop, a street type after a street's name is no title;
+// an abbreviation ending the text leaves the sentence its full stop.
 TEST(EnglishGrammarRoute, ReadsExpressionsWholeInsideSentences) {
   const std::pair<const char*, const char*> cases[] = {
+      {"I live in the U.S.", "I live in the US."},
+      {"Bring apples, pears, etc.", "Bring apples, pears, et cetera."},
+      {"He works at Acme Inc.", "He works at Acme incorporated."},
+      {"We met at 9 a.m.", "We met at nine AM."},
+      {"Is that Dr. Smith?", "Is that doctor Smith?"},
+      {"Hello there", "Hello there"},
       {"They raised $5 million in 2019.", "They raised five million dollars in twenty nineteen."},
       {"Call (555) 123-4567 now.", "Call five five five, one two three, four five six seven now."},
       {"Dr. Smith lives at 123 Main St.", "doctor Smith lives at one twenty three Main Street."},

@@ -36,6 +36,16 @@ std::string removeSpaceBeforeMarks(std::string spoken) {
   return spoken;
 }
 
+// A full stop ending the text that an abbreviation took with it ("on Main
+// St.", "in the U.S.") ended the sentence as well: the spoken text keeps it.
+std::string withClosingStop(std::string_view text, std::string spoken) {
+  if (!unicode::trim(text).ends_with('.')) return spoken;
+  const std::string_view trimmed = unicode::trim(spoken);
+  if (trimmed.empty() || trimmed.ends_with('.') || trimmed.ends_with('!') || trimmed.ends_with('?')) return spoken;
+  const std::size_t end = static_cast<std::size_t>(trimmed.data() - spoken.data()) + trimmed.size();
+  return spoken.substr(0, end) + "." + spoken.substr(end);
+}
+
 }  // namespace
 
 std::string normalize(const Grammar& classify, const Grammar& verbalize, const Grammar* post, std::string_view text,
@@ -55,7 +65,7 @@ std::string normalize(const Grammar& classify, const Grammar& verbalize, const G
   if (post != nullptr) {
     if (std::optional<std::string> posted = engine::apply(*post, result)) result = std::move(*posted);
   }
-  return post_process_punct(text, removeSpaceBeforeMarks(std::move(result)));
+  return withClosingStop(text, post_process_punct(text, removeSpaceBeforeMarks(std::move(result))));
 }
 
 }  // namespace textnorm::fst::driver
