@@ -230,6 +230,12 @@ TEST(EnglishTn, SentencesKeepTheirWordsAndMarks) {
       {"It costs $1. million", "It costs one million dollars"},
       {"It weighs 1. kg", "It weighs one kilogram"},
       {"Pay in $. or \u20AC.", "Pay in dollar. or euro."},
+      // "St." after a street's name is its type, before a saint's name the saint.
+      {"Dr. Smith lives on Main St.", "doctor Smith lives on Main Street."},
+      {"I live on Elm St, next to the park.", "I live on Elm Street, next to the park."},
+      {"Meet me on Oak St. at noon.", "Meet me on Oak Street at noon."},
+      {"We flew to St. Louis.", "We flew to saint Louis."},
+      {"Visit St. Louis today.", "Visit saint Louis today."},
   };
   for (const auto& [written, spoken] : cases) EXPECT_EQ(tn_normalize_sentence(written), spoken) << written;
 }

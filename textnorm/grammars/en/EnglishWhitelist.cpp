@@ -1,6 +1,8 @@
-// Abbreviations spoken in full (Dr. to doctor) and dotted capital initials
-// merged (U.S.A. to USA), as words spoken otherwise than written.
+// Abbreviations spoken in full (Dr. to doctor, Main St. to Main Street) and
+// dotted capital initials merged (U.S.A. to USA), as words spoken otherwise
+// than written.
 
+#include "textnorm/grammars/common/TokenFrame.h"
 #include "textnorm/grammars/en/EnglishClasses.h"
 #include "textnorm/grammars/en/TaggedText.h"
 
@@ -16,6 +18,17 @@ namespace {
 // What a unit's abbreviation read alone costs beyond a name token's class:
 // enough that a measure followed by the sentence's full stop costs less.
 constexpr float kUnitAbbreviationExtra = 0.2F;
+
+// "St." or "St" after a capitalised name that follows a word in small
+// letters: the street's type ("on Main St."), where a saint's name follows
+// it ("to St. Louis"). The words before it are name tokens of the same
+// reading.
+Fst streetAfterItsName() {
+  const Fst small = plus(byteRange('a', 'z'));
+  const Fst name = sequence({byteRange('A', 'Z'), plus(byteRange('a', 'z'))});
+  return sequence({en::nameToken(small), someSpaces(), en::nameToken(name), someSpaces(),
+                   en::nameToken(table({{"St.", "Street"}, {"St", "Street"}}))});
+}
 
 }  // namespace
 
@@ -38,7 +51,7 @@ Fst whitelistWord() {
   Fst capital = byteRange('A', 'Z');
   Fst initials = sequence({capital, erase("."), capital, star(sequence({erase("."), capital})), optional(erase("."))});
   return optimize(unite({nameToken(unite({table(pairs), std::move(initials)})),
-                         weighted(nameToken(table(units)), kUnitAbbreviationExtra)}));
+                         weighted(nameToken(table(units)), kUnitAbbreviationExtra), streetAfterItsName()}));
 }
 
 }  // namespace textnorm::grammars::en

@@ -41,6 +41,7 @@ constexpr std::array<ChainRow, 17> kEnglishChain{{
 
 constexpr std::size_t kDefaultMaxSpan = 16;
 
+constexpr std::uint8_t kStreetScore = 100;
 constexpr std::uint8_t kRomanScore = 94;
 constexpr std::uint8_t kMeasureScore = 90;
 constexpr std::uint8_t kRangeScore = 79;
@@ -91,6 +92,8 @@ std::optional<std::pair<std::string, std::uint8_t>> parseInContext(std::string_v
   if (en::measure::unit_is_ordinary_word(span, next)) return std::nullopt;
   // "Come in.": the word, not inches.
   if (en::whitelist::abbreviation_is_ordinary_word(span, previous, next)) return std::nullopt;
+  // "on Main St.": the street, not a saint.
+  if (en::whitelist::abbreviates_street(span, preceding.all())) return std::pair{std::string("Street"), kStreetScore};
   // "Tell Henry I said so": the pronoun, not a king.
   if (en::roman::letter_is_no_numeral(span, previous, next)) return std::nullopt;
   // "King Olaf V": any name after a regnal title.

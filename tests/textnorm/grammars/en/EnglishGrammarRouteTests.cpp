@@ -53,8 +53,9 @@ TEST(EnglishGrammarRoute, PostProcessorMendsSpacingAroundMarks) {
 
 // Expressions read whole among their neighbours: a scale word keeps the word
 // after it ("in" is no length there), a full stop after an address or a
-// domain stays a full stop, a street type after a street's name is no title;
-// an abbreviation ending the text leaves the sentence its full stop.
+// domain stays a full stop, a street type after a street's name is no title
+// ("on Main St." is Main Street, "to St. Louis" the saint); an abbreviation
+// ending the text leaves the sentence its full stop.
 TEST(EnglishGrammarRoute, ReadsExpressionsWholeInsideSentences) {
   const std::pair<const char*, const char*> cases[] = {
       {"I live in the U.S.", "I live in the US."},
@@ -63,6 +64,11 @@ TEST(EnglishGrammarRoute, ReadsExpressionsWholeInsideSentences) {
       {"We met at 9 a.m.", "We met at nine AM."},
       {"Is that Dr. Smith?", "Is that doctor Smith?"},
       {"Hello there", "Hello there"},
+      {"Dr. Smith lives on Main St.", "doctor Smith lives on Main Street."},
+      {"I live on Elm St, next to the park.", "I live on Elm Street, next to the park."},
+      {"Meet me on Oak St. at noon.", "Meet me on Oak Street at noon."},
+      {"We flew to St. Louis.", "We flew to saint Louis."},
+      {"Visit St. Louis today.", "Visit saint Louis today."},
       {"They raised $5 million in 2019.", "They raised five million dollars in twenty nineteen."},
       {"Call (555) 123-4567 now.", "Call five five five, one two three, four five six seven now."},
       {"Dr. Smith lives at 123 Main St.", "doctor Smith lives at one twenty three Main Street."},

@@ -45,6 +45,11 @@ namespace whitelist {
 // ("5 in."), "No." is "number" only before one ("No. 5"); "Come in." and
 // "He said No." keep their words.
 bool abbreviation_is_ordinary_word(std::string_view span, std::string_view preceding, std::string_view following);
+// Whether "St." or "St" (`span`) is a street's type, as the tokens before it
+// show (`preceding`, in order, the last one next to it): a capitalised name
+// after a word in small letters ("on Main St.", "to Elm St, then"), where a
+// saint's name follows the abbreviation ("to St. Louis").
+bool abbreviates_street(std::string_view span, std::span<const std::string_view> preceding);
 }  // namespace whitelist
 
 }  // namespace textnorm::tn::en

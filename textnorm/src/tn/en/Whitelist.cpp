@@ -2,6 +2,7 @@
 #include "textnorm/src/tn/en/Taggers.h"
 #include "textnorm/src/unicode/WhiteSpace.h"
 
+#include <algorithm>
 #include <string>
 #include <unordered_map>
 
@@ -57,6 +58,17 @@ bool abbreviation_is_ordinary_word(std::string_view span, std::string_view prece
   // "No. 5" is "number five"; "He said No." the word.
   if (t == "No." || t == "no.") return following.empty() || (!isDigit(following.front()) && following.front() != '#');
   return false;
+}
+
+bool abbreviates_street(std::string_view span, std::span<const std::string_view> preceding) {
+  const std::string_view t = unicode::trim(span);
+  if ((t != "St." && t != "St") || preceding.size() < 2) return false;
+  const auto isSmall = [](char c) { return c >= 'a' && c <= 'z'; };
+  const std::string_view name = preceding[preceding.size() - 1];
+  const std::string_view before = preceding[preceding.size() - 2];
+  const bool capitalised = name.size() > 1 && name.front() >= 'A' && name.front() <= 'Z' &&
+                           std::all_of(name.begin() + 1, name.end(), isSmall);
+  return capitalised && !before.empty() && std::all_of(before.begin(), before.end(), isSmall);
 }
 
 std::optional<std::string> parse(std::string_view text) {
