@@ -236,6 +236,9 @@ TEST(EnglishTn, SentencesKeepTheirWordsAndMarks) {
       {"Meet me on Oak St. at noon.", "Meet me on Oak Street at noon."},
       {"We flew to St. Louis.", "We flew to saint Louis."},
       {"Visit St. Louis today.", "Visit saint Louis today."},
+      // "#" before a count is "number".
+      {"Our team is #1.", "Our team is number one."},
+      {"Press # to continue.", "Press hash to continue."},
   };
   for (const auto& [written, spoken] : cases) EXPECT_EQ(tn_normalize_sentence(written), spoken) << written;
 }

@@ -7,6 +7,7 @@
 #include "textnorm/grammars/common/TokenFrame.h"
 #include "textnorm/grammars/en/EnglishClasses.h"
 #include "textnorm/grammars/en/EnglishGrammars.h"
+#include "textnorm/grammars/en/TaggedText.h"
 
 namespace textnorm::grammars::en {
 
@@ -17,6 +18,9 @@ namespace {
 constexpr float kCardinalExtra = 0.1F;
 constexpr float kMeasureExtra = 0.1F;
 
+// "#" before a count is said "number": "#1" is "number one".
+Fst numberSign(const Fst& cardinal) { return sequence({en::nameToken(cross("#", "number")), cardinal}); }
+
 }  // namespace
 
 Fst classifier() {
@@ -24,7 +28,8 @@ Fst classifier() {
   // starts a cardinal, a date, an amount and a measure alike) are then
   // followed once while a text is read.
   const Fst measure = measureClass();
-  return grammars::classifier({unite({weighted(cardinalClass(), kCardinalExtra), ordinalClass(), decimalClass(),
+  const Fst cardinal = cardinalClass();
+  return grammars::classifier({unite({weighted(cardinal, kCardinalExtra), numberSign(cardinal), ordinalClass(), decimalClass(),
                                       moneyClass(), dateClass(), timeClass(), fractionClass(),
                                       weighted(measure, kMeasureExtra), telephoneClass(), electronicClass(),
                                       whitelistWord(), addressWord(), romanWord(),

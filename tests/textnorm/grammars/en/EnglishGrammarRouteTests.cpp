@@ -69,6 +69,8 @@ TEST(EnglishGrammarRoute, ReadsExpressionsWholeInsideSentences) {
       {"Meet me on Oak St. at noon.", "Meet me on Oak Street at noon."},
       {"We flew to St. Louis.", "We flew to saint Louis."},
       {"Visit St. Louis today.", "Visit saint Louis today."},
+      {"Our team is #1.", "Our team is number one."},
+      {"Press # to continue.", "Press # to continue."},
       {"They raised $5 million in 2019.", "They raised five million dollars in twenty nineteen."},
       {"Call (555) 123-4567 now.", "Call five five five, one two three, four five six seven now."},
       {"Dr. Smith lives at 123 Main St.", "doctor Smith lives at one twenty three Main Street."},

@@ -11,7 +11,9 @@ TEST(SerialTagger, ReadsCodesOfLettersDigitsAndSymbols) {
   const std::vector<TaggerCase> cases{
       {"B747", "B seven four seven"},
       {"ABC-123", "ABC-one hundred twenty three"},
-      {"#42", "hash forty two"},
+      {"#42", "number forty two"},
+      {"A#1", "A number one"},
+      {"#A1", "hash A one"},
       {"A4", "A four"},
       {"MP3", "MP three"},
       {"COVID19", "COVID nineteen"},

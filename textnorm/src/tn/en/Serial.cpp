@@ -38,6 +38,9 @@ const Symbol* symbolAt(std::string_view text) {
   return nullptr;
 }
 
+// "#" before a digit: "#1" is "number one".
+bool isNumberSign(std::string_view text) { return text.size() > 1 && text[0] == '#' && isDigit(text[1]); }
+
 void appendToken(std::string& out, std::string_view token) {
   if (!out.empty() && out.back() != '-' && out.back() != '/') out += ' ';
   out += token;
@@ -75,7 +78,7 @@ bool render_segment(std::string_view segment, std::string& out) {
       }
     } else if (const Symbol* symbol = symbolAt(segment.substr(i))) {
       end = i + symbol->mark.size();
-      appendToken(out, symbol->word);
+      appendToken(out, isNumberSign(segment.substr(i)) ? std::string_view("number") : symbol->word);
     } else {
       return false;
     }

@@ -82,6 +82,14 @@ std::optional<std::string> parse(std::string_view text) {
       while (end < t.size() && isDigit(t[end])) ++end;
       token = spell_digits(t.substr(i, end - i));
       digits = true;
+    } else if (t[i] == '#' && i + 1 < t.size() && isDigit(t[i + 1])) {
+      // "#1" is "number one": the count after the sign as a number.
+      end = i + 1;
+      while (end < t.size() && isDigit(t[end])) ++end;
+      const std::string_view count = t.substr(i + 1, end - i - 1);
+      const std::optional<std::int64_t> value = count.size() <= 4 && count.front() != '0' ? parse_integer(count) : std::nullopt;
+      token = "number " + (value ? number_to_words(*value) : spell_digits(count));
+      symbol = true;
     } else {
       const Symbol* found = nullptr;
       for (const Symbol& candidate : kSymbols) {
