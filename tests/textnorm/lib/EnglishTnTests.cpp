@@ -239,6 +239,8 @@ TEST(EnglishTn, SentencesKeepTheirWordsAndMarks) {
       // "#" before a count is "number".
       {"Our team is #1.", "Our team is number one."},
       {"Press # to continue.", "Press hash to continue."},
+      // A ratio or a score is no clock time.
+      {"The ratio is 3:2.", "The ratio is 3:2."},
   };
   for (const auto& [written, spoken] : cases) EXPECT_EQ(tn_normalize_sentence(written), spoken) << written;
 }

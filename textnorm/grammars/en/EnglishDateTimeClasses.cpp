@@ -154,6 +154,23 @@ Fst dateClass() {
   return optimize(unite(std::move(forms)));
 }
 
+// Hours, minutes and seconds ("1:02:03"): a duration, as the code route's
+// time tagger says it ("one hour two minutes and three seconds").
+Fst duration() {
+  // The hours may be written with one digit, minutes and seconds not.
+  auto counted = [](int most, std::string_view unit, bool oneDigit) {
+    StringPairs pairs;
+    for (int n = 0; n <= most; ++n) {
+      const std::string spoken = tn::en::number_to_words(n) + " " + std::string(unit) + (n == 1 ? "" : "s");
+      pairs.emplace_back(twoDigits(n), spoken);
+      if (oneDigit && n < 10) pairs.emplace_back(std::to_string(n), spoken);
+    }
+    return table(pairs);
+  };
+  return sequence({counted(23, "hour", true), erase(":"), insert(" "), counted(59, "minute", false), erase(":"),
+                   insert(" and "), counted(59, "second", false)});
+}
+
 Fst timeClass() {
   StringPairs hourPairs;
   for (std::uint32_t h = 0; h <= 23; ++h) {
@@ -179,6 +196,7 @@ Fst timeClass() {
   forms.push_back(classToken("time", {hour, erase(":"), minutes, suffix, preserveOrder()}));
   forms.push_back(classToken("time", {hour, erase(":00"), suffix}));
   forms.push_back(classToken("time", {hour, suffix}));
+  forms.push_back(nameToken(duration()));
   return optimize(unite(std::move(forms)));
 }
 

@@ -70,6 +70,7 @@ TEST(EnglishGrammarRoute, ReadsExpressionsWholeInsideSentences) {
       {"We flew to St. Louis.", "We flew to saint Louis."},
       {"Visit St. Louis today.", "Visit saint Louis today."},
       {"Our team is #1.", "Our team is number one."},
+      {"It took 1:02:03.", "It took one hour two minutes and three seconds."},
       {"Press # to continue.", "Press # to continue."},
       {"They raised $5 million in 2019.", "They raised five million dollars in twenty nineteen."},
       {"Call (555) 123-4567 now.", "Call five five five, one two three, four five six seven now."},

@@ -33,6 +33,9 @@ TEST(TimeTagger, ReadsClockTimesWithMeridiemAndZone) {
       {"5:60", std::nullopt},
       {"a.m.", std::nullopt},
       {"1:2:3:4", std::nullopt},
+      // Minutes and seconds of a clock have two digits: "3:2" is a ratio.
+      {"3:2", std::nullopt},
+      {"1:02:3", std::nullopt},
       {"3:", std::nullopt},
       {":30", std::nullopt},
       {"-3:30", std::nullopt},
