@@ -63,7 +63,10 @@ ModelSectionView::ModelSectionView(ModelSection& model, std::function<void()> ch
     model_.selectModel(ModelSection::models()[static_cast<std::size_t>(index)]);
     changed_();
   });
-  rows()->addWidget(formRow(ModelSection::modelLabel, modelPicker_));
+  // The models' titles are long ("Parakeet — fastest, most accurate
+  // (recommended)"): the picker takes the whole width under its label.
+  rows()->addWidget(bodyLabel(ModelSection::modelLabel));
+  rows()->addWidget(modelPicker_);
 
   auto* card = new CardBox;
   card->setObjectName("modelCoverageCard");
@@ -71,6 +74,7 @@ ModelSectionView::ModelSectionView(ModelSection& model, std::function<void()> ch
   cardRows->setContentsMargins(10, 10, 10, 10);
   cardRows->setSpacing(8);
   latency_ = plainLabel("", {12, Weight::medium}, Color::white());
+  latency_->setWordWrap(true);
   auto* latencyColumn = column(0);
   latencyColumn->addWidget(latency_);
   cardRows->addWidget(labelled(symbol("bolt.fill", PreferencesColours::secondary()), latencyColumn));
