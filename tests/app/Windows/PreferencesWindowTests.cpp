@@ -190,6 +190,24 @@ TEST_F(PreferencesWindowTest, TheAccelerationSwitchIsUnavailableSaysWhyAndKeepsT
   }
 }
 
+// Long texts wrap and the model picker spans the form, so the form never
+// grows past the window's width (where the scroll bar would hide its right
+// edge) and every model's title is shown whole, whichever model is chosen.
+TEST_F(PreferencesWindowTest, TheFormFitsTheWindowAndShowsEachModelsWholeTitle) {
+  auto* picker = child<QComboBox>("modelPicker");
+  ASSERT_NE(picker, nullptr);
+  for (int index = 0; index < picker->count(); ++index) {
+    picker->setCurrentIndex(index);
+    emit picker->activated(index);
+    settle();
+    for (int pass = 0; pass < 3; ++pass) QApplication::processEvents();
+    QScrollArea* scroll = form().scrollArea();
+    EXPECT_LE(scroll->widget()->width(), scroll->viewport()->width()) << picker->currentText().toStdString();
+    const int titleWidth = picker->fontMetrics().horizontalAdvance(picker->currentText());
+    EXPECT_LT(titleWidth, picker->width() - 24) << picker->currentText().toStdString();
+  }
+}
+
 TEST_F(PreferencesWindowTest, TheModelCardsSymbolsAreDrawn) {
   for (const char* name : {"bolt.fill", "globe", "character.book.closed", "exclamationmark.triangle.fill"}) {
     EXPECT_FALSE(windowSymbol(name, {0, 0, 14, 14}, platform::Color::white()).isEmpty()) << name;
