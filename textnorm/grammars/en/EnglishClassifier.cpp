@@ -25,7 +25,7 @@ Fst classifier() {
   // followed once while a text is read.
   const Fst measure = measureClass();
   return grammars::classifier({unite({weighted(cardinalClass(), kCardinalExtra), ordinalClass(), decimalClass(),
-                                      moneyClass(), dateClass(), timeClass(), fractionClass(),
+                                      moneyClass(), dateClass(), timeClass(), fractionClass(), countOverCountClass(),
                                       weighted(measure, kMeasureExtra), telephoneClass(), electronicClass(),
                                       whitelistWord(), addressWord(), romanWord(),
                                       weighted(countRangeClass(measure), kCardinalExtra)})},
