@@ -23,6 +23,13 @@ Fst moneyClass();
 Fst dateClass();
 Fst timeClass();
 Fst fractionClass();
+// A count over as many or fewer fifths or smaller parts ("24/7", "50/50",
+// "16/9"): no share of a whole but two numbers said one after the other,
+// each as the cardinal class says it, in one name token ("twenty four
+// seven"), with "over" between them where their words would be heard as one
+// other number ("20/7": "twenty over seven"). fractionClass leaves these
+// texts to it.
+Fst countOverCountClass();
 Fst measureClass();
 Fst telephoneClass();
 Fst electronicClass();
@@ -48,5 +55,9 @@ Fst optionalSpaces();
 Fst negativeField();
 // The scale words read after a number ("thousand" to "quintillion"), kept.
 Fst scaleWord();
+// The digits of a cardinal token to its words, as the cardinal class reads
+// them: "24" to "twenty four", "105" to "one hundred and five", codes of a
+// leading zero or of five digits and more digit by digit.
+Fst cardinalWords();
 
 }  // namespace textnorm::grammars::en

@@ -29,8 +29,9 @@ Fst classifier() {
   // followed once while a text is read.
   const Fst measure = measureClass();
   const Fst cardinal = cardinalClass();
-  return grammars::classifier({unite({weighted(cardinal, kCardinalExtra), numberSign(cardinal), ordinalClass(), decimalClass(),
-                                      moneyClass(), dateClass(), timeClass(), fractionClass(),
+  return grammars::classifier({unite({weighted(cardinal, kCardinalExtra), numberSign(cardinal), ordinalClass(),
+                                      decimalClass(), moneyClass(), dateClass(), timeClass(), fractionClass(),
+                                      countOverCountClass(),
                                       weighted(measure, kMeasureExtra), telephoneClass(), electronicClass(),
                                       whitelistWord(), addressWord(), romanWord(),
                                       weighted(countRangeClass(measure), kCardinalExtra)})},

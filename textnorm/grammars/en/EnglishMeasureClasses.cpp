@@ -11,7 +11,11 @@
 #include <fst/difference.h>
 
 #include <array>
+#include <functional>
+#include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace textnorm::grammars::en {
 
@@ -25,16 +29,112 @@ std::string wordsAfter(const std::optional<std::string>& answer, std::string_vie
 // Numerators and whole parts: zero, or up to six digits without leading zero.
 Fst smallCount() { return unite({zeroWord(), unseparatedWords(LastGroup::Plain, 6)}); }
 
+// The denominators the fractions are read with: 1 to 1000.
+constexpr int kLargestDenominator = 1000;
+// Halves, thirds and quarters are shares of a whole however many there are;
+// from fifths on, a count over as many or fewer is two numbers ("24/7"), as
+// the code route's fraction tagger reads it.
+constexpr int kSmallestCountedDenominator = 5;
+
 // Denominators 1 to 1000 to their words after a numerator of one, or after
 // any other numerator, as fraction::parse_simple says them.
 Fst denominators(bool single) {
   StringPairs pairs;
-  for (int b = 1; b <= 1000; ++b) {
+  for (int b = 1; b <= kLargestDenominator; ++b) {
     const std::string written = "/" + std::to_string(b);
     pairs.emplace_back(written, single ? wordsAfter(tn::en::fraction::parse_simple("1" + written, false), "one")
                                        : wordsAfter(tn::en::fraction::parse_simple("2" + written, false), "two"));
   }
   return table(pairs);
+}
+
+// "N/D" where N, a number of one to six digits, is at least D, a
+// denominator from fifths to thousandths, both without leading zero.
+// Read digit by digit: the first digits of N, as many as a denominator may
+// have, are held in the state; after the slash a D with fewer digits is
+// smaller, and one with as many is compared with them from its first digit
+// on. A longer N is larger than every denominator.
+Fst countOverCount() {
+  using Arc = ::fst::StdArc;
+  using StateId = Arc::StateId;
+  const Arc::Weight noCost = Arc::Weight::One();
+  const std::string largest = std::to_string(kLargestDenominator);
+  constexpr std::size_t kLongestCount = 6;
+  Fst machine;
+  auto readDigits = [&](StateId from, char first, char last, StateId to) {
+    for (char c = first; c <= last; ++c) machine.AddArc(from, Arc(c, c, noCost, to));
+  };
+  // Exactly `count` more digits.
+  std::map<std::size_t, StateId> exactly;
+  std::function<StateId(std::size_t)> anyDigits = [&](std::size_t count) {
+    if (auto known = exactly.find(count); known != exactly.end()) return known->second;
+    const StateId state = machine.AddState();
+    exactly[count] = state;
+    if (count == 0) {
+      machine.SetFinal(state, noCost);
+    } else {
+      readDigits(state, '0', '9', anyDigits(count - 1));
+    }
+    return state;
+  };
+  // As many digits as `bound`, read as a number no larger than it.
+  std::map<std::string, StateId> notAbove;
+  std::function<StateId(const std::string&)> atMost = [&](const std::string& bound) {
+    if (auto known = notAbove.find(bound); known != notAbove.end()) return known->second;
+    const StateId state = machine.AddState();
+    notAbove[bound] = state;
+    if (bound.empty()) {
+      machine.SetFinal(state, noCost);
+      return state;
+    }
+    if (bound[0] > '0') readDigits(state, '0', static_cast<char>(bound[0] - 1), anyDigits(bound.size() - 1));
+    readDigits(state, bound[0], bound[0], atMost(bound.substr(1)));
+    return state;
+  };
+  // A denominator after N's first digits `held`, or after a longer N.
+  auto denominatorAfter = [&](const std::string& held, bool longer) {
+    const StateId state = machine.AddState();
+    const std::size_t digits = longer ? largest.size() + 1 : held.size();
+    for (std::size_t shorter = 1; shorter < digits; ++shorter) {
+      const StateId rest = machine.AddState();
+      machine.AddArc(state, Arc(0, 0, noCost, rest));
+      readDigits(rest, '1', '9', anyDigits(shorter - 1));
+    }
+    if (!longer) {
+      if (held[0] > '1') readDigits(state, '1', static_cast<char>(held[0] - 1), anyDigits(held.size() - 1));
+      readDigits(state, held[0], held[0], atMost(held.substr(1)));
+    }
+    return state;
+  };
+  const StateId start = machine.AddState();
+  machine.SetStart(start);
+  std::vector<std::pair<std::string, StateId>> level{{"", start}};
+  for (std::size_t length = 1; length <= largest.size(); ++length) {
+    std::vector<std::pair<std::string, StateId>> next;
+    for (const auto& [held, from] : level) {
+      for (char c = length == 1 ? '1' : '0'; c <= '9'; ++c) {
+        const StateId state = machine.AddState();
+        machine.AddArc(from, Arc(c, c, noCost, state));
+        machine.AddArc(state, Arc('/', '/', noCost, denominatorAfter(held + c, false)));
+        next.emplace_back(held + c, state);
+      }
+    }
+    level = std::move(next);
+  }
+  const StateId afterLonger = denominatorAfter("", true);
+  StateId longer = machine.AddState();
+  for (const auto& [held, from] : level) readDigits(from, '0', '9', longer);
+  for (std::size_t length = largest.size() + 1; length <= kLongestCount; ++length) {
+    machine.AddArc(longer, Arc('/', '/', noCost, afterLonger));
+    if (length == kLongestCount) break;
+    const StateId more = machine.AddState();
+    readDigits(longer, '0', '9', more);
+    longer = more;
+  }
+  std::vector<Fst> counted;
+  for (int d = kSmallestCountedDenominator; d <= kLargestDenominator; ++d) counted.push_back(accept(std::to_string(d)));
+  Fst denominatorRange = sequence({plus(digit()), accept("/"), optimize(unite(std::move(counted)))});
+  return optimize(compose(machine, optimize(std::move(denominatorRange))));
 }
 
 // Units written after a number, read as the code route's measure tagger
@@ -107,10 +207,35 @@ Fst fractionClass() {
   Fst oneNotHalf = compose(sequence({accept("1/"), unite({accept("1"), byteRange('3', '9'),
                                                            sequence({byteRange('1', '9'), plus(byteRange('0', '9'))})})}),
                            simpleOne);
-  return optimize(unite({classToken("fraction", {simpleOne}), classToken("fraction", {simpleMany}),
+  // A count over as many or fewer fifths or smaller parts is left to
+  // countOverCountClass.
+  Fst shareTexts;
+  ::fst::Difference(optimize(sequence({plus(digit()), accept("/"), plus(digit())})), countOverCount(), &shareTexts);
+  Fst shares = compose(optimize(shareTexts), simpleMany);
+  return optimize(unite({classToken("fraction", {simpleOne}), classToken("fraction", {shares}),
                          classToken("fraction", {whole, half, preserveOrder()}),
                          classToken("fraction", {whole, oneNotHalf, preserveOrder()}),
                          classToken("fraction", {whole, simpleMany, preserveOrder()})}));
+}
+
+Fst countOverCountClass() {
+  const Fst counts = countOverCount();
+  // Where the numbers' words would run together into one other number,
+  // "over" stands between them: "20/7" (not "twenty seven"), "100/5",
+  // "1000/999", a numerator of five digits or more spelled digit by digit.
+  Fst anyDigits = star(digit());
+  Fst runTogether = optimize(unite({
+      sequence({anyDigits, byteRange('2', '9'), accept("0/"), digit()}),
+      sequence({anyDigits, byteRange('1', '9'), accept("00/"), digit(), optional(digit())}),
+      sequence({anyDigits, byteRange('1', '9'), accept("000/"), digit(), optional(digit()), optional(digit())}),
+      sequence({byteRange('1', '9'), digit(), digit(), digit(), plus(digit()), accept("/"), plus(digit())}),
+  }));
+  Fst apart;
+  ::fst::Difference(counts, runTogether, &apart);
+  auto said = [](std::string_view between) {
+    return nameToken(sequence({cardinalWords(), cross("/", between), cardinalWords()}));
+  };
+  return optimize(unite({compose(optimize(apart), said(" ")), compose(compose(counts, runTogether), said(" over "))}));
 }
 
 Fst measureClass() {

@@ -54,15 +54,19 @@ Fst scaleWord() {
   return unite(std::move(words));
 }
 
-Fst cardinalClass() {
+Fst cardinalWords() {
   // One to four digits read as a number; codes with a leading zero and runs
   // of five digits or more are read digit by digit; grouped thousands are
   // read as a number at any length.
   Fst codes = compose(unite({sequence({accept("0"), plus(digit())}),
                              sequence({byteRange('1', '9'), digit(), digit(), digit(), plus(digit())})}),
                       spelledDigits());
-  Fst integer = unite({zeroWord(), unseparatedWords(LastGroup::AndHundred, 4),
-                       integerWords(LastGroup::AndHundred, ",", 2, 7), std::move(codes)});
+  return unite({zeroWord(), unseparatedWords(LastGroup::AndHundred, 4), integerWords(LastGroup::AndHundred, ",", 2, 7),
+                std::move(codes)});
+}
+
+Fst cardinalClass() {
+  Fst integer = cardinalWords();
   // A negative number is always read as a number, never digit by digit.
   Fst negative = withLeadingZeros(
       unite({unseparatedWords(LastGroup::AndHundred, 9), integerWords(LastGroup::AndHundred, ",", 2, 7)}));

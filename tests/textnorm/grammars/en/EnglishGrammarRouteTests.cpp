@@ -184,6 +184,42 @@ TEST(EnglishGrammarRoute, ReadsRomanNumeralsAfterTitlesAndNames) {
   for (const auto& [written, spoken] : cases) EXPECT_EQ(en::normalize(written), spoken) << written;
 }
 
+// A count over as many or fewer fifths or smaller parts is two numbers, with
+// "over" where their words would be heard as one other number; the
+// numerator is compared with the denominator digit by digit, so the rows
+// sit on both sides of equal, shorter and longer counts.
+TEST(EnglishGrammarRoute, ReadsACountOverAsManyOrFewerPartsAsTwoNumbers) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"Open 24/7.", "Open twenty four seven."},
+      {"It is a 50/50 chance.", "It is a fifty fifty chance."},
+      {"He has 20/20 vision.", "He has twenty twenty vision."},
+      {"The ratio is 16/9.", "The ratio is sixteen nine."},
+      {"It is 100/100.", "It is one hundred one hundred."},
+      {"5/5", "five five"},
+      {"110/109", "one hundred and ten one hundred and nine"},
+      {"109/110", "one hundred nine one hundred tenths"},
+      {"21/20", "twenty one twenty"},
+      {"20/21", "twenty twenty firsts"},
+      {"1001/1000", "one thousand one one thousand"},
+      {"999/1000", "nine hundred ninety nine one thousandths"},
+      {"2000/1000", "two thousand one thousand"},
+      {"20/7", "twenty over seven"},
+      {"100/99", "one hundred over ninety nine"},
+      {"1000/999", "one thousand over nine hundred and ninety nine"},
+      {"123456/7", "one two three four five six over seven"},
+      {"4/5", "four fifths"},
+      {"5/4", "five quarters"},
+      {"3/2", "three halves"},
+      {"9/10", "nine tenths"},
+      {"1/2", "one half"},
+      {"Add 3/4 cup of milk.", "Add three quarters cup of milk."},
+      {"Use 1 1/2 cups.", "Use one and a half cups."},
+      {"Mix 2 7/5 parts.", "Mix two and seven fifths parts."},
+      {"Meet me on 12/25/2020.", "Meet me on december twenty fifth twenty twenty."},
+  };
+  for (const auto& [written, spoken] : cases) EXPECT_EQ(en::normalize(written), spoken) << written;
+}
+
 TEST(EnglishGrammarRoute, ATextWithNothingToSpellHasNoClassification) {
   for (const char* input : {"Nothing to read here.", "", "  spaced  out \t", "A380 and mp3, 3D", "caf\u00E9 \u00BFqu\u00E9?"}) {
     EXPECT_EQ(engine::apply(en::CLASSIFY.get(), input), std::nullopt) << input;

@@ -35,3 +35,39 @@ TEST(FractionTagger, ReadsSimpleAndMixedFractions) {
   };
   for (const TaggerCase& c : cases) EXPECT_EQ(en::fraction::parse(c.input), c.spoken) << c.input;
 }
+
+// A count over as many or fewer fifths or smaller parts is two numbers, with
+// "over" where their words would be heard as one other number; halves,
+// thirds, quarters, proper and mixed fractions stay fractions.
+TEST(FractionTagger, ReadsACountOverAsManyOrFewerPartsAsTwoNumbers) {
+  const std::vector<TaggerCase> cases{
+      {"24/7", "twenty four seven"},
+      {"50/50", "fifty fifty"},
+      {"20/20", "twenty twenty"},
+      {"16/9", "sixteen nine"},
+      {"100/100", "one hundred one hundred"},
+      {"5/5", "five five"},
+      {"24 / 7", "twenty four seven"},
+      {"101/7", "one hundred and one seven"},
+      {"110/5", "one hundred and ten five"},
+      {"2000/1001", "two thousand one thousand one"},
+      {"20/7", "twenty over seven"},
+      {"120/5", "one hundred and twenty over five"},
+      {"100/99", "one hundred over ninety nine"},
+      {"1100/50", "one thousand one hundred over fifty"},
+      {"1000/999", "one thousand over nine hundred and ninety nine"},
+      {"123456/7", "one two three four five six over seven"},
+      {"4/5", "four fifths"},
+      {"99/100", "ninety nine one hundredths"},
+      {"4/4", "four quarters"},
+      {"3/2", "three halves"},
+      {"5/4", "five quarters"},
+      {"7/3", "seven thirds"},
+      {"5/1", "five over one"},
+      {"24/7th", "twenty four sevenths"},
+      {"-24/7", "minus twenty four sevenths"},
+      {"2 7/5", "two and seven fifths"},
+      {"1 24/7", "one and twenty four sevenths"},
+  };
+  for (const TaggerCase& c : cases) EXPECT_EQ(en::fraction::parse(c.input), c.spoken) << c.input;
+}

@@ -4,6 +4,7 @@
 #include "textnorm/src/unicode/WhiteSpace.h"
 
 #include <array>
+#include <string>
 
 namespace textnorm::tn::en::fraction {
 
@@ -13,12 +14,44 @@ namespace {
 constexpr std::array<std::array<std::string_view, 2>, 3> kOwnWords{{{"half", "halves"},
                                                                     {"third", "thirds"},
                                                                     {"quarter", "quarters"}}};
+// The smallest denominator without a word of its own: fifths.
+constexpr std::int64_t kSmallestCountedDenominator = 2 + static_cast<std::int64_t>(kOwnWords.size());
+// The cardinal reading spells a number of five digits or more digit by digit.
+constexpr std::int64_t kSpelledFrom = 10000;
 
 bool hasOrdinalSuffix(std::string_view denominator) {
   if (denominator.size() <= 2) return false;
   const std::string suffix = edit::asciiLower(denominator.substr(denominator.size() - 2));
   if (suffix != "st" && suffix != "nd" && suffix != "rd" && suffix != "th") return false;
   return is_ascii_digits(denominator.substr(0, denominator.size() - 2));
+}
+
+// Whether the words of a, said before those of b, would be heard as one
+// other number: "twenty" before "seven" (27), "one hundred" before "five"
+// (105), "one thousand" before "nine hundred and ninety nine" (1999), or
+// digits spelled one by one before any number.
+bool runTogether(std::int64_t a, std::int64_t b) {
+  if (a >= kSpelledFrom) return true;
+  if (a % 1000 == 0) return b < 1000;
+  if (a % 100 == 0) return b < 100;
+  return a % 10 == 0 && a % 100 >= 20 && b < 10;
+}
+
+// A count over itself or more in fifths and smaller parts is no share of a
+// whole: "24/7", "50/50", "20/20", "16/9" are two numbers said one after the
+// other, as the cardinal reading says each, with "over" between them where
+// they would run together ("20/7": "twenty over seven"). Halves, thirds and
+// quarters ("3/2", "5/4") are said as fractions, and so is a denominator
+// written with its ordinal ending ("24/7th").
+std::optional<std::string> twoNumbers(std::string_view text) {
+  const std::size_t slash = text.find('/');
+  const std::optional<std::int64_t> a = parse_integer(unicode::trim(text.substr(0, slash)));
+  const std::optional<std::int64_t> b = parse_integer(unicode::trim(text.substr(slash + 1)));
+  if (!a || !b || *b < kSmallestCountedDenominator || *a < *b) return std::nullopt;
+  const std::optional<std::string> numerator = cardinal::parse(std::to_string(*a));
+  const std::optional<std::string> denominator = cardinal::parse(std::to_string(*b));
+  if (!numerator || !denominator) return std::nullopt;
+  return *numerator + (runTogether(*a, *b) ? " over " : " ") + *denominator;
 }
 
 }  // namespace
@@ -51,7 +84,10 @@ std::optional<std::string> parse(std::string_view text) {
   if (t.find('/') == std::string_view::npos) return std::nullopt;
   const std::string joined = edit::replaceAll(edit::replaceAll(t, " /", "/"), "/ ", "/");
   const std::size_t space = joined.find(' ');
-  if (space == std::string::npos) return parse_simple(joined, false);
+  if (space == std::string::npos) {
+    if (std::optional<std::string> numbers = twoNumbers(joined)) return numbers;
+    return parse_simple(joined, false);
+  }
   const std::string_view view = joined;
   const std::optional<std::int64_t> whole = parse_integer(unicode::trim(view.substr(0, space)));
   if (!whole) return std::nullopt;
