@@ -20,9 +20,9 @@ namespace {
 constexpr float kUnitAbbreviationExtra = 0.2F;
 
 // "St." or "St" after a capitalised name that follows a word in small
-// letters: the street's type ("on Main St."), where a saint's name follows
-// it ("to St. Louis"). The words before it are name tokens of the same
-// reading.
+// letters: the street's type ("on Main St."). Before a saint's name it
+// follows no such name ("to St. Louis") and stays the saint. The words
+// before it are name tokens of the same reading.
 Fst streetAfterItsName() {
   const Fst small = plus(byteRange('a', 'z'));
   const Fst name = sequence({byteRange('A', 'Z'), plus(byteRange('a', 'z'))});

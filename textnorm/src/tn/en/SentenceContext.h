@@ -46,9 +46,10 @@ namespace whitelist {
 // "He said No." keep their words.
 bool abbreviation_is_ordinary_word(std::string_view span, std::string_view preceding, std::string_view following);
 // Whether "St." or "St" (`span`) is a street's type, as the tokens before it
-// show (`preceding`, in order, the last one next to it): a capitalised name
-// after a word in small letters ("on Main St.", "to Elm St, then"), where a
-// saint's name follows the abbreviation ("to St. Louis").
+// show (`preceding`, in order, the last one next to it): it follows a
+// capitalised name after a word in small letters ("on Main St.", "to Elm
+// St, then"). Before a saint's name it follows no such name ("to St.
+// Louis") and stays the saint.
 bool abbreviates_street(std::string_view span, std::span<const std::string_view> preceding);
 }  // namespace whitelist
 

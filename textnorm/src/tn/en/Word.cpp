@@ -87,7 +87,8 @@ std::optional<std::string> parse(std::string_view text) {
       end = i + 1;
       while (end < t.size() && isDigit(t[end])) ++end;
       const std::string_view count = t.substr(i + 1, end - i - 1);
-      const std::optional<std::int64_t> value = count.size() <= 4 && count.front() != '0' ? parse_integer(count) : std::nullopt;
+      const std::optional<std::int64_t> value =
+          count.size() <= 4 && count.front() != '0' ? parse_integer(count) : std::nullopt;
       token = "number " + (value ? number_to_words(*value) : spell_digits(count));
       symbol = true;
     } else {
