@@ -94,11 +94,14 @@ bool allDigitWords(Words words) {
   return std::all_of(words.begin(), words.end(), [](std::string_view w) { return single_digit_char(w).has_value(); });
 }
 
-std::optional<Value> digitString(Words words) {
+// The digits of digit words, as said.
+std::string digitText(Words words) {
   std::string digits;
   for (std::string_view w : words) digits.push_back(*single_digit_char(w));
-  return int128::fromDigits(digits);
+  return digits;
 }
+
+std::optional<Value> digitString(Words words) { return int128::fromDigits(digitText(words)); }
 
 // The value a word has before "hundred" in a year ("nineteen hundred",
 // "twenty hundred"): a teen or a tens word.
@@ -287,9 +290,7 @@ std::optional<std::string> spoken_digits(std::string_view text) {
   const std::string lower = unicode::toLowerFull(text);
   const std::vector<std::string_view> words = unicode::splitWhiteSpace(lower);
   if (words.size() < 2 || !allDigitWords(words)) return std::nullopt;
-  std::string digits;
-  for (std::string_view w : words) digits.push_back(*single_digit_char(w));
-  return digits;
+  return digitText(words);
 }
 
 std::optional<std::string> parse_with_reading(std::string_view text, Reading reading) {
