@@ -1,16 +1,17 @@
 #include "app/Engines/ParakeetModel.h"
 
+#include "app/Engines/LibraryLog.h"
 #include "app/Engines/ParakeetError.h"
 #include "app/Engines/ParakeetModelFile.h"
 #include "platform/core/Cancellation.h"
 #include "platform/core/FreeProcessors.h"
 #include "platform/core/Processors.h"
-#include "platform/log/SystemLog.h"
 #include "TessaroAudio/Shared/TokenLanguageFilter.h"
 
 #include "parakeet.h"
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <numeric>
@@ -23,30 +24,23 @@ namespace {
 constexpr size_t minimumSamples = 3 * PARAKEET_HOP_LENGTH;
 constexpr int maximumDefaultThreads = 4;
 
-// The library reports every allocation at info level; only its warnings and
-// errors are worth the log.
-void forwardLibraryLog(ggml_log_level level, const char* text, void*) {
-  if (level != GGML_LOG_LEVEL_ERROR && level != GGML_LOG_LEVEL_WARN) return;
-  std::string message = text ? text : "";
-  while (!message.empty() && message.back() == '\n') message.pop_back();
-  platform::systemLog()->write(level == GGML_LOG_LEVEL_ERROR ? platform::LogLevel::error : platform::LogLevel::warning,
-                               "Tolvane Voice", "Parakeet", message);
-}
-
 void routeLibraryLog() {
   static std::once_flag once;
-  std::call_once(once, [] { parakeet_log_set(forwardLibraryLog, nullptr); });
+  static char category[] = "Parakeet";
+  std::call_once(once, [] { parakeet_log_set(libraryLog::forward, category); });
 }
 
 struct AbortContext {
   const ParakeetRecognizer::AbortCheck* check;
-  bool aborted = false;
+  // Set once the library has been told to stop; read by the log forwarder
+  // on the recognition's thread.
+  std::atomic<bool> aborted = false;
 };
 
 bool askAbort(void* data) {
   auto* context = static_cast<AbortContext*>(data);
-  if (!context->aborted && *context->check && (*context->check)()) context->aborted = true;
-  return context->aborted;
+  if (!context->aborted.load() && *context->check && (*context->check)()) context->aborted = true;
+  return context->aborted.load();
 }
 
 // The pieces a recognition emits, each already in the wanted script.
@@ -176,8 +170,11 @@ std::string ParakeetModel::transcribe(const std::vector<float>& samples, std::op
   }
 
   // no_context: the state's decoder starts afresh, whatever it recognized last.
-  const int result =
-      parakeet_full_with_state(context_, state.get(), params, input->data(), static_cast<int>(input->size()));
+  int result = 0;
+  {
+    const libraryLog::ComputationScope computing(abortContext.aborted);
+    result = parakeet_full_with_state(context_, state.get(), params, input->data(), static_cast<int>(input->size()));
+  }
   // The library stops between graph nodes and sets its scheduler back for the
   // next graph, so a stopped state is sound; one that failed is not trusted
   // again.

@@ -138,7 +138,7 @@ public:
       loadGate->pass(cancellation);
       if (control->failLoading) throw std::runtime_error("The model could not be loaded.");
       // Two threads: test programs run side by side on small machines.
-      return std::make_shared<GatedRecognizer>(ParakeetModel::load(generatedParakeetModel(), 2), recognitionGate,
+      return std::make_shared<GatedRecognizer>(ParakeetModel::load(control->modelFile, 2), recognitionGate,
                                                stepGate);
     };
   }
@@ -153,6 +153,8 @@ public:
     std::atomic<bool> failLoading{false};
     // Reported through the progress callback before the load gate.
     std::vector<double> reportedFractions;
+    // Any of the generated models that say "hello world".
+    std::filesystem::path modelFile = generatedParakeetModel();
   };
   std::shared_ptr<LoaderControl> control = std::make_shared<LoaderControl>();
   std::atomic<int>& loads = control->loads;

@@ -1,13 +1,15 @@
 // The Parakeet engine over the parakeet library and the generated model: one
 // loading shared by every caller, drafts voided by a final transcription or a
-// cancel (also in the middle of their recognition), the language code,
-// progress on the main loop, failures, and unloading.
+// cancel (also in the middle of their recognition) without an error in the
+// system log, the language code, progress on the main loop, failures, and
+// unloading.
 
 #include "tests/app/Engines/GeneratedParakeetModel.h"
 
 #include "app/Engines/ParakeetError.h"
 
 #include "platform/core/VirtualMainLoop.h"
+#include "platform/log/SystemLog.h"
 
 #include <gtest/gtest.h>
 
@@ -130,6 +132,49 @@ TEST_F(ParakeetEngineTest, ACancelStopsTheRunningDecodeAtItsNextStep) {
     // The draft took one step; the final all of its own.
     EXPECT_EQ(generated.stepGate->arrivals() - stepsBefore, 1 + (byFinal ? stepsOfAShortDecode : 0));
   }
+}
+
+// A draft voided while its encoder computes (its first step waits until the
+// final or the cancel has voided it) stops there, and the library reports
+// that stop at error level. The application asked for it, so the system log
+// keeps no warning or error: only debug lines with the library's words. The
+// final computed beside it is whole.
+TEST(ParakeetEngineLog, ADraftVoidedInsideItsEncoderLeavesNoErrorInTheLog) {
+  const auto log = std::make_shared<platform::CapturingLogSink>();
+  platform::setSystemLog(log);
+  test::GeneratedParakeetRecognizer generated;
+  generated.control->modelFile = test::generatedParakeetHeavyEncoderModel();
+  const auto engine = generated.engine();
+  EXPECT_EQ(engine->transcribe(helloWorldRecording(), "en").get(), helloWorldText);
+  log->clear();
+
+  for (const bool byFinal : {true, false}) {
+    SCOPED_TRACE(byFinal ? "final transcription" : "cancelDraft");
+    const int stepsBefore = generated.stepGate->arrivals();
+    generated.stepGate->close();
+    auto draft = engine->draft(helloWorldRecording(), "en");
+    ASSERT_TRUE(generated.stepGate->waitForArrivals(stepsBefore + 1));
+    std::future<std::string> final;
+    if (byFinal) {
+      final = engine->transcribe(helloWorldRecording(), "en");
+      ASSERT_TRUE(generated.stepGate->waitForArrivals(stepsBefore + 2));
+    } else {
+      engine->cancelDraft();
+    }
+    generated.stepGate->open();
+    EXPECT_EQ(draft.get(), std::nullopt);
+    if (byFinal) {
+      EXPECT_EQ(final.get(), helloWorldText);
+    }
+  }
+
+  int voidedEncoders = 0;
+  for (const auto& entry : log->entries()) {
+    EXPECT_EQ(entry.level, platform::LogLevel::debug) << entry.category << ": " << entry.message;
+    if (entry.message.find("failed to encode") != std::string::npos) ++voidedEncoders;
+  }
+  EXPECT_EQ(voidedEncoders, 2);
+  platform::setSystemLog(nullptr);
 }
 
 TEST_F(ParakeetEngineTest, LanguageCodesBecomeHintsOrNone) {

@@ -2,13 +2,14 @@
 // text for speech, silence and every input length the library treats its own
 // way, the abort check (also inside the encoder), concurrent recognitions on
 // one model, a library state kept from one recognition to the next, the
-// default thread count, and the layout check that keeps damaged files away
-// from the library.
+// default thread count, the layout check that keeps damaged files away from
+// the library, and the library's own refusal in the system log.
 
 #include "tests/app/Engines/GeneratedParakeetModel.h"
 
 #include "app/Engines/ParakeetError.h"
 #include "app/Engines/ParakeetModelFile.h"
+#include "platform/log/SystemLog.h"
 
 #include <gtest/gtest.h>
 
@@ -264,6 +265,31 @@ TEST_F(ParakeetModelFileTest, DamagedFilesAreRefusedWithTheirReason) {
   // The file is still good for a later load.
   writeFile(file, original);
   EXPECT_EQ(ParakeetModel::load(file, 1)->transcribe(helloWorldRecording(), std::nullopt, {}), helloWorldText);
+}
+
+// A file whose layout is sound but whose last weight has a name the model
+// does not know: the library refuses it on its own, and its words reach the
+// system log as an error.
+TEST_F(ParakeetModelFileTest, AFileTheLibraryRefusesLeavesTheLibrarysErrorInTheLog) {
+  const auto log = std::make_shared<platform::CapturingLogSink>();
+  platform::setSystemLog(log);
+  // The last tensor's 22-character name ends where its 22 floats start.
+  std::string bytes = original;
+  char& lastOfName = bytes[bytes.size() - 22 * 4 - 1];
+  lastOfName = lastOfName == 'x' ? 'y' : 'x';
+  writeFile(file, bytes);
+  try {
+    ParakeetModel::load(file, 1);
+    ADD_FAILURE() << "loaded";
+  } catch (const ParakeetError& error) {
+    EXPECT_EQ(error.kind(), ParakeetError::Kind::loadFailed);
+  }
+  const auto entries = log->entries();
+  EXPECT_TRUE(std::any_of(entries.begin(), entries.end(), [](const platform::CapturingLogSink::Entry& entry) {
+    return entry.level == platform::LogLevel::error && entry.category == "Parakeet" &&
+           entry.message.find("unknown tensor") != std::string::npos;
+  })) << entries.size() << " entries";
+  platform::setSystemLog(nullptr);
 }
 
 TEST_F(ParakeetModelFileTest, AMissingFileIsNamed) {
