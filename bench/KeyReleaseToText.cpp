@@ -17,7 +17,9 @@
 // on, at most 4: pin the program (taskset -c 4-5 for 2 threads, 4-7 for 4);
 // counter "threads" says how many it had. TOLVANE_BENCH_APPLICATION may
 // name another build's tolvane-voice to run instead of the one beside this
-// program (an earlier tree's, for figures before and after in one run).
+// program (an earlier tree's, for figures before and after in one run);
+// TOLVANE_BENCH_APPLICATION_LOG may name a file to which the application's
+// log of each run is appended.
 //
 // Arguments: the weight type (0 q8_0, the default file; 1 q4_0) and the
 // load: 0 leaves the processors to the application; 1 keeps every processor
@@ -26,7 +28,9 @@
 // them (a build, a game, a browser's video). Counters, over the dictations
 // of a run: "best_ms", "mean_ms" and "slowest_ms" from release to text;
 // "busy_loops" how many processors the load kept busy; "recording_s" the
-// length of the last recording the application kept.
+// length of the last recording the application kept; "error_lines" the lines
+// the application logged at error level or worse, none when every dictation
+// worked (drafts voided by the release included).
 //
 // Needs Xvfb, xdotool, espeak-ng and PulseAudio (scripts/setup installs
 // them); skips with the reason otherwise.
@@ -52,6 +56,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -81,6 +86,20 @@ double lastRecordingSeconds(const fs::path& recordings) {
   }
   // 16 kHz mono 16-bit after a 44-byte header.
   return newest.empty() ? 0 : static_cast<double>(fs::file_size(newest) - 44) / (16000.0 * 2);
+}
+
+std::size_t errorLines(const std::vector<std::string>& lines) {
+  return static_cast<std::size_t>(std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+    return line.rfind("[error] ", 0) == 0 || line.rfind("[fault] ", 0) == 0;
+  }));
+}
+
+void keepApplicationLog(const std::vector<std::string>& lines, const std::string& label) {
+  const char* file = std::getenv("TOLVANE_BENCH_APPLICATION_LOG");
+  if (file == nullptr) return;
+  std::ofstream out(file, std::ios::app);
+  out << "== tolvane-voice, " << label << "\n";
+  for (const auto& line : lines) out << line << "\n";
 }
 
 void KeyReleaseToText(benchmark::State& state) {
@@ -168,9 +187,13 @@ void KeyReleaseToText(benchmark::State& state) {
   state.counters["busy_loops"] = load ? static_cast<double>(load->count()) : 0;
   state.counters["threads"] = tolvane::ParakeetModel::defaultThreads();
   state.counters["recording_s"] = lastRecordingSeconds(fs::path(std::getenv("XDG_DATA_HOME")) / "Tolvane Voice" / "recordings");
-  state.SetLabel(type + (loaded ? ", loaded" : ", quiet"));
+  const std::string label = type + (loaded ? ", loaded" : ", quiet");
+  state.SetLabel(label);
   load.reset();
   application.terminate();
+  const auto lines = application.lines();
+  state.counters["error_lines"] = static_cast<double>(errorLines(lines));
+  keepApplicationLog(lines, label);
 }
 
 }  // namespace
