@@ -15,13 +15,16 @@ TEST(TelephoneTagger, ReadsDigitGroupsAndVanityNumbers) {
   const std::vector<TaggerCase> cases{
       {"(555) 123-4567", "five five five, one two three, four five six seven"},
       {"+44 20 7946 0958", "plus four four, two zero, seven nine four six, zero nine five eight"},
-      {"555.1234", "five five five, one two three four"},
-      {"123-4567", "one two three, four five six seven"},
-      {"555-1000", "five five five, one zero zero zero"},
-      // Both ends round: a range of counts.
+      {"555-123-4567", "five five five, one two three, four five six seven"},
+      {"555.123.4567", "five five five, one two three, four five six seven"},
+      {"1-800-555-1234", "one, eight zero zero, five five five, one two three four"},
+      // Two groups with no country or area code: a number to call only where
+      // words before them ask for one, so not on their own.
+      {"555.1234", std::nullopt},
+      {"123-4567", std::nullopt},
+      {"555 1234", std::nullopt},
+      {"150-1999", std::nullopt},
       {"100-1000", std::nullopt},
-      {"250-1500", std::nullopt},
-      {"500-1000", std::nullopt},
       {"+1 (555) 123-4567", "plus one, five five five, one two three, four five six seven"},
       {"1-800-FLOWERS", "one, eight hundred, FLOWERS"},
       {"1-800-GO-FAST", "one, eight hundred, GO FAST"},
@@ -88,6 +91,7 @@ TEST(TelephoneTagger, ANumberAskedForIsReadDigitByDigitRoundEndsAndServiceNumber
       {"800-1000", Cue::calling, "eight zero zero, one zero zero zero"},
       {"800-1000", Cue::naming, "eight zero zero, one zero zero zero"},
       {"555-1234", Cue::calling, "five five five, one two three four"},
+      {"555.1234", Cue::naming, "five five five, one two three four"},
       {"911", Cue::calling, "nine one one"},
       {"999", Cue::calling, "nine nine nine"},
       {"112", Cue::calling, "one one two"},

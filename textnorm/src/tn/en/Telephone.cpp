@@ -23,7 +23,8 @@ bool allOf(std::string_view text, bool (*test)(char)) {
   return true;
 }
 
-// A multiple of 10 or 25, as the ends of a range of counts are.
+// A multiple of 10 or 25, as counts are far more often than service
+// numbers ("Call 100 people").
 bool isRound(std::string_view digits) {
   const std::optional<std::int64_t> value = parse_integer(digits);
   return value && (*value % 10 == 0 || *value % 25 == 0);
@@ -92,12 +93,13 @@ std::vector<std::string> split_phone_groups(std::string_view text) {
 
 std::string spell_digit_group(std::string_view group) { return spell_digits(group); }
 
-bool is_count_range(std::string_view text) {
+bool is_local_number(std::string_view text) {
   const std::string_view t = unicode::trim(text);
-  if (t.size() != 8 || t[3] != '-' || t[4] == '0') return false;
-  const std::string_view low = t.substr(0, 3);
-  const std::string_view high = t.substr(4);
-  return allOf(low, isDigit) && allOf(high, isDigit) && isRound(low) && isRound(high);
+  if (t.empty() || !allOf(t, [](char c) { return isDigit(c) || c == '-' || c == '.' || c == ' '; })) return false;
+  const std::vector<std::string> groups = split_phone_groups(t);
+  std::size_t digits = 0;
+  for (const std::string& group : groups) digits += group.size();
+  return groups.size() == 2 && digits < 10;
 }
 
 namespace {
@@ -198,7 +200,7 @@ std::optional<std::string> parse_cued(std::string_view text, Cue cue) {
 
 std::optional<std::string> parse(std::string_view text) {
   const std::string_view t = unicode::trim(text);
-  if (t.empty() || is_count_range(t)) return std::nullopt;
+  if (t.empty() || is_local_number(t)) return std::nullopt;
   return readNumber(t);
 }
 
