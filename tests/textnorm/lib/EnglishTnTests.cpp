@@ -101,9 +101,10 @@ TEST(EnglishTn, SentenceEdgeCases) {
   EXPECT_EQ(tn_normalize_sentence("   "), "");
   EXPECT_EQ(tn_normalize_sentence("  Hello,   (world)again  "), "Hello, (world) again");
   EXPECT_EQ(tn_normalize_sentence("He said ``hi'' twice"), "He said \"hi'' twice");
-  // A three-token expression is read whole only when the window holds it.
-  EXPECT_EQ(tn_normalize_sentence_with_max_span("at 123 Main St", 0), "at one hundred and twenty three Main saint");
-  EXPECT_EQ(tn_normalize_sentence_with_max_span("at 123 Main St", 1), "at one hundred and twenty three Main saint");
+  // A three-token expression is read whole only when the window holds it;
+  // word by word, the street's type still follows its name.
+  EXPECT_EQ(tn_normalize_sentence_with_max_span("at 123 Main St", 0), "at one hundred and twenty three Main Street");
+  EXPECT_EQ(tn_normalize_sentence_with_max_span("at 123 Main St", 1), "at one hundred and twenty three Main Street");
   EXPECT_EQ(tn_normalize_sentence_with_max_span("at 123 Main St", 3), "at one twenty three Main Street");
   EXPECT_EQ(tn_normalize_sentence_with_max_span("at 123 Main St", 16), "at one twenty three Main Street");
   EXPECT_EQ(tn_normalize_sentence_with_max_span("at 123 Main St", 1000), "at one twenty three Main Street");

@@ -62,6 +62,7 @@ TEST(ReadingsOnEvidence, ALoneLetterAfterANameIsASuccessorOnlyWhereTheWordsShowA
       {"Under Henry I the law changed.", "Under Henry I the law changed."},
       {"Malcolm X spoke.", "Malcolm X spoke."},
       {"Rocky V was a bad film.", "Rocky V was a bad film."},
+      {"It aired as \"Charlie X\" in 1966.", "It aired as \"Charlie X\" in nineteen sixty six."},
       {"George V Smith signed it.", "George V Smith signed it."},
       {"King Olaf I think.", "King Olaf I think."},
       {"The death of Charles I shocked Europe.", "The death of Charles I shocked Europe."},
@@ -75,6 +76,10 @@ TEST(ReadingsOnEvidence, ALoneLetterAfterANameIsASuccessorOnlyWhereTheWordsShowA
       {"Charles X fled.", "Charles the tenth fled."},
       {"Queen Elizabeth II died.", "Queen Elizabeth the second died."},
       {"Louis XIV built Versailles.", "Louis the fourteenth built Versailles."},
+      // After a title word a count, after another word several letters a
+      // number.
+      {"World War I ended.", "World War one ended."},
+      {"The Apple II sold well.", "The Apple two sold well."},
   };
   expectBothRoutes(cases);
 }
@@ -99,6 +104,7 @@ TEST(ReadingsOnEvidence, DigitsAroundADashAreATelephoneNumberOnlyWhereWordsAskFo
       {"My number is 555-1234.", "My number is five five five, one two three four."},
       {"Call me at (555) 123-4567.", "Call me at five five five, one two three, four five six seven."},
       {"Dial 911 in an emergency.", "Dial nine one one in an emergency."},
+      {"Her phone, 962-7873, rang.", "Her phone, nine six two, seven eight seven three, rang."},
       {"Room 911 is upstairs.", "Room nine hundred and eleven is upstairs."},
   };
   expectBothRoutes(cases);
@@ -125,6 +131,9 @@ TEST(ReadingsOnEvidence, NumbersJoinedByPointsAndSlashesLeaveNoMarkBetweenWords)
       {"Rated 4.5/5 stars.", "Rated four point five out of five stars."},
       {"Version 3.2.1 is out.", "Version three point two point one is out."},
       {"Update to 10.15.7 now.", "Update to ten point fifteen point seven now."},
+      {"From kernel 2.1.90 on.", "From kernel two point one point ninety on."},
+      {"Born 13.05.1990 in Rome.", "Born the thirteenth of may nineteen ninety in Rome."},
+      {"Born 05.12.90 in Rome.", "Born may twelfth ninety in Rome."},
       {"It costs 3.5 dollars.", "It costs three point five dollars."},
       {"Ping 192.168.1.1 first.", "Ping one nine two dot one six eight dot one dot one first."},
   };

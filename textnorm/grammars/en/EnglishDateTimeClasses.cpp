@@ -111,11 +111,22 @@ std::vector<Fst> numericDates() {
   Fst fourDigitYear = field("year", compose(sequence({byteRange('0', '9'), byteRange('0', '9'), byteRange('0', '9'),
                                                       byteRange('0', '9')}),
                                             years));
+  // Numbers joined by points are a date only with a four-digit year or a
+  // day and a month of two digits each ("13.05.20"); "2.1.90" is a version.
+  const Fst twoDigits = sequence({digit(), digit()});
   std::vector<Fst> forms;
   for (std::string_view separator : {"/", "-", "."}) {
     Fst between = erase(separator);
-    forms.push_back(classToken("date", {monthNumber, between, dayOfMonth, between, year, preserveOrder()}));
-    forms.push_back(classToken("date", {lateDay, between, monthNumber, between, year, preserveOrder()}));
+    if (separator == ".") {
+      const Fst paddedMonth = compose(twoDigits, monthNumber);
+      forms.push_back(classToken("date", {paddedMonth, between, compose(twoDigits, dayOfMonth), between, year, preserveOrder()}));
+      forms.push_back(classToken("date", {compose(twoDigits, lateDay), between, paddedMonth, between, year, preserveOrder()}));
+      forms.push_back(classToken("date", {monthNumber, between, dayOfMonth, between, fourDigitYear, preserveOrder()}));
+      forms.push_back(classToken("date", {lateDay, between, monthNumber, between, fourDigitYear, preserveOrder()}));
+    } else {
+      forms.push_back(classToken("date", {monthNumber, between, dayOfMonth, between, year, preserveOrder()}));
+      forms.push_back(classToken("date", {lateDay, between, monthNumber, between, year, preserveOrder()}));
+    }
     forms.push_back(classToken("date", {field("month", monthWord()), between, field("day", dayNumber()), between,
                                         year, preserveOrder()}));
     // The year first: the fields stand as written, and the driver's other

@@ -111,17 +111,28 @@ Fst romanWord() {
       nameToken(sequence({unite(std::move(capitalTitles)), space, table(titleNumerals)})),
       nameToken(sequence({unite(std::move(smallTitles)), space, table(smallTitleNumerals)})),
   };
-  // After a name, numerals of I, V and X of two letters or more: "Henry
-  // VIII", "Louis XIV".
+  // Numerals of I, V and X of two letters or more after a capitalised word:
+  // a successor after a person's or a ruler's name ("Henry VIII", "Louis
+  // XIV"), a number after any other ("Apple II").
+  const Fst fifth = acceptAll(tn::en::roman::names_numbered_to("V"));
+  const Fst tenth = acceptAll(tn::en::roman::names_numbered_to("X"));
+  // Every name numbered to X is numbered to V.
+  const Fst rulers = optimize(unite({nameList(tn::en::kGivenNames), fifth}));
   StringPairs regnal;
+  StringPairs counted;
   for (int value = 2; value <= kLargestRegnalNumeral; ++value) {
     const std::string letters = tn::en::roman::numeral_letters(value);
-    if (letters.size() > 1) regnal.emplace_back(letters, wordsAfterFirst("Henry " + letters));
+    if (letters.size() == 1) continue;
+    regnal.emplace_back(letters, wordsAfterFirst("Henry " + letters));
+    counted.emplace_back(letters, wordsAfterFirst("Part " + letters));
   }
   Fst names;
   ::fst::Difference(optimize(nameShaped()), optimize(unite(std::move(titleNames))), &names);
   names = optimize(names);
-  forms.push_back(nameToken(sequence({names, space, table(regnal)})));
+  Fst otherWords;
+  ::fst::Difference(names, rulers, &otherWords);
+  forms.push_back(nameToken(sequence({rulers, space, table(regnal)})));
+  forms.push_back(nameToken(sequence({optimize(otherWords), space, table(counted)})));
   // A lone I, V or X after a name only where the words around show a
   // successor, as the code route's sentence rules read it: after a regnal
   // title any name ("King Olaf V"); after a given name or a ruler's name, a
@@ -135,10 +146,6 @@ Fst romanWord() {
     return cross(letter, "the " + tn::en::ordinal::number_to_ordinal_words(value));
   };
   const Fst loneLetter = optimize(unite({letterRead("I"), letterRead("V"), letterRead("X")}));
-  const Fst fifth = acceptAll(tn::en::roman::names_numbered_to("V"));
-  const Fst tenth = acceptAll(tn::en::roman::names_numbered_to("X"));
-  // Every name numbered to X is numbered to V.
-  const Fst rulers = optimize(unite({nameList(tn::en::kGivenNames), fifth}));
   forms.push_back(weighted(nameToken(unite({sequence({fifth, space, letterRead("V")}),
                                             sequence({tenth, space, letterRead("X")})})),
                            kLoneLetterExtra));

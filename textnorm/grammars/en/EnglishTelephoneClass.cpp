@@ -90,12 +90,12 @@ Fst callingCue() {
   return optimize(unite({calling, reaching}));
 }
 
-// A word naming a number before "is", "was" or a colon, as name tokens ("My
+// A word naming a number before "is", "was", a colon or a comma, as name tokens ("My
 // number is", "Phone:").
 Fst namingCue() {
   return optimize(sequence({nameToken(inCommonCases(tn::en::telephone::number_nouns())),
                             unite({sequence({someSpaces(), nameToken(inCommonCases({"is", "was"}))}),
-                                   sequence({optionalSpaces(), nameToken(accept(":"))})})}));
+                                   sequence({optionalSpaces(), nameToken(unite({accept(":"), accept(",")}))})})}));
 }
 
 // A number such words ask for: every telephone number, and three digits

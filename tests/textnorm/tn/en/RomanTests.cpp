@@ -26,6 +26,9 @@ TEST(RomanTagger, ReadsNumeralsAfterTitlesAndNames) {
       {"Part IC", "Part ninety nine"},
       {"Chapter MIX", "Chapter one thousand nine"},
       {"Louis XIVa", std::nullopt},
+      // Several letters after a word that names no person: a number.
+      {"Apple II", "Apple two"},
+      {"Appendix II", "Appendix two"},
       // A lone V or X after a name rulers were numbered under that far.
       {"Henry V", "Henry the fifth"},
       {"Charles X", "Charles the tenth"},
@@ -133,7 +136,7 @@ TEST(RomanTagger, LoneLetterAfterANameIsASuccessorOnlyWhereTheWordsAroundShowOne
         << (c.following.empty() ? "" : c.following.front());
   }
   EXPECT_TRUE(en::roman::is_lone_letter_after_name("Sarah I"));
-  for (const char* span : {"Henry VIII", "Chapter", "Olaf L", "olaf V"}) {
+  for (const char* span : {"Henry VIII", "Chapter", "Olaf L", "olaf V", "War I", "Part V"}) {
     EXPECT_FALSE(en::roman::is_lone_letter_after_name(span)) << span;
   }
 }

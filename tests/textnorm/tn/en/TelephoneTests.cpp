@@ -63,6 +63,8 @@ TEST(TelephoneTagger, WordsThatAskForANumberAreCallingWordsOrANamedNumber) {
       {{"FAX"}, Cue::calling},
       {{"My", "number", "is"}, Cue::naming},
       {{"Phone", ":"}, Cue::naming},
+      {{"her", "phone", ","}, Cue::naming},
+      {{"people", ","}, Cue::none},
       {{}, Cue::none},
       {{"About"}, Cue::none},
       {{"at"}, Cue::none},

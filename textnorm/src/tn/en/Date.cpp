@@ -253,6 +253,9 @@ std::optional<std::string> parse_numeric_date(std::string_view s) {
     if (!month) return std::nullopt;
     return *month + " " + ordinal_word(*day) + " " + verbalize_year(*year);
   }
+  // Numbers joined by points are a date only with a four-digit year or a day
+  // and a month of two digits each ("13.05.20"); "2.1.90" is a version.
+  if (separator == '.' && c.size() != 4 && (a.size() != 2 || b.size() != 2)) return std::nullopt;
   const std::optional<std::string> year = parse_year_field(c);
   const std::optional<std::uint32_t> first = parseUnsigned(a);
   const std::optional<std::uint32_t> second = parseUnsigned(b);

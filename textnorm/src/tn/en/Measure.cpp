@@ -327,6 +327,9 @@ bool unit_is_ordinary_word(std::span<const std::string_view> preceding, std::str
   if (!s.ends_with("in") || s.size() < 3) return false;
   const char before = s[s.size() - 3];
   if (before != ' ' && !isDigit(before)) return false;
+  // A comma between the count and "in" ends the count's clause: "in 1962,
+  // in Paris".
+  if (s.size() >= 4 && s[s.size() - 4] == ',') return true;
   // The end of the text or a mark after it: "5 in.", "12 in x 8 in".
   if (following.empty() || (!isLetter(following.front().front()) && !isDigit(following.front().front()))) return false;
   const std::string_view next = following.front();

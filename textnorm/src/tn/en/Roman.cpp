@@ -192,6 +192,8 @@ std::optional<NameAndLetter> nameAndLetter(std::string_view span) {
   if (space == std::string_view::npos) return std::nullopt;
   const NameAndLetter split{t.substr(0, space), unicode::trim(t.substr(space + 1))};
   if (!isNameWord(split.name) || !isLoneSuccessorLetter(split.letter)) return std::nullopt;
+  // After a title word the numeral counts ("World War I", "Part V").
+  if (std::find(kTitleWords.begin(), kTitleWords.end(), asciiLower(split.name)) != kTitleWords.end()) return std::nullopt;
   return split;
 }
 
@@ -270,9 +272,13 @@ std::optional<std::string> parse(std::string_view text) {
     if (!allOf(numeral, isCapital) && !isWellFormed(numeral, *sum)) return std::nullopt;
     return std::string(word) + " " + number_to_words(*sum);
   }
-  if (isNamedSuccessor(word, numeral) ||
-      (numeral.size() > 1 && isNameWord(word) && isRegnalNumeral(numeral) && isWellFormed(numeral, *sum))) {
-    return std::string(word) + " the " + ordinal::number_to_ordinal_words(*sum);
+  if (isNamedSuccessor(word, numeral)) return successor(word, numeral);
+  if (numeral.size() > 1 && isNameWord(word) && isRegnalNumeral(numeral) && isWellFormed(numeral, *sum)) {
+    // After a person's or a ruler's name a successor ("Henry VIII", "Louis
+    // XIV"); after any other capitalised word a number ("Apple II",
+    // "Appendix II").
+    if (is_given_name(word) || highestNumber(word)) return successor(word, numeral);
+    return std::string(word) + " " + number_to_words(*sum);
   }
   return std::nullopt;
 }

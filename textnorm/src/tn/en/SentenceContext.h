@@ -17,7 +17,8 @@ namespace telephone {
 // next to it) ask for: a number to call after a calling word ("Call",
 // "dial", "Tel"), maybe with a few words and "at" or "on" after it ("call
 // us now on", "reach the office at"); the number a word names before
-// "is", "was" or a colon ("My number is", "Phone:"); or nothing.
+// "is", "was", a colon or a comma ("My number is", "Phone:", "her phone,");
+// or nothing.
 Cue cue_before(std::span<const std::string_view> preceding);
 }  // namespace telephone
 

@@ -69,11 +69,12 @@ namespace telephone {
 std::optional<std::string> parse(std::string_view text);
 std::vector<std::string> split_phone_groups(std::string_view text);
 std::string spell_digit_group(std::string_view group);
-// Two groups of fewer than ten digits with no country or area code
-// ("555-1234", "555.1234"): a number to call only where the words before
-// it ask for one ("Call 555-1234"); alone they are two numbers ("About
-// 150-1999 people").
-bool is_local_number(std::string_view text);
+// Whether a number in telephone groups is one only where the words before
+// it ask for one ("Call 555-1234"): it has no country code, no area code in
+// brackets and fewer than three groups joined by dashes or points. Alone
+// such groups are numbers ("About 150-1999 people", "(1955-2011)",
+// "3.1415927").
+bool needs_a_cue(std::string_view text);
 // The words before a number that ask for a telephone number (lower case):
 // calling words ("call", "dial"), words that do so only before "at" or
 // "on" ("reach"), words that may stand between either and the number
