@@ -202,6 +202,10 @@ TEST(EnglishTn, SentencesKeepTheirWordsAndMarks) {
       {"I have 1,000, maybe more.", "I have one thousand, maybe more."},
       {"We sell pens etc.", "We sell pens et cetera."},
       {"He works at Acme Inc. The firm grew.", "He works at Acme incorporated. The firm grew."},
+      // A comma before a date stays the words' before it.
+      {"Please reply by Friday, March 3.", "Please reply by Friday, march third."},
+      {"-- Frank Zappa, Feb 1, 1989", "-- Frank Zappa, february first, nineteen eighty nine"},
+      {"Vol. 14, No. 1, June 1980", "Vol. fourteen, number one, June nineteen eighty"},
       // Points that are no sentence's end are read with their word.
       {"Dr. Smith came.", "doctor Smith came."},
       {"J. R. R. Tolkien wrote.", "JRR Tolkien wrote."},

@@ -198,6 +198,10 @@ std::string with_year(std::string_view base, const std::optional<std::string>& y
 }
 
 std::optional<std::string> parse_word_date(std::string_view text) {
+  // A comma or a dash before the first word belongs to the words before the
+  // date ("Friday, March 3"): the date does not take it.
+  const std::string_view t = unicode::trim(text);
+  if (t.empty() || t.front() == ',' || t.front() == '-') return std::nullopt;
   std::string spaced(text);
   for (char& c : spaced) {
     if (c == ',' || c == '-') c = ' ';
@@ -220,6 +224,9 @@ std::optional<std::string> parse_word_date(std::string_view text) {
     const std::optional<std::uint32_t> day = parse_day(parts[0]);
     const std::optional<std::string> month2 = parse_month(parts[1]);
     if (!day || !month2) return std::nullopt;
+    // A number and a comma before a month is a count of its own ("No. 1,
+    // June 1980"), not the month's day.
+    if (t.find_first_of(" ,") != std::string_view::npos && t[t.find_first_of(" ,")] == ',') return std::nullopt;
     base = "the " + ordinal_word(*day) + " of " + *month2;
   }
   return with_year(base, year, comma);
