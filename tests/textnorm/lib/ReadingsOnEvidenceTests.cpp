@@ -134,6 +134,8 @@ TEST(ReadingsOnEvidence, NumbersJoinedByPointsAndSlashesLeaveNoMarkBetweenWords)
       {"From kernel 2.1.90 on.", "From kernel two point one point ninety on."},
       {"Born 13.05.1990 in Rome.", "Born the thirteenth of may nineteen ninety in Rome."},
       {"Born 05.12.90 in Rome.", "Born may twelfth ninety in Rome."},
+      {"In the early 1950's it grew.", "In the early nineteen fifties it grew."},
+      {"People in their 20's vote less.", "People in their twenties vote less."},
       {"It costs 3.5 dollars.", "It costs three point five dollars."},
       {"Ping 192.168.1.1 first.", "Ping one nine two dot one six eight dot one dot one first."},
   };

@@ -81,7 +81,12 @@ TEST(DateTagger, ReadsDatesDecadesQuartersErasAndYears) {
       {"00s", std::nullopt},
       {"'s", std::nullopt},
       {"1995s", std::nullopt},
-      {"1990's", std::nullopt},
+      // The plural written with an apostrophe is the decade's too.
+      {"1990's", "nineteen nineties"},
+      {"20's", "twenties"},
+      {"'60's", "sixties"},
+      {"1995's", std::nullopt},
+      {"1990'", std::nullopt},
       {"1Q2020", "the first quarter of twenty twenty"},
       {"3 q 21", "the third quarter of twenty one"},
       {"4Q 2019", "the fourth quarter of twenty nineteen"},

@@ -75,6 +75,8 @@ std::optional<std::string> decade(std::string_view s) {
   if (d.size() >= 2 && d.ends_with(" s")) d.erase(d.size() - 2, 1);
   if (d.size() <= 1 || d.back() != 's') return std::nullopt;
   d.pop_back();
+  // "1950's", "20's": the decade's plural written with an apostrophe.
+  if (d.ends_with('\'')) d.pop_back();
   if (d.starts_with('\'')) d.erase(0, 1);
   if (!is_ascii_digits(d)) return std::nullopt;
   if (d.size() == 4) {
