@@ -142,4 +142,16 @@ TEST(ReadingsOnEvidence, NumbersJoinedByPointsAndSlashesLeaveNoMarkBetweenWords)
   expectBothRoutes(cases);
 }
 
+// Whatever else they read, the routes agree and leave no slash or point
+// between the words of numbers: the only point left is the sentence's.
+TEST(ReadingsOnEvidence, NoMarkStaysBetweenNumberWords) {
+  for (const char* written : {"Mix 1/2 oz. gin and 3/4 oz. rum.", "Add 1/2 lb. of butter.", "It is 3/4 in. thick.",
+                              "Rated 4.5/5.", "Release 2.10.01 is out.", "The 9/11 report.", "It was 0.2.37 then."}) {
+    const std::string grammar = releasedCopy(dive_tn_fst(written, "en"));
+    EXPECT_EQ(grammar, releasedCopy(dive_tn_normalize_sentence(written))) << written;
+    EXPECT_EQ(grammar.find('/'), std::string::npos) << written << " -> " << grammar;
+    EXPECT_EQ(grammar.find('.'), grammar.size() - 1) << written << " -> " << grammar;
+  }
+}
+
 }  // namespace

@@ -139,7 +139,7 @@ Fst fractionClass() {
   Fst oneNotHalf = compose(sequence({accept("1/"), unite({accept("1"), byteRange('3', '9'),
                                                            sequence({byteRange('1', '9'), plus(byteRange('0', '9'))})})}),
                            simpleOne);
-  // A count over as many or fewer fifths or smaller parts is left to
+  // A count over fifths or smaller parts that is no sure share is left to
   // countOverCountClass.
   Fst shareTexts;
   ::fst::Difference(optimize(sequence({plus(digit()), accept("/"), plus(digit())})), countOverCount(), &shareTexts);
@@ -147,7 +147,17 @@ Fst fractionClass() {
   // "2/5 of the votes": a share, as "of" shows.
   Fst sharesOf = sequence({classToken("fraction", {compose(countOverCount(), simpleMany)}), someSpaces(),
                            nameToken(accept("of"))});
-  return optimize(unite({classToken("fraction", {simpleOne}), classToken("fraction", {shares}), sharesOf,
+  // "1/2 oz. gin": a share before a unit abbreviated with a full stop, read
+  // as the code route reads them, the share and the unit's abbreviation, so
+  // that the slash is not left between the numbers of a measure "2 oz.".
+  StringPairs dottedUnits;
+  for (std::string_view symbol : tn::en::measure::units_written_with_a_stop()) {
+    const std::string dotted = std::string(symbol) + ".";
+    if (std::optional<std::string> spoken = tn::en::whitelist::parse(dotted)) dottedUnits.emplace_back(dotted, *spoken);
+  }
+  Fst shareBeforeUnit = sequence({unite({classToken("fraction", {simpleOne}), classToken("fraction", {shares})}),
+                                  someSpaces(), nameToken(table(dottedUnits))});
+  return optimize(unite({classToken("fraction", {simpleOne}), classToken("fraction", {shares}), sharesOf, shareBeforeUnit,
                          classToken("fraction", {whole, half, preserveOrder()}),
                          classToken("fraction", {whole, oneNotHalf, preserveOrder()}),
                          classToken("fraction", {whole, simpleMany, preserveOrder()})}));
