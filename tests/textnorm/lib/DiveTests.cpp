@@ -173,9 +173,10 @@ TEST(Dive, EnglishCodeRouteExports) {
   EXPECT_STREQ(Result(dive_tn_normalize(" plain ")).get(), "plain");
   EXPECT_STREQ(Result(dive_tn_normalize_sentence("It costs $5 at 123 Main St")).get(),
                "It costs five dollars at one twenty three Main Street");
-  // A span of 0 counts as 1, so the address is read word by word.
+  // A span of 0 counts as 1, so the address is read word by word; the
+  // street's type still follows its name.
   EXPECT_STREQ(Result(dive_tn_normalize_sentence_with_max_span("at 123 Main St", 0)).get(),
-               "at one hundred and twenty three Main saint");
+               "at one hundred and twenty three Main Street");
   EXPECT_STREQ(Result(dive_tn_normalize_sentence_with_max_span("at 123 Main St", 3)).get(),
                "at one twenty three Main Street");
   EXPECT_EQ(Result(dive_tn_normalize(nullptr)), nullptr);

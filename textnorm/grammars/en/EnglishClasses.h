@@ -19,12 +19,16 @@ Fst cardinalClass();
 Fst countRangeClass(const Fst& measures);
 Fst ordinalClass();
 Fst decimalClass();
+// Numbers joined by several points, each read whole ("3.2.1" "three point
+// two point one"), and a decimal over a count, a score ("4.5/5" "four
+// point five out of five"), as name tokens.
+Fst dottedNumbersClass();
 Fst moneyClass();
 Fst dateClass();
 Fst timeClass();
 Fst fractionClass();
-// A count over as many or fewer fifths or smaller parts ("24/7", "50/50",
-// "16/9"): no share of a whole but two numbers said one after the other,
+// A count over fifths or smaller parts that is no sure share of a whole
+// ("9/11", "24/7", "50/50"; not "1/5" or "5/8"): two numbers said one after the other,
 // each as the cardinal class says it, in one name token ("twenty four
 // seven"), with "over" between them where their words would be heard as one
 // other number ("20/7": "twenty over seven"). fractionClass leaves these

@@ -14,7 +14,8 @@ namespace textnorm::grammars::en {
 namespace {
 
 // A bare number of four digits is a year before it is a cardinal, and 1990s
-// or 20s a decade before it is seconds.
+// or 20s a decade before it is seconds; numbers joined by points are an
+// address or a date before they are numbers one after another.
 constexpr float kCardinalExtra = 0.1F;
 constexpr float kMeasureExtra = 0.1F;
 
@@ -31,7 +32,7 @@ Fst classifier() {
   const Fst cardinal = cardinalClass();
   return grammars::classifier({unite({weighted(cardinal, kCardinalExtra), numberSign(cardinal), ordinalClass(),
                                       decimalClass(), moneyClass(), dateClass(), timeClass(), fractionClass(),
-                                      countOverCountClass(),
+                                      countOverCountClass(), weighted(dottedNumbersClass(), kCardinalExtra),
                                       weighted(measure, kMeasureExtra), telephoneClass(), electronicClass(),
                                       whitelistWord(), addressWord(), romanWord(),
                                       weighted(countRangeClass(measure), kCardinalExtra)})},

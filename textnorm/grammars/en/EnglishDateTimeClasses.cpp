@@ -57,7 +57,7 @@ Fst dateYear() {
   return table(pairs);
 }
 
-// 1980s, '80s, 80s: the decade's reading with its last word in the plural.
+// 1980s, '80s, 80s, 1980's: the decade's reading with its last word in the plural.
 Fst decade() {
   StringPairs pairs;
   auto add = [&](const std::string& digits, const std::string& reading) {
@@ -66,8 +66,11 @@ Fst decade() {
     const std::optional<std::string> plural = tn::en::date::pluralize_decade_word(last);
     if (!plural) return;
     const std::string head = space == std::string::npos ? "" : reading.substr(0, space + 1);
-    pairs.emplace_back(digits + "s", head + *plural);
-    pairs.emplace_back("'" + digits + "s", head + *plural);
+    // "1980s", "'80s", and the plural written with an apostrophe: "1980's".
+    for (std::string_view ending : {"s", "'s"}) {
+      pairs.emplace_back(digits + std::string(ending), head + *plural);
+      pairs.emplace_back("'" + digits + std::string(ending), head + *plural);
+    }
   };
   for (std::uint32_t y = 1000; y <= 9990; y += 10) add(std::to_string(y), tn::en::date::verbalize_year(y));
   for (std::uint32_t y = 10; y <= 90; y += 10) add(std::to_string(y), tn::en::number_to_words(y));
@@ -111,11 +114,22 @@ std::vector<Fst> numericDates() {
   Fst fourDigitYear = field("year", compose(sequence({byteRange('0', '9'), byteRange('0', '9'), byteRange('0', '9'),
                                                       byteRange('0', '9')}),
                                             years));
+  // Numbers joined by points are a date only with a four-digit year or a
+  // day and a month of two digits each ("13.05.20"); "2.1.90" is a version.
+  const Fst twoDigits = sequence({digit(), digit()});
   std::vector<Fst> forms;
   for (std::string_view separator : {"/", "-", "."}) {
     Fst between = erase(separator);
-    forms.push_back(classToken("date", {monthNumber, between, dayOfMonth, between, year, preserveOrder()}));
-    forms.push_back(classToken("date", {lateDay, between, monthNumber, between, year, preserveOrder()}));
+    if (separator == ".") {
+      const Fst paddedMonth = compose(twoDigits, monthNumber);
+      forms.push_back(classToken("date", {paddedMonth, between, compose(twoDigits, dayOfMonth), between, year, preserveOrder()}));
+      forms.push_back(classToken("date", {compose(twoDigits, lateDay), between, paddedMonth, between, year, preserveOrder()}));
+      forms.push_back(classToken("date", {monthNumber, between, dayOfMonth, between, fourDigitYear, preserveOrder()}));
+      forms.push_back(classToken("date", {lateDay, between, monthNumber, between, fourDigitYear, preserveOrder()}));
+    } else {
+      forms.push_back(classToken("date", {monthNumber, between, dayOfMonth, between, year, preserveOrder()}));
+      forms.push_back(classToken("date", {lateDay, between, monthNumber, between, year, preserveOrder()}));
+    }
     forms.push_back(classToken("date", {field("month", monthWord()), between, field("day", dayNumber()), between,
                                         year, preserveOrder()}));
     // The year first: the fields stand as written, and the driver's other

@@ -11,8 +11,6 @@
 #include <fst/difference.h>
 
 #include <array>
-#include <functional>
-#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -32,9 +30,13 @@ Fst smallCount() { return unite({zeroWord(), unseparatedWords(LastGroup::Plain, 
 // The denominators the fractions are read with: 1 to 1000.
 constexpr int kLargestDenominator = 1000;
 // Halves, thirds and quarters are shares of a whole however many there are;
-// from fifths on, a count over as many or fewer is two numbers ("24/7"), as
-// the code route's fraction tagger reads it.
+// from fifths on, a count over a denominator is two numbers ("9/11",
+// "24/7") unless it is surely a share, as the code route's fraction tagger
+// reads it.
 constexpr int kSmallestCountedDenominator = 5;
+// The largest denominator whose shares are told by more than a count of
+// one ("3/16", "5/64").
+constexpr int kLargestSizedDenominator = 64;
 
 // Denominators 1 to 1000 to their words after a numerator of one, or after
 // any other numerator, as fraction::parse_simple says them.
@@ -48,93 +50,29 @@ Fst denominators(bool single) {
   return table(pairs);
 }
 
-// "N/D" where N, a number of one to six digits, is at least D, a
-// denominator from fifths to thousandths, both without leading zero.
-// Read digit by digit: the first digits of N, as many as a denominator may
-// have, are held in the state; after the slash a D with fewer digits is
-// smaller, and one with as many is compared with them from its first digit
-// on. A longer N is larger than every denominator.
+// "N/D" where N is a number of one to six digits and D a denominator from
+// fifths to thousandths, both without leading zero, which is no sure share
+// of a whole ("9/11", "24/7", "7/5"; not "1/5", "3/5" or "5/16").
 Fst countOverCount() {
-  using Arc = ::fst::StdArc;
-  using StateId = Arc::StateId;
-  const Arc::Weight noCost = Arc::Weight::One();
-  const std::string largest = std::to_string(kLargestDenominator);
-  constexpr std::size_t kLongestCount = 6;
-  Fst machine;
-  auto readDigits = [&](StateId from, char first, char last, StateId to) {
-    for (char c = first; c <= last; ++c) machine.AddArc(from, Arc(c, c, noCost, to));
-  };
-  // Exactly `count` more digits.
-  std::map<std::size_t, StateId> exactly;
-  std::function<StateId(std::size_t)> anyDigits = [&](std::size_t count) {
-    if (auto known = exactly.find(count); known != exactly.end()) return known->second;
-    const StateId state = machine.AddState();
-    exactly[count] = state;
-    if (count == 0) {
-      machine.SetFinal(state, noCost);
-    } else {
-      readDigits(state, '0', '9', anyDigits(count - 1));
-    }
-    return state;
-  };
-  // As many digits as `bound`, read as a number no larger than it.
-  std::map<std::string, StateId> notAbove;
-  std::function<StateId(const std::string&)> atMost = [&](const std::string& bound) {
-    if (auto known = notAbove.find(bound); known != notAbove.end()) return known->second;
-    const StateId state = machine.AddState();
-    notAbove[bound] = state;
-    if (bound.empty()) {
-      machine.SetFinal(state, noCost);
-      return state;
-    }
-    if (bound[0] > '0') readDigits(state, '0', static_cast<char>(bound[0] - 1), anyDigits(bound.size() - 1));
-    readDigits(state, bound[0], bound[0], atMost(bound.substr(1)));
-    return state;
-  };
-  // A denominator after N's first digits `held`, or after a longer N.
-  auto denominatorAfter = [&](const std::string& held, bool longer) {
-    const StateId state = machine.AddState();
-    const std::size_t digits = longer ? largest.size() + 1 : held.size();
-    for (std::size_t shorter = 1; shorter < digits; ++shorter) {
-      const StateId rest = machine.AddState();
-      machine.AddArc(state, Arc(0, 0, noCost, rest));
-      readDigits(rest, '1', '9', anyDigits(shorter - 1));
-    }
-    if (!longer) {
-      if (held[0] > '1') readDigits(state, '1', static_cast<char>(held[0] - 1), anyDigits(held.size() - 1));
-      readDigits(state, held[0], held[0], atMost(held.substr(1)));
-    }
-    return state;
-  };
-  const StateId start = machine.AddState();
-  machine.SetStart(start);
-  std::vector<std::pair<std::string, StateId>> level{{"", start}};
-  for (std::size_t length = 1; length <= largest.size(); ++length) {
-    std::vector<std::pair<std::string, StateId>> next;
-    for (const auto& [held, from] : level) {
-      for (char c = length == 1 ? '1' : '0'; c <= '9'; ++c) {
-        const StateId state = machine.AddState();
-        machine.AddArc(from, Arc(c, c, noCost, state));
-        machine.AddArc(state, Arc('/', '/', noCost, denominatorAfter(held + c, false)));
-        next.emplace_back(held + c, state);
-      }
-    }
-    level = std::move(next);
+  std::vector<Fst> lengths;
+  for (int length = 1; length <= 6; ++length) {
+    std::vector<Fst> bytes{byteRange('1', '9')};
+    for (int i = 1; i < length; ++i) bytes.push_back(digit());
+    lengths.push_back(sequence(std::move(bytes)));
   }
-  const StateId afterLonger = denominatorAfter("", true);
-  StateId longer = machine.AddState();
-  for (const auto& [held, from] : level) readDigits(from, '0', '9', longer);
-  for (std::size_t length = largest.size() + 1; length <= kLongestCount; ++length) {
-    machine.AddArc(longer, Arc('/', '/', noCost, afterLonger));
-    if (length == kLongestCount) break;
-    const StateId more = machine.AddState();
-    readDigits(longer, '0', '9', more);
-    longer = more;
+  std::vector<Fst> denominators;
+  std::vector<Fst> shares;
+  for (int d = kSmallestCountedDenominator; d <= kLargestDenominator; ++d) {
+    denominators.push_back(accept(std::to_string(d)));
+    const int largestNumerator = d <= kLargestSizedDenominator ? d : 1;
+    for (int n = 1; n <= largestNumerator; ++n) {
+      if (tn::en::fraction::is_share(n, d)) shares.push_back(accept(std::to_string(n) + "/" + std::to_string(d)));
+    }
   }
-  std::vector<Fst> counted;
-  for (int d = kSmallestCountedDenominator; d <= kLargestDenominator; ++d) counted.push_back(accept(std::to_string(d)));
-  Fst denominatorRange = sequence({plus(digit()), accept("/"), optimize(unite(std::move(counted)))});
-  return optimize(compose(machine, optimize(std::move(denominatorRange))));
+  Fst all = sequence({unite(std::move(lengths)), accept("/"), optimize(unite(std::move(denominators)))});
+  Fst counts;
+  ::fst::Difference(optimize(all), optimize(unite(std::move(shares))), &counts);
+  return optimize(counts);
 }
 
 // Units written after a number, read as the code route's measure tagger
@@ -160,19 +98,13 @@ constexpr std::array<Unit, 53> kUnits{{
     {"atm", Gap::Either},   {"%", Gap::Either},    {"\u00B0K", Gap::Either}, {"cm\u00B3", Gap::Either},
 }};
 
-// The words that show "in" after a number and a space to be the unit: a
-// word the preposition does not take, in small letters or all capitals
-// ("a 15 in screen", "12 in x 8 in", "a 27 in TV"). Before a number, an
-// article, a determiner, a name or the end of the text "in" stays the word
-// ("5 in 2020", "3 in a row", "5 in London").
+// The words that show "in" after a number and a space to be the unit, as
+// the code route's sentence rules take them: a word that shows a size ("a
+// 15 in screen", "5 in wide", "2 in of rain", "a 65 in TV") or the "x" of
+// another dimension ("12 in x 8 in"). Before any other word "in" stays the
+// preposition ("5 in favor", "5 in 2020").
 Fst inchWords() {
-  Fst small = plus(byteRange('a', 'z'));
-  Fst capitals = sequence({byteRange('A', 'Z'), plus(byteRange('A', 'Z'))});
-  std::vector<Fst> taken;
-  for (std::string_view word : tn::en::measure::words_taken_by_in()) taken.push_back(accept(word));
-  Fst words;
-  ::fst::Difference(optimize(unite({small, capitals})), optimize(unite(std::move(taken))), &words);
-  return optimize(words);
+  return optimize(unite({inCommonCases(tn::en::measure::words_showing_inches()), accept("x"), accept("X")}));
 }
 
 // What shows "in" after a number and a space to be the unit, read with it:
@@ -207,12 +139,25 @@ Fst fractionClass() {
   Fst oneNotHalf = compose(sequence({accept("1/"), unite({accept("1"), byteRange('3', '9'),
                                                            sequence({byteRange('1', '9'), plus(byteRange('0', '9'))})})}),
                            simpleOne);
-  // A count over as many or fewer fifths or smaller parts is left to
+  // A count over fifths or smaller parts that is no sure share is left to
   // countOverCountClass.
   Fst shareTexts;
   ::fst::Difference(optimize(sequence({plus(digit()), accept("/"), plus(digit())})), countOverCount(), &shareTexts);
   Fst shares = compose(optimize(shareTexts), simpleMany);
-  return optimize(unite({classToken("fraction", {simpleOne}), classToken("fraction", {shares}),
+  // "2/5 of the votes": a share, as "of" shows.
+  Fst sharesOf = sequence({classToken("fraction", {compose(countOverCount(), simpleMany)}), someSpaces(),
+                           nameToken(accept("of"))});
+  // "1/2 oz. gin": a share before a unit abbreviated with a full stop, read
+  // as the code route reads them, the share and the unit's abbreviation, so
+  // that the slash is not left between the numbers of a measure "2 oz.".
+  StringPairs dottedUnits;
+  for (std::string_view symbol : tn::en::measure::units_written_with_a_stop()) {
+    const std::string dotted = std::string(symbol) + ".";
+    if (std::optional<std::string> spoken = tn::en::whitelist::parse(dotted)) dottedUnits.emplace_back(dotted, *spoken);
+  }
+  Fst shareBeforeUnit = sequence({unite({classToken("fraction", {simpleOne}), classToken("fraction", {shares})}),
+                                  someSpaces(), nameToken(table(dottedUnits))});
+  return optimize(unite({classToken("fraction", {simpleOne}), classToken("fraction", {shares}), sharesOf, shareBeforeUnit,
                          classToken("fraction", {whole, half, preserveOrder()}),
                          classToken("fraction", {whole, oneNotHalf, preserveOrder()}),
                          classToken("fraction", {whole, simpleMany, preserveOrder()})}));
@@ -300,10 +245,24 @@ Fst measureClass() {
   auto spacedIn = [&](const std::string& name) {
     return sequence({spaces(), field("units", sequence({erase("in"), insert(name)}))});
   };
-  const Fst shown = shownInches();
-  forms.push_back(sequence({classToken("measure", {insert("cardinal { "), field("integer", oneCount), insert("} "), spacedIn(inch)}), shown}));
-  forms.push_back(sequence({classToken("measure", {insert("cardinal { "), field("integer", manyCount), insert("} "), spacedIn(inches)}), shown}));
-  forms.push_back(sequence({classToken("measure", {insert("decimal { "), decimal, insert("} "), spacedIn(inches)}), shown}));
+  const Fst spacedInches = optimize(unite({
+      classToken("measure", {insert("cardinal { "), field("integer", oneCount), insert("} "), spacedIn(inch)}),
+      classToken("measure", {insert("cardinal { "), field("integer", manyCount), insert("} "), spacedIn(inches)}),
+      classToken("measure", {insert("decimal { "), decimal, insert("} "), spacedIn(inches)})}));
+  forms.push_back(sequence({spacedInches, shownInches()}));
+  // The rest of a length in feet ("6 ft 4 in"), and a count a size is
+  // measured with ("It rained 2 in overnight").
+  const std::string foot = wordsAfter(tn::en::measure::parse("1 ft"), "one");
+  const std::string feet = wordsAfter(tn::en::measure::parse("2 ft"), "two");
+  auto feetUnit = [](const std::string& name) {
+    return sequence({optionalSpaces(), field("units", sequence({erase("ft"), insert(name)}))});
+  };
+  const Fst countedFeet = optimize(unite({
+      classToken("measure", {insert("cardinal { "), field("integer", oneCount), insert("} "), feetUnit(foot)}),
+      classToken("measure", {insert("cardinal { "), field("integer", manyCount), insert("} "), feetUnit(feet)})}));
+  forms.push_back(sequence({countedFeet, someSpaces(), spacedInches}));
+  forms.push_back(sequence({nameToken(inCommonCases(tn::en::measure::words_before_a_measured_size())), someSpaces(),
+                            spacedInches}));
   // "2 lbs. of rice": a unit abbreviated with a full stop inside a sentence,
   // where a word in small letters follows; at the sentence's end the stop
   // is the sentence's own ("It weighs 3 lbs.").
@@ -361,8 +320,11 @@ Fst measureClass() {
   ::fst::Difference(optimize(letters), inCommonCases(tn::en::measure::words_after_a_counted_measure()), &noun);
   Fst inchNoun;
   ::fst::Difference(inchWords(), inCommonCases(tn::en::measure::words_after_a_counted_measure()), &inchNoun);
+  // "a 6 ft 4 in striker": the inches after feet describe any noun.
+  Fst describingFeet = optimize(describing(feetUnit(foot)));
   Fst lastDimension = unite({sequence({describingOther, someSpaces(), nameToken(optimize(noun))}),
-                             sequence({describingInch, someSpaces(), nameToken(optimize(inchNoun))})});
+                             sequence({describingInch, someSpaces(), nameToken(optimize(inchNoun))}),
+                             sequence({describingFeet, someSpaces(), describingInch, someSpaces(), nameToken(optimize(noun))})});
   forms.push_back(sequence({nameToken(inCommonCases(tn::en::measure::describing_determiners())), someSpaces(),
                             star(sequence({unite({describingOther, describingInch}), unite({joiner, someSpaces()})})),
                             lastDimension}));

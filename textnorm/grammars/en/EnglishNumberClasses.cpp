@@ -92,6 +92,18 @@ Fst countRangeClass(const Fst& measures) {
                                    nameToken(cross("-", "and")), unite({count(4), measures})})}));
 }
 
+Fst dottedNumbersClass() {
+  // Each number as the cardinal reading says it: "10.15.7" "ten point
+  // fifteen point seven", "1.02.3" "one point zero two point three".
+  const Fst number = compose(plus(digit()), cardinalWords());
+  const Fst point = cross(".", " point ");
+  const Fst dotted = sequence({number, point, number, plus(sequence({point, number}))});
+  const Fst decimal = sequence({withLeadingZeros(unseparatedWords(LastGroup::Plain, 9)), point, spelledDigits()});
+  const Fst count = compose(sequence({byteRange('1', '9'), star(digit())}), cardinalWords());
+  const Fst score = sequence({decimal, cross("/", " out of "), count});
+  return optimize(nameToken(unite({dotted, score})));
+}
+
 Fst ordinalClass() {
   Fst numbers = withLeadingZeros(unite({unseparatedWords(LastGroup::Plain, 9), integerWords(LastGroup::Plain, ",", 2, 6)}));
   Fst words = compose(numbers, lastWordOrdinal());

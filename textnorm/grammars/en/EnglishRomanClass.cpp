@@ -2,14 +2,15 @@
 // roman tagger and its sentence rules read them ("Chapter IV" "Chapter
 // four", "Henry VIII" "Henry the eighth", "Henry V" "Henry the fifth",
 // "King Olaf V" "King Olaf the fifth"), each as one name token holding the
-// spoken words; a lone letter stays where the words around it show the
-// pronoun or a middle initial.
+// spoken words; a lone letter after a name is a successor's numeral only
+// where the words around it show one.
 
 #include "textnorm/grammars/common/TokenFrame.h"
 #include "textnorm/grammars/en/EnglishClasses.h"
 #include "textnorm/grammars/en/TaggedText.h"
 
 #include "textnorm/src/tn/en/GivenNames.h"
+#include "textnorm/src/tn/en/NumberWords.h"
 #include "textnorm/src/tn/en/Taggers.h"
 
 #include <fst/difference.h>
@@ -58,22 +59,12 @@ Fst nameList(std::string_view lines) {
 // name "Henry" and the pronoun, "John V Smith" a middle initial.
 constexpr float kLoneLetterExtra = 0.6F;
 
-// One or more ASCII letters, but none of `words` in any common case.
-Fst lettersBut(const std::vector<std::string_view>& words) {
-  Fst letters = plus(unite({byteRange('a', 'z'), byteRange('A', 'Z')}));
-  Fst rest;
-  ::fst::Difference(optimize(letters), inCommonCases(words), &rest);
-  return optimize(rest);
-}
-
-// Name tokens that keep a lone letter after a name a letter: a middle
-// initial before a capitalised word ("John V Smith"); the pronoun before
-// an apostrophe or a word only the pronoun takes ("Henry I'm", "Tell Henry
-// I think so"), or after a word a person is spoken to or about with, which
-// is neither a regnal title nor a word before a king's name ("Thanks John I
-// got it"; not "the reign of Elizabeth I"). `names` are the words of a
-// name's shape that are no title word.
-Fst keptLetters(const Fst& names, const Fst& given) {
+// Name tokens that keep a lone letter after a name a letter where a
+// reading as a successor would otherwise apply: a middle initial before a
+// capitalised word ("George V Smith"); the pronoun before an apostrophe or
+// a word only the pronoun takes ("King Olaf I think so"). `names` are the
+// words of a name's shape that are no title word.
+Fst keptLetters(const Fst& names) {
   auto word = [](Fst text) { return sequence({someSpaces(), nameToken(std::move(text))}); };
   std::vector<Fst> forms;
   for (std::string_view letter : {"I", "V", "X"}) {
@@ -84,10 +75,13 @@ Fst keptLetters(const Fst& names, const Fst& given) {
   Fst apostrophe = sequence({nameToken(accept("'")), nameToken(plus(byteRange('a', 'z')))});
   forms.push_back(
       sequence({nameToken(names), word(accept("I")), unite({word(unite(std::move(pronounWords))), apostrophe})}));
-  std::vector<std::string_view> namingWords = tn::en::roman::regnal_titles();
-  for (std::string_view before : tn::en::roman::words_before_a_kings_name()) namingWords.push_back(before);
-  forms.push_back(sequence({nameToken(lettersBut(namingWords)), word(given), word(accept("I"))}));
   return optimize(unite(std::move(forms)));
+}
+
+Fst acceptAll(const std::vector<std::string_view>& words) {
+  std::vector<Fst> accepted;
+  for (std::string_view word : words) accepted.push_back(accept(word));
+  return optimize(unite(std::move(accepted)));
 }
 
 }  // namespace
@@ -117,47 +111,55 @@ Fst romanWord() {
       nameToken(sequence({unite(std::move(capitalTitles)), space, table(titleNumerals)})),
       nameToken(sequence({unite(std::move(smallTitles)), space, table(smallTitleNumerals)})),
   };
-  // After a name, numerals of I, V and X of two letters or more: "Henry
-  // VIII", "Louis XIV".
+  // Numerals of I, V and X of two letters or more after a capitalised word:
+  // a successor after a person's or a ruler's name ("Henry VIII", "Louis
+  // XIV"), a number after any other ("Apple II").
+  const Fst fifth = acceptAll(tn::en::roman::names_numbered_to("V"));
+  const Fst tenth = acceptAll(tn::en::roman::names_numbered_to("X"));
+  // Every name numbered to X is numbered to V.
+  const Fst rulers = optimize(unite({nameList(tn::en::kGivenNames), fifth}));
   StringPairs regnal;
+  StringPairs counted;
   for (int value = 2; value <= kLargestRegnalNumeral; ++value) {
     const std::string letters = tn::en::roman::numeral_letters(value);
-    if (letters.size() > 1) regnal.emplace_back(letters, wordsAfterFirst("Henry " + letters));
+    if (letters.size() == 1) continue;
+    regnal.emplace_back(letters, wordsAfterFirst("Henry " + letters));
+    counted.emplace_back(letters, wordsAfterFirst("Part " + letters));
   }
   Fst names;
   ::fst::Difference(optimize(nameShaped()), optimize(unite(std::move(titleNames))), &names);
   names = optimize(names);
-  forms.push_back(nameToken(sequence({names, space, table(regnal)})));
-  // A lone I, V or X after a given name, or after any name that follows a
-  // regnal title ("Henry V", "King Olaf V"). After a name that is an
-  // everyday word as well, "I" is a numeral only after a word before a
-  // king's name ("the reign of John I") or before his realm or epithet
-  // ("John I of Portugal", "Peter I the Great"); elsewhere it is the
-  // pronoun ("Man I was tired").
-  const Fst given = nameList(tn::en::kGivenNames);
-  const Fst namesAndWords = nameList(tn::en::kGivenNamesThatAreWords);
-  Fst namesOnly;
-  ::fst::Difference(given, namesAndWords, &namesOnly);
-  namesOnly = optimize(namesOnly);
+  Fst otherWords;
+  ::fst::Difference(names, rulers, &otherWords);
+  forms.push_back(nameToken(sequence({rulers, space, table(regnal)})));
+  forms.push_back(nameToken(sequence({optimize(otherWords), space, table(counted)})));
+  // A lone I, V or X after a name only where the words around show a
+  // successor, as the code route's sentence rules read it: after a regnal
+  // title any name ("King Olaf V"); after a given name or a ruler's name, a
+  // realm or an epithet after it ("John I of Portugal", "Peter I the
+  // Great") or a reign before it ("the reign of Elizabeth I"); a V or X
+  // after a name rulers were numbered under that far ("Henry V", "Charles
+  // X"). Elsewhere the pronoun or the letter ("Sarah I sent it", "Malcolm
+  // X").
   auto letterRead = [](std::string_view letter) {
-    return cross(letter, wordsAfterFirst("Henry " + std::string(letter)));
+    const std::int64_t value = letter == "I" ? 1 : letter == "V" ? 5 : 10;
+    return cross(letter, "the " + tn::en::ordinal::number_to_ordinal_words(value));
   };
-  const Fst first = letterRead("I");
-  const Fst loneLetter = optimize(unite({first, letterRead("V"), letterRead("X")}));
-  forms.push_back(weighted(nameToken(unite({sequence({given, space, unite({letterRead("V"), letterRead("X")})}),
-                                            sequence({namesOnly, space, first})})),
+  const Fst loneLetter = optimize(unite({letterRead("I"), letterRead("V"), letterRead("X")}));
+  forms.push_back(weighted(nameToken(unite({sequence({fifth, space, letterRead("V")}),
+                                            sequence({tenth, space, letterRead("X")})})),
                            kLoneLetterExtra));
-  const Fst everydayNameFirst = nameToken(sequence({namesAndWords, space, first}));
-  forms.push_back(weighted(sequence({nameToken(inCommonCases(tn::en::roman::words_before_a_kings_name())),
-                                     someSpaces(), everydayNameFirst}),
+  const Fst rulerAndLetter = nameToken(sequence({rulers, space, loneLetter}));
+  forms.push_back(weighted(sequence({rulerAndLetter, someSpaces(), nameToken(unite({accept("of"), accept("the")})),
+                                     someSpaces(), nameToken(nameShaped())}),
                            kLoneLetterExtra));
-  forms.push_back(weighted(sequence({everydayNameFirst, someSpaces(),
-                                     nameToken(inCommonCases(tn::en::roman::words_after_a_successor_only()))}),
+  forms.push_back(weighted(sequence({nameToken(inCommonCases(tn::en::roman::reign_nouns())), someSpaces(),
+                                     nameToken(accept("of")), someSpaces(), rulerAndLetter}),
                            kLoneLetterExtra));
   forms.push_back(weighted(sequence({nameToken(inCommonCases(tn::en::roman::regnal_titles())), someSpaces(),
                                      nameToken(sequence({nameShaped(), space, loneLetter}))}),
                            kLoneLetterExtra));
-  forms.push_back(keptLetters(names, given));
+  forms.push_back(keptLetters(names));
   return optimize(unite(std::move(forms)));
 }
 

@@ -28,34 +28,11 @@ Fst groupOf(int first, int last) {
   return unite(std::move(lengths));
 }
 
-// A multiple of 10 or 25 of `count` digits, the first of them not 0 when
-// `leading` is false.
-Fst roundDigits(int count, bool leading) {
-  std::vector<Fst> head{leading ? digit() : byteRange('1', '9')};
-  for (int i = 1; i < count - 2; ++i) head.push_back(digit());
-  Fst tail = unite({sequence({digit(), accept("0")}), accept("25"), accept("75")});
-  head.push_back(tail);
-  return sequence(std::move(head));
-}
-
-// Three digits, a dash and four, both ends round ("100-1000", "250-1500"):
-// a range of counts, which no telephone number is but one in a hundred.
-Fst localNumber(Fst reading) {
-  std::vector<Fst> written;
-  for (int i = 0; i < 3; ++i) written.push_back(digit());
-  written.push_back(accept("-"));
-  for (int i = 0; i < 4; ++i) written.push_back(digit());
-  Fst range = sequence({roundDigits(3, true), accept("-"), roundDigits(4, false)});
-  Fst telephone;
-  ::fst::Difference(optimize(sequence(std::move(written))), optimize(std::move(range)), &telephone);
-  return compose(optimize(telephone), reading);
-}
-
 // The written groups of a number with separators: 555-123-4567,
-// 555.123.4567, (555) 123-4567, 1-800-555-1234, 123-4567, and, after a
-// plus sign, groups with any of the separators (+44 20 7946 0958). A number
-// of one separator other than a dash (555.1234, 1990 2000) is no telephone
-// number: it is a decimal, or two numbers.
+// 555.123.4567, (555) 123-4567, 1-800-555-1234, and, after a plus sign,
+// groups with any of the separators (+44 20 7946 0958). Two groups alone
+// (555-1234, 555.1234, 1990 2000) are a number to call only where words
+// before them ask for one (askedNumber); else two numbers or a decimal.
 Fst digitForm() {
   Fst comma = insert(", ");
   auto joined = [&](std::string_view separator, std::vector<int> counts) {
@@ -66,7 +43,7 @@ Fst digitForm() {
     }
     return sequence(std::move(parts));
   };
-  std::vector<Fst> forms{localNumber(joined("-", {3, 4})), joined("-", {3, 3, 4}), joined("-", {1, 3, 3, 4}),
+  std::vector<Fst> forms{joined("-", {3, 3, 4}), joined("-", {1, 3, 3, 4}),
                          joined(".", {3, 3, 4}), joined(".", {1, 3, 3, 4})};
   // (555) 123-4567, (555) 123 4567, 1 (555) 123-4567.
   Fst areaCode = sequence({erase("("), group(3), erase(")"), optional(erase(" ")), comma});
@@ -113,12 +90,12 @@ Fst callingCue() {
   return optimize(unite({calling, reaching}));
 }
 
-// A word naming a number before "is", "was" or a colon, as name tokens ("My
+// A word naming a number before "is", "was", a colon or a comma, as name tokens ("My
 // number is", "Phone:").
 Fst namingCue() {
   return optimize(sequence({nameToken(inCommonCases(tn::en::telephone::number_nouns())),
                             unite({sequence({someSpaces(), nameToken(inCommonCases({"is", "was"}))}),
-                                   sequence({optionalSpaces(), nameToken(accept(":"))})})}));
+                                   sequence({optionalSpaces(), nameToken(unite({accept(":"), accept(",")}))})})}));
 }
 
 // A number such words ask for: every telephone number, and three digits

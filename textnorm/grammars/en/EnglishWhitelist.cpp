@@ -19,15 +19,21 @@ namespace {
 // enough that a measure followed by the sentence's full stop costs less.
 constexpr float kUnitAbbreviationExtra = 0.2F;
 
-// "St." or "St" after a capitalised name that follows a word in small
-// letters: the street's type ("on Main St."). Before a saint's name it
-// follows no such name ("to St. Louis") and stays the saint. The words
-// before it are name tokens of the same reading.
-Fst streetAfterItsName() {
-  const Fst small = plus(byteRange('a', 'z'));
+// What the street's type costs beyond a class token: a saint's name after
+// "St." outweighs the street's name before it ("Mount St. Helens").
+constexpr float kStreetExtra = 0.2F;
+
+// "St." or "St" after a capitalised name: the street's type ("Main St. is
+// closed", "at 221B Baker St."), unless a capitalised name follows it,
+// whose saint it is ("near Mount St. Helens", "to St. Louis"). The words
+// around it are name tokens of the same reading.
+Fst streetOrSaint() {
   const Fst name = sequence({byteRange('A', 'Z'), plus(byteRange('a', 'z'))});
-  return sequence({en::nameToken(small), someSpaces(), en::nameToken(name), someSpaces(),
-                   en::nameToken(table({{"St.", "Street"}, {"St", "Street"}}))});
+  const Fst street = weighted(sequence({en::nameToken(name), someSpaces(),
+                                        en::nameToken(table({{"St.", "Street"}, {"St", "Street"}}))}),
+                              kStreetExtra);
+  const Fst saint = sequence({en::nameToken(table({{"St.", "saint"}, {"St", "saint"}})), someSpaces(), en::nameToken(name)});
+  return optimize(unite({street, saint}));
 }
 
 }  // namespace
@@ -51,7 +57,7 @@ Fst whitelistWord() {
   Fst capital = byteRange('A', 'Z');
   Fst initials = sequence({capital, erase("."), capital, star(sequence({erase("."), capital})), optional(erase("."))});
   return optimize(unite({nameToken(unite({table(pairs), std::move(initials)})),
-                         weighted(nameToken(table(units)), kUnitAbbreviationExtra), streetAfterItsName()}));
+                         weighted(nameToken(table(units)), kUnitAbbreviationExtra), streetOrSaint()}));
 }
 
 }  // namespace textnorm::grammars::en

@@ -44,6 +44,7 @@ constexpr std::size_t kDefaultMaxSpan = 16;
 constexpr std::uint8_t kStreetScore = 100;
 constexpr std::uint8_t kRomanScore = 94;
 constexpr std::uint8_t kMeasureScore = 90;
+constexpr std::uint8_t kFractionScore = 81;
 constexpr std::uint8_t kRangeScore = 79;
 constexpr std::uint8_t kTelephoneScore = 78;
 
@@ -88,17 +89,19 @@ std::optional<std::pair<std::string, std::uint8_t>> parseInContext(std::string_v
   const NearTokens<kTokensAfter> following = firstTokens(after);
   const std::string_view previous = preceding.last();
   const std::string_view next = following.first();
-  // "I was 5 in 2020": the word, not inches.
-  if (en::measure::unit_is_ordinary_word(span, next)) return std::nullopt;
+  // "The vote was 5 in favor": the word, not inches.
+  if (en::measure::unit_is_ordinary_word(preceding.all(), span, following.all())) return std::nullopt;
   // "Come in.": the word, not inches.
   if (en::whitelist::abbreviation_is_ordinary_word(span, previous, next)) return std::nullopt;
   // "on Main St.": the street, not a saint.
-  if (en::whitelist::abbreviates_street(span, preceding.all())) return std::pair{std::string("Street"), kStreetScore};
-  // "Tell Henry I said so": the pronoun, not a king.
-  if (en::roman::letter_is_no_numeral(span, previous, next)) return std::nullopt;
-  // "King Olaf V": any name after a regnal title.
-  if (std::optional<std::string> answer = en::roman::parse_after_title(span)) {
-    if (en::roman::is_regnal_title(previous)) return std::pair{*answer, kRomanScore};
+  if (en::whitelist::abbreviates_street(span, preceding.all(), following.all())) return std::pair{std::string("Street"), kStreetScore};
+  // "Henry V", "the reign of Elizabeth I": a successor only where the words
+  // around show one; else the letter or the pronoun ("Sarah I sent it").
+  if (en::roman::is_lone_letter_after_name(span)) {
+    if (std::optional<std::string> answer = en::roman::successor_in_context(span, preceding.all(), following.all())) {
+      return std::pair{*answer, kRomanScore};
+    }
+    return std::nullopt;
   }
   // "between 20-30": "between twenty and thirty".
   if (span.find('-') != std::string_view::npos && edit::isListedInAnyCase(std::array<std::string_view, 1>{"between"}, previous)) {
@@ -107,6 +110,10 @@ std::optional<std::pair<std::string, std::uint8_t>> parseInContext(std::string_v
   // Numbers and measures begin with a digit; the rules below read no other
   // span, and most spans are not asked them.
   if (!span.empty() && span.front() >= '0' && span.front() <= '9') {
+    // "3/5 of the votes": a share, as "of" shows; alone, two numbers.
+    if (next == "of" && span.find(' ') == std::string_view::npos) {
+      if (std::optional<std::string> share = en::fraction::parse_simple(span, false)) return std::pair{*share, kFractionScore};
+    }
     // "Call 800-1000", "Dial 911".
     const en::telephone::Cue cue = en::telephone::cue_before(preceding.all());
     if (std::optional<std::string> answer = en::telephone::parse_cued(span, cue)) return std::pair{*answer, kTelephoneScore};

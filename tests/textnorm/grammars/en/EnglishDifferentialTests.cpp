@@ -133,9 +133,12 @@ std::vector<ClassDraw> classes() {
          static const std::vector<std::string> kSeparators{"/", "-", "."};
          const std::string& separator = d.oneOf(kSeparators);
          const std::string shortYear = d.between(0, 1) ? twoDigits(d.between(0, 99)) : d.digits(4);
+         // Joined by points, a day and a month are a date's with two digits
+         // each ("13.05.20"); "2.1.90" is a version.
+         auto monthNumber = [&](long long m) { return separator == "." ? twoDigits(m) : std::to_string(m); };
          switch (d.between(0, 10)) {
-           case 7: return std::to_string(d.between(1, 12)) + separator + twoDigits(day) + separator + shortYear;
-           case 8: return std::to_string(d.between(13, 31)) + separator + std::to_string(d.between(1, 12)) + separator + shortYear;
+           case 7: return monthNumber(d.between(1, 12)) + separator + twoDigits(day) + separator + shortYear;
+           case 8: return std::to_string(d.between(13, 31)) + separator + monthNumber(d.between(1, 12)) + separator + shortYear;
            case 9: return d.digits(4) + separator + twoDigits(d.between(1, 12)) + separator + dayText;
            case 10: return month + separator + dayText + separator + shortYear;
            case 0: return month + " " + dayText;
@@ -187,7 +190,7 @@ std::vector<ClassDraw> classes() {
        [](Draw& d) {
          static const std::vector<std::string> kWords{"FLOWERS", "GO", "FAST", "CALL", "NOW"};
          switch (d.between(0, 7)) {
-           case 0: return d.digits(3) + "-" + d.digits(4);
+           case 0: return "(" + d.digits(3) + ") " + d.digits(3) + "." + d.digits(4);
            case 1: return d.digits(3) + "-" + d.digits(3) + "-" + d.digits(4);
            case 2: return d.digits(1) + "-" + d.digits(3) + "-" + d.digits(3) + "-" + d.digits(4);
            case 3: return d.digits(3) + "." + d.digits(3) + "." + d.digits(4);
@@ -302,7 +305,7 @@ TEST(EnglishDifferential, DeliberateDifferencesHold) {
       {"in.", tn::en::whitelist::parse, "in.", "at the end of a sentence in. is the word and its full stop"},
       {"notes.txt", tn::en::electronic::parse, "notes.txt",
        "a bare domain needs a listed top-level domain; other words joined by a point stay as written"},
-      {"12345 Main St", tn::en::address::parse, "one two three four five Main saint",
+      {"12345 Main St", tn::en::address::parse, "one two three four five Main Street",
        "house numbers of an address have up to four digits; a longer number is a code before two words"},
       {"5 St", tn::en::address::parse, "five saint", "an address needs a street's name before its type"},
       {"$1.234", tn::en::money::parse, "$one point two three four",

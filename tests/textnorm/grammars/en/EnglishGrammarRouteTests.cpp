@@ -147,15 +147,15 @@ TEST(EnglishGrammarRoute, ReadsInchesAndTelephoneNumbersByWhatSurroundsThem) {
 }
 
 // Roman numerals after a title word or a name, as the hand-written rules
-// read them; a lone letter stays where the words around it show the
-// pronoun or a middle initial.
+// read them; a lone letter after a name is a successor's numeral only where
+// the words around it show a reign.
 TEST(EnglishGrammarRoute, ReadsRomanNumeralsAfterTitlesAndNames) {
   const std::pair<const char*, const char*> cases[] = {
       {"Chapter IV is short.", "Chapter four is short."},
       {"World War II ended.", "World War two ended."},
       {"Henry VIII had six wives.", "Henry the eighth had six wives."},
       {"Henry V won at Agincourt.", "Henry the fifth won at Agincourt."},
-      {"Elizabeth I ruled England.", "Elizabeth the first ruled England."},
+      {"Elizabeth I ruled England.", "Elizabeth I ruled England."},
       {"The reign of Charles X.", "The reign of Charles the tenth."},
       {"Tell Henry I think so.", "Tell Henry I think so."},
       {"Henry I'm late.", "Henry I'm late."},
@@ -169,7 +169,7 @@ TEST(EnglishGrammarRoute, ReadsRomanNumeralsAfterTitlesAndNames) {
       {"King John I of Portugal.", "King John the first of Portugal."},
       {"King Olaf V died.", "King Olaf the fifth died."},
       {"King Olaf I think.", "King Olaf I think."},
-      {"Under Henry I the law changed.", "Under Henry the first the law changed."},
+      {"Under Henry I the law changed.", "Under Henry I the law changed."},
       {"John V", "John the fifth"},
       {"When I saw Paris I cried.", "When I saw Paris I cried."},
       {"When I saw Peter I cried.", "When I saw Peter I cried."},
@@ -184,11 +184,11 @@ TEST(EnglishGrammarRoute, ReadsRomanNumeralsAfterTitlesAndNames) {
   for (const auto& [written, spoken] : cases) EXPECT_EQ(en::normalize(written), spoken) << written;
 }
 
-// A count over as many or fewer fifths or smaller parts is two numbers, with
-// "over" where their words would be heard as one other number; the
-// numerator is compared with the denominator digit by digit, so the rows
-// sit on both sides of equal, shorter and longer counts.
-TEST(EnglishGrammarRoute, ReadsACountOverAsManyOrFewerPartsAsTwoNumbers) {
+// A count over fifths or smaller parts that is no sure share of a whole is
+// two numbers, with "over" where their words would be heard as one other
+// number; the rows sit on both sides of the shares (one part, less than one
+// in fifths to tenths or sixteenths to sixty-fourths).
+TEST(EnglishGrammarRoute, ReadsACountThatIsNoSureShareAsTwoNumbers) {
   const std::pair<const char*, const char*> cases[] = {
       {"Open 24/7.", "Open twenty four seven."},
       {"It is a 50/50 chance.", "It is a fifty fifty chance."},
@@ -197,11 +197,15 @@ TEST(EnglishGrammarRoute, ReadsACountOverAsManyOrFewerPartsAsTwoNumbers) {
       {"It is 100/100.", "It is one hundred one hundred."},
       {"5/5", "five five"},
       {"110/109", "one hundred and ten one hundred and nine"},
-      {"109/110", "one hundred nine one hundred tenths"},
+      {"109/110", "one hundred and nine one hundred and ten"},
       {"21/20", "twenty one twenty"},
-      {"20/21", "twenty twenty firsts"},
+      {"20/21", "twenty twenty one"},
+      {"9/11", "nine eleven"},
+      {"1/11", "one eleventh"},
+      {"15/16", "fifteen sixteenths"},
+      {"17/16", "seventeen sixteen"},
       {"1001/1000", "one thousand one one thousand"},
-      {"999/1000", "nine hundred ninety nine one thousandths"},
+      {"999/1000", "nine hundred and ninety nine one thousand"},
       {"2000/1000", "two thousand one thousand"},
       {"20/7", "twenty over seven"},
       {"100/99", "one hundred over ninety nine"},

@@ -46,11 +46,22 @@ TEST(DateTagger, ReadsDatesDecadesQuartersErasAndYears) {
       {"the 5 January", "the fifth of january"},
       {"January 2020", std::nullopt},
       {"the 5th of January", std::nullopt},
+      // A comma before the date is the words' before it; a number and a
+      // comma before a month is a count of its own.
+      {", March 3", std::nullopt},
+      {", 31 Jan 1999", std::nullopt},
+      {"1, June 1980", std::nullopt},
+      {"2, November 2004", std::nullopt},
       {"13/05/2020", "the thirteenth of may twenty twenty"},
       {"02/03/2020", "february third twenty twenty"},
       {"31/12/1999", "the thirty first of december nineteen ninety nine"},
       {"01/05/2020", "january fifth twenty twenty"},
       {"05.01.20", "may first twenty"},
+      // Joined by points, a date needs a four-digit year or a day and a
+      // month of two digits each; else the numbers are a version.
+      {"2.1.90", std::nullopt},
+      {"1.3.20", std::nullopt},
+      {"5.1.2020", "may first twenty twenty"},
       {"12/25/05", "december twenty fifth zero five"},
       {"Jan/05/2020", "january fifth twenty twenty"},
       {"2020-01-05", "january fifth twenty twenty"},
@@ -70,7 +81,12 @@ TEST(DateTagger, ReadsDatesDecadesQuartersErasAndYears) {
       {"00s", std::nullopt},
       {"'s", std::nullopt},
       {"1995s", std::nullopt},
-      {"1990's", std::nullopt},
+      // The plural written with an apostrophe is the decade's too.
+      {"1990's", "nineteen nineties"},
+      {"20's", "twenties"},
+      {"'60's", "sixties"},
+      {"1995's", std::nullopt},
+      {"1990'", std::nullopt},
       {"1Q2020", "the first quarter of twenty twenty"},
       {"3 q 21", "the third quarter of twenty one"},
       {"4Q 2019", "the fourth quarter of twenty nineteen"},

@@ -14,7 +14,11 @@ TEST(FractionTagger, ReadsSimpleAndMixedFractions) {
       {"2/3", "two thirds"},
       {"5/8", "five eighths"},
       {"1/10", "one tenth"},
-      {"2/21", "two twenty firsts"},
+      {"1/21", "one twenty first"},
+      {"3/5", "three fifths"},
+      {"7/10", "seven tenths"},
+      {"3/16", "three sixteenths"},
+      {"5/64", "five sixty fourths"},
       {"5/1", "five over one"},
       {"1/1", "one over one"},
       {"0/5", "zero fifths"},
@@ -36,10 +40,28 @@ TEST(FractionTagger, ReadsSimpleAndMixedFractions) {
   for (const TaggerCase& c : cases) EXPECT_EQ(en::fraction::parse(c.input), c.spoken) << c.input;
 }
 
-// A count over as many or fewer fifths or smaller parts is two numbers, with
-// "over" where their words would be heard as one other number; halves,
-// thirds, quarters, proper and mixed fractions stay fractions.
-TEST(FractionTagger, ReadsACountOverAsManyOrFewerPartsAsTwoNumbers) {
+// A decimal over a count is a score out of it; a decimal under the slash
+// is read by no rule.
+TEST(FractionTagger, ReadsADecimalOverACountAsAScore) {
+  const std::vector<TaggerCase> cases{
+      {"4.5/5", "four point five out of five"},
+      {"9.5/10", "nine point five out of ten"},
+      {"0.5/5", "zero point five out of five"},
+      {"4.5 / 5", "four point five out of five"},
+      {"4.5/05", std::nullopt},
+      {"4/5.5", std::nullopt},
+      {"4.5/", std::nullopt},
+      {"4.5.1/5", std::nullopt},
+  };
+  for (const TaggerCase& c : cases) EXPECT_EQ(en::fraction::parse(c.input), c.spoken) << c.input;
+}
+
+// A count over fifths or smaller parts that is no sure share of a whole is
+// two numbers, with "over" where their words would be heard as one other
+// number; halves, thirds, quarters, one part, less than one in fifths to
+// tenths or in sixteenths to sixty-fourths, and mixed numbers stay
+// fractions.
+TEST(FractionTagger, ReadsACountThatIsNoSureShareAsTwoNumbers) {
   const std::vector<TaggerCase> cases{
       {"24/7", "twenty four seven"},
       {"50/50", "fifty fifty"},
@@ -57,8 +79,15 @@ TEST(FractionTagger, ReadsACountOverAsManyOrFewerPartsAsTwoNumbers) {
       {"1100/50", "one thousand one hundred over fifty"},
       {"1000/999", "one thousand over nine hundred and ninety nine"},
       {"123456/7", "one two three four five six over seven"},
+      {"9/11", "nine eleven"},
+      {"7/11", "seven eleven"},
+      {"2/21", "two twenty one"},
+      {"11/12", "eleven twelve"},
+      {"99/100", "ninety nine one hundred"},
+      {"15/16", "fifteen sixteenths"},
+      {"1/12", "one twelfth"},
       {"4/5", "four fifths"},
-      {"99/100", "ninety nine one hundredths"},
+      {"9/10", "nine tenths"},
       {"4/4", "four quarters"},
       {"3/2", "three halves"},
       {"5/4", "five quarters"},

@@ -81,38 +81,50 @@ TEST(MeasureTagger, ReadsQuantitiesWithUnits) {
   for (const TaggerCase& c : cases) EXPECT_EQ(en::measure::parse(c.input), c.spoken) << c.input;
 }
 
-TEST(MeasureTagger, UnitThatIsAWordIsTheWordBeforeANumberDeterminerOrPlace) {
+TEST(MeasureTagger, UnitThatIsAWordIsTheUnitOnlyWhereTheWordsAroundShowASize) {
   struct Case {
+    std::vector<std::string_view> preceding;
     std::string span;
-    std::string following;
+    std::vector<std::string_view> following;
     bool ordinary;
   };
   const std::vector<Case> cases{
-      {"5 in", "2020", true},
-      {"3 in", "a", true},
-      {"3 in", "the", true},
-      {"5 in", "Paris", true},
-      {"5 in", "diameter", true},
-      {"5in", "school", true},
-      {"3 in", "each", true},
-      {"5 in", "my", true},
-      {"2 in", "ten", true},
-      {"5 in", "total", true},
-      {"15 in", "screen", false},
-      {"3 in", "pipe", false},
-      {"15 in", "TV", false},
-      {"5 in", "", false},
-      {"5 in", ".", false},
-      {"5 in", ",", false},
-      {"12 in", "x", false},
-      {"5 in", "wide", false},
-      {"3 in", "of", false},
-      {"5 ft", "2020", false},
-      {"5 kg", "a", false},
-      {"Berlin", "2020", false},
+      // No evidence: the preposition, whatever word follows.
+      {{"The", "vote", "was"}, "5 in", {"favor", "."}, true},
+      {{"We", "won"}, "2 in", {"overtime", "."}, true},
+      {{"Buy"}, "3 in", {"bulk"}, true},
+      {{"I", "have"}, "3 in", {"mind"}, true},
+      {{"I", "was"}, "5 in", {"2020"}, true},
+      {{}, "3 in", {"a", "row"}, true},
+      {{}, "5 in", {"Paris"}, true},
+      {{}, "5 in", {"diameter"}, true},
+      {{}, "5in", {"school"}, true},
+      {{}, "2 in", {"ten"}, true},
+      {{}, "1 in", {"stock"}, true},
+      {{}, "12 in", {"by", "noon"}, true},
+      // A thing that has a size, a word a length is said with, "of".
+      {{"a"}, "15 in", {"screen"}, false},
+      {{"a"}, "65 in", {"TV"}, false},
+      {{"a"}, "3 in", {"pipe"}, false},
+      {{}, "5 in", {"wide"}, false},
+      {{}, "2 in", {"of", "rain"}, false},
+      // A mark or the end, another dimension.
+      {{}, "5 in", {}, false},
+      {{}, "5 in", {"."}, false},
+      {{}, "12 in", {"x", "8"}, false},
+      {{}, "12 in", {"by", "8"}, false},
+      // The rest of a length in feet, a count measured as a size.
+      {{"a", "6", "ft"}, "4 in", {"striker"}, false},
+      {{"a", "6ft"}, "4 in", {"striker"}, false},
+      {{"It", "rained"}, "2 in", {"overnight"}, false},
+      // No unit that is a word.
+      {{}, "5 ft", {"2020"}, false},
+      {{}, "5 kg", {"a"}, false},
+      {{}, "Berlin", {"2020"}, false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(en::measure::unit_is_ordinary_word(c.span, c.following), c.ordinary) << c.span << " | " << c.following;
+    EXPECT_EQ(en::measure::unit_is_ordinary_word(c.preceding, c.span, c.following), c.ordinary)
+        << c.span << " | " << (c.following.empty() ? "" : c.following.front());
   }
 }
 

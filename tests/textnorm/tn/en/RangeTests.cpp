@@ -24,10 +24,10 @@ TEST(RangeTagger, ReadsRangesOfNumbersAmountsTimesMeasuresAndDates) {
       {"2010-15", "twenty ten to fifteen"},
       {"5-10", "five - ten"},
       {"100-200", "one hundred - two hundred"},
-      // Three digits and four: a telephone number, for the telephone tagger,
-      // unless both ends are round.
-      {"555-1234", std::nullopt},
-      {"123-4567", std::nullopt},
+      // Three digits and four are two numbers, round or not: a number to
+      // call only where words before it ask for one.
+      {"555-1234", "five hundred and fifty five - one thousand two hundred and thirty four"},
+      {"150-1999", "one hundred and fifty - one thousand nine hundred and ninety nine"},
       {"100-1000", "one hundred - one thousand"},
       {"250-1500", "two hundred and fifty - one thousand five hundred"},
       {"555-12345", "five hundred and fifty five - one two three four five"},

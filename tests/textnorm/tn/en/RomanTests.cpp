@@ -1,9 +1,12 @@
+#include "textnorm/src/tn/en/SentenceContext.h"
 #include "textnorm/src/tn/en/Taggers.h"
 #include "tests/textnorm/tn/en/TaggerCase.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace en = textnorm::tn::en;
@@ -23,10 +26,13 @@ TEST(RomanTagger, ReadsNumeralsAfterTitlesAndNames) {
       {"Part IC", "Part ninety nine"},
       {"Chapter MIX", "Chapter one thousand nine"},
       {"Louis XIVa", std::nullopt},
-      // One letter after a given name: I, V and X number a successor.
+      // Several letters after a word that names no person: a number.
+      {"Apple II", "Apple two"},
+      {"Appendix II", "Appendix two"},
+      // A lone V or X after a name rulers were numbered under that far.
       {"Henry V", "Henry the fifth"},
-      {"Elizabeth I", "Elizabeth the first"},
       {"Charles X", "Charles the tenth"},
+      {"Louis X", "Louis the tenth"},
       {"WORLD II", std::nullopt},
       {"World War II", std::nullopt},
       {"Chapter", std::nullopt},
@@ -66,71 +72,76 @@ TEST(RomanTagger, LeavesWordsThatOnlyLookLikeNumerals) {
       {"Samuel L", std::nullopt},
       {"Franklin D", std::nullopt},
       {"Pius M", std::nullopt},
+      // A lone letter after any other name, or a number no ruler of that
+      // name reached, or a lone I, which on the name alone is the pronoun.
+      {"Malcolm X", std::nullopt},
+      {"Rocky V", std::nullopt},
+      {"Henry X", std::nullopt},
+      {"Elizabeth I", std::nullopt},
+      {"Sarah I", std::nullopt},
+      {"Joseph I", std::nullopt},
   };
   for (const TaggerCase& c : cases) EXPECT_EQ(en::roman::parse(c.input), c.spoken) << c.input;
 }
 
-TEST(RomanTagger, LetterAfterANameIsNoNumeralWhereTheWordsAroundItShowThePronounOrASurname) {
-  struct Case {
-    std::string span;
-    std::string preceding;
-    std::string following;
-    bool noNumeral;
+// Tokens around a span, as the sentence driver gives them: nearest last
+// before, nearest first after.
+struct ContextCase {
+  std::vector<std::string_view> preceding;
+  std::string span;
+  std::vector<std::string_view> following;
+  std::optional<std::string> spoken;
+};
+
+TEST(RomanTagger, LoneLetterAfterANameIsASuccessorOnlyWhereTheWordsAroundShowOne) {
+  const std::vector<ContextCase> cases{
+      // A regnal title before the name, whatever the name.
+      {{"King"}, "Olaf V", {"died"}, "Olaf the fifth"},
+      {{"under", "Pope"}, "Pius X", {"."}, "Pius the tenth"},
+      {{"Pharaoh"}, "Ramesses I", {}, "Ramesses the first"},
+      {{"Queen"}, "Elizabeth I", {"ruled"}, "Elizabeth the first"},
+      // The realm or the epithet after the numeral.
+      {{}, "John I", {"of", "Portugal"}, "John the first"},
+      {{}, "Peter I", {"the", "Great"}, "Peter the first"},
+      // A reign before the name.
+      {{"the", "reign", "of"}, "Elizabeth I", {"."}, "Elizabeth the first"},
+      {{"the", "court", "of"}, "Louis X", {}, "Louis the tenth"},
+      // V or X after a name rulers took that far.
+      {{}, "Henry V", {"won"}, "Henry the fifth"},
+      {{"Tell"}, "Henry V", {"."}, "Henry the fifth"},
+      {{}, "Charles X", {}, "Charles the tenth"},
+      // No evidence: the pronoun.
+      {{}, "Sarah I", {"sent", "it"}, std::nullopt},
+      {{}, "Joseph I", {"was", "told"}, std::nullopt},
+      {{}, "Elizabeth I", {"ruled"}, std::nullopt},
+      {{"under"}, "Henry I", {"the", "law"}, std::nullopt},
+      {{"Thanks"}, "Peter I", {"got", "it"}, std::nullopt},
+      {{"of"}, "Peter I", {"founded"}, std::nullopt},
+      {{"the", "son", "of"}, "Henry I", {"."}, std::nullopt},
+      // The pronoun before its own verbs, even after a title.
+      {{"King"}, "Olaf I", {"think", "so"}, std::nullopt},
+      {{}, "John I", {"'", "m"}, std::nullopt},
+      {{}, "John I", {"of", "course"}, std::nullopt},
+      // The letter: a name rulers did not take that far, or a middle initial.
+      {{}, "Malcolm X", {"spoke"}, std::nullopt},
+      {{}, "Rocky V", {"."}, std::nullopt},
+      {{}, "Henry V", {"Smith"}, std::nullopt},
+      {{"King"}, "Olaf L", {}, std::nullopt},
+      {{"King"}, "olaf V", {}, std::nullopt},
+      {{"King"}, "Olaf v", {}, std::nullopt},
   };
-  const std::vector<Case> cases{
-      {"Elizabeth I", "", "", false},
-      {"Elizabeth I", "of", ".", false},
-      {"Elizabeth I", "", "ruled", false},
-      {"Henry I", "under", "the", false},
-      {"Henry I", "and", "was", false},
-      {"Henry I", "", "was", false},
-      {"Peter I", ",", "the", false},
-      {"John I", "", "of", false},
-      {"Peter I", "of", "founded", false},
-      {"John I", "King", "of", false},
-      // The pronoun: before its own verbs, or after a word a name is
-      // spoken to or about with.
-      {"Henry I", "", "think", true},
-      {"Henry I", "", "am", true},
-      {"Henry I", "", "'", true},
-      {"Henry I", "Tell", "said", true},
-      {"Peter I", "saw", "cried", true},
-      {"Peter I", "Thanks", "got", true},
-      {"John I", "Dear", "was", true},
-      // At a sentence's start, after a name that is an everyday word as
-      // well, whatever verb follows.
-      {"Man I", "", "was", true},
-      {"Mark I", ",", "was", true},
-      {"Peter I", "", "founded", true},
-      {"Olaf I", "King", "think", true},
-      // V and X are no pronoun, whatever stands before the name.
-      {"Henry V", "Tell", "won", false},
-      {"Henry V", "", "said", false},
-      // Middle initials.
-      {"Robert V", "", "Smith", true},
-      {"Henry V", "", "Smith", true},
-      {"Olaf V", "King", "Haraldsen", true},
-      // Not a lone letter after a name.
-      {"Henry VIII", "", "think", false},
-      {"Chapter I", "", "think", false},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(en::roman::letter_is_no_numeral(c.span, c.preceding, c.following), c.noNumeral)
-        << c.preceding << " | " << c.span << " | " << c.following;
+  for (const ContextCase& c : cases) {
+    EXPECT_EQ(en::roman::successor_in_context(c.span, c.preceding, c.following), c.spoken)
+        << (c.preceding.empty() ? "" : c.preceding.back()) << " | " << c.span << " | "
+        << (c.following.empty() ? "" : c.following.front());
+  }
+  EXPECT_TRUE(en::roman::is_lone_letter_after_name("Sarah I"));
+  for (const char* span : {"Henry VIII", "Chapter", "Olaf L", "olaf V", "War I", "Part V"}) {
+    EXPECT_FALSE(en::roman::is_lone_letter_after_name(span)) << span;
   }
 }
 
-TEST(RomanTagger, AnyNameAfterARegnalTitleNumbersASuccessor) {
+TEST(RomanTagger, RegnalTitlesAreKnownInAnyCase) {
   for (const char* title : {"King", "queen", "Pope", "Tsar", "Emperor", "St"}) EXPECT_TRUE(en::roman::is_regnal_title(title)) << title;
   for (const char* word : {"", "Mr", "Chapter", "Kingdom", "."}) EXPECT_FALSE(en::roman::is_regnal_title(word)) << word;
-  const std::vector<TaggerCase> cases{
-      {"Olaf V", "Olaf the fifth"},
-      {"Pius X", "Pius the tenth"},
-      {"Ramesses I", "Ramesses the first"},
-      {"Olaf L", std::nullopt},
-      {"olaf V", std::nullopt},
-      {"Olaf v", std::nullopt},
-      {"Olaf", std::nullopt},
-  };
-  for (const TaggerCase& c : cases) EXPECT_EQ(en::roman::parse_after_title(c.input), c.spoken) << c.input;
 }

@@ -35,6 +35,9 @@ TEST(TimeTagger, ReadsClockTimesWithMeridiemAndZone) {
       {"1:2:3:4", std::nullopt},
       // Minutes and seconds of a clock have two digits: "3:2" is a ratio.
       {"3:2", std::nullopt},
+      // Minutes stand right after the colon.
+      {"3: 1", std::nullopt},
+      {"3: 15", std::nullopt},
       {"1:02:3", std::nullopt},
       {"3:", std::nullopt},
       {":30", std::nullopt},

@@ -75,6 +75,8 @@ std::optional<std::string> decade(std::string_view s) {
   if (d.size() >= 2 && d.ends_with(" s")) d.erase(d.size() - 2, 1);
   if (d.size() <= 1 || d.back() != 's') return std::nullopt;
   d.pop_back();
+  // "1950's", "20's": the decade's plural written with an apostrophe.
+  if (d.ends_with('\'')) d.pop_back();
   if (d.starts_with('\'')) d.erase(0, 1);
   if (!is_ascii_digits(d)) return std::nullopt;
   if (d.size() == 4) {
@@ -198,6 +200,10 @@ std::string with_year(std::string_view base, const std::optional<std::string>& y
 }
 
 std::optional<std::string> parse_word_date(std::string_view text) {
+  // A comma or a dash before the first word belongs to the words before the
+  // date ("Friday, March 3"): the date does not take it.
+  const std::string_view t = unicode::trim(text);
+  if (t.empty() || t.front() == ',' || t.front() == '-') return std::nullopt;
   std::string spaced(text);
   for (char& c : spaced) {
     if (c == ',' || c == '-') c = ' ';
@@ -220,6 +226,9 @@ std::optional<std::string> parse_word_date(std::string_view text) {
     const std::optional<std::uint32_t> day = parse_day(parts[0]);
     const std::optional<std::string> month2 = parse_month(parts[1]);
     if (!day || !month2) return std::nullopt;
+    // A number and a comma before a month is a count of its own ("No. 1,
+    // June 1980"), not the month's day.
+    if (t.find_first_of(" ,") != std::string_view::npos && t[t.find_first_of(" ,")] == ',') return std::nullopt;
     base = "the " + ordinal_word(*day) + " of " + *month2;
   }
   return with_year(base, year, comma);
@@ -253,6 +262,9 @@ std::optional<std::string> parse_numeric_date(std::string_view s) {
     if (!month) return std::nullopt;
     return *month + " " + ordinal_word(*day) + " " + verbalize_year(*year);
   }
+  // Numbers joined by points are a date only with a four-digit year or a day
+  // and a month of two digits each ("13.05.20"); "2.1.90" is a version.
+  if (separator == '.' && c.size() != 4 && (a.size() != 2 || b.size() != 2)) return std::nullopt;
   const std::optional<std::string> year = parse_year_field(c);
   const std::optional<std::uint32_t> first = parseUnsigned(a);
   const std::optional<std::uint32_t> second = parseUnsigned(b);

@@ -75,11 +75,31 @@ std::optional<std::string> number(std::string_view part, bool scaled) {
   return sign + number_to_words(*value) + " point " + spell_digits(fraction);
 }
 
+// Numbers joined by several points ("3.2.1", a version) are each read whole,
+// as the cardinal reading says them, joined by "point": "three point two
+// point one", "10.15.7" "ten point fifteen point seven". No mark is left
+// between number words.
+std::optional<std::string> dottedNumbers(std::string_view t) {
+  const std::size_t first = t.find('.');
+  if (first == std::string_view::npos || t.find('.', first + 1) == std::string_view::npos) return std::nullopt;
+  std::string out;
+  for (std::size_t start = 0;;) {
+    const std::size_t end = t.find('.', start);
+    const std::string_view group = t.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+    const std::optional<std::string> words = is_ascii_digits(group) ? cardinal::parse(group) : std::nullopt;
+    if (!words) return std::nullopt;
+    out += out.empty() ? *words : " point " + *words;
+    if (end == std::string_view::npos) return out;
+    start = end + 1;
+  }
+}
+
 }  // namespace
 
 std::optional<std::string> parse(std::string_view text) {
   const std::string_view t = unicode::trim(text);
   if (t.empty()) return std::nullopt;
+  if (std::optional<std::string> dotted = dottedNumbers(t)) return dotted;
   const std::optional<Split> split = findSuffix(t);
   const std::optional<std::string> words = number(split ? split->number : t, split.has_value());
   if (!words) return std::nullopt;

@@ -3,6 +3,7 @@
 #include "textnorm/src/text/TextEdits.h"
 #include "textnorm/src/unicode/WhiteSpace.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -37,24 +38,47 @@ bool runTogether(std::int64_t a, std::int64_t b) {
   return a % 10 == 0 && a % 100 >= 20 && b < 10;
 }
 
-// A count over itself or more in fifths and smaller parts is no share of a
-// whole: "24/7", "50/50", "20/20", "16/9" are two numbers said one after the
-// other, as the cardinal reading says each, with "over" between them where
-// they would run together ("20/7": "twenty over seven"). Halves, thirds and
-// quarters ("3/2", "5/4") are said as fractions, and so is a denominator
-// written with its ordinal ending ("24/7th").
+// The largest denominator of the everyday fractions ("3/5", "7/10"), and
+// the smaller parts sizes are written in ("5/16", "3/32").
+constexpr std::int64_t kLargestEverydayDenominator = 10;
+bool isSizedDenominator(std::int64_t b) { return b == 16 || b == 32 || b == 64; }
+
+// A count over fifths or smaller parts that is no sure share of a whole is
+// two numbers said one after the other, as the cardinal reading says each
+// ("9/11" "nine eleven", "24/7", "50/50"), with "over" between them where
+// they would run together ("20/7": "twenty over seven"). A denominator
+// written with its ordinal ending is a share ("24/7th").
 std::optional<std::string> twoNumbers(std::string_view text) {
   const std::size_t slash = text.find('/');
   const std::optional<std::int64_t> a = parse_integer(unicode::trim(text.substr(0, slash)));
   const std::optional<std::int64_t> b = parse_integer(unicode::trim(text.substr(slash + 1)));
-  if (!a || !b || *b < kSmallestCountedDenominator || *a < *b) return std::nullopt;
+  if (!a || !b || *a < 1 || *b < kSmallestCountedDenominator || is_share(*a, *b)) return std::nullopt;
   const std::optional<std::string> numerator = cardinal::parse(std::to_string(*a));
   const std::optional<std::string> denominator = cardinal::parse(std::to_string(*b));
   if (!numerator || !denominator) return std::nullopt;
   return *numerator + (runTogether(*a, *b) ? " over " : " ") + *denominator;
 }
 
+// "4.5/5": a decimal over a count is a score out of it.
+std::optional<std::string> score(std::string_view text) {
+  const std::size_t slash = text.find('/');
+  const std::string_view left = unicode::trim(text.substr(0, slash));
+  const std::string_view right = unicode::trim(text.substr(slash + 1));
+  if (std::count(left.begin(), left.end(), '.') != 1) return std::nullopt;
+  const std::optional<std::string> points = decimal::parse(left);
+  const std::optional<std::string> whole = cardinal::parse(right);
+  if (!points || !whole || right.front() == '0') return std::nullopt;
+  return *points + " out of " + *whole;
+}
+
 }  // namespace
+
+bool is_share(std::int64_t numerator, std::int64_t denominator) {
+  if (denominator >= 2 && denominator < kSmallestCountedDenominator) return true;
+  if (numerator == 1) return true;
+  return numerator > 0 && numerator < denominator &&
+         (denominator <= kLargestEverydayDenominator || isSizedDenominator(denominator));
+}
 
 std::optional<std::string> parse_simple(std::string_view text, bool mixed) {
   const std::size_t slash = text.find('/');
@@ -86,6 +110,7 @@ std::optional<std::string> parse(std::string_view text) {
   const std::size_t space = joined.find(' ');
   if (space == std::string::npos) {
     if (std::optional<std::string> numbers = twoNumbers(joined)) return numbers;
+    if (std::optional<std::string> scored = score(joined)) return scored;
     return parse_simple(joined, false);
   }
   const std::string_view view = joined;

@@ -24,17 +24,8 @@ const std::vector<std::string_view>& names() {
   return list;
 }
 
-const std::vector<std::string_view>& namesThatAreWords() {
-  static const std::vector<std::string_view> list = linesOf(kGivenNamesThatAreWords);
-  return list;
-}
-
 }  // namespace
 
 bool is_given_name(std::string_view word) { return std::binary_search(names().begin(), names().end(), word); }
-
-bool is_given_name_and_word(std::string_view word) {
-  return std::binary_search(namesThatAreWords().begin(), namesThatAreWords().end(), word);
-}
 
 }  // namespace textnorm::tn::en

@@ -11,15 +11,8 @@ namespace textnorm::tn::en {
 
 // One name a line, sorted; generated.
 extern const std::string_view kGivenNames;
-// The names among them that are everyday words as well ("Man", "Mark",
-// "Grace"), one a line, sorted; generated.
-extern const std::string_view kGivenNamesThatAreWords;
 
 // Whether `word`, exactly as written, is one of those names.
 bool is_given_name(std::string_view word);
-
-// Whether `word`, exactly as written, is a given name that is an everyday
-// word as well.
-bool is_given_name_and_word(std::string_view word);
 
 }  // namespace textnorm::tn::en

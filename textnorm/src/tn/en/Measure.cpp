@@ -115,8 +115,6 @@ enum class Agreement { count, describing };
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool isCapital(char c) { return c >= 'A' && c <= 'Z'; }
-bool isSmall(char c) { return c >= 'a' && c <= 'z'; }
 
 std::string withoutCommas(std::string_view text) {
   std::string out;
@@ -244,23 +242,28 @@ std::optional<std::string> perUnit(std::string_view s, Agreement agreement) {
 // Units a text abbreviates with a full stop ("5 ft.", "2 lbs.").
 constexpr std::string_view kUnitsWithAStop[]{"ft", "in", "oz", "lb", "lbs"};
 
-// What the preposition "in" takes: an article, a determiner or pronoun, a
-// number said in words, the noun of an extent ("5 in diameter") and the
-// bare nouns of fixed phrases ("3 in total", "5 in stock", "2 in half").
-constexpr std::string_view kPrepositionObjects[]{
-    "a", "an", "the", "this", "that", "these", "those", "my", "your", "his", "her", "its", "our", "their",
-    "each", "every", "all", "any", "some", "no", "both", "either", "neither", "another", "other", "several",
-    "many", "most", "few", "which", "what", "whose", "it", "them", "us", "me", "you", "him", "here", "there",
-    "one", "two", "three", "four", "five", "six", "seven", "eight", "nine", "ten", "eleven", "twelve",
-    "twenty", "fifty", "hundred", "thousand", "million", "dozen",
-    "diameter", "length", "width", "height", "depth", "size", "area", "volume", "weight", "thickness",
-    "circumference", "radius",
-    "total", "stock", "person", "advance", "turn", "turns", "time", "order", "fact", "particular", "general",
-    "common", "place", "half", "front", "part", "return", "charge", "line", "public", "private", "use",
-    "number", "succession", "reply", "response", "between", "case", "short", "effect", "progress", "theory",
-    "practice", "hand", "school", "class", "college", "bed", "town", "jail", "prison", "hospital", "church",
-    "court", "office", "power", "love", "debt", "trouble", "danger", "service", "production", "circulation",
-    "existence", "attendance", "play"};
+// The words after "in" that show it to be the unit, not the preposition:
+// the things a size in inches is given for ("a 15 in screen", "a 65 in
+// TV", "a 3 in pipe"), the words a length is said with ("5 in wide", "6 in
+// deep") and "of", which never follows the preposition ("2 in of rain").
+// Any other word leaves the preposition ("5 in favor", "2 in overtime").
+constexpr std::string_view kWordsShowingInches[]{
+    "of", "wide", "long", "tall", "high", "deep", "thick", "across", "square", "apart", "diagonal", "screen",
+    "screens", "display", "displays", "monitor", "monitors", "tv", "tvs", "hdtv", "television", "lcd", "led",
+    "oled", "hd", "uhd", "crt", "laptop", "laptops", "notebook", "tablet", "tablets", "phone", "smartphone",
+    "pipe", "pipes", "tube", "tubes", "hose", "board", "boards", "plank", "planks", "pizza", "pizzas", "pan",
+    "pans", "skillet", "cake", "plate", "plates", "bowl", "pot", "ruler", "blade", "blades", "knife", "knives",
+    "wheel", "wheels", "tire", "tires", "tyre", "tyres", "rim", "rims", "speaker", "speakers", "woofer",
+    "subwoofer", "fan", "fans", "frame", "frames", "canvas", "print", "prints", "photo", "photos", "lens",
+    "mirror", "telescope", "bolt", "bolts", "screw", "screws", "nail", "nails", "tile", "tiles", "strip",
+    "strips", "slab", "square", "squares", "cube", "cubes", "heel", "heels", "waist", "inseam", "gap",
+    "margin", "margins", "cut", "vinyl", "floppy", "disk", "record", "records", "sub", "cushion", "pillow"};
+
+// Words before a count that show it measured as a size ("It rained 2 in
+// overnight", "It measures 5 in").
+constexpr std::string_view kWordsBeforeAMeasuredSize[]{"rained", "snowed", "rain", "snow", "rainfall",
+                                                      "snowfall", "measures", "measured", "measuring",
+                                                      "grew", "grown", "shrank", "shrunk"};
 
 // Determiners before a count and its unit that make them describe the noun
 // after them ("a 15 in screen", "each 5 kg bag", "the 100 m sprint"): an
@@ -289,23 +292,56 @@ constexpr std::string_view kAfterACountedMeasure[]{
 
 }  // namespace
 
-std::vector<std::string_view> words_taken_by_in() {
-  return {std::begin(kPrepositionObjects), std::end(kPrepositionObjects)};
+std::vector<std::string_view> words_showing_inches() {
+  return {std::begin(kWordsShowingInches), std::end(kWordsShowingInches)};
 }
 
-bool unit_is_ordinary_word(std::string_view span, std::string_view following) {
+std::vector<std::string_view> words_before_a_measured_size() {
+  return {std::begin(kWordsBeforeAMeasuredSize), std::end(kWordsBeforeAMeasuredSize)};
+}
+
+namespace {
+
+// A length in feet, written "6 ft", "6ft", "6 ft." or "6'" as the tokens
+// `preceding` end ("6 ft 4 in"): the inches that follow it are its rest.
+bool endsInFeet(std::span<const std::string_view> preceding) {
+  if (preceding.empty()) return false;
+  std::string_view last = preceding.back();
+  if (last == "." && preceding.size() >= 2) {
+    preceding = preceding.first(preceding.size() - 1);
+    last = preceding.back();
+  }
+  const auto isFoot = [](std::string_view unit) { return unit == "ft" || unit == "feet" || unit == "foot" || unit == "'"; };
+  if (isDigit(last.front())) {
+    const std::size_t unit = last.find_first_not_of("0123456789");
+    return unit != std::string_view::npos && isFoot(last.substr(unit));
+  }
+  return isFoot(last) && preceding.size() >= 2 && is_ascii_digits(preceding[preceding.size() - 2]);
+}
+
+}  // namespace
+
+bool unit_is_ordinary_word(std::span<const std::string_view> preceding, std::string_view span,
+                           std::span<const std::string_view> following) {
   const std::string_view s = unicode::trim(span);
   if (!s.ends_with("in") || s.size() < 3) return false;
   const char before = s[s.size() - 3];
   if (before != ' ' && !isDigit(before)) return false;
-  if (following.empty()) return false;
-  // A year or another number: "5 in 2020", "1 in 5".
-  if (isDigit(following.front())) return true;
-  // A place or a month, written as a name: "5 in London", "3 in May". A
-  // word all in capitals is a noun the measure describes ("a 15 in TV").
-  if (isCapital(following.front()) && std::any_of(following.begin(), following.end(), isSmall)) return true;
-  const std::string word = edit::asciiLower(following);
-  return std::find(std::begin(kPrepositionObjects), std::end(kPrepositionObjects), word) != std::end(kPrepositionObjects);
+  // A comma between the count and "in" ends the count's clause: "in 1962,
+  // in Paris".
+  if (s.size() >= 4 && s[s.size() - 4] == ',') return true;
+  // The end of the text or a mark after it: "5 in.", "12 in x 8 in".
+  if (following.empty() || (!isLetter(following.front().front()) && !isDigit(following.front().front()))) return false;
+  const std::string_view next = following.front();
+  // Another dimension: "12 in x 8 in", "12 in by 8 in".
+  if ((next == "x" || next == "X" || next == "by") && following.size() >= 2 && isDigit(following[1].front())) {
+    return false;
+  }
+  if (edit::isListedInAnyCase(kWordsShowingInches, next)) return false;
+  // The rest of a length in feet ("6 ft 4 in"), or a count a size is
+  // measured with ("It rained 2 in overnight").
+  if (endsInFeet(preceding)) return false;
+  return preceding.empty() || !edit::isListedInAnyCase(kWordsBeforeAMeasuredSize, preceding.back());
 }
 
 namespace {

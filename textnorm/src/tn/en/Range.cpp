@@ -38,14 +38,6 @@ bool isDecade(std::string_view text) {
   return is_ascii_digits(text.substr(0, text.size() - 1));
 }
 
-// Three digits, a hyphen and four digits: a telephone number ("555-1234"),
-// which the telephone tagger reads digit by digit, unless both ends are
-// round ("100-1000 people").
-bool isLocalTelephoneNumber(std::string_view t) {
-  return t.size() == 8 && t[3] == '-' && is_ascii_digits(t.substr(0, 3)) && is_ascii_digits(t.substr(4)) &&
-         !telephone::is_count_range(t);
-}
-
 std::optional<std::string> both(const std::optional<std::string>& left, const std::optional<std::string>& right,
                                 std::string_view joiner) {
   if (!left || !right) return std::nullopt;
@@ -95,7 +87,7 @@ std::optional<std::string> parse(std::string_view text) {
     }
   }
   const std::optional<Sides> sides = splitAt(t, '-');
-  if (!sides || isLocalTelephoneNumber(t)) return std::nullopt;
+  if (!sides) return std::nullopt;
   return hyphenRange(*sides, " to ", " - ");
 }
 

@@ -1,11 +1,13 @@
 #include "textnorm/src/text/TextEdits.h"
 #include "textnorm/src/tn/en/NumberWords.h"
 #include "textnorm/src/tn/en/GivenNames.h"
+#include "textnorm/src/tn/en/SentenceContext.h"
 #include "textnorm/src/tn/en/Taggers.h"
 #include "textnorm/src/unicode/WhiteSpace.h"
 
 #include <algorithm>
 #include <array>
+#include <span>
 
 namespace textnorm::tn::en::roman {
 
@@ -109,20 +111,51 @@ bool isRegnalNumeral(std::string_view numeral) {
   return numeral.find_first_not_of("IVXivx") == std::string_view::npos;
 }
 
-// A lone capital I, V or X numbers a successor ("Henry V", "Elizabeth I",
-// "Charles X"). L, C, D and M after a name are middle initials ("Samuel L",
-// "Franklin D"): no successor is numbered that high.
+// A lone capital I, V or X may number a successor ("Henry V", "Elizabeth
+// I", "Charles X"). L, C, D and M after a name are middle initials
+// ("Samuel L", "Franklin D"): no successor is numbered that high.
 bool isLoneSuccessorLetter(std::string_view numeral) { return numeral == "I" || numeral == "V" || numeral == "X"; }
 
+// Names rulers were numbered under, with the highest number one of them
+// took ("Henry VIII", "Louis XVIII"). A lone V or X after one of them
+// numbers a successor ("Henry V", "Charles X") unless he reached no such
+// number; after any other name it is a letter ("Malcolm X", "Rocky V"). A
+// lone I never numbers one on the name alone: "Sarah I sent it" and
+// "Joseph I was told" hold the pronoun.
+struct Numbered {
+  std::string_view name;
+  int highest;
+};
+constexpr Numbered kNumberedNames[]{
+    {"Adrian", 6},       {"Afonso", 6},    {"Alexander", 8},  {"Alfonso", 13},  {"Amadeus", 9},
+    {"Antiochus", 13},   {"Benedict", 16}, {"Boleslaw", 5},   {"Boniface", 9},  {"Carl", 16},
+    {"Celestine", 5},    {"Charles", 16},  {"Christian", 10}, {"Cleopatra", 7}, {"Clement", 14},
+    {"Constantine", 11}, {"Edward", 8},    {"Eric", 14},      {"Erik", 14},     {"Ferdinand", 7},
+    {"Frederick", 10},   {"Frederik", 10}, {"George", 6},     {"Gregory", 16},  {"Gustav", 6},
+    {"Haakon", 7},       {"Harald", 5},    {"Henry", 8},      {"Innocent", 13}, {"Ivan", 6},
+    {"James", 7},        {"John", 23},     {"Ladislaus", 5},  {"Leo", 14},      {"Louis", 18},
+    {"Magnus", 7},       {"Martin", 5},    {"Mehmed", 6},     {"Michael", 9},   {"Murad", 5},
+    {"Nicholas", 5},     {"Olaf", 5},      {"Paul", 6},       {"Peter", 5},     {"Philip", 6},
+    {"Pius", 12},        {"Ptolemy", 15},  {"Rama", 10},      {"Ramesses", 11}, {"Sancho", 7},
+    {"Sixtus", 5},       {"Stephen", 10},  {"Urban", 8},      {"William", 5}};
+
+std::optional<int> highestNumber(std::string_view name) {
+  for (const Numbered& numbered : kNumberedNames) {
+    if (numbered.name == name) return numbered.highest;
+  }
+  return std::nullopt;
+}
+
 bool isNamedSuccessor(std::string_view word, std::string_view numeral) {
-  return isLoneSuccessorLetter(numeral) && is_given_name(word);
+  if (numeral != "V" && numeral != "X") return false;
+  const std::optional<int> highest = highestNumber(word);
+  return highest && *highest >= *numeralValue(numeral);
 }
 
 // Words that follow the pronoun "I" and never a king's name, which takes a
-// verb with "-s" where the pronoun takes its plain form: "Tell Henry I
-// think so", "Thank Mary I am fine", and the past tenses of talk ("Tell
-// Henry I said so"). A verb that both take ("Elizabeth I ruled", "Henry I
-// was") leaves the numeral.
+// verb with "-s" where the pronoun takes its plain form: "King Olaf I think
+// so", "Thank Mary I am fine", and the past tenses of talk ("Tell Henry I
+// said so").
 constexpr std::string_view kAfterPronounOnly[]{
     "am",       "think",   "know",   "say",     "want",    "hope",      "will",       "would",      "can",
     "could",    "should",  "must",   "might",   "may",     "shall",     "need",       "love",       "like",
@@ -131,9 +164,6 @@ constexpr std::string_view kAfterPronounOnly[]{
     "miss",     "hate",    "owe",    "get",     "go",      "just",      "really",     "also",       "never",
     "always",   "still",   "already", "actually", "said",  "told",      "thought"};
 
-// Words that follow a successor's numeral and never the pronoun "I".
-constexpr std::string_view kAfterASuccessorOnly[]{"of", "the"};
-
 // Titles a ruler or a saint is named with ("King John I", "Pope Pius X"):
 // after one, any name numbers a successor.
 constexpr std::string_view kRegnalTitles[]{
@@ -141,16 +171,34 @@ constexpr std::string_view kRegnalTitles[]{
     "czarina", "kaiser", "prince",  "princess", "duke",    "duchess", "archduke", "saint",
     "st",    "pharaoh", "sultan",   "shah",    "emir",     "caliph"};
 
-// The words that stand before a king's name as well as before a person's
-// ("the reign of Elizabeth I", "under Henry I", "William II and Henry I").
-// After any other word a name is spoken to or about ("Dear John I",
-// "When I saw Peter I cried"), and the "I" after it is the pronoun.
-constexpr std::string_view kBeforeAKingsName[]{
-    "of",    "by",     "under",  "from",  "after", "before", "to",      "with", "for",  "since", "during",
-    "until", "till",   "than",   "like",  "against", "between", "about", "and"};
+// Nouns of a reign that stand before "of" and a ruler's name: "the reign
+// of Elizabeth I", "the court of Louis X".
+constexpr std::string_view kReignNouns[]{"reign",     "rule",     "court",   "coronation", "accession", "abdication",
+                                         "throne",    "successor", "predecessor", "heir",   "dynasty",   "kingdom",
+                                         "realm",     "crown",    "army",    "fleet"};
 
 bool isWord(std::string_view token) {
   return !token.empty() && allOf(token, [](char c) { return isCapital(c) || isSmall(c); });
+}
+
+// "Henry V": a name, a space and a lone I, V or X, split.
+struct NameAndLetter {
+  std::string_view name;
+  std::string_view letter;
+};
+std::optional<NameAndLetter> nameAndLetter(std::string_view span) {
+  const std::string_view t = unicode::trim(span);
+  const std::size_t space = t.find(' ');
+  if (space == std::string_view::npos) return std::nullopt;
+  const NameAndLetter split{t.substr(0, space), unicode::trim(t.substr(space + 1))};
+  if (!isNameWord(split.name) || !isLoneSuccessorLetter(split.letter)) return std::nullopt;
+  // After a title word the numeral counts ("World War I", "Part V").
+  if (std::find(kTitleWords.begin(), kTitleWords.end(), asciiLower(split.name)) != kTitleWords.end()) return std::nullopt;
+  return split;
+}
+
+std::string successor(std::string_view name, std::string_view numeral) {
+  return std::string(name) + " the " + ordinal::number_to_ordinal_words(*numeralValue(numeral));
 }
 
 }  // namespace
@@ -161,50 +209,48 @@ std::vector<std::string_view> words_after_pronoun_only() {
   return {std::begin(kAfterPronounOnly), std::end(kAfterPronounOnly)};
 }
 
-std::vector<std::string_view> words_after_a_successor_only() {
-  return {std::begin(kAfterASuccessorOnly), std::end(kAfterASuccessorOnly)};
-}
-
 std::vector<std::string_view> regnal_titles() { return {std::begin(kRegnalTitles), std::end(kRegnalTitles)}; }
 
-std::vector<std::string_view> words_before_a_kings_name() {
-  return {std::begin(kBeforeAKingsName), std::end(kBeforeAKingsName)};
+std::vector<std::string_view> reign_nouns() { return {std::begin(kReignNouns), std::end(kReignNouns)}; }
+
+std::vector<std::string_view> names_numbered_to(std::string_view numeral) {
+  std::vector<std::string_view> names;
+  for (const Numbered& numbered : kNumberedNames) {
+    if (isNamedSuccessor(numbered.name, numeral)) names.push_back(numbered.name);
+  }
+  return names;
 }
 
 bool is_regnal_title(std::string_view word) { return isWord(word) && edit::isListedInAnyCase(kRegnalTitles, word); }
 
-bool letter_is_no_numeral(std::string_view span, std::string_view preceding, std::string_view following) {
-  const std::string_view t = unicode::trim(span);
-  const std::size_t space = t.find(' ');
-  if (space == std::string_view::npos) return false;
-  const std::string_view name = t.substr(0, space);
-  const std::string_view numeral = unicode::trim(t.substr(space + 1));
-  if (!isLoneSuccessorLetter(numeral) || !isNameWord(name)) return false;
-  const bool titled = is_regnal_title(preceding);
-  if (!titled && !is_given_name(name)) return false;
-  // A capitalised word after the letter: a middle initial ("John V Smith").
-  if (isNameWord(following)) return true;
-  if (numeral != "I") return false;
-  // The pronoun: "Henry I'm late", "Tell Henry I think so".
-  if (following == "'" || edit::isListedInAnyCase(kAfterPronounOnly, following)) return true;
-  if (titled || edit::isListedInAnyCase(kBeforeAKingsName, preceding)) return false;
-  // A name spoken to or about: "Thanks Peter I got it".
-  if (isWord(preceding)) return true;
-  // At a sentence's start, a name that is an everyday word as well ("Man I
-  // was tired", "Mark I agree") is no king's name unless what follows
-  // names his realm or his epithet ("John I of Portugal", "Peter I the
-  // Great").
-  return is_given_name_and_word(name) && !edit::isListedInAnyCase(kAfterASuccessorOnly, following);
-}
+bool is_lone_letter_after_name(std::string_view span) { return nameAndLetter(span).has_value(); }
 
-std::optional<std::string> parse_after_title(std::string_view text) {
-  const std::string_view t = unicode::trim(text);
-  const std::size_t space = t.find(' ');
-  if (space == std::string_view::npos) return std::nullopt;
-  const std::string_view name = t.substr(0, space);
-  const std::string_view numeral = unicode::trim(t.substr(space + 1));
-  if (!isLoneSuccessorLetter(numeral) || !isNameWord(name)) return std::nullopt;
-  return std::string(name) + " the " + ordinal::number_to_ordinal_words(*numeralValue(numeral));
+std::optional<std::string> successor_in_context(std::string_view span, std::span<const std::string_view> preceding,
+                                                std::span<const std::string_view> following) {
+  const std::optional<NameAndLetter> split = nameAndLetter(span);
+  if (!split) return std::nullopt;
+  const auto [name, numeral] = *split;
+  const std::string_view next = following.empty() ? std::string_view() : following.front();
+  const std::string_view afterNext = following.size() < 2 ? std::string_view() : following[1];
+  // Before an apostrophe or a word only the pronoun takes, "I" is the
+  // pronoun whatever stands before it ("King Olaf I think so").
+  if (numeral == "I" && (next == "'" || edit::isListedInAnyCase(kAfterPronounOnly, next))) return std::nullopt;
+  // After a regnal title any name is a ruler's ("King Olaf V").
+  if (!preceding.empty() && is_regnal_title(preceding.back())) return successor(name, numeral);
+  if (!is_given_name(name) && !highestNumber(name)) return std::nullopt;
+  // His realm or his epithet after the numeral: "John I of Portugal",
+  // "Peter I the Great".
+  if ((next == "of" || next == "the") && isNameWord(afterNext)) return successor(name, numeral);
+  // A reign before the name: "the reign of Elizabeth I".
+  if (preceding.size() >= 2 && preceding.back() == "of" &&
+      edit::isListedInAnyCase(kReignNouns, preceding[preceding.size() - 2])) {
+    return successor(name, numeral);
+  }
+  // A capitalised word after the letter makes it a middle initial ("George
+  // V Smith").
+  if (isNameWord(next)) return std::nullopt;
+  if (isNamedSuccessor(name, numeral)) return successor(name, numeral);
+  return std::nullopt;
 }
 
 std::optional<std::string> parse(std::string_view text) {
@@ -226,9 +272,13 @@ std::optional<std::string> parse(std::string_view text) {
     if (!allOf(numeral, isCapital) && !isWellFormed(numeral, *sum)) return std::nullopt;
     return std::string(word) + " " + number_to_words(*sum);
   }
-  if (isNamedSuccessor(word, numeral) ||
-      (numeral.size() > 1 && isNameWord(word) && isRegnalNumeral(numeral) && isWellFormed(numeral, *sum))) {
-    return std::string(word) + " the " + ordinal::number_to_ordinal_words(*sum);
+  if (isNamedSuccessor(word, numeral)) return successor(word, numeral);
+  if (numeral.size() > 1 && isNameWord(word) && isRegnalNumeral(numeral) && isWellFormed(numeral, *sum)) {
+    // After a person's or a ruler's name a successor ("Henry VIII", "Louis
+    // XIV"); after any other capitalised word a number ("Apple II",
+    // "Appendix II").
+    if (is_given_name(word) || highestNumber(word)) return successor(word, numeral);
+    return std::string(word) + " " + number_to_words(*sum);
   }
   return std::nullopt;
 }

@@ -17,11 +17,37 @@ namespace telephone {
 // next to it) ask for: a number to call after a calling word ("Call",
 // "dial", "Tel"), maybe with a few words and "at" or "on" after it ("call
 // us now on", "reach the office at"); the number a word names before
-// "is", "was" or a colon ("My number is", "Phone:"); or nothing.
+// "is", "was", a colon or a comma ("My number is", "Phone:", "her phone,");
+// or nothing.
 Cue cue_before(std::span<const std::string_view> preceding);
 }  // namespace telephone
 
+namespace roman {
+// The successor's reading of such a span ("Henry the fifth") where the
+// tokens around it show one (`preceding`, in order, the last one next to
+// the span; `following`, the first one next to it): a regnal title before
+// it ("King Olaf V"), the realm or the epithet after it ("John I of
+// Portugal", "Peter I the Great"), a reign before it ("the reign of
+// Elizabeth I"), or a V or X after a name rulers were numbered under that
+// far ("Henry V", "Charles X") that no capitalised word follows. Else
+// nothing: the pronoun ("Sarah I sent it", "King Olaf I think so") or the
+// letter ("Malcolm X", "George V Smith").
+std::optional<std::string> successor_in_context(std::string_view span, std::span<const std::string_view> preceding,
+                                                std::span<const std::string_view> following);
+}  // namespace roman
+
 namespace measure {
+// Whether `span` ends in a unit symbol that is also an English word ("in")
+// which stays that word, as the tokens around it show (`preceding`, in
+// order, the last one next to the span; `following`, the first one next
+// to it; each empty at an end of the text). It is the unit only on
+// evidence: the end of the text or a mark after it ("5 in."), another
+// dimension ("12 in x 8 in"), a word that shows a size ("a 15 in screen",
+// "5 in wide", "2 in of rain"), a length in feet before it ("6 ft 4 in") or
+// a word before the count that measures a size ("It rained 2 in"). Else it
+// is the preposition ("5 in favor", "2 in overtime", "5 in 2020").
+bool unit_is_ordinary_word(std::span<const std::string_view> preceding, std::string_view span,
+                           std::span<const std::string_view> following);
 // Whether a measure describes the noun after it, as the tokens around it
 // show (`preceding`, in order, the last one next to the measure;
 // `following`, the first one next to it): an article or a determiner of
@@ -45,12 +71,14 @@ namespace whitelist {
 // ("5 in."), "No." is "number" only before one ("No. 5"); "Come in." and
 // "He said No." keep their words.
 bool abbreviation_is_ordinary_word(std::string_view span, std::string_view preceding, std::string_view following);
-// Whether "St." or "St" (`span`) is a street's type, as the tokens before it
-// show (`preceding`, in order, the last one next to it): it follows a
-// capitalised name after a word in small letters ("on Main St.", "to Elm
-// St, then"). Before a saint's name it follows no such name ("to St.
-// Louis") and stays the saint.
-bool abbreviates_street(std::string_view span, std::span<const std::string_view> preceding);
+// Whether "St." or "St" (`span`) is a street's type, as the tokens around
+// it show (`preceding`, in order, the last one next to it; `following`,
+// the first one next to it): it follows a street's capitalised name and no
+// capitalised name follows it ("on Main St.", "Main St. is closed", "at
+// 221B Baker St."). Before a name it is that saint's ("Mount St. Helens",
+// "to St. Louis"), and so it stays where nothing decides.
+bool abbreviates_street(std::string_view span, std::span<const std::string_view> preceding,
+                        std::span<const std::string_view> following);
 }  // namespace whitelist
 
 }  // namespace textnorm::tn::en

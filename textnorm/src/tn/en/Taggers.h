@@ -16,39 +16,25 @@ namespace cardinal { std::optional<std::string> parse(std::string_view text); }
 namespace ordinal { std::optional<std::string> parse(std::string_view text); }
 namespace roman {
 std::optional<std::string> parse(std::string_view text);
-// Whether the lone I, V or X that ends `span` after a name ("Henry I",
-// "John V") is no numeral, as the tokens around it show (`preceding`, the
-// token before the span, and `following`, the token after it; each empty
-// at the end of the text). A capitalised word after it makes it a middle
-// initial ("John V Smith"). "I" is the pronoun before an apostrophe or a
-// word that follows only the pronoun (a verb's plain form, "am", "think":
-// "Tell Henry I think so"), and after a word that stands before a name
-// spoken to or about but not before a king's name ("Thanks Peter I got
-// it", "When I saw Peter I cried"; not "the reign of Elizabeth I"), and
-// after no word at all where the name is an everyday word as well ("Man I
-// was tired"; not "Peter I the Great"). After a regnal title the name need
-// not be a given name, and only the token after the letter can show the
-// pronoun ("King Olaf I think").
-bool letter_is_no_numeral(std::string_view span, std::string_view preceding, std::string_view following);
+// Whether `span` is a name, a space and a lone I, V or X ("Henry V",
+// "Sarah I"), which the words around it must show to be a successor's
+// numeral.
+bool is_lone_letter_after_name(std::string_view span);
 // Whether `word` is a title a ruler or a saint is named with ("King",
 // "Pope"), in any case.
 bool is_regnal_title(std::string_view word);
-// A name and a lone I, V or X after a regnal title ("Olaf V" in "King Olaf
-// V"): the successor's reading, whatever the name.
-std::optional<std::string> parse_after_title(std::string_view text);
 // The usual capital spelling of 1 to 3999 ("XLII").
 std::string numeral_letters(std::int64_t value);
 // The words after which a numeral counts things ("Chapter IV"), lower case.
 std::vector<std::string_view> title_words();
 // The words (lower case) that follow the pronoun "I" and never a king's name.
 std::vector<std::string_view> words_after_pronoun_only();
-// The words (lower case) that follow a successor's numeral and never the
-// pronoun "I".
-std::vector<std::string_view> words_after_a_successor_only();
-// The regnal titles (lower case).
+// The regnal titles and the nouns of a reign before "of" (lower case).
 std::vector<std::string_view> regnal_titles();
-// The words (lower case) after which a name may be a king's.
-std::vector<std::string_view> words_before_a_kings_name();
+std::vector<std::string_view> reign_nouns();
+// The names after which the lone `numeral` ("V" or "X") numbers a
+// successor on the name alone ("Henry", "Charles").
+std::vector<std::string_view> names_numbered_to(std::string_view numeral);
 }  // namespace roman
 namespace money {
 std::optional<std::string> parse(std::string_view text);
@@ -63,6 +49,14 @@ namespace decimal { std::optional<std::string> parse(std::string_view text); }
 namespace fraction {
 std::optional<std::string> parse(std::string_view text);
 std::optional<std::string> parse_simple(std::string_view text, bool mixed);
+// Whether `numerator`/`denominator` is surely a share of a whole, read as
+// a fraction wherever it stands: halves, thirds and quarters; one part of
+// any size ("1/5", "1/12"); less than one in fifths to tenths ("3/5",
+// "7/10") or in the sixteenths to sixty-fourths sizes are written in
+// ("5/16"). Any other count over fifths or smaller parts is two numbers
+// ("9/11", "24/7", "7/5") unless the words after it show a share ("9/11
+// of the votes").
+bool is_share(std::int64_t numerator, std::int64_t denominator);
 }  // namespace fraction
 namespace math { std::optional<std::string> parse(std::string_view text); }
 namespace range {
@@ -75,10 +69,12 @@ namespace telephone {
 std::optional<std::string> parse(std::string_view text);
 std::vector<std::string> split_phone_groups(std::string_view text);
 std::string spell_digit_group(std::string_view group);
-// Three digits, a hyphen and four digits whose ends are both round (a
-// multiple of 10 or 25: "100-1000", "250-1500"): a range of counts, which
-// no telephone number is but one in a hundred. "555-1234" is no such range.
-bool is_count_range(std::string_view text);
+// Whether a number in telephone groups is one only where the words before
+// it ask for one ("Call 555-1234"): it has no country code, no area code in
+// brackets and fewer than three groups joined by dashes or points. Alone
+// such groups are numbers ("About 150-1999 people", "(1955-2011)",
+// "3.1415927").
+bool needs_a_cue(std::string_view text);
 // The words before a number that ask for a telephone number (lower case):
 // calling words ("call", "dial"), words that do so only before "at" or
 // "on" ("reach"), words that may stand between either and the number
@@ -113,17 +109,10 @@ namespace word { std::optional<std::string> parse(std::string_view text); }
 namespace measure {
 std::optional<std::string> parse(std::string_view text);
 std::optional<std::string> parse_dimension(std::string_view text);
-// Whether `span` ends in a unit symbol that is also an English word ("in")
-// which the word after it, `following` (a token; empty at the end of the
-// text), shows to be that word: a year or number, an article, a determiner,
-// a pronoun, a name ("5 in 2020", "3 in a row", "5 in London"). Before a
-// mark, at the end, or before a noun the measure describes or another
-// dimension ("a 15 in screen", "12 in x 8 in", "5 in wide") it stays a unit.
-bool unit_is_ordinary_word(std::string_view span, std::string_view following);
-// The words (lower case) before which "in" after a number is the
-// preposition rather than the unit; a number, a capitalised name and a
-// mark are told by their shape.
-std::vector<std::string_view> words_taken_by_in();
+// The words (lower case) after "in" that show it to be the unit, and those
+// before a count that show it measured as a size.
+std::vector<std::string_view> words_showing_inches();
+std::vector<std::string_view> words_before_a_measured_size();
 // The determiners after which a measure describes the noun that follows it
 // ("a", "the", "each"), and the words after a measure that show it counted
 // instead ("of", "or", "were"), lower case.

@@ -23,7 +23,8 @@ bool allOf(std::string_view text, bool (*test)(char)) {
   return true;
 }
 
-// A multiple of 10 or 25, as the ends of a range of counts are.
+// A multiple of 10 or 25, as counts are far more often than service
+// numbers ("Call 100 people").
 bool isRound(std::string_view digits) {
   const std::optional<std::int64_t> value = parse_integer(digits);
   return value && (*value % 10 == 0 || *value % 25 == 0);
@@ -92,12 +93,17 @@ std::vector<std::string> split_phone_groups(std::string_view text) {
 
 std::string spell_digit_group(std::string_view group) { return spell_digits(group); }
 
-bool is_count_range(std::string_view text) {
+bool needs_a_cue(std::string_view text) {
   const std::string_view t = unicode::trim(text);
-  if (t.size() != 8 || t[3] != '-' || t[4] == '0') return false;
-  const std::string_view low = t.substr(0, 3);
-  const std::string_view high = t.substr(4);
-  return allOf(low, isDigit) && allOf(high, isDigit) && isRound(low) && isRound(high);
+  if (t.starts_with('+')) return false;
+  // An area code: three digits in brackets ("(555) 123-4567").
+  const std::size_t open = t.find('(');
+  if (open != std::string_view::npos && t.size() > open + 4 && t[open + 4] == ')' &&
+      allOf(t.substr(open + 1, 3), isDigit)) {
+    return false;
+  }
+  // Three groups or more joined by dashes or points ("555-123-4567").
+  return split_phone_groups(t).size() < 3 || t.find(' ') != std::string_view::npos;
 }
 
 namespace {
@@ -107,7 +113,7 @@ namespace {
 // with "at" or "on" ("reach us at", "contact the office on").
 constexpr std::string_view kCallingWords[]{"call", "dial", "phone", "ring", "text", "fax", "tel", "telephone"};
 constexpr std::string_view kReachingWords[]{"reach", "contact"};
-// Words that name a telephone number before "is", "was" or a colon ("My
+// Words that name a telephone number before "is", "was", a colon or a comma ("My
 // number is", "Phone:").
 constexpr std::string_view kNumberNouns[]{"number", "phone", "tel", "telephone", "fax", "mobile", "cell",
                                          "hotline", "helpline"};
@@ -169,7 +175,7 @@ Cue cue_before(std::span<const std::string_view> preceding) {
   std::size_t end = preceding.size();
   const std::string_view last = preceding[end - 1];
   // "My number is 555-1234", "Phone: 800-1000".
-  if ((last == ":" || edit::isListedInAnyCase(std::array<std::string_view, 2>{"is", "was"}, last)) && end >= 2 &&
+  if ((last == ":" || last == "," || edit::isListedInAnyCase(std::array<std::string_view, 2>{"is", "was"}, last)) && end >= 2 &&
       edit::isListedInAnyCase(kNumberNouns, preceding[end - 2])) {
     return Cue::naming;
   }
@@ -198,7 +204,11 @@ std::optional<std::string> parse_cued(std::string_view text, Cue cue) {
 
 std::optional<std::string> parse(std::string_view text) {
   const std::string_view t = unicode::trim(text);
-  if (t.empty() || is_count_range(t)) return std::nullopt;
+  if (t.empty()) return std::nullopt;
+  if (t.find('-') != std::string_view::npos) {
+    if (std::optional<std::string> answer = vanity(t)) return answer;
+  }
+  if (needs_a_cue(t)) return std::nullopt;
   return readNumber(t);
 }
 

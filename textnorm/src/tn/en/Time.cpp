@@ -71,9 +71,10 @@ std::optional<std::string> colonBody(std::string_view body, bool meridiem) {
   for (std::string_view part : splitAt(body, ':')) {
     const std::optional<std::uint32_t> value = parse_u32(part);
     if (!value) return std::nullopt;
-    // A clock writes its minutes and seconds with two digits: "3:2" is a
-    // ratio or a score, no time.
-    if (!values.empty() && part.size() != 2) return std::nullopt;
+    // A clock writes its minutes and seconds as two digits right after the
+    // colon: "3:2" is a ratio or a score, "3: 1" a label and a count, no
+    // time.
+    if (!values.empty() && (part.size() != 2 || !is_ascii_digits(part))) return std::nullopt;
     values.push_back(*value);
   }
   if (values.size() == 2 && values[0] <= 23 && values[1] <= 59) {

@@ -60,15 +60,15 @@ bool abbreviation_is_ordinary_word(std::string_view span, std::string_view prece
   return false;
 }
 
-bool abbreviates_street(std::string_view span, std::span<const std::string_view> preceding) {
+bool abbreviates_street(std::string_view span, std::span<const std::string_view> preceding,
+                        std::span<const std::string_view> following) {
   const std::string_view t = unicode::trim(span);
-  if ((t != "St." && t != "St") || preceding.size() < 2) return false;
-  const auto isSmall = [](char c) { return c >= 'a' && c <= 'z'; };
-  const std::string_view name = preceding[preceding.size() - 1];
-  const std::string_view before = preceding[preceding.size() - 2];
-  const bool capitalised = name.size() > 1 && name.front() >= 'A' && name.front() <= 'Z' &&
-                           std::all_of(name.begin() + 1, name.end(), isSmall);
-  return capitalised && !before.empty() && std::all_of(before.begin(), before.end(), isSmall);
+  if ((t != "St." && t != "St") || preceding.empty()) return false;
+  const auto isName = [](std::string_view word) {
+    return word.size() > 1 && word.front() >= 'A' && word.front() <= 'Z' &&
+           std::all_of(word.begin() + 1, word.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+  };
+  return isName(preceding.back()) && (following.empty() || !isName(following.front()));
 }
 
 std::optional<std::string> parse(std::string_view text) {
