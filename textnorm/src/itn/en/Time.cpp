@@ -242,10 +242,19 @@ std::optional<std::string> hourAlone(std::string_view text) {
 // 10:30", "from 09:15 to 10:30". Nothing when the first word is no cue.
 std::optional<std::string> cuedClock(std::string_view text) {
   const std::string_view t = unicode::trim(text);
-  const std::size_t space = t.find(' ');
+  std::size_t space = t.find(' ');
   if (space == std::string_view::npos) return std::nullopt;
-  const std::string_view cue = t.substr(0, space);
-  const std::string lowerCue = edit::asciiLower(cue);
+  std::string_view cue = t.substr(0, space);
+  std::string lowerCue = edit::asciiLower(cue);
+  // "it's one thirty", "it is ten to five": the hour a clock shows.
+  const std::string lowerText = edit::asciiLower(t);
+  for (std::string_view saysTheHour : {"it's ", "it is ", "it was "}) {
+    if (!lowerText.starts_with(saysTheHour)) continue;
+    space = saysTheHour.size() - 1;
+    cue = t.substr(0, space);
+    lowerCue = "at";
+    break;
+  }
   if (!isOneOf(kTimeCues, lowerCue)) return std::nullopt;
   const std::string_view rest = unicode::trim(t.substr(space + 1));
   const std::string lowerRest = edit::asciiLower(rest);

@@ -1,0 +1,181 @@
+#include "textnorm/dive.h"
+#include "textnorm/src/lib/EnglishItn.h"
+#include "textnorm/src/tn/en/NumberWords.h"
+#include "textnorm/src/tn/en/Taggers.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+using textnorm::lib::normalize;
+using textnorm::lib::normalize_sentence;
+
+namespace {
+
+namespace tn = textnorm::tn::en;
+
+// Number words of one class as a speaker says them, and every written form
+// that gives them back: the words themselves always; in a sentence with
+// nothing around them that names their class, `inSentence`; said alone,
+// also `alone` (a whole expression said in halves is a year, an hour and
+// minutes a time).
+struct Drawn {
+  std::string spoken;
+  std::vector<std::string> inSentence;
+  std::vector<std::string> alone;
+};
+
+// A fixed generator, so every run draws the same cases on every standard
+// library.
+class Draws {
+ public:
+  explicit Draws(std::uint64_t seed) : state_(seed) {}
+  std::uint32_t below(std::uint32_t n) {
+    state_ = state_ * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<std::uint32_t>(state_ >> 33) % n;
+  }
+
+ private:
+  std::uint64_t state_;
+};
+
+std::string words(std::int64_t n) { return tn::number_to_words(n); }
+
+Drawn draw(Draws& d) {
+  switch (d.below(12)) {
+    case 0: {  // a count, with or without "and"
+      const std::int64_t v = 2 + d.below(99998);
+      const std::string said = d.below(2) ? words(v) : tn::number_to_words_and(static_cast<unsigned __int128>(v));
+      return {said, {std::to_string(v)}, {std::to_string(v)}};
+    }
+    case 1: {  // an ordinal that ranks
+      const std::int64_t v = 21 + d.below(79);
+      const char* suffix = v % 10 == 1 ? "st" : v % 10 == 2 ? "nd" : v % 10 == 3 ? "rd" : "th";
+      return {"the " + tn::ordinal::number_to_ordinal_words(v), {"the " + std::to_string(v) + suffix}, {}};
+    }
+    case 2: {  // a decimal
+      const std::int64_t whole = d.below(100);
+      const std::uint32_t fraction = 1 + d.below(9);
+      const std::string written = std::to_string(whole) + "." + std::to_string(fraction);
+      return {words(whole) + " point " + words(fraction), {written}, {written}};
+    }
+    case 3: {  // dollars
+      const std::int64_t v = 2 + d.below(500);
+      return {words(v) + " dollars", {"$" + std::to_string(v)}, {"$" + std::to_string(v)}};
+    }
+    case 4: {  // a measure
+      const std::int64_t v = 2 + d.below(500);
+      return {words(v) + " kilograms", {std::to_string(v) + " kg"}, {std::to_string(v) + " kg"}};
+    }
+    case 5: {  // a clock time with its meridiem
+      const std::uint32_t h = 1 + d.below(12);
+      const std::uint32_t m = 10 + d.below(50);
+      const std::string clock = (h < 10 ? "0" : "") + std::to_string(h) + ":" + std::to_string(m);
+      return {tn::time::spell_hour_minute(h, m, false) + " pm", {clock + " p.m."}, {clock + " p.m."}};
+    }
+    case 6: {  // an hour and minutes said bare: a time alone, never a count
+      const std::uint32_t h = 1 + d.below(12);
+      const std::uint32_t m = 10 + d.below(50);
+      const std::string clock = (h < 10 ? "0" : "") + std::to_string(h) + ":" + std::to_string(m);
+      std::vector<std::string> alone{clock};
+      // A whole expression said in halves may be a year.
+      if (h >= 11) alone.push_back(std::to_string(h * 100 + m));
+      // The shop's name, which reads back as said.
+      std::vector<std::string> inSentence;
+      if (h == 7 && m == 11) inSentence.push_back("7-eleven");
+      return {tn::time::spell_hour_minute(h, m, false), inSentence, alone};
+    }
+    case 7: {  // a count and a digit said one after another ("twenty four seven")
+      const std::int64_t a = 10 * (2 + d.below(8)) + 1 + d.below(9);
+      const std::int64_t b = 1 + d.below(9);
+      return {words(a) + " " + words(b),
+              {std::to_string(a) + " " + std::to_string(b)},
+              {std::to_string(a) + " " + std::to_string(b), std::to_string(a) + "/" + std::to_string(b)}};
+    }
+    case 8: {  // two or three digits said one after another ("five six")
+      const std::uint32_t n = 2 + d.below(2);
+      std::string said;
+      std::string digits;
+      for (std::uint32_t i = 0; i < n; ++i) {
+        const std::uint32_t digit = 1 + d.below(9);
+        said += (i ? " " : "") + words(digit);
+        digits += std::to_string(digit);
+      }
+      return {said, {}, {digits}};
+    }
+    case 9: {  // a year said in halves
+      const std::int64_t y = 1100 + d.below(900);
+      // "eleven hundred" is a count as well.
+      const std::vector<std::string> count = y % 100 == 0 ? std::vector<std::string>{std::to_string(y)}
+                                                           : std::vector<std::string>{};
+      std::vector<std::string> alone{std::to_string(y)};
+      // "eleven twenty nine" alone is as well the time it says.
+      if (y / 100 <= 12 && y % 100 < 60) {
+        alone.push_back(std::to_string(y / 100) + ":" + (y % 100 < 10 ? "0" : "") + std::to_string(y % 100));
+      }
+      return {tn::date::verbalize_year(static_cast<std::uint32_t>(y)), count, alone};
+    }
+    case 10: {  // a share
+      const std::int64_t parts = 3 + d.below(7);
+      const std::int64_t count = 2 + d.below(static_cast<std::uint32_t>(parts - 2));
+      const std::string part = tn::ordinal::number_to_ordinal_words(parts) + "s";
+      const std::string written = std::to_string(count) + "/" + std::to_string(parts);
+      return {words(count) + " " + part, {written}, {written}};
+    }
+    default: {  // an idiom with a number word in it
+      static const std::vector<std::string> idioms{"one by one",       "on second thought", "second to none",
+                                                   "at first",         "first of all",      "at one point",
+                                                   "one day we will",  "twelve fifteen now"};
+      return {idioms[d.below(static_cast<std::uint32_t>(idioms.size()))], {}, {}};
+    }
+  }
+}
+
+// Frames that say nothing of the class of the number in them.
+const std::vector<std::pair<std::string, std::string>>& frames() {
+  static const std::vector<std::pair<std::string, std::string>> list{
+      {"we talked about ", " again"}, {"", " was written down"}, {"she said ", ""},
+      {"I think ", " is right"},          {"so ", " then"},
+  };
+  return list;
+}
+
+bool isOneOf(const std::string& text, const std::vector<std::string>& forms) {
+  for (const std::string& f : forms) {
+    if (text == f) return true;
+  }
+  return false;
+}
+
+std::string throughC(const std::string& sentence) {
+  char* out = dive_normalize_sentence(sentence.c_str());
+  std::string text = out ? out : "<null>";
+  dive_free_string(out);
+  return text;
+}
+
+}  // namespace
+
+// Every number written in a sentence, or for a whole expression, is one
+// that gives back the words it replaced; where none does, the words stay.
+TEST(ItnReadBack, EveryWrittenNumberGivesBackTheWordsItReplaced) {
+  Draws draws(20261214);
+  for (int i = 0; i < 600; ++i) {
+    const Drawn item = draw(draws);
+    std::vector<std::string> alone = item.alone;
+    alone.insert(alone.end(), item.inSentence.begin(), item.inSentence.end());
+    alone.push_back(item.spoken);
+    const std::string single = normalize(item.spoken);
+    EXPECT_TRUE(isOneOf(single, alone)) << item.spoken << " -> " << single;
+
+    const auto& [before, after] = frames()[draws.below(static_cast<std::uint32_t>(frames().size()))];
+    const std::string sentence = before + item.spoken + after;
+    std::vector<std::string> written{sentence};
+    for (const std::string& form : item.inSentence) written.push_back(before + form + after);
+    const std::string out = normalize_sentence(sentence);
+    EXPECT_TRUE(isOneOf(out, written)) << sentence << " -> " << out;
+    EXPECT_EQ(throughC(sentence), out) << sentence;
+  }
+}

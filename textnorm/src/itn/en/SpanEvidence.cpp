@@ -1,0 +1,86 @@
+#include "textnorm/src/itn/en/SpanEvidence.h"
+
+#include "textnorm/src/itn/en/Taggers.h"
+
+#include <algorithm>
+#include <array>
+
+namespace textnorm::itn::en::evidence {
+
+namespace {
+
+// Nouns that name a code read digit by digit; they stand at most three
+// words before the digits ("the zip code is", "room", "my pin is").
+constexpr std::array<std::string_view, 28> kCodeNouns{
+    "code",   "zip",      "pin",     "number",  "room",   "extension", "ext",      "id",      "account", "flight",
+    "gate",   "platform", "suite",   "unit",    "serial", "ticket",    "passcode", "password", "order",  "model",
+    "channel", "route",   "apartment", "seat",  "row",    "track",     "bus",      "reference"};
+constexpr std::size_t kCodeNounReach = 3;
+
+// Words a year follows: prepositions of time, seasons, "year", "born".
+constexpr std::array<std::string_view, 21> kYearCues{
+    "in",     "since",  "of",     "year",   "until",  "till",   "by",   "from",  "during", "before", "after",
+    "circa",  "early",  "late",   "mid",    "spring", "summer", "autumn", "fall", "winter", "born"};
+
+template <std::size_t N>
+bool isOneOf(const std::array<std::string_view, N>& list, std::string_view word) {
+  return std::find(list.begin(), list.end(), word) != list.end();
+}
+
+bool isZeroWord(std::string_view w) { return w == "oh" || w == "o" || w == "zero"; }
+
+}  // namespace
+
+bool is_number_word(std::string_view lower) {
+  if (lower.empty()) return false;
+  if (lower == "point" || lower == "oh" || lower == "o") return true;
+  if (lower == "a" || lower == "and") return false;
+  if (lower == "halves" || lower == "quarters") return true;
+  // The parts of a fraction ("two thirds"); "seconds" are a unit.
+  if (lower.ends_with("s")) {
+    const std::optional<Value> part = ordinal::value(lower.substr(0, lower.size() - 1));
+    if (part && *part >= 3) return true;
+  }
+  return cardinal::words_to_number(lower).has_value() || ordinal::value(lower).has_value();
+}
+
+namespace {
+
+// Whether the token at `i` belongs to a run of number words: "oh" only
+// after a number ("nine oh two"); before one it is the exclamation ("oh
+// two things").
+bool inRun(std::span<const std::string> lower, std::size_t i) {
+  // "and" inside one number: after "hundred" or a scale word, before a
+  // number word ("two hundred and eighty five").
+  if (lower[i] == "and") {
+    return i > 0 && i + 1 < lower.size() && cardinal::is_scale_word(lower[i - 1]) && is_number_word(lower[i + 1]);
+  }
+  if (!is_number_word(lower[i])) return false;
+  if (lower[i] != "oh" && lower[i] != "o") return true;
+  return i > 0 && is_number_word(lower[i - 1]);
+}
+
+}  // namespace
+
+bool cuts_number_run(std::span<const std::string> lower, std::size_t start, std::size_t end) {
+  if (start >= end || end > lower.size()) return false;
+  const bool startsInside = start > 0 && inRun(lower, start) && inRun(lower, start - 1);
+  const bool endsInside = end < lower.size() && inRun(lower, end - 1) && inRun(lower, end);
+  return startsInside || endsInside;
+}
+
+bool digits_are_a_code(std::span<const std::string> lower, std::size_t start, std::size_t end) {
+  for (std::size_t i = start; i < end && i < lower.size(); ++i) {
+    if (isZeroWord(lower[i])) return true;
+  }
+  for (std::size_t back = 1; back <= kCodeNounReach && back <= start; ++back) {
+    if (isOneOf(kCodeNouns, lower[start - back])) return true;
+  }
+  return false;
+}
+
+bool year_is_cued(std::span<const std::string> lower, std::size_t start) {
+  return start > 0 && start <= lower.size() && isOneOf(kYearCues, lower[start - 1]);
+}
+
+}  // namespace textnorm::itn::en::evidence

@@ -1,0 +1,35 @@
+#pragma once
+
+// What the words around a span of a dictated English sentence say about the
+// number in it. A reading that adds a meaning (one number for several said
+// one after another, a code for digits, a year) takes it only where these
+// say so; elsewhere the words stay as said.
+
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace textnorm::itn::en::evidence {
+
+// A word a number is said with: a digit, teen, tens or scale word, "oh",
+// "point", an ordinal word. Lower case.
+bool is_number_word(std::string_view lower);
+
+// Whether the span of tokens [start, end) of `lower` (the sentence's tokens,
+// lower case) begins or ends inside a run of number words said one after
+// another ("twenty four seven", "one thirty"): a run is read whole or not
+// at all, since any part of it written alone reads as a number nobody said.
+bool cuts_number_run(std::span<const std::string> lower, std::size_t start, std::size_t end);
+
+// Whether digits said one by one in [start, end) are one written string: a
+// zero among them ("two oh one"), or a word before them that names a code
+// ("the zip code is", "room", "pin"). "five six" alone is two numbers.
+bool digits_are_a_code(std::span<const std::string> lower, std::size_t start, std::size_t end);
+
+// Whether the word before `start` says a year follows ("in", "since", "the
+// summer of"). A number said in halves elsewhere is as often a time, a
+// price or two numbers ("twelve fifteen", "twenty twenty vision").
+bool year_is_cued(std::span<const std::string> lower, std::size_t start);
+
+}  // namespace textnorm::itn::en::evidence
