@@ -87,6 +87,9 @@ TEST(ItnSentence, ReadsClockTimesWhereTheWordsSaySo) {
       {"we open from nine fifteen to ten thirty", "we open from 09:15 to 10:30"},
       {"see you ten thirty tomorrow", "see you 10:30 tomorrow"},
       {"see you at ten to five", "see you at 04:50"},
+      {"it's ten past nine", "it's 09:10"},
+      {"meet me at twenty past six", "meet me at 06:20"},
+      {"the dog ran ten past him", "the dog ran 10 past him"},
       {"it ends at ten thirty pm", "it ends at 10:30 p.m."},
       {"eleven fifteen", "eleven fifteen"},
       {"two fifty", "two fifty"},
@@ -115,6 +118,8 @@ TEST(ItnSentence, WritesDigitsSaidOneByOneWhole) {
       {"oh one more thing", "oh one more thing"},
       {"oh two things", "oh 2 things"},
       {"call me at five five five one two three four", "call me at 555-1234"},
+      {"call nine one one", "call 911"},
+      {"I counted five five five", "I counted five five five"},
       {"the year two thousand oh five", "the year 2005"},
   };
   for (const Written& c : cases) EXPECT_EQ(normalize_sentence(c.spoken), c.written) << c.spoken;
@@ -170,6 +175,9 @@ TEST(ItnSentence, ReadsNumbersSaidOneAfterAnotherWholeOrNotAtAll) {
       {"born in nineteen eighty four", "born in 1984"},
       {"nineteen eighty four is a novel", "nineteen eighty four is a novel"},
       {"since two thousand oh five", "since 2005"},
+      {"from nineteen eighty to nineteen ninety", "from 1980 to 1990"},
+      {"between nineteen ninety and two thousand five", "between 1990 and 2005"},
+      {"pick nineteen eighty or twenty", "pick nineteen eighty or 20"},
       {"five fifty dollars", "five fifty dollars"},
       {"five dollars fifty", "$5.50"},
       {"five thirty pm sharp", "05:30 p.m. sharp"},

@@ -9,18 +9,23 @@ namespace textnorm::itn::en::evidence {
 
 namespace {
 
-// Nouns that name a code read digit by digit; they stand at most three
-// words before the digits ("the zip code is", "room", "my pin is").
-constexpr std::array<std::string_view, 28> kCodeNouns{
+// Words that name a code read digit by digit or ask for a number to dial;
+// they stand at most three words before the digits ("the zip code is",
+// "room", "my pin is", "call").
+constexpr std::array<std::string_view, 33> kCodeNouns{
+    "call",   "dial",     "phone",   "text",    "fax",
     "code",   "zip",      "pin",     "number",  "room",   "extension", "ext",      "id",      "account", "flight",
     "gate",   "platform", "suite",   "unit",    "serial", "ticket",    "passcode", "password", "order",  "model",
     "channel", "route",   "apartment", "seat",  "row",    "track",     "bus",      "reference"};
 constexpr std::size_t kCodeNounReach = 3;
 
 // Words a year follows: prepositions of time, seasons, "year", "born".
-constexpr std::array<std::string_view, 21> kYearCues{
-    "in",     "since",  "of",     "year",   "until",  "till",   "by",   "from",  "during", "before", "after",
+constexpr std::array<std::string_view, 22> kYearCues{
+    "in",     "between",     "since",  "of",     "year",   "until",  "till",   "by",   "from",  "during", "before", "after",
     "circa",  "early",  "late",   "mid",    "spring", "summer", "autumn", "fall", "winter", "born"};
+
+// What joins the two ends of a span of years.
+constexpr std::array<std::string_view, 4> kSpanEnds{"to", "and", "through", "till"};
 
 template <std::size_t N>
 bool isOneOf(const std::array<std::string_view, N>& list, std::string_view word) {
@@ -80,7 +85,13 @@ bool digits_are_a_code(std::span<const std::string> lower, std::size_t start, st
 }
 
 bool year_is_cued(std::span<const std::string> lower, std::size_t start) {
-  return start > 0 && start <= lower.size() && isOneOf(kYearCues, lower[start - 1]);
+  if (start == 0 || start > lower.size()) return false;
+  if (isOneOf(kYearCues, lower[start - 1])) return true;
+  // The end of a span of years: "from nineteen eighty to nineteen ninety".
+  if (!isOneOf(kSpanEnds, lower[start - 1])) return false;
+  std::size_t first = start - 1;
+  while (first > 0 && is_number_word(lower[first - 1])) --first;
+  return first < start - 1 && first > 0 && isOneOf(kYearCues, lower[first - 1]);
 }
 
 }  // namespace textnorm::itn::en::evidence

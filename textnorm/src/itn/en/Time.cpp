@@ -79,6 +79,23 @@ struct Clock {
   bool marked() const { return !meridiem.empty() || !zone.empty(); }
 };
 
+// "ten past nine", "five minutes past six": minutes after an hour, by fives
+// unless the word "minutes" is said; bare only where a time is asked for
+// ("it's ten past nine"), as "ten to five" is.
+std::optional<std::string> minutesPast(const Clock& c) {
+  const std::size_t at = c.s.find(" past ");
+  if (at == std::string_view::npos || c.s.find(" past ", at + 1) != std::string_view::npos) return std::nullopt;
+  const std::optional<Value> h = cardinalValue(c.s.substr(at + 6));
+  if (!isCountedHour(h)) return std::nullopt;
+  std::string_view minutes = c.s.substr(0, at);
+  for (std::string_view unit : {" min", " mins", " minute", " minutes"}) minutes = edit::stripSuffixes(minutes, unit);
+  const bool saidMinutes = minutes.size() != at;
+  const std::optional<Value> m = cardinalValue(minutes);
+  if (!m || *m < 1 || *m > 59) return std::nullopt;
+  if (!saidMinutes && (*m % 5 != 0 || (!c.bare && !c.marked()))) return std::nullopt;
+  return c.at(*h, *m);
+}
+
 std::optional<std::string> pastTheHour(const Clock& c) {
   for (const auto& [phrase, minute] : {std::pair<std::string_view, Value>{"quarter past ", 15}, {"half past ", 30}}) {
     if (!c.s.starts_with(phrase)) continue;
@@ -86,7 +103,7 @@ std::optional<std::string> pastTheHour(const Clock& c) {
     if (isClockHour(h)) return c.at(*h, minute);
     return std::nullopt;
   }
-  return std::nullopt;
+  return minutesPast(c);
 }
 
 std::optional<std::string> oclock(const Clock& c) {
