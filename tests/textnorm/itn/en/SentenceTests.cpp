@@ -152,6 +152,19 @@ TEST(ItnSentence, OneExpressionIsWrittenTheSameWay) {
       {"nine oh two one oh", "90210"},
       {"oh five", "oh five"},
       {"a quarter past four", "04:15"},
+      {"twenty twenty", "2020"},
+      {"one thirty", "01:30"},
+      {"twenty four seven", "24/7"},
+      {"twenty four eight", "twenty four eight"},
+      {"two thirds", "2/3"},
+      {"the first of may", "May 1"},
+      {"nineteen twenty x ten eighty", "1920x1080"},
+      {"g t x ten eighty", "GTX 1080"},
+      {"ssn one two three four five six seven eight nine", "ssn is 123-45-6789"},
+      {"plus forty four two zero seven nine four six zero nine five eight", "+44 207-946-0958"},
+      {"one nine two dot one six eight dot one dot one", "192.168.1.1"},
+      {"five five five double one two three", "555-1123"},
+      {"a ten out of ten", "a ten out of ten"},
   };
   for (const Written& c : cases) EXPECT_EQ(normalize_with_lang(c.spoken, "en"), c.written) << c.spoken;
 }

@@ -293,7 +293,15 @@ Matcher lettersAndDigits(std::string_view written, Kind kind) {
     const bool digit = isAsciiDigit(written[i]);
     while (j < written.size() && isAsciiDigit(written[j]) == digit) ++j;
     const std::string_view part = written.substr(i, j - i);
-    pieces.push_back(digit ? integer(part, {kind == Kind::date, kind == Kind::digitGroups, false}) : saying(part));
+    // Letters glued to digits are a letter or an abbreviation ("b2",
+    // "500BC"); a word glued to a number ("of10") is no written form.
+    const bool abbreviation =
+        part.size() == 1 || std::all_of(part.begin(), part.end(), [](char c) { return c < 'a' || c > 'z'; });
+    if (!digit && !abbreviation) return [](const Words&, std::size_t) { return Ends{}; };
+    // A code's numbers are said in pairs as often as whole ("g t x ten
+    // eighty", "nineteen twenty x ten eighty").
+    const bool pairs = kind == Kind::digitGroups || kind == Kind::telephone;
+    pieces.push_back(digit ? integer(part, {kind == Kind::date || pairs, pairs, false}) : saying(part));
     i = j;
   }
   return sequence(std::move(pieces));
@@ -431,12 +439,18 @@ Matcher dialled(std::string_view written) {
     if (!digits.empty()) pieces.push_back(inGroups(digits, true));
     digits.clear();
   };
+  std::string_view before;
   for (std::string_view t : tokens(written)) {
     if (!hasDigit(t) && t != "+") {
       flush();
-      pieces.push_back(saying(t));
+      // The social security number's label is written with its verb,
+      // said or not ("ssn one two three ..." is "ssn is 123-45-6789").
+      const bool labelVerb = t == "is" && (before == "ssn" || before == "SSN");
+      pieces.push_back(labelVerb ? anyOf({saying(t), saying("")}) : saying(t));
+      before = t;
       continue;
     }
+    before = t;
     for (char c : t) {
       if (isAsciiDigit(c)) {
         digits += c;
