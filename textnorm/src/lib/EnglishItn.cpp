@@ -159,9 +159,9 @@ namespace {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-// The fewest digits a number said digit by digit has to be taken for a
-// telephone number without a word that names it.
-constexpr std::size_t kTelephoneDigits = 7;
+// The lengths of telephone numbers: local, with the area code, with the
+// trunk prefix as well.
+constexpr std::array<std::size_t, 3> kTelephoneLengths{7, 10, 11};
 
 // Whether the answer of `row` for the span [start, end) of `lower` (the
 // sentence's tokens, lower case) may stand: the words around the span give
@@ -172,8 +172,14 @@ bool evidenced(const SpanRow& row, std::string_view span, std::string_view answe
     return en::evidence::digits_are_a_code(lower, start, end);
   }
   if (row.parse == en::telephone::parse_in_sentence) {
+    // A telephone number is one a word asks for ("call me at", "my number
+    // is") or one with a country code, and it has the length of one (seven
+    // digits, ten, eleven with the trunk prefix). Other digits said one by
+    // one are a code, which the cardinal row writes whole.
     const std::size_t digits = static_cast<std::size_t>(std::count_if(answer.begin(), answer.end(), isDigit));
-    return digits >= kTelephoneDigits || en::evidence::digits_are_a_code(lower, start, end);
+    const bool telephoneLength =
+        std::find(kTelephoneLengths.begin(), kTelephoneLengths.end(), digits) != kTelephoneLengths.end();
+    return answer.starts_with('+') || (telephoneLength && en::evidence::number_is_named(lower, start));
   }
   if (row.parse == en::date::parse && std::all_of(answer.begin(), answer.end(), isDigit)) {
     return en::evidence::year_is_cued(lower, start);

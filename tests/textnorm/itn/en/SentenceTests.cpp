@@ -194,6 +194,12 @@ TEST(ItnSentence, ReadsNumbersSaidOneAfterAnotherWholeOrNotAtAll) {
       {"five fifty dollars", "five fifty dollars"},
       {"five dollars fifty", "$5.50"},
       {"five thirty pm sharp", "05:30 p.m. sharp"},
+      {"the seventy four-year-old captain", "the seventy four-year-old captain"},
+      {"the MiG-twenty five flew", "the MiG-twenty five flew"},
+      {"a twenty-five year old", "a twenty-five year old"},
+      {"pi is three one four one five nine two", "pi is three one four one five nine two"},
+      {"my number is five five five one two three four", "my number is 555-1234"},
+      {"the serial is one two three four five six seven", "the serial is 1234567"},
   };
   for (const Written& c : cases) EXPECT_EQ(normalize_sentence(c.spoken), c.written) << c.spoken;
 }

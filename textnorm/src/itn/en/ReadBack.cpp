@@ -162,7 +162,11 @@ struct NumberWays {
   bool year = false;     // as a year is said ("twenty twenty", "nineteen oh five")
   bool groups = false;   // in digit groups of any length ("one twenty five")
   bool ordinal = false;  // as an ordinal too: a day of the month
+  bool digits = true;    // digit by digit ("one eight"): codes, never a quantity
 };
+
+// An amount, a measure, a clock's hour: a number said as one.
+constexpr NumberWays kQuantity{false, false, false, false};
 
 // A whole number written as digits: its number words (with or without
 // "and"), its digits one by one, "fifteen hundred" for 1500, and as the
@@ -179,7 +183,7 @@ Matcher integer(std::string_view written, NumberWays ways) {
     ways_said.push_back(saying(plain));
     if (ways.ordinal) ways_said.push_back(saying(tn::ordinal::cardinal_to_ordinal(plain)));
   }
-  if (digits.size() >= 2) ways_said.push_back(saying(tn::spell_digits(digits)));
+  if (ways.digits && digits.size() >= 2) ways_said.push_back(saying(tn::spell_digits(digits)));
   if (v >= 1100 && v <= 9999 && v % 100 == 0 && v % 1000 != 0) {
     ways_said.push_back(saying(tn::chunk_to_words(static_cast<std::uint32_t>(v / 100)) + " hundred"));
   }
@@ -196,6 +200,13 @@ Matcher integer(std::string_view written, NumberWays ways) {
   return sequence({saying("minus"), std::move(number)});
 }
 
+// Whether numbers of `kind` may be said digit by digit: codes and numbers
+// said as such, never amounts, measures, times or dates.
+bool saysDigits(Kind kind) {
+  return kind == Kind::cardinal || kind == Kind::digitGroups || kind == Kind::telephone ||
+         kind == Kind::electronic || kind == Kind::year;
+}
+
 // "3.14", ".5", "-1.5": the whole part, "point", the fraction's digits one
 // by one or in groups ("one point twenty five").
 Matcher decimalNumber(std::string_view written) {
@@ -207,7 +218,9 @@ Matcher decimalNumber(std::string_view written) {
   const std::string_view fraction = t.substr(point + 1);
   std::vector<Matcher> pieces;
   if (negative) pieces.push_back(saying("minus"));
-  if (!whole.empty()) pieces.push_back(whole == "0" ? anyOf({integer(whole, {}), saying("")}) : integer(whole, {}));
+  if (!whole.empty()) {
+    pieces.push_back(whole == "0" ? anyOf({integer(whole, kQuantity), saying("")}) : integer(whole, kQuantity));
+  }
   pieces.push_back(saying("point"));
   pieces.push_back(anyOf({saying(tn::spell_digits(fraction)), inGroups(std::string(fraction), false)}));
   return sequence(std::move(pieces));
@@ -228,7 +241,7 @@ bool isInteger(std::string_view t) {
 
 // A number of any written shape in a measure or an amount.
 Matcher quantity(std::string_view written) {
-  return isDecimal(written) ? decimalNumber(written) : integer(written, {});
+  return isDecimal(written) ? decimalNumber(written) : integer(written, kQuantity);
 }
 
 // "10:30": "ten thirty", "half past ten", "quarter to eleven", "ten o'clock"
@@ -280,10 +293,6 @@ Matcher unit(std::string_view symbol) {
   return anyOf(std::move(ways));
 }
 
-// A written word between numbers, said as written; a token of marks only
-// is not said.
-Matcher token(std::string_view written, Kind kind);
-
 // "Q1", "500BC": the letters as said and the digits as a number.
 Matcher lettersAndDigits(std::string_view written, Kind kind) {
   std::vector<Matcher> pieces;
@@ -301,17 +310,19 @@ Matcher lettersAndDigits(std::string_view written, Kind kind) {
     // A code's numbers are said in pairs as often as whole ("g t x ten
     // eighty", "nineteen twenty x ten eighty").
     const bool pairs = kind == Kind::digitGroups || kind == Kind::telephone;
-    pieces.push_back(digit ? integer(part, {kind == Kind::date || pairs, pairs, false}) : saying(part));
+    pieces.push_back(digit ? integer(part, {kind == Kind::date || pairs, pairs, false, saysDigits(kind)}) : saying(part));
     i = j;
   }
   return sequence(std::move(pieces));
 }
 
+// One written token as said: a word as written (a token of marks only is
+// not said), a number by its shape and the class it was written as.
 Matcher token(std::string_view written, Kind kind) {
   if (!hasDigit(written)) return saying(written);
   if (isInteger(written)) {
     const bool year = kind == Kind::date || kind == Kind::year || kind == Kind::digitGroups;
-    return integer(written, {year, kind == Kind::digitGroups, kind == Kind::date});
+    return integer(written, {year, kind == Kind::digitGroups, kind == Kind::date, saysDigits(kind)});
   }
   if (isDecimal(written)) return decimalNumber(written);
   if (written.size() == 5 && written[2] == ':') return clock(written);
@@ -328,8 +339,8 @@ Matcher token(std::string_view written, Kind kind) {
     const std::optional<std::int64_t> a = tn::parse_integer(written.substr(0, slash));
     const std::optional<std::int64_t> b = tn::parse_integer(written.substr(slash + 1));
     if (a && b && *a >= 0 && *b > 0) {
-      const Matcher count = integer(written.substr(0, slash), {});
-      ways.push_back(sequence({count, saying("over"), integer(written.substr(slash + 1), {})}));
+      const Matcher count = integer(written.substr(0, slash), kQuantity);
+      ways.push_back(sequence({count, saying("over"), integer(written.substr(slash + 1), kQuantity)}));
       // "two fourths" as well as "two quarters", "one half".
       const std::string part = tn::ordinal::number_to_ordinal_words(*b);
       ways.push_back(sequence({count, saying(*a == 1 ? part : part + "s")}));
@@ -381,7 +392,7 @@ Matcher amount(std::string_view written) {
       pieces.push_back(currency);
       return sequence(std::move(pieces));
     };
-    if (isInteger(a)) ways.push_back(with(integer(a, {})));
+    if (isInteger(a)) ways.push_back(with(integer(a, kQuantity)));
     if (isDecimal(a)) {
       ways.push_back(with(decimalNumber(a)));
       const std::size_t point = a.find('.');
@@ -389,9 +400,9 @@ Matcher amount(std::string_view written) {
       std::string_view cents = a.substr(point + 1);
       if (t.size() == 1 && !dollars.empty() && s.sign == "$" && cents.size() >= 2) {
         while (cents.size() > 1 && cents.front() == '0') cents.remove_prefix(1);
-        const Matcher c = integer(cents, {});
+        const Matcher c = integer(cents, kQuantity);
         const Matcher centWord = saying(cents == "1" ? "cent" : "cents");
-        const Matcher d = sequence({integer(dollars, {}), saying(dollars == "1" ? "dollar" : "dollars")});
+        const Matcher d = sequence({integer(dollars, kQuantity), saying(dollars == "1" ? "dollar" : "dollars")});
         ways.push_back(sequence({d, c, centWord}));
         ways.push_back(sequence({d, c}));
         if (dollars == "0") ways.push_back(sequence({c, centWord}));
@@ -416,7 +427,7 @@ Matcher dated(std::string_view written) {
   const std::vector<std::string_view> t = tokens(written);
   std::vector<Matcher> ways{tokenwise(written, Kind::date)};
   if (t.size() >= 2 && t.size() <= 3 && !hasDigit(t[0]) && isInteger(t[1])) {
-    const Matcher day = integer(t[1], {false, false, true});
+    const Matcher day = integer(t[1], {false, false, true, false});
     std::vector<Matcher> dayFirst{saying("the"), day, saying("of"), saying(t[0])};
     std::vector<Matcher> theDay{saying(t[0]), saying("the"), day};
     if (t.size() == 3) {

@@ -9,15 +9,25 @@ namespace textnorm::itn::en::evidence {
 
 namespace {
 
-// Words that name a code read digit by digit or ask for a number to dial;
-// they stand at most three words before the digits ("the zip code is",
-// "room", "my pin is", "call").
-constexpr std::array<std::string_view, 33> kCodeNouns{
-    "call",   "dial",     "phone",   "text",    "fax",
-    "code",   "zip",      "pin",     "number",  "room",   "extension", "ext",      "id",      "account", "flight",
-    "gate",   "platform", "suite",   "unit",    "serial", "ticket",    "passcode", "password", "order",  "model",
-    "channel", "route",   "apartment", "seat",  "row",    "track",     "bus",      "reference"};
+// Nouns that name a code read digit by digit; they stand at most three
+// words before the digits ("the zip code is", "room", "my pin is").
+constexpr std::array<std::string_view, 27> kCodeNouns{
+    "code",   "zip",      "pin",     "room",    "extension", "ext",   "id",       "account", "flight",
+    "gate",   "platform", "suite",   "unit",    "serial",    "ticket", "passcode", "password", "order",
+    "model",  "channel",  "route",   "apartment", "seat",    "row",   "track",    "bus",     "reference"};
+// Words that name a number to dial or ask for one ("my number is", "call
+// me at"); a code as well.
+constexpr std::array<std::string_view, 9> kNumberWords{"call",   "dial",   "phone",  "text",   "fax",
+                                                       "number", "mobile", "cell",   "contact"};
 constexpr std::size_t kCodeNounReach = 3;
+
+template <std::size_t N>
+bool namedWithin(const std::array<std::string_view, N>& names, std::span<const std::string> lower, std::size_t start) {
+  for (std::size_t back = 1; back <= kCodeNounReach && back <= start && back <= lower.size(); ++back) {
+    if (std::find(names.begin(), names.end(), lower[start - back]) != names.end()) return true;
+  }
+  return false;
+}
 
 // Words a year follows: prepositions of time, seasons, "year", "born".
 constexpr std::array<std::string_view, 22> kYearCues{
@@ -65,23 +75,41 @@ bool inRun(std::span<const std::string> lower, std::size_t i) {
   return i > 0 && is_number_word(lower[i - 1]);
 }
 
+// The piece of a word glued with a hyphen or a slash next to the span:
+// "twenty" of "MiG-twenty" before it, "four" of "four-year-old" after it.
+constexpr std::string_view kGlue = "-/";
+
+std::string_view lastPiece(std::string_view word) {
+  const std::size_t mark = word.find_last_of(kGlue);
+  return mark == std::string_view::npos ? word : word.substr(mark + 1);
+}
+std::string_view firstPiece(std::string_view word) { return word.substr(0, word.find_first_of(kGlue)); }
+
+bool glued(std::string_view word) { return word.find_first_of(kGlue) != std::string_view::npos; }
+
 }  // namespace
 
 bool cuts_number_run(std::span<const std::string> lower, std::size_t start, std::size_t end) {
   if (start >= end || end > lower.size()) return false;
-  const bool startsInside = start > 0 && inRun(lower, start) && inRun(lower, start - 1);
-  const bool endsInside = end < lower.size() && inRun(lower, end - 1) && inRun(lower, end);
+  const bool startsInside = start > 0 && inRun(lower, start) &&
+                            (inRun(lower, start - 1) ||
+                             (glued(lower[start - 1]) && is_number_word(lastPiece(lower[start - 1]))));
+  // "seventy four-year-old": the number goes on inside the hyphenated word,
+  // so "seventy" alone is no number said.
+  const bool endsInside = end < lower.size() && inRun(lower, end - 1) &&
+                          (inRun(lower, end) || (glued(lower[end]) && is_number_word(firstPiece(lower[end]))));
   return startsInside || endsInside;
+}
+
+bool number_is_named(std::span<const std::string> lower, std::size_t start) {
+  return namedWithin(kNumberWords, lower, start);
 }
 
 bool digits_are_a_code(std::span<const std::string> lower, std::size_t start, std::size_t end) {
   for (std::size_t i = start; i < end && i < lower.size(); ++i) {
     if (isZeroWord(lower[i])) return true;
   }
-  for (std::size_t back = 1; back <= kCodeNounReach && back <= start; ++back) {
-    if (isOneOf(kCodeNouns, lower[start - back])) return true;
-  }
-  return false;
+  return namedWithin(kCodeNouns, lower, start) || namedWithin(kNumberWords, lower, start);
 }
 
 bool year_is_cued(std::span<const std::string> lower, std::size_t start) {

@@ -22,9 +22,14 @@ bool is_number_word(std::string_view lower);
 // at all, since any part of it written alone reads as a number nobody said.
 bool cuts_number_run(std::span<const std::string> lower, std::size_t start, std::size_t end);
 
+// Whether a word shortly before `start` names a number to dial or asks for
+// one ("my number is", "call me at").
+bool number_is_named(std::span<const std::string> lower, std::size_t start);
+
 // Whether digits said one by one in [start, end) are one written string: a
 // zero among them ("two oh one"), or a word before them that names a code
-// ("the zip code is", "room", "pin"). "five six" alone is two numbers.
+// ("the zip code is", "room", "pin", "my number is"). "five six" alone is
+// two numbers.
 bool digits_are_a_code(std::span<const std::string> lower, std::size_t start, std::size_t end);
 
 // Whether the word before `start` says a year follows ("in", "since", "the

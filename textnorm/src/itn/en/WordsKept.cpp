@@ -44,7 +44,7 @@ constexpr std::string_view kCountingOne[]{
     "approximately", "nearly", "almost", "than",  "least",   "number",  "page",
     "chapter", "level",    "step",     "version", "room",    "gate",    "platform", "channel", "track",
     "episode", "season",   "part",     "volume",  "grade",   "row",     "seat",    "floor",   "minus",
-    "plus",    "times",    "equals",   "pick"};
+    "plus",    "times",    "equals",   "pick",    "lesson",  "question", "item",   "exercise", "unit"};
 
 // Words between two numbers of a list or a ratio ("one or two", "one in
 // ten").
@@ -104,7 +104,11 @@ bool oneCounts(std::span<const std::string> lower, std::size_t i) {
     const std::string withUnit = "one " + lower[i + 1];
     if (money::parse(withUnit) || measure::parse(withUnit) || lower[i + 1] == "minute") return true;
   }
-  if (i + 2 < lower.size() && isOneOf(kBetweenNumbers, lower[i + 1]) && continuesNumber(lower[i + 2])) return true;
+  // "one or two", "one in ten", "one out of ten".
+  const std::size_t afterJoin = i + 2 < lower.size() && lower[i + 1] == "out" && lower[i + 2] == "of" ? i + 3 : i + 2;
+  if (afterJoin < lower.size() && isOneOf(kBetweenNumbers, lower[i + 1]) && continuesNumber(lower[afterJoin])) {
+    return true;
+  }
   if (i >= 2 && isOneOf(kBetweenNumbers, before) && continuesNumber(lower[i - 2])) return true;
   for (std::size_t back = 1; back <= kCountReach && back <= i; ++back) {
     if (isCountWord(lower[i - back])) return true;
@@ -112,10 +116,23 @@ bool oneCounts(std::span<const std::string> lower, std::size_t i) {
   return false;
 }
 
-// Whether a lone ordinal word (not the end of "twenty first") ranks a thing:
-// a determiner before it or a ranked noun after it.
-bool ordinalRanks(const std::string& before, const std::string& after) {
-  return isOneOf(kBeforeRank, before) || isOneOf(kRankedNouns, after) || date::find_month(before).has_value();
+// Words after "the first" that show it ranks no thing named after it: "one
+// of the first", "the first to arrive", "Henry the eighth".
+constexpr std::string_view kAfterUnnamedRank[]{"to", "and", "or", "but", "is", "was", "are", "were", "will",
+                                               "would", "can", "could", "should", "who", "that", "which", "in"};
+
+// Whether the lone ordinal word at `i` (not the end of "twenty first")
+// ranks a thing: a ranked noun after it, a month before it (a day), or a
+// determiner before it and a word after it that can be the thing ranked
+// ("the second time"; "the first and second place" ranks as well).
+bool ordinalRanks(std::span<const std::string> lower, std::size_t i) {
+  const std::string none;
+  const std::string& before = i > 0 ? lower[i - 1] : none;
+  const std::string& after = i + 1 < lower.size() ? lower[i + 1] : none;
+  if (isOneOf(kRankedNouns, after) || date::find_month(before).has_value()) return true;
+  if (!isOneOf(kBeforeRank, before) || after.empty() || !isWord(after)) return false;
+  if ((after == "and" || after == "or") && i + 2 < lower.size() && isOrdinalWord(lower[i + 2])) return true;
+  return !isOneOf(kAfterUnnamedRank, after);
 }
 
 }  // namespace
@@ -150,7 +167,7 @@ std::vector<bool> words_kept_as_spoken(std::span<const std::string> tokens) {
     } else if (isOrdinalWord(word) && unicode::splitWhiteSpace(word).size() == 1 && !kept[i]) {
       // "on second thought", "at first": a lone ordinal that ranks nothing.
       const bool partOfNumber = !before.empty() && (isNumberWord(before) || before == "and");
-      if (!partOfNumber && !continuesNumber(after)) kept[i] = !ordinalRanks(before, after);
+      if (!partOfNumber && !continuesNumber(after)) kept[i] = !ordinalRanks(lower, i);
     }
   }
   return kept;
