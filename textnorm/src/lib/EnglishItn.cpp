@@ -55,11 +55,26 @@ bool readsBack(std::string_view spoken, std::string_view answer, const std::opti
   return !kind || en::read_back::reads_back(spoken, answer, *kind);
 }
 
+// The first answer of `rows` for the expression `s` that reads back, the
+// row of `skipped` left out.
+std::optional<std::string> firstReadingBack(std::span<const Row> rows, std::string_view s, Tagger skipped) {
+  for (const Row& row : rows) {
+    if (row.parse == skipped) continue;
+    std::optional<std::string> answer = row.parse(s);
+    if (answer && readsBack(s, *answer, row.kind)) return answer;
+  }
+  return std::nullopt;
+}
+
 // The taggers asked with the trimmed expression before the digit-group
 // reading of numbers.
-constexpr std::array<Tagger, 5> kDigitGroupChain{
-    custom_rules::parse, en::whitelist::parse, en::punctuation::parse, en::word::parse, en::cardinal::parse_aviation,
-};
+constexpr std::array<Row, 5> kDigitGroupChain{{
+    {custom_rules::parse, std::nullopt},
+    {en::whitelist::parse, std::nullopt},
+    {en::punctuation::parse, std::nullopt},
+    {en::word::parse, Kind::cardinal},
+    {en::cardinal::parse_aviation, Kind::digitGroups},
+}};
 
 // Exactly the word "second" in any ASCII case.
 bool isSecond(std::string_view text) {
@@ -137,12 +152,8 @@ bool asks(const SpanRow& row, std::string_view span, bool digitByDigit, bool kee
 
 std::string normalize_inner(std::string_view text, bool keep_second) {
   const std::string_view s = unicode::trim(text);
-  const bool skipOrdinal = keep_second && isSecond(s);
-  for (const Row& row : kExpressionChain) {
-    if (skipOrdinal && row.parse == en::ordinal::parse) continue;
-    std::optional<std::string> answer = row.parse(s);
-    if (answer && readsBack(s, *answer, row.kind)) return std::move(*answer);
-  }
+  const Tagger skipped = keep_second && isSecond(s) ? en::ordinal::parse : nullptr;
+  if (std::optional<std::string> answer = firstReadingBack(kExpressionChain, s, skipped)) return std::move(*answer);
   return std::string(s);
 }
 
@@ -151,7 +162,7 @@ std::string normalize(std::string_view text) { return normalize_inner(text, fals
 std::string normalize_with_options(std::string_view text, const NormalizeOptions& options) {
   if (!options.digit_by_digit) return normalize_inner(text, options.keep_second);
   const std::string_view s = unicode::trim(text);
-  if (std::optional<std::string> answer = first_answer(kDigitGroupChain, s)) return std::move(*answer);
+  if (std::optional<std::string> answer = firstReadingBack(kDigitGroupChain, s, nullptr)) return std::move(*answer);
   return normalize_inner(s, options.keep_second);
 }
 

@@ -165,6 +165,7 @@ TEST(ItnSentence, OneExpressionIsWrittenTheSameWay) {
       {"one nine two dot one six eight dot one dot one", "192.168.1.1"},
       {"five five five double one two three", "555-1123"},
       {"a ten out of ten", "a ten out of ten"},
+      {"a fifty fifty chance", "a fifty fifty chance"},
   };
   for (const Written& c : cases) EXPECT_EQ(normalize_with_lang(c.spoken, "en"), c.written) << c.spoken;
 }
