@@ -228,6 +228,10 @@ TEST(ItnSentence, TakesRanksAndCountsOnlyOnEvidence) {
       {"turn to page one now", "turn to page 1 now"},
       {"it costs one dollar", "it costs $1"},
       {"one point five liters", "1.5 l"},
+      {"only one dollar twenty five cents each", "only $1.25 each"},
+      {"the only one left", "the only one left"},
+      {"deduct fourteen million eight hundred thousand people", "deduct 14800000 people"},
+      {"a bill for two thousand five hundred dollars", "a bill for $2500"},
   };
   for (const Written& c : cases) EXPECT_EQ(normalize_sentence(c.spoken), c.written) << c.spoken;
 }

@@ -92,6 +92,14 @@ bool isCountWord(const std::string& word) {
   return word != "one" && word != "and" && cardinal::words_to_number(word).has_value();
 }
 
+// Whether a unit follows the "one" at `i`: "one dollar", "one kilogram",
+// "one minute".
+bool countsAUnit(std::span<const std::string> lower, std::size_t i) {
+  if (i + 1 >= lower.size()) return false;
+  const std::string withUnit = "one " + lower[i + 1];
+  return money::parse(withUnit) || measure::parse(withUnit) || lower[i + 1] == "minute";
+}
+
 // Whether the lone "one" at `i` counts: a word before it that counts, a
 // number beside it in a list ("one or two"), or another number shortly
 // before it ("two pears and one banana").
@@ -99,11 +107,6 @@ bool oneCounts(std::span<const std::string> lower, std::size_t i) {
   const std::string none;
   const std::string& before = i > 0 ? lower[i - 1] : none;
   if (isOneOf(kCountingOne, before)) return true;
-  // "one dollar", "one kilogram", "one minute": a unit counted.
-  if (i + 1 < lower.size()) {
-    const std::string withUnit = "one " + lower[i + 1];
-    if (money::parse(withUnit) || measure::parse(withUnit) || lower[i + 1] == "minute") return true;
-  }
   // "one or two", "one in ten", "one out of ten".
   const std::size_t afterJoin = i + 2 < lower.size() && lower[i + 1] == "out" && lower[i + 2] == "of" ? i + 3 : i + 2;
   if (afterJoin < lower.size() && isOneOf(kBetweenNumbers, lower[i + 1]) && continuesNumber(lower[afterJoin])) {
@@ -159,8 +162,9 @@ std::vector<bool> words_kept_as_spoken(std::span<const std::string> tokens) {
       while (j > 0 && isNumberWord(lower[j - 1])) kept[--j] = true;
     } else if (word == "one" && !continuesNumber(after)) {
       // "that one", "no one", "one of them", "one another"; a lone "one"
-      // that nothing shows to count.
-      if (!before.empty() && isNumberWord(before)) continue;
+      // that nothing shows to count. A unit after it counts it whatever
+      // stands before ("only one dollar").
+      if ((!before.empty() && isNumberWord(before)) || countsAUnit(lower, i)) continue;
       kept[i] = isOneOf(kBeforePronounOne, before) ||
                 ((after == "of" || after == "another") && (before.empty() || !isNumberWord(before))) ||
                 !oneCounts(lower, i);
