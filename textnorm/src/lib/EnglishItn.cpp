@@ -199,9 +199,12 @@ bool evidenced(const SpanRow& row, std::string_view span, std::string_view answe
 }
 
 // The class the answer of `row` is read back as: a number said in halves
-// after a word that cues a year is one ("in twenty twenty").
+// after a word that cues a year is one ("in twenty twenty"), and after a
+// word that names a code it is said in groups ("flight one twenty five").
 std::optional<Kind> classOf(const SpanRow& row, std::span<const std::string> lower, std::size_t start) {
-  if (row.parse == en::cardinal::parse && en::evidence::year_is_cued(lower, start)) return Kind::year;
+  if (row.parse != en::cardinal::parse) return row.kind;
+  if (en::evidence::year_is_cued(lower, start)) return Kind::year;
+  if (en::evidence::code_is_named(lower, start)) return Kind::digitGroups;
   return row.kind;
 }
 

@@ -1,4 +1,5 @@
 #include "textnorm/dive.h"
+#include "textnorm/src/itn/en/ReadBack.h"
 #include "textnorm/src/lib/EnglishItn.h"
 #include "textnorm/src/tn/en/NumberWords.h"
 #include "textnorm/src/tn/en/Taggers.h"
@@ -177,5 +178,60 @@ TEST(ItnReadBack, EveryWrittenNumberGivesBackTheWordsItReplaced) {
     const std::string out = normalize_sentence(sentence);
     EXPECT_TRUE(isOneOf(out, written)) << sentence << " -> " << out;
     EXPECT_EQ(throughC(sentence), out) << sentence;
+  }
+}
+
+// The forms a speaker says a written form in, per class, and the ones that
+// give another value.
+TEST(ItnReadBack, AcceptsTheWaysAFormIsSaidAndNoOther) {
+  using textnorm::itn::en::read_back::Kind;
+  using textnorm::itn::en::read_back::reads_back;
+  struct Case {
+    std::string spoken;
+    std::string written;
+    Kind kind;
+    bool readsBack;
+  };
+  const std::vector<Case> cases{
+      {"one hundred five", "105", Kind::cardinal, true},
+      {"a hundred and five", "105", Kind::cardinal, true},
+      {"fifteen hundred", "1500", Kind::cardinal, true},
+      {"one thirty", "130", Kind::cardinal, false},
+      {"twenty twenty", "2020", Kind::cardinal, false},
+      {"twenty twenty", "2020", Kind::year, true},
+      {"two thousand oh five", "2005", Kind::date, true},
+      {"twenty four seven", "247", Kind::year, false},
+      {"nine oh two one oh", "90210", Kind::cardinal, true},
+      {"one twenty five", "125", Kind::digitGroups, true},
+      {"one thirty", "01:30", Kind::time, true},
+      {"half past one", "01:30", Kind::time, true},
+      {"ten to five", "04:50", Kind::time, true},
+      {"ten to five", "10:55", Kind::time, false},
+      {"five thirty in the evening", "05:30 p.m.", Kind::time, true},
+      {"at ten thirty", "at 10:30", Kind::time, true},
+      {"twenty first", "21st", Kind::ordinal, true},
+      {"twenty second", "21st", Kind::ordinal, false},
+      {"one point twenty five", "1.25", Kind::decimal, true},
+      {"one point oh five", "1.05", Kind::decimal, true},
+      {"one point five", "15", Kind::decimal, false},
+      {"five dollars fifty", "$5.50", Kind::money, true},
+      {"five dollars and fifty cents", "$5.50", Kind::money, true},
+      {"five fifty dollars", "$550", Kind::money, false},
+      {"twenty million dollars", "$20 million", Kind::money, true},
+      {"two point five kilometers", "2.5 km", Kind::measure, true},
+      {"one eight hour", "18 h", Kind::measure, false},
+      {"the first of may", "May 1", Kind::date, true},
+      {"may first", "May 1", Kind::date, true},
+      {"the first of may", "May 2", Kind::date, false},
+      {"two thirds", "2/3", Kind::ordinal, true},
+      {"five five five one two three four", "555-1234", Kind::telephone, true},
+      {"five five five double one two three", "555-1123", Kind::telephone, true},
+      {"five five five one two three", "555-1234", Kind::telephone, false},
+      {"a ten out of ten", "a 10 out of10", Kind::telephone, false},
+      {"john one two three at example dot com", "john123@example.com", Kind::electronic, true},
+      {"hello there", "hello there", Kind::cardinal, true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(reads_back(c.spoken, c.written, c.kind), c.readsBack) << c.spoken << " as " << c.written;
   }
 }

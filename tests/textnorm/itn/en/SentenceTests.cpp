@@ -201,6 +201,9 @@ TEST(ItnSentence, ReadsNumbersSaidOneAfterAnotherWholeOrNotAtAll) {
       {"pi is three one four one five nine two", "pi is three one four one five nine two"},
       {"my number is five five five one two three four", "my number is 555-1234"},
       {"the serial is one two three four five six seven", "the serial is 1234567"},
+      {"the room number is four twelve", "the room number is 412"},
+      {"I counted four twelve", "I counted four twelve"},
+      {"sales grew in the first quarter of twenty twenty", "sales grew in the Q1 2020"},
   };
   for (const Written& c : cases) EXPECT_EQ(normalize_sentence(c.spoken), c.written) << c.spoken;
 }

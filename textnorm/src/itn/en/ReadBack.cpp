@@ -354,6 +354,10 @@ Matcher token(std::string_view written, Kind kind) {
     return [](const Words&, std::size_t) { return Ends{}; };
   }
   if (kind == Kind::date) {
+    // "Q1": "first quarter of" the year after it.
+    if (written.size() == 2 && written[0] == 'Q' && written[1] >= '1' && written[1] <= '4') {
+      return saying(tn::date::ordinal_word(static_cast<std::uint32_t>(written[1] - '0')) + " quarter of");
+    }
     if (const std::optional<std::string> said = tn::date::parse(written)) {
       return anyOf({saying(*said), lettersAndDigits(written, kind)});
     }

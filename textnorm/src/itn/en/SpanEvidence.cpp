@@ -105,11 +105,15 @@ bool number_is_named(std::span<const std::string> lower, std::size_t start) {
   return namedWithin(kNumberWords, lower, start);
 }
 
+bool code_is_named(std::span<const std::string> lower, std::size_t start) {
+  return namedWithin(kCodeNouns, lower, start) || namedWithin(kNumberWords, lower, start);
+}
+
 bool digits_are_a_code(std::span<const std::string> lower, std::size_t start, std::size_t end) {
   for (std::size_t i = start; i < end && i < lower.size(); ++i) {
     if (isZeroWord(lower[i])) return true;
   }
-  return namedWithin(kCodeNouns, lower, start) || namedWithin(kNumberWords, lower, start);
+  return code_is_named(lower, start);
 }
 
 bool year_is_cued(std::span<const std::string> lower, std::size_t start) {

@@ -26,6 +26,11 @@ bool cuts_number_run(std::span<const std::string> lower, std::size_t start, std:
 // one ("my number is", "call me at").
 bool number_is_named(std::span<const std::string> lower, std::size_t start);
 
+// Whether a word shortly before `start` names a code or a number ("flight",
+// "room", "my number is"): a number after it may be said in groups ("flight
+// one twenty five").
+bool code_is_named(std::span<const std::string> lower, std::size_t start);
+
 // Whether digits said one by one in [start, end) are one written string: a
 // zero among them ("two oh one"), or a word before them that names a code
 // ("the zip code is", "room", "pin", "my number is"). "five six" alone is
