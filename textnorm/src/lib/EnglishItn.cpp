@@ -193,7 +193,9 @@ bool evidenced(const SpanRow& row, std::string_view span, std::string_view answe
     return answer.starts_with('+') || (telephoneLength && en::evidence::number_is_named(lower, start));
   }
   if (row.parse == en::date::parse && std::all_of(answer.begin(), answer.end(), isDigit)) {
-    return en::evidence::year_is_cued(lower, start);
+    const std::vector<std::string_view> words(lower.begin() + static_cast<std::ptrdiff_t>(start),
+                                              lower.begin() + static_cast<std::ptrdiff_t>(end));
+    return en::evidence::year_is_cued(lower, start) || en::evidence::said_as_a_year(words);
   }
   return true;
 }

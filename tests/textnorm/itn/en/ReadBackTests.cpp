@@ -107,16 +107,15 @@ Drawn draw(Draws& d) {
       return {said, {}, {digits}};
     }
     case 9: {  // a year said in halves
+      // Written as the year it is, or as said where it could be a time
+      // ("twelve fifteen") or two numbers.
       const std::int64_t y = 1100 + d.below(900);
-      // "eleven hundred" is a count as well.
-      const std::vector<std::string> count = y % 100 == 0 ? std::vector<std::string>{std::to_string(y)}
-                                                           : std::vector<std::string>{};
       std::vector<std::string> alone{std::to_string(y)};
       // "eleven twenty nine" alone is as well the time it says.
       if (y / 100 <= 12 && y % 100 < 60) {
         alone.push_back(std::to_string(y / 100) + ":" + (y % 100 < 10 ? "0" : "") + std::to_string(y % 100));
       }
-      return {tn::date::verbalize_year(static_cast<std::uint32_t>(y)), count, alone};
+      return {tn::date::verbalize_year(static_cast<std::uint32_t>(y)), {std::to_string(y)}, alone};
     }
     case 10: {  // a share
       const std::int64_t parts = 3 + d.below(7);

@@ -126,4 +126,23 @@ bool year_is_cued(std::span<const std::string> lower, std::size_t start) {
   return first < start - 1 && first > 0 && isOneOf(kYearCues, lower[first - 1]);
 }
 
+bool said_as_a_year(std::span<const std::string_view> lower) {
+  if (lower.size() < 2 || lower.size() > 3) return false;
+  const std::optional<Value> century = cardinal::words_to_number(lower[0]);
+  const bool twenty = lower[0] == "twenty";
+  if (!century || ((*century < 13 || *century > 19) && !twenty)) return false;
+  const auto unit = [](std::string_view w) {
+    const std::optional<Value> v = cardinal::words_to_number(w);
+    return v && *v >= 1 && *v <= 9;
+  };
+  if (lower.size() == 3) {
+    const bool tensAndUnit = cardinal::is_tens_word(lower[1]) && unit(lower[2]);
+    return tensAndUnit || (!twenty && (lower[1] == "oh" || lower[1] == "o") && unit(lower[2]));
+  }
+  if (twenty) return false;
+  const std::optional<Value> rest = cardinal::words_to_number(lower[1]);
+  const bool teen = rest && *rest >= 10 && *rest <= 19;
+  return teen || (cardinal::is_tens_word(lower[1]) && *century >= 18);
+}
+
 }  // namespace textnorm::itn::en::evidence

@@ -42,4 +42,12 @@ bool digits_are_a_code(std::span<const std::string> lower, std::size_t start, st
 // price or two numbers ("twelve fifteen", "twenty twenty vision").
 bool year_is_cued(std::span<const std::string> lower, std::size_t start);
 
+// Whether `lower` (the words of a span, lower case) has the shape only a
+// year has: a century no clock shows (thirteen to nineteen) and the rest of
+// the year in tens and units, a teen or "oh" and a digit ("nineteen eighty
+// four", "eighteen twelve", "nineteen oh five"; "nineteen sixty" from the
+// eighteen hundreds on), or "twenty" and a tens and a unit ("twenty twenty
+// two"). "twelve fifteen" is as often a time, "twenty twenty" two numbers.
+bool said_as_a_year(std::span<const std::string_view> lower);
+
 }  // namespace textnorm::itn::en::evidence

@@ -107,6 +107,8 @@ bool oneCounts(std::span<const std::string> lower, std::size_t i) {
   const std::string none;
   const std::string& before = i > 0 ? lower[i - 1] : none;
   if (isOneOf(kCountingOne, before)) return true;
+  // "(1)": the number of an item in a list.
+  if (before == "(" && i + 1 < lower.size() && lower[i + 1] == ")") return true;
   // "one or two", "one in ten", "one out of ten".
   const std::size_t afterJoin = i + 2 < lower.size() && lower[i + 1] == "out" && lower[i + 2] == "of" ? i + 3 : i + 2;
   if (afterJoin < lower.size() && isOneOf(kBetweenNumbers, lower[i + 1]) && continuesNumber(lower[afterJoin])) {
