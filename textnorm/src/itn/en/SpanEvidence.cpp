@@ -89,14 +89,18 @@ bool glued(std::string_view word) { return word.find_first_of(kGlue) != std::str
 
 }  // namespace
 
+// An ordinal ends the number it closes ("twenty first"); a number after it
+// is another ("the first five").
+bool endsANumber(std::string_view word) { return ordinal::value(word).has_value(); }
+
 bool cuts_number_run(std::span<const std::string> lower, std::size_t start, std::size_t end) {
   if (start >= end || end > lower.size()) return false;
-  const bool startsInside = start > 0 && inRun(lower, start) &&
+  const bool startsInside = start > 0 && inRun(lower, start) && !endsANumber(lower[start - 1]) &&
                             (inRun(lower, start - 1) ||
                              (glued(lower[start - 1]) && is_number_word(lastPiece(lower[start - 1]))));
   // "seventy four-year-old": the number goes on inside the hyphenated word,
   // so "seventy" alone is no number said.
-  const bool endsInside = end < lower.size() && inRun(lower, end - 1) &&
+  const bool endsInside = end < lower.size() && inRun(lower, end - 1) && !endsANumber(lower[end - 1]) &&
                           (inRun(lower, end) || (glued(lower[end]) && is_number_word(firstPiece(lower[end]))));
   return startsInside || endsInside;
 }

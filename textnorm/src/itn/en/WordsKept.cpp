@@ -44,7 +44,9 @@ constexpr std::string_view kCountingOne[]{
     "approximately", "nearly", "almost", "than",  "least",   "number",  "page",
     "chapter", "level",    "step",     "version", "room",    "gate",    "platform", "channel", "track",
     "episode", "season",   "part",     "volume",  "grade",   "row",     "seat",    "floor",   "minus",
-    "plus",    "times",    "equals",   "pick",    "lesson",  "question", "item",   "exercise", "unit"};
+    "plus",    "times",    "equals",   "pick",    "lesson",  "question", "item",   "exercise", "unit",
+    "equation", "figure",  "table",    "appendix", "phase",  "stage",   "round",   "act",     "scene",
+    "verse",   "rule",     "breakpoint", "=",     ">",       "<"};
 
 // Words between two numbers of a list or a ratio ("one or two", "one in
 // ten").
@@ -107,8 +109,9 @@ bool oneCounts(std::span<const std::string> lower, std::size_t i) {
   const std::string none;
   const std::string& before = i > 0 ? lower[i - 1] : none;
   if (isOneOf(kCountingOne, before)) return true;
-  // "(1)": the number of an item in a list.
-  if (before == "(" && i + 1 < lower.size() && lower[i + 1] == ")") return true;
+  // "(1)", "[1]": the number of an item in a list, a note.
+  const std::string_view closing = before == "(" ? ")" : before == "[" ? "]" : "";
+  if (!closing.empty() && i + 1 < lower.size() && lower[i + 1] == closing) return true;
   // "one or two", "one in ten", "one out of ten".
   const std::size_t afterJoin = i + 2 < lower.size() && lower[i + 1] == "out" && lower[i + 2] == "of" ? i + 3 : i + 2;
   if (afterJoin < lower.size() && isOneOf(kBetweenNumbers, lower[i + 1]) && continuesNumber(lower[afterJoin])) {
