@@ -45,11 +45,14 @@ class Draws {
 std::string words(std::int64_t n) { return tn::number_to_words(n); }
 
 Drawn draw(Draws& d) {
-  switch (d.below(12)) {
+  switch (d.below(14)) {
     case 0: {  // a count, with or without "and"
       const std::int64_t v = 2 + d.below(99998);
       const std::string said = d.below(2) ? words(v) : tn::number_to_words_and(static_cast<unsigned __int128>(v));
-      return {said, {std::to_string(v)}, {std::to_string(v)}};
+      std::vector<std::string> forms{std::to_string(v)};
+      // A round count keeps its scale word ("14 thousand").
+      if (v % 1000 == 0) forms.push_back(std::to_string(v / 1000) + " thousand");
+      return {said, forms, forms};
     }
     case 1: {  // an ordinal that ranks
       const std::int64_t v = 21 + d.below(79);
@@ -123,6 +126,25 @@ Drawn draw(Draws& d) {
       const std::string part = tn::ordinal::number_to_ordinal_words(parts) + "s";
       const std::string written = std::to_string(count) + "/" + std::to_string(parts);
       return {words(count) + " " + part, {written}, {written}};
+    }
+    case 12: {  // a day of a month, said either way
+      static const std::vector<std::string> months{"January", "March", "June", "October"};
+      const std::string& month = months[d.below(static_cast<std::uint32_t>(months.size()))];
+      const std::uint32_t day = 1 + d.below(28);
+      const std::string ordinal = tn::ordinal::number_to_ordinal_words(day);
+      const std::string written = month + " " + std::to_string(day);
+      if (d.below(2)) return {month + " " + ordinal, {written}, {written}};
+      return {"the " + ordinal + " of " + month, {written}, {written}};
+    }
+    case 13: {  // a telephone number said digit by digit, with no word that asks for one
+      std::string said;
+      std::string digits;
+      for (int i = 0; i < 7; ++i) {
+        const std::uint32_t digit = 1 + d.below(9);
+        said += (i ? " " : "") + words(digit);
+        digits += std::to_string(digit);
+      }
+      return {said, {}, {digits.substr(0, 3) + "-" + digits.substr(3)}};
     }
     default: {  // an idiom with a number word in it
       static const std::vector<std::string> idioms{"one by one",       "on second thought", "second to none",
