@@ -173,7 +173,7 @@ std::vector<bool> words_kept_as_spoken(std::span<const std::string> tokens) {
       kept[i] = isOneOf(kBeforePronounOne, before) ||
                 ((after == "of" || after == "another") && (before.empty() || !isNumberWord(before))) ||
                 !oneCounts(lower, i);
-    } else if (isOrdinalWord(word) && unicode::splitWhiteSpace(word).size() == 1 && !kept[i]) {
+    } else if (isOrdinalWord(word)) {
       // "on second thought", "at first": a lone ordinal that ranks nothing.
       const bool partOfNumber = !before.empty() && (isNumberWord(before) || before == "and");
       if (!partOfNumber && !continuesNumber(after)) kept[i] = !ordinalRanks(lower, i);
