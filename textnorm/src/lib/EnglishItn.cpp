@@ -124,24 +124,16 @@ constexpr std::array<SpanRow, 13> kSpanChain{{
 // number nobody said.
 constexpr std::size_t kCardinalSpanWords = 4;
 
-// A span of number words only ("sixty seven thousand two hundred and
-// eighty five"): a number said whole, read whole however long, as the
-// read-back keeps it to what was said.
-bool allNumberWords(std::string_view span) {
-  const std::string lower = unicode::toLowerFull(span);
-  const std::vector<std::string_view> words = unicode::splitWhiteSpace(lower);
-  return std::all_of(words.begin(), words.end(), [](std::string_view w) {
-    return w == "and" || w == "a" || en::evidence::is_number_word(w);
-  });
-}
-
-bool asks(const SpanRow& row, std::string_view span, bool digitByDigit, bool keepSecond) {
+// `onlyNumbers`: the span holds number words and nothing else ("sixty
+// seven thousand two hundred and eighty five"), a number said whole, which
+// is read whole however long, as the read-back keeps it to what was said.
+bool asks(const SpanRow& row, std::string_view span, bool onlyNumbers, bool digitByDigit, bool keepSecond) {
   switch (row.when) {
     case SpanRow::When::always: return true;
     case SpanRow::When::digitByDigit: return digitByDigit;
     case SpanRow::When::wholeNumbers:
-      return !digitByDigit && (unicode::countWords(span) <= kCardinalSpanWords ||
-                               en::cardinal::spoken_digits(span).has_value() || allNumberWords(span));
+      return !digitByDigit && (onlyNumbers || unicode::countWords(span) <= kCardinalSpanWords ||
+                               en::cardinal::spoken_digits(span).has_value());
     case SpanRow::When::notKeptSecond:
       return !(keepSecond && unicode::countWords(span) == 1 && isSecond(unicode::trim(span)));
   }
@@ -228,6 +220,7 @@ std::string normalize_sentence_inner(std::string_view text, std::size_t max_span
   // The words kept as spoken ("just a second", "that one", "at first") are
   // in no span.
   const std::vector<bool> kept = en::words_kept_as_spoken(texts);
+  const en::evidence::NumberRuns runs(lower);
   const ContextSpanParser parser = [&](std::string_view span, std::span<const Pretoken> before,
                                        std::span<const Pretoken> after)
       -> std::optional<std::pair<std::string, std::uint8_t>> {
@@ -236,10 +229,11 @@ std::string normalize_sentence_inner(std::string_view text, std::size_t max_span
     for (std::size_t i = start; i < end; ++i) {
       if (kept[i]) return std::nullopt;
     }
-    if (en::evidence::cuts_number_run(lower, start, end)) return std::nullopt;
+    if (runs.cuts(start, end)) return std::nullopt;
+    const bool onlyNumbers = runs.only_numbers(start, end);
     const std::string_view following = after.empty() ? std::string_view() : std::string_view(after.front().text);
     for (const SpanRow& row : kSpanChain) {
-      if (!asks(row, span, digit_by_digit, keep_second)) continue;
+      if (!asks(row, span, onlyNumbers, digit_by_digit, keep_second)) continue;
       // A bare "ten thirty" is a time only where the words around it say so.
       std::optional<std::string> answer =
           row.parse == en::time::parse ? en::time::parse_in_sentence(span, following) : row.parse(span);

@@ -61,20 +61,6 @@ bool is_number_word(std::string_view lower) {
 
 namespace {
 
-// Whether the token at `i` belongs to a run of number words: "oh" only
-// after a number ("nine oh two"); before one it is the exclamation ("oh
-// two things").
-bool inRun(std::span<const std::string> lower, std::size_t i) {
-  // "and" inside one number: after "hundred" or a scale word, before a
-  // number word ("two hundred and eighty five").
-  if (lower[i] == "and") {
-    return i > 0 && i + 1 < lower.size() && cardinal::is_scale_word(lower[i - 1]) && is_number_word(lower[i + 1]);
-  }
-  if (!is_number_word(lower[i])) return false;
-  if (lower[i] != "oh" && lower[i] != "o") return true;
-  return i > 0 && is_number_word(lower[i - 1]);
-}
-
 // The piece of a word glued with a hyphen or a slash next to the span:
 // "twenty" of "MiG-twenty" before it, "four" of "four-year-old" after it.
 constexpr std::string_view kGlue = "-/";
@@ -89,20 +75,52 @@ bool glued(std::string_view word) { return word.find_first_of(kGlue) != std::str
 
 }  // namespace
 
-// An ordinal ends the number it closes ("twenty first"); a number after it
-// is another ("the first five").
-bool endsANumber(std::string_view word) { return ordinal::value(word).has_value(); }
+NumberRuns::NumberRuns(std::span<const std::string> lower)
+    : number_(lower.size()), inRun_(lower.size()), endsNumber_(lower.size()), goesOnInto_(lower.size()),
+      goesOnFrom_(lower.size()), joiner_(lower.size()) {
+  const std::size_t n = lower.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    number_[i] = is_number_word(lower[i]);
+    // An ordinal ends the number it closes ("twenty first"); a number after
+    // it is another ("the first five").
+    endsNumber_[i] = number_[i] && ordinal::value(lower[i]).has_value();
+    goesOnInto_[i] = glued(lower[i]) && is_number_word(firstPiece(lower[i]));
+    goesOnFrom_[i] = glued(lower[i]) && is_number_word(lastPiece(lower[i]));
+    joiner_[i] = lower[i] == "and" || lower[i] == "a";
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    if (lower[i] == "and") {
+      // "and" inside one number: after "hundred" or a scale word, before a
+      // number word ("two hundred and eighty five").
+      inRun_[i] = i > 0 && i + 1 < n && cardinal::is_scale_word(lower[i - 1]) && number_[i + 1];
+    } else if (lower[i] == "oh" || lower[i] == "o") {
+      // "oh" only after a number ("nine oh two"); before one it is the
+      // exclamation ("oh two things").
+      inRun_[i] = i > 0 && number_[i - 1];
+    } else {
+      inRun_[i] = number_[i];
+    }
+  }
+}
 
-bool cuts_number_run(std::span<const std::string> lower, std::size_t start, std::size_t end) {
-  if (start >= end || end > lower.size()) return false;
-  const bool startsInside = start > 0 && inRun(lower, start) && !endsANumber(lower[start - 1]) &&
-                            (inRun(lower, start - 1) ||
-                             (glued(lower[start - 1]) && is_number_word(lastPiece(lower[start - 1]))));
+bool NumberRuns::cuts(std::size_t start, std::size_t end) const {
+  const std::size_t n = inRun_.size();
+  if (start >= end || end > n) return false;
+  const bool startsInside =
+      start > 0 && inRun_[start] && !endsNumber_[start - 1] && (inRun_[start - 1] || goesOnFrom_[start - 1]);
   // "seventy four-year-old": the number goes on inside the hyphenated word,
   // so "seventy" alone is no number said.
-  const bool endsInside = end < lower.size() && inRun(lower, end - 1) && !endsANumber(lower[end - 1]) &&
-                          (inRun(lower, end) || (glued(lower[end]) && is_number_word(firstPiece(lower[end]))));
+  const bool endsInside =
+      end < n && inRun_[end - 1] && !endsNumber_[end - 1] && (inRun_[end] || goesOnInto_[end]);
   return startsInside || endsInside;
+}
+
+bool NumberRuns::only_numbers(std::size_t start, std::size_t end) const {
+  if (start >= end || end > number_.size()) return false;
+  for (std::size_t i = start; i < end; ++i) {
+    if (!number_[i] && !joiner_[i]) return false;
+  }
+  return true;
 }
 
 bool number_is_named(std::span<const std::string> lower, std::size_t start) {

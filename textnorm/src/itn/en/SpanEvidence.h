@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace textnorm::itn::en::evidence {
 
@@ -16,11 +17,29 @@ namespace textnorm::itn::en::evidence {
 // "point", an ordinal word. Lower case.
 bool is_number_word(std::string_view lower);
 
-// Whether the span of tokens [start, end) of `lower` (the sentence's tokens,
-// lower case) begins or ends inside a run of number words said one after
-// another ("twenty four seven", "one thirty"): a run is read whole or not
-// at all, since any part of it written alone reads as a number nobody said.
-bool cuts_number_run(std::span<const std::string> lower, std::size_t start, std::size_t end);
+// The runs of number words said one after another in a sentence's tokens
+// (lower case), found once for the whole sentence.
+class NumberRuns {
+ public:
+  explicit NumberRuns(std::span<const std::string> lower);
+
+  // Whether the span of tokens [start, end) begins or ends inside a run
+  // ("twenty four seven", "one thirty"): a run is read whole or not at all,
+  // since any part of it written alone reads as a number nobody said.
+  bool cuts(std::size_t start, std::size_t end) const;
+
+  // Whether the span [start, end) holds number words only, "and" and "a"
+  // among them ("sixty seven thousand two hundred and eighty five").
+  bool only_numbers(std::size_t start, std::size_t end) const;
+
+ private:
+  std::vector<bool> number_;      // a number word
+  std::vector<bool> inRun_;       // a number word of a run ("oh" after a number, "and" inside one)
+  std::vector<bool> endsNumber_;  // an ordinal, which ends its number
+  std::vector<bool> goesOnInto_;  // a glued word that begins with a number word ("four-year-old")
+  std::vector<bool> goesOnFrom_;  // a glued word that ends with a number word ("MiG-twenty")
+  std::vector<bool> joiner_;      // "and" or "a"
+};
 
 // Whether a word shortly before `start` names a number to dial or asks for
 // one ("my number is", "call me at").
