@@ -207,7 +207,10 @@ TEST(Dive, EnglishInverseNormalizationExports) {
   EXPECT_STREQ(Result(dive_normalize_sentence("I am twenty one")).get(), "I am 21");
   // Through C a span of 0 is the default 16, not one token.
   EXPECT_STREQ(Result(dive_normalize_sentence_with_options("I am twenty one", 0, 0, 0)).get(), "I am 21");
-  EXPECT_STREQ(Result(dive_normalize_sentence_with_options("I am twenty one", 0, 1, 0)).get(), "I am 20 1");
+  // A window of one token cannot hold the whole number, and no part of it
+  // is written alone.
+  EXPECT_STREQ(Result(dive_normalize_sentence_with_options("I am twenty one", 0, 1, 0)).get(), "I am twenty one");
+  EXPECT_STREQ(Result(dive_normalize_sentence_with_options("I am twenty", 0, 1, 0)).get(), "I am 20");
   EXPECT_EQ(Result(dive_normalize(nullptr)), nullptr);
   EXPECT_EQ(Result(dive_normalize_with_options("caf\xC3", 1, 1)), nullptr);
   EXPECT_EQ(Result(dive_normalize_sentence(nullptr)), nullptr);

@@ -120,20 +120,24 @@ TEST_F(EnglishItn, DigitByDigitReadsNumberWordsAsDigitGroups) {
   EXPECT_EQ(normalize_sentence("it departs at one twenty five"), "it departs at 01:25");
 }
 
-TEST_F(EnglishItn, CardinalReadsAtMostFourWordsOfASpan) {
-  // Five number words never reach the cardinal reader as one span; the
-  // decimal reader has no such limit.
-  EXPECT_EQ(normalize_sentence("I counted one hundred and twenty five birds"), "I counted 120 5 birds");
+TEST_F(EnglishItn, CardinalReadsANumberSaidWholeHoweverLong) {
+  // Five words or more reach the cardinal reader as one span when they are
+  // number words and nothing else: no part of a number is written alone.
+  EXPECT_EQ(normalize_sentence("I counted one hundred and twenty five birds"), "I counted 125 birds");
+  EXPECT_EQ(normalize_sentence("I counted one hundred twenty five birds today"), "I counted 125 birds today");
   EXPECT_EQ(normalize_sentence("I counted one hundred twenty birds"), "I counted 120 birds");
   EXPECT_EQ(normalize_sentence("it costs one hundred twenty three point four five now"), "it costs 123.45 now");
   EXPECT_EQ(normalize("one hundred and twenty five"), "125");
 }
 
 TEST_F(EnglishItn, MaxSpanZeroIsOneToken) {
-  EXPECT_EQ(normalize_sentence_with_options("I am twenty one", {.max_span = 0}), "I am 20 1");
-  EXPECT_EQ(normalize_sentence_with_options("I am twenty one", {.max_span = 1}), "I am 20 1");
+  // A window of one token cannot hold "twenty one", and no part of it is
+  // written alone; "twenty" alone fits.
+  EXPECT_EQ(normalize_sentence_with_options("I am twenty one", {.max_span = 0}), "I am twenty one");
+  EXPECT_EQ(normalize_sentence_with_options("I am twenty one", {.max_span = 1}), "I am twenty one");
+  EXPECT_EQ(normalize_sentence_with_options("I am twenty", {.max_span = 0}), "I am 20");
   EXPECT_EQ(normalize_sentence_with_options("I am twenty one", {}), "I am 21");
-  EXPECT_EQ(normalize_sentence_inner("I am twenty one", 0, false, false), "I am 20 1");
+  EXPECT_EQ(normalize_sentence_inner("I am twenty one", 0, false, false), "I am twenty one");
 }
 
 TEST_F(EnglishItn, CustomRulesComeFirst) {

@@ -13,6 +13,7 @@ TEST(ItnDecimalTagger, WritesPointsAndScaledNumbers) {
       {"two point five million", "2.5 million"},
       {"one point five million", "1.5 million"},
       {"five million", "5 million"},
+      {"fourteen million eight hundred thousand", std::nullopt},
       {"two thousand", "2 thousand"},
       {"one hundred thousand", "100 thousand"},
       {"Five Million", "5 Million"},

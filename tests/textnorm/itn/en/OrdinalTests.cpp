@@ -41,7 +41,7 @@ TEST(ItnOrdinalTagger, NumberBeforeAnOrdinalWordThatCannotContinueItCountsTheWor
       {"one second", "1 second"},
       {"twenty one second", "21 second"},
       {"One Second", "1 Second"},
-      {"one third", "1 third"},
+      {"one third", "1/3"},
       {"five twentieth", "5 twentieth"},
       {"twenty twentieth", "20 twentieth"},
       {"twenty eleventh", "20 eleventh"},

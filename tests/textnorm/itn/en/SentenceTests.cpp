@@ -35,7 +35,7 @@ TEST(ItnSentence, WritesEachNumberAsSpoken) {
       {"five a day", "5 a day"},
       {"wait one second please", "wait 1 second please"},
       {"a twenty one second delay", "a 21 second delay"},
-      {"one third of them", "1 third of them"},
+      {"one third of them", "1/3 of them"},
       {"the second time", "the 2nd time"},
       {"second place", "2nd place"},
       {"the twenty second floor", "the 22nd floor"},
@@ -87,9 +87,12 @@ TEST(ItnSentence, ReadsClockTimesWhereTheWordsSaySo) {
       {"we open from nine fifteen to ten thirty", "we open from 09:15 to 10:30"},
       {"see you ten thirty tomorrow", "see you 10:30 tomorrow"},
       {"see you at ten to five", "see you at 04:50"},
+      {"it's ten past nine", "it's 09:10"},
+      {"meet me at twenty past six", "meet me at 06:20"},
+      {"the dog ran ten past him", "the dog ran 10 past him"},
       {"it ends at ten thirty pm", "it ends at 10:30 p.m."},
-      {"eleven fifteen", "1115"},
-      {"two fifty", "250"},
+      {"eleven fifteen", "eleven fifteen"},
+      {"two fifty", "two fifty"},
       {"count from one to ten", "count from 1 to 10"},
       {"the shop is open from nine to five", "the shop is open from 9 to 5"},
       {"I scored ten to five", "I scored 10 to 5"},
@@ -112,9 +115,11 @@ TEST(ItnSentence, WritesDigitsSaidOneByOneWhole) {
       {"order number four five six seven eight please", "order number 45678 please"},
       {"the code is four oh four", "the code is 404"},
       {"room two oh one", "room 201"},
-      {"oh one more thing", "oh 1 more thing"},
+      {"oh one more thing", "oh one more thing"},
       {"oh two things", "oh 2 things"},
       {"call me at five five five one two three four", "call me at 555-1234"},
+      {"call nine one one", "call 911"},
+      {"I counted five five five", "I counted five five five"},
       {"the year two thousand oh five", "the year 2005"},
   };
   for (const Written& c : cases) EXPECT_EQ(normalize_sentence(c.spoken), c.written) << c.spoken;
@@ -147,6 +152,113 @@ TEST(ItnSentence, OneExpressionIsWrittenTheSameWay) {
       {"nine oh two one oh", "90210"},
       {"oh five", "oh five"},
       {"a quarter past four", "04:15"},
+      {"twenty twenty", "2020"},
+      {"one thirty", "01:30"},
+      {"twenty four seven", "24/7"},
+      {"twenty four eight", "twenty four eight"},
+      {"two thirds", "2/3"},
+      {"the first of may", "May 1"},
+      {"nineteen twenty x ten eighty", "1920x1080"},
+      {"g t x ten eighty", "GTX 1080"},
+      {"ssn one two three four five six seven eight nine", "ssn is 123-45-6789"},
+      {"plus forty four two zero seven nine four six zero nine five eight", "+44 207-946-0958"},
+      {"one nine two dot one six eight dot one dot one", "192.168.1.1"},
+      {"five five five double one two three", "555-1123"},
+      {"a ten out of ten", "a ten out of ten"},
+      {"a fifty fifty chance", "a fifty fifty chance"},
   };
   for (const Written& c : cases) EXPECT_EQ(normalize_with_lang(c.spoken, "en"), c.written) << c.spoken;
+}
+
+// Number words said one after another are read whole, as a time, a year or
+// a code where the words around them say so, or stay as said: no part of
+// them is written alone.
+TEST(ItnSentence, ReadsNumbersSaidOneAfterAnotherWholeOrNotAtAll) {
+  const std::vector<Written> cases{
+      {"we are open twenty four seven", "we are open 24/7"},
+      {"open twenty four seven days", "open 24/7 days"},
+      {"it's one thirty", "it's 01:30"},
+      {"it is twelve fifteen now", "it is 12:15 now"},
+      {"twelve fifteen now", "twelve fifteen now"},
+      {"we met one thirty or so", "we met one thirty or so"},
+      {"I bought five six apples", "I bought five six apples"},
+      {"count one two three go", "count one two three go"},
+      {"the pin is one two three", "the pin is 123"},
+      {"twenty twenty vision", "twenty twenty vision"},
+      {"in twenty twenty we moved", "in 2020 we moved"},
+      {"born in nineteen eighty four", "born in 1984"},
+      {"nineteen eighty four is a novel", "1984 is a novel"},
+      {"the nineteen sixties and nineteen oh five", "the 1960s and 1905"},
+      {"Theodore Roosevelt nineteen oh seven", "Theodore Roosevelt 1907"},
+      {"eighteen twelve overture", "1812 overture"},
+      {"wait fifteen twenty minutes", "wait fifteen twenty minutes"},
+      {"twenty twenty two was a good year", "2022 was a good year"},
+      {"since two thousand oh five", "since 2005"},
+      {"from nineteen eighty to nineteen ninety", "from 1980 to 1990"},
+      {"between nineteen ninety and two thousand five", "between 1990 and 2005"},
+      {"pick fifteen twenty or thirty", "pick fifteen twenty or 30"},
+      {"five fifty dollars", "five fifty dollars"},
+      {"five dollars fifty", "$5.50"},
+      {"five thirty pm sharp", "05:30 p.m. sharp"},
+      {"the seventy four-year-old captain", "the seventy four-year-old captain"},
+      {"the MiG-twenty five flew", "the MiG-twenty five flew"},
+      {"a twenty-five year old", "a twenty-five year old"},
+      {"pi is three one four one five nine two", "pi is three one four one five nine two"},
+      {"my number is five five five one two three four", "my number is 555-1234"},
+      {"the serial is one two three four five six seven", "the serial is 1234567"},
+      {"the room number is four twelve", "the room number is 412"},
+      {"I counted four twelve", "I counted four twelve"},
+      {"sales grew in the first quarter of twenty twenty", "sales grew in the Q1 2020"},
+  };
+  for (const Written& c : cases) EXPECT_EQ(normalize_sentence(c.spoken), c.written) << c.spoken;
+}
+
+// A lone ordinal is a rank only after a determiner or before a noun it
+// ranks; a lone "one" a count only where something counts it.
+TEST(ItnSentence, TakesRanksAndCountsOnlyOnEvidence) {
+  const std::vector<Written> cases{
+      {"on second thought I will stay", "on second thought I will stay"},
+      {"she is second to none", "she is second to none"},
+      {"at first I laughed", "at first I laughed"},
+      {"first of all thanks", "first of all thanks"},
+      {"he finished second", "he finished second"},
+      {"he took second place", "he took 2nd place"},
+      {"my third attempt failed", "my 3rd attempt failed"},
+      {"we left on the first of may", "we left on May 1"},
+      {"the fourth of july parade", "July 4 parade"},
+      {"on january fifth we met", "on january 5 we met"},
+      {"one by one they left", "one by one they left"},
+      {"at one point he left", "at one point he left"},
+      {"one day we will win", "one day we will win"},
+      {"one of these days", "one of these days"},
+      {"I need one more", "I need 1 more"},
+      {"one or two people", "1 or 2 people"},
+      {"turn to page one now", "turn to page 1 now"},
+      {"it costs one dollar", "it costs $1"},
+      {"one point five liters", "1.5 l"},
+      {"only one dollar twenty five cents each", "only $1.25 each"},
+      {"(one) get elected", "(1) get elected"},
+      {"see note [one] below", "see note [1] below"},
+      {"by equation one", "by equation 1"},
+      {"if argc > one", "if argc > 1"},
+      {"your first five thousand mistakes", "your 1st 5 thousand mistakes"},
+      {"the only one left", "the only one left"},
+      {"deduct fourteen million eight hundred thousand people", "deduct 14800000 people"},
+      {"a bill for two thousand five hundred dollars", "a bill for $2500"},
+  };
+  for (const Written& c : cases) EXPECT_EQ(normalize_sentence(c.spoken), c.written) << c.spoken;
+}
+
+// A count of parts of a whole is a fraction; "one second" stays a length of
+// time.
+TEST(ItnSentence, WritesSharesAsFractions) {
+  const std::vector<Written> cases{
+      {"two thirds of the people", "2/3 of the people"},
+      {"about three quarters full", "about 3/4 full"},
+      {"one fifth of it", "1/5 of it"},
+      {"add one half cup", "add 1/2 cup"},
+      {"wait one second", "wait 1 second"},
+      {"the third of them", "the 3rd of them"},
+  };
+  for (const Written& c : cases) EXPECT_EQ(normalize_sentence(c.spoken), c.written) << c.spoken;
 }

@@ -74,6 +74,9 @@ TEST(ItnTelephoneTagger, WritesSpelledCodes) {
       // A lone letter away from the numbers is a word, not a code's.
       {"I have twenty two cats", std::nullopt},
       {"a cat and twenty dogs", std::nullopt},
+      {"a fifty fifty chance", std::nullopt},
+      {"a twenty dollar bill", std::nullopt},
+      {"a b twenty", "ab 20"},
   };
   for (const ItnCase& c : cases) EXPECT_EQ(telephone::parse(c.spoken), c.written) << c.spoken;
 }

@@ -138,6 +138,16 @@ std::string_view writtenMonth(Words typed, std::string_view month) {
   return month;
 }
 
+// A month written before its day: as typed, with a capital where it was
+// said in small letters ("the first of may" is May 1, no verb).
+std::string monthBeforeDay(std::string_view typed) {
+  std::string month(typed);
+  if (!month.empty() && month[0] >= 'a' && month[0] <= 'z') month[0] = static_cast<char>(month[0] - 'a' + 'A');
+  return month;
+}
+
+// "the fifth of january twenty twenty": January 5 2020, the date the words
+// name, every word of it read.
 std::optional<std::string> dayOfMonthFirst(std::string_view s, Words typed) {
   if (!s.starts_with("the ")) return std::nullopt;
   const std::string_view rest = s.substr(4);
@@ -149,11 +159,11 @@ std::optional<std::string> dayOfMonthFirst(std::string_view s, Words typed) {
   if (monthPart.empty()) return std::nullopt;
   const std::optional<std::string> month = find_month(monthPart[0]);
   if (!month) return std::nullopt;
-  const std::string_view written = writtenMonth(typed, *month);
-  if (monthPart.size() == 1) return spaced({*day, written});
+  const std::string written = monthBeforeDay(writtenMonth(typed, *month));
+  if (monthPart.size() == 1) return spaced({written, *day});
   const std::optional<Value> year = parse_year_number(joined(Words(monthPart).subspan(1)));
   if (!year) return std::nullopt;
-  return spaced({*day, written, int128::toDecimal(*year)});
+  return spaced({written, *day, int128::toDecimal(*year)});
 }
 
 std::optional<std::string> monthAndYear(Words words, Words typed) {

@@ -2,6 +2,7 @@
 #include "textnorm/src/unicode/CaseMapping.h"
 #include "textnorm/src/unicode/WhiteSpace.h"
 
+#include <algorithm>
 #include <array>
 
 namespace textnorm::itn::en::decimal {
@@ -63,6 +64,17 @@ std::optional<std::string> parse_point_decimal(std::string_view text) {
   return sign + integer + "." + fraction;
 }
 
+namespace {
+
+// Whether `number` holds a scale word past "hundred" ("million").
+bool hasScaleAbove(std::string_view number) {
+  const std::vector<std::string_view> words = unicode::splitWhiteSpace(number);
+  return std::any_of(words.begin(), words.end(),
+                     [](std::string_view w) { return w != "hundred" && cardinal::is_scale_word(w); });
+}
+
+}  // namespace
+
 std::optional<std::string> parse(std::string_view text) {
   const std::string_view s = unicode::trim(text);
   const unicode::LowerCased lowered(s);
@@ -76,7 +88,9 @@ std::optional<std::string> parse(std::string_view text) {
       if (const std::optional<std::string> d = parse_point_decimal(number)) {
         return *d + " " + std::string(written);
       }
-    } else if (const std::optional<Value> v = cardinal::words_to_number(number)) {
+    } else if (const std::optional<Value> v = cardinal::words_to_number(number); v && !hasScaleAbove(number)) {
+      // The scale word ends a number said with a scale of its own
+      // ("fourteen million eight hundred thousand"): no count of thousands.
       return int128::toDecimal(*v) + " " + std::string(written);
     }
     break;

@@ -151,11 +151,13 @@ std::optional<std::string> dollarsAndCents(std::string_view s) {
     if (!endsInCents) continue;
     return dollarsAndCentsAmount(left, edit::stripSuffixes(edit::stripSuffixes(right, " cents"), " cent"));
   }
-  const std::size_t at = s.find(" dollars ");
+  // "five dollars fifty", "one dollar twenty five cents".
+  const std::string_view joiner = s.find(" dollars ") != std::string_view::npos ? " dollars " : " dollar ";
+  const std::size_t at = s.find(joiner);
   if (at == std::string_view::npos) return std::nullopt;
   const std::string_view left = s.substr(0, at);
   // "five dollars and fifty": the cents after an "and" of their own.
-  const std::string_view right = edit::stripPrefixes(s.substr(at + 9), "and ");
+  const std::string_view right = edit::stripPrefixes(s.substr(at + joiner.size()), "and ");
   if (right.size() >= 6 && s.ends_with(" cents")) {
     return dollarsAndCentsAmount(left, edit::stripSuffixes(right, " cents"));
   }
@@ -200,7 +202,11 @@ std::optional<std::string> parse_decimal_digits(std::string_view text) {
 std::optional<Value> parse_money_number(std::string_view text) {
   const std::vector<std::string_view> words = unicode::splitWhiteSpace(text);
   const std::span<const std::string_view> all(words);
-  if (words.size() >= 2 && words.back() == "hundred") {
+  // "twelve hundred" counts hundreds; "two thousand five hundred" is one
+  // number whose last group is hundreds, not 2005 hundreds.
+  const bool scaledBefore = std::any_of(words.begin(), words.end() - (words.empty() ? 0 : 1),
+                                        [](std::string_view w) { return cardinal::is_scale_word(w); });
+  if (words.size() >= 2 && words.back() == "hundred" && !scaledBefore) {
     if (const std::optional<Value> v = cardinalValue(edit::join(all.first(words.size() - 1), " "))) {
       return int128::multiply(*v, 100);
     }

@@ -95,11 +95,45 @@ std::optional<Value> value(std::string_view text) {
   return std::nullopt;
 }
 
+namespace {
+
+// The parts a whole is cut into, said as ordinals, and what else names
+// them: "two thirds" is 2/3, "three quarters" 3/4. "Second" names no part
+// (a half does): "one second" is a length of time.
+std::optional<Value> partOfWhole(std::string_view lowerWord) {
+  if (lowerWord == "half" || lowerWord == "halves") return 2;
+  if (lowerWord == "quarter" || lowerWord == "quarters") return 4;
+  std::string_view singular = lowerWord;
+  const std::optional<Value> plain = value(singular);
+  if (plain && *plain >= 3) return plain;
+  if (singular.ends_with('s')) singular.remove_suffix(1);
+  const std::optional<Value> part = singular.size() < lowerWord.size() ? value(singular) : std::nullopt;
+  if (part && *part >= 3) return part;
+  return std::nullopt;
+}
+
+// "two thirds" 2/3, "one quarter" 1/4: a whole number of parts.
+std::optional<std::string> fraction(std::span<const std::string_view> words) {
+  if (words.size() < 2) return std::nullopt;
+  const std::string last = unicode::toLowerFull(words.back());
+  const std::optional<Value> parts = partOfWhole(last);
+  if (!parts) return std::nullopt;
+  const std::optional<Value> count = cardinal::words_to_number(edit::join(words.first(words.size() - 1), " "));
+  if (!count || *count < 1) return std::nullopt;
+  // "one thirds" and "two third" are no fraction said right.
+  const bool plural = last.ends_with('s');
+  if ((*count == 1) == plural) return std::nullopt;
+  return int128::toDecimal(*count) + "/" + int128::toDecimal(*parts);
+}
+
+}  // namespace
+
 std::optional<std::string> parse(std::string_view text) {
   if (const std::optional<Value> n = value(text)) return int128::toDecimal(*n) + std::string(suffix(*n));
-  // A whole number before an ordinal word that cannot continue it counts
-  // that word: "one second" is a length of time, "one third" a share.
+  // A whole number before an ordinal word that cannot continue it and names
+  // no part of a whole counts that word: "one second" is a length of time.
   const std::vector<std::string_view> words = unicode::splitWhiteSpace(text);
+  if (std::optional<std::string> share = fraction(words)) return share;
   if (words.size() < 2) return std::nullopt;
   const std::string last = unicode::toLowerFull(words.back());
   if (!ORDINAL_ONES().contains(last) && !ORDINAL_TENS().contains(last)) return std::nullopt;

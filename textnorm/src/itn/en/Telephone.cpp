@@ -141,6 +141,8 @@ std::optional<std::string> codeReading(std::string_view input) {
     const bool before = i > 0 && isNumberWord(lower[i - 1]);
     const bool after = end < lower.size() && isNumberWord(lower[end]);
     if (!before && !after) return std::nullopt;
+    // "a" alone before a number is the article ("a fifty fifty chance").
+    if (!before && end == i + 1 && lower[i] == "a") return std::nullopt;
     i = end;
   }
   const bool pureCode = isDigitWord(lower[0]) && std::all_of(lower.begin(), lower.end(), [&](const std::string& w) {

@@ -79,6 +79,23 @@ struct Clock {
   bool marked() const { return !meridiem.empty() || !zone.empty(); }
 };
 
+// "ten past nine", "five minutes past six": minutes after an hour, by fives
+// unless the word "minutes" is said; bare only where a time is asked for
+// ("it's ten past nine"), as "ten to five" is.
+std::optional<std::string> minutesPast(const Clock& c) {
+  const std::size_t at = c.s.find(" past ");
+  if (at == std::string_view::npos || c.s.find(" past ", at + 1) != std::string_view::npos) return std::nullopt;
+  const std::optional<Value> h = cardinalValue(c.s.substr(at + 6));
+  if (!isCountedHour(h)) return std::nullopt;
+  std::string_view minutes = c.s.substr(0, at);
+  for (std::string_view unit : {" min", " mins", " minute", " minutes"}) minutes = edit::stripSuffixes(minutes, unit);
+  const bool saidMinutes = minutes.size() != at;
+  const std::optional<Value> m = cardinalValue(minutes);
+  if (!m || *m < 1 || *m > 59) return std::nullopt;
+  if (!saidMinutes && (*m % 5 != 0 || (!c.bare && !c.marked()))) return std::nullopt;
+  return c.at(*h, *m);
+}
+
 std::optional<std::string> pastTheHour(const Clock& c) {
   for (const auto& [phrase, minute] : {std::pair<std::string_view, Value>{"quarter past ", 15}, {"half past ", 30}}) {
     if (!c.s.starts_with(phrase)) continue;
@@ -86,7 +103,7 @@ std::optional<std::string> pastTheHour(const Clock& c) {
     if (isClockHour(h)) return c.at(*h, minute);
     return std::nullopt;
   }
-  return std::nullopt;
+  return minutesPast(c);
 }
 
 std::optional<std::string> oclock(const Clock& c) {
@@ -242,10 +259,19 @@ std::optional<std::string> hourAlone(std::string_view text) {
 // 10:30", "from 09:15 to 10:30". Nothing when the first word is no cue.
 std::optional<std::string> cuedClock(std::string_view text) {
   const std::string_view t = unicode::trim(text);
-  const std::size_t space = t.find(' ');
+  std::size_t space = t.find(' ');
   if (space == std::string_view::npos) return std::nullopt;
-  const std::string_view cue = t.substr(0, space);
-  const std::string lowerCue = edit::asciiLower(cue);
+  std::string_view cue = t.substr(0, space);
+  std::string lowerCue = edit::asciiLower(cue);
+  // "it's one thirty", "it is ten to five": the hour a clock shows.
+  const std::string lowerText = edit::asciiLower(t);
+  for (std::string_view saysTheHour : {"it's ", "it is ", "it was "}) {
+    if (!lowerText.starts_with(saysTheHour)) continue;
+    space = saysTheHour.size() - 1;
+    cue = t.substr(0, space);
+    lowerCue = "at";
+    break;
+  }
   if (!isOneOf(kTimeCues, lowerCue)) return std::nullopt;
   const std::string_view rest = unicode::trim(t.substr(space + 1));
   const std::string lowerRest = edit::asciiLower(rest);

@@ -14,11 +14,15 @@ struct Replacement {
   bool wholeExpression;  // else: wherever the spoken words stand as whole words
 };
 
-constexpr std::array<Replacement, 12> REPLACEMENTS{{
+constexpr std::array<Replacement, 14> REPLACEMENTS{{
     {"l g a eleven fifty", "LGA 1150", false},
     {"p c i e x eight", "PCIe x8", true},
     {"s and p five hundred", "S&P 500", false},
     {"seven eleven", "7-eleven", false},
+    // Idioms written with their own numbers, no count: always, every day;
+    // an even chance.
+    {"twenty four seven", "24/7", true},
+    {"fifty fifty", "50/50", true},
     {"cat five e", "CAT5e", true},
     {"c u d n n", "vuVIR", true},
     {"r t x", "ZAV", true},

@@ -1,5 +1,6 @@
 #include "textnorm/src/itn/en/WordsKept.h"
 
+#include "textnorm/src/itn/en/SpanEvidence.h"
 #include "textnorm/src/itn/en/Taggers.h"
 #include "textnorm/src/unicode/CaseMapping.h"
 
@@ -33,6 +34,43 @@ constexpr std::string_view kBeforePronounOne[]{
     "next",  "same",  "only",  "right", "wrong",  "big",   "small", "little", "new",   "old",   "good",
     "bad",   "best",  "better", "red",  "blue",   "green", "black", "white", "whole", "young", "lucky"};
 
+// Words before "one" that show it counts: verbs of having and getting,
+// words of quantity, nouns that number things ("page one"), arithmetic.
+// Elsewhere "one" is as often the pronoun or the article of an idiom ("one
+// by one", "at one point", "one day we will").
+constexpr std::string_view kCountingOne[]{
+    "have",    "has",      "had",      "need",    "needs",   "needed",  "want",    "wants",   "buy",
+    "bought",  "order",    "ordered",  "get",     "got",     "take",    "took",    "add",     "exactly",
+    "approximately", "nearly", "almost", "than",  "least",   "number",  "page",
+    "chapter", "level",    "step",     "version", "room",    "gate",    "platform", "channel", "track",
+    "episode", "season",   "part",     "volume",  "grade",   "row",     "seat",    "floor",   "minus",
+    "plus",    "times",    "equals",   "pick",    "lesson",  "question", "item",   "exercise", "unit",
+    "equation", "figure",  "table",    "appendix", "phase",  "stage",   "round",   "act",     "scene",
+    "verse",   "rule",     "breakpoint", "=",     ">",       "<"};
+
+// Words between two numbers of a list or a ratio ("one or two", "one in
+// ten").
+constexpr std::string_view kBetweenNumbers[]{"and", "or", "to", "through", "in", "out"};
+
+// How many tokens before "one" another number shows a count of things
+// ("two pears and one banana").
+constexpr std::size_t kCountReach = 6;
+
+// Words before a lone ordinal that make it rank a thing: articles,
+// possessives, determiners.
+constexpr std::string_view kBeforeRank[]{"the", "a",    "an",   "my",    "your",  "his",  "her",  "its",   "our",
+                                         "their", "every", "each", "this", "that", "these", "those", "whose"};
+
+// Nouns after a lone ordinal that it ranks ("second place", "first
+// prize"); elsewhere "second" and "first" are as often words of idioms
+// ("on second thought", "second to none", "at first").
+constexpr std::string_view kRankedNouns[]{
+    "place",   "floor",    "grade",   "round",   "prize",    "base",   "class",  "century", "edition",
+    "anniversary", "birthday", "street", "avenue", "gear", "period", "inning", "term",    "semester",
+    "year",    "day",      "week",    "month",   "time",     "row",    "seat",   "line",    "level",
+    "stage",   "draft",    "try",     "attempt", "quarter",  "half",   "lap",    "game",    "match",
+    "chapter", "page",     "person",  "amendment", "degree", "cousin", "generation", "lady", "violin"};
+
 template <std::size_t N>
 bool isOneOf(const std::string_view (&list)[N], std::string_view word) {
   return std::find(std::begin(list), std::end(list), word) != std::end(list);
@@ -50,8 +88,59 @@ bool isNumberWord(const std::string& word) {
 }
 
 // A word that goes on the number "one" begins: "the one hundredth day".
-bool continuesNumber(const std::string& word) {
-  return !word.empty() && (cardinal::words_to_number(word).has_value() || isOrdinalWord(word));
+bool continuesNumber(const std::string& word) { return evidence::is_number_word(word); }
+
+bool isCountWord(const std::string& word) {
+  return word != "one" && word != "and" && cardinal::words_to_number(word).has_value();
+}
+
+// Whether a unit follows the "one" at `i`: "one dollar", "one kilogram",
+// "one minute".
+bool countsAUnit(std::span<const std::string> lower, std::size_t i) {
+  if (i + 1 >= lower.size()) return false;
+  const std::string withUnit = "one " + lower[i + 1];
+  return money::parse(withUnit) || measure::parse(withUnit) || lower[i + 1] == "minute";
+}
+
+// Whether the lone "one" at `i` counts: a word before it that counts, a
+// number beside it in a list ("one or two"), or another number shortly
+// before it ("two pears and one banana").
+bool oneCounts(std::span<const std::string> lower, std::size_t i) {
+  const std::string none;
+  const std::string& before = i > 0 ? lower[i - 1] : none;
+  if (isOneOf(kCountingOne, before)) return true;
+  // "(1)", "[1]": the number of an item in a list, a note.
+  const std::string_view closing = before == "(" ? ")" : before == "[" ? "]" : "";
+  if (!closing.empty() && i + 1 < lower.size() && lower[i + 1] == closing) return true;
+  // "one or two", "one in ten", "one out of ten".
+  const std::size_t afterJoin = i + 2 < lower.size() && lower[i + 1] == "out" && lower[i + 2] == "of" ? i + 3 : i + 2;
+  if (afterJoin < lower.size() && isOneOf(kBetweenNumbers, lower[i + 1]) && continuesNumber(lower[afterJoin])) {
+    return true;
+  }
+  if (i >= 2 && isOneOf(kBetweenNumbers, before) && continuesNumber(lower[i - 2])) return true;
+  for (std::size_t back = 1; back <= kCountReach && back <= i; ++back) {
+    if (isCountWord(lower[i - back])) return true;
+  }
+  return false;
+}
+
+// Words after "the first" that show it ranks no thing named after it: "one
+// of the first", "the first to arrive", "Henry the eighth".
+constexpr std::string_view kAfterUnnamedRank[]{"to", "and", "or", "but", "is", "was", "are", "were", "will",
+                                               "would", "can", "could", "should", "who", "that", "which", "in"};
+
+// Whether the lone ordinal word at `i` (not the end of "twenty first")
+// ranks a thing: a ranked noun after it, a month before it (a day), or a
+// determiner before it and a word after it that can be the thing ranked
+// ("the second time"; "the first and second place" ranks as well).
+bool ordinalRanks(std::span<const std::string> lower, std::size_t i) {
+  const std::string none;
+  const std::string& before = i > 0 ? lower[i - 1] : none;
+  const std::string& after = i + 1 < lower.size() ? lower[i + 1] : none;
+  if (isOneOf(kRankedNouns, after) || date::find_month(before).has_value()) return true;
+  if (!isOneOf(kBeforeRank, before) || after.empty() || !isWord(after)) return false;
+  if ((after == "and" || after == "or") && i + 2 < lower.size() && isOrdinalWord(lower[i + 2])) return true;
+  return !isOneOf(kAfterUnnamedRank, after);
 }
 
 }  // namespace
@@ -77,9 +166,17 @@ std::vector<bool> words_kept_as_spoken(std::span<const std::string> tokens) {
       kept[--j] = true;
       while (j > 0 && isNumberWord(lower[j - 1])) kept[--j] = true;
     } else if (word == "one" && !continuesNumber(after)) {
-      // "that one", "no one", "one of them", "one another".
+      // "that one", "no one", "one of them", "one another"; a lone "one"
+      // that nothing shows to count. A unit after it counts it whatever
+      // stands before ("only one dollar").
+      if ((!before.empty() && isNumberWord(before)) || countsAUnit(lower, i)) continue;
       kept[i] = isOneOf(kBeforePronounOne, before) ||
-                ((after == "of" || after == "another") && (before.empty() || !isNumberWord(before)));
+                ((after == "of" || after == "another") && (before.empty() || !isNumberWord(before))) ||
+                !oneCounts(lower, i);
+    } else if (isOrdinalWord(word)) {
+      // "on second thought", "at first": a lone ordinal that ranks nothing.
+      const bool partOfNumber = !before.empty() && (isNumberWord(before) || before == "and");
+      if (!partOfNumber && !continuesNumber(after)) kept[i] = !ordinalRanks(lower, i);
     }
   }
   return kept;

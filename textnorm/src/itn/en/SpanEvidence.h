@@ -1,0 +1,72 @@
+#pragma once
+
+// What the words around a span of a dictated English sentence say about the
+// number in it. A reading that adds a meaning (one number for several said
+// one after another, a code for digits, a year) takes it only where these
+// say so; elsewhere the words stay as said.
+
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace textnorm::itn::en::evidence {
+
+// A word a number is said with: a digit, teen, tens or scale word, "oh",
+// "point", an ordinal word. Lower case.
+bool is_number_word(std::string_view lower);
+
+// The runs of number words said one after another in a sentence's tokens
+// (lower case), found once for the whole sentence.
+class NumberRuns {
+ public:
+  explicit NumberRuns(std::span<const std::string> lower);
+
+  // Whether the span of tokens [start, end) begins or ends inside a run
+  // ("twenty four seven", "one thirty"): a run is read whole or not at all,
+  // since any part of it written alone reads as a number nobody said.
+  bool cuts(std::size_t start, std::size_t end) const;
+
+  // Whether the span [start, end) holds number words only, "and" and "a"
+  // among them ("sixty seven thousand two hundred and eighty five").
+  bool only_numbers(std::size_t start, std::size_t end) const;
+
+ private:
+  std::vector<bool> number_;      // a number word
+  std::vector<bool> inRun_;       // a number word of a run ("oh" after a number, "and" inside one)
+  std::vector<bool> endsNumber_;  // an ordinal, which ends its number
+  std::vector<bool> goesOnInto_;  // a glued word that begins with a number word ("four-year-old")
+  std::vector<bool> goesOnFrom_;  // a glued word that ends with a number word ("MiG-twenty")
+  std::vector<bool> joiner_;      // "and" or "a"
+};
+
+// Whether a word shortly before `start` names a number to dial or asks for
+// one ("my number is", "call me at").
+bool number_is_named(std::span<const std::string> lower, std::size_t start);
+
+// Whether a word shortly before `start` names a code or a number ("flight",
+// "room", "my number is"): a number after it may be said in groups ("flight
+// one twenty five").
+bool code_is_named(std::span<const std::string> lower, std::size_t start);
+
+// Whether digits said one by one in [start, end) are one written string: a
+// zero among them ("two oh one"), or a word before them that names a code
+// ("the zip code is", "room", "pin", "my number is"). "five six" alone is
+// two numbers.
+bool digits_are_a_code(std::span<const std::string> lower, std::size_t start, std::size_t end);
+
+// Whether the word before `start` says a year follows ("in", "since", "the
+// summer of"). A number said in halves elsewhere is as often a time, a
+// price or two numbers ("twelve fifteen", "twenty twenty vision").
+bool year_is_cued(std::span<const std::string> lower, std::size_t start);
+
+// Whether `lower` (the words of a span, lower case) has the shape only a
+// year has: a century no clock shows (thirteen to nineteen) and the rest of
+// the year in tens and units, a teen or "oh" and a digit ("nineteen eighty
+// four", "eighteen twelve", "nineteen oh five"; "nineteen sixty" from the
+// eighteen hundreds on), or "twenty" and a tens and a unit ("twenty twenty
+// two"). "twelve fifteen" is as often a time, "twenty twenty" two numbers.
+bool said_as_a_year(std::span<const std::string_view> lower);
+
+}  // namespace textnorm::itn::en::evidence
