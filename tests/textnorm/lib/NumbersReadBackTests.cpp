@@ -82,23 +82,37 @@ TEST(NumbersReadBack, WordsThatHoldANumeralStay) {
 }
 
 // The value of each digit run of a written text (grouping commas dropped).
-std::vector<std::int64_t> writtenValues(const std::string& text) {
+std::vector<std::int64_t> writtenValues(const std::string& text, bool spaceGroups) {
   std::vector<std::int64_t> values;
-  for (std::string_view run : textnorm::itn::digitRuns(text)) {
+  for (std::string_view run : textnorm::itn::digitRuns(text, spaceGroups)) {
     if (const auto v = textnorm::itn::plainValue(run)) values.push_back(*v);
   }
   return values;
 }
 
 // The words the grammars say a number with in the characters it is dictated in.
-std::string ja(std::int64_t value) { return textnorm::fst::ja::normalize(std::to_string(value)); }
-std::string zh(std::int64_t value) { return textnorm::fst::zh::normalize(std::to_string(value)); }
+std::string sayJa(std::int64_t value) { return textnorm::fst::ja::normalize(std::to_string(value)); }
+std::string sayZh(std::int64_t value) { return textnorm::fst::zh::normalize(std::to_string(value)); }
+
+using Entry = std::string (*)(std::string_view);
+
+template <std::optional<std::string> (*chain)(std::string_view)>
+std::string chainOrSaid(std::string_view text) {
+  return chain(text).value_or(std::string(text));
+}
+
+std::string deEntry(std::string_view text) { return normalize_with_lang(text, "de"); }
+std::string esEntry(std::string_view text) { return normalize_with_lang(text, "es"); }
+std::string frEntry(std::string_view text) { return normalize_with_lang(text, "fr"); }
+std::string jaEntry(std::string_view text) { return normalize_with_lang(text, "ja"); }
+std::string zhEntry(std::string_view text) { return normalize_with_lang(text, "zh"); }
 
 struct Language {
   const char* code;
   std::string (*say)(std::int64_t);
-  const char* between;  // what separates two numbers said one after another
   const textnorm::itn::SpokenForms& (*forms)();
+  std::vector<Entry> entries;       // the language's entry and its chain or passes
+  std::vector<std::string> frames;  // everyday words around the numbers ("{}" where they go)
 };
 
 std::int64_t draw(std::mt19937& random) {
@@ -116,15 +130,43 @@ std::int64_t draw(std::mt19937& random) {
   }
 }
 
-// Every number said, alone or next to another, comes back with its own value
-// in digits or whole as its words: never a value nobody said.
+std::string framed(const std::string& frame, const std::string& numbers) {
+  std::string out = frame;
+  out.replace(out.find("{}"), 2, numbers);
+  return out;
+}
+
+// Every number said, alone or next to another, in a frame of everyday words
+// or alone, comes back with its own value in digits or whole as its words:
+// never a value nobody said, never a number written in part.
 TEST(NumbersReadBack, EveryWrittenValueWasSaid) {
+  using namespace textnorm::lib;
   const Language languages[] = {
-      {"de", textnorm::tn::de::number_to_words, " ", textnorm::itn::de::spoken_forms},
-      {"es", textnorm::tn::es::number_to_words, " ", textnorm::itn::es::spoken_forms},
-      {"fr", textnorm::tn::fr::number_to_words, " ", textnorm::itn::fr::spoken_forms},
-      {"ja", ja, " ", textnorm::itn::ja::spoken_forms},
-      {"zh", zh, " ", textnorm::itn::zh::spoken_forms},
+      {"de",
+       textnorm::tn::de::number_to_words,
+       textnorm::itn::de::spoken_forms,
+       {deEntry, chainOrSaid<try_de_taggers>},
+       {"{}", "{} euro", "{} kilometer", "{} prozent", "am {}", "ich habe {} bücher"}},
+      {"es",
+       textnorm::tn::es::number_to_words,
+       textnorm::itn::es::spoken_forms,
+       {esEntry, chainOrSaid<try_es_taggers>},
+       {"{}", "{} euros", "{} kilómetros", "{} por ciento", "tengo {} años", "son {} personas"}},
+      {"fr",
+       textnorm::tn::fr::number_to_words,
+       textnorm::itn::fr::spoken_forms,
+       {frEntry, chainOrSaid<try_fr_taggers>},
+       {"{}", "{} euros", "{} kilomètres", "{} pour cent", "{} pommes", "j'ai {} ans"}},
+      {"ja",
+       sayJa,
+       textnorm::itn::ja::spoken_forms,
+       {jaEntry, normalize_lang_ja},
+       {"{}", "{}円です", "{}人来ました", "私は{}歳です", "{}キロメートル", "それは{}です"}},
+      {"zh",
+       sayZh,
+       textnorm::itn::zh::spoken_forms,
+       {zhEntry, normalize_lang_zh},
+       {"{}", "我有{}个苹果", "这个{}块", "{}公里", "我今年{}岁", "一共{}"}},
   };
   std::mt19937 random(20261214);
   for (const Language& language : languages) {
@@ -132,26 +174,32 @@ TEST(NumbersReadBack, EveryWrittenValueWasSaid) {
       const std::int64_t a = draw(random);
       const std::int64_t b = draw(random);
       const bool two = i % 2 == 1;
-      const std::string spoken = language.say(a) + (two ? language.between + language.say(b) : "");
-      const std::string written = normalize_with_lang(spoken, language.code);
-      const std::vector<std::int64_t> values = writtenValues(written);
-      // Two numbers said one after another can be the words of one
-      // ("sechshundert drei"). Digits said one by one are one string of digits
-      // ("tres dos" 32).
-      const auto readsAsOne = [&](std::int64_t value) {
-        if (!two) return false;
-        if (a < 10 && b < 10 && value == a * 10 + b) return true;
-        return language.forms().units(language.say(value)) == language.forms().units(spoken);
-      };
-      if (std::any_of(values.begin(), values.end(), readsAsOne)) continue;
-      for (std::int64_t said : two ? std::vector{a, b} : std::vector{a}) {
-        const bool inDigits = std::find(values.begin(), values.end(), said) != values.end();
-        EXPECT_TRUE(inDigits || written.find(language.say(said)) != std::string::npos)
-            << language.code << ": " << spoken << " -> " << written << ": " << said << " neither written nor kept";
-      }
-      for (std::int64_t value : values) {
-        EXPECT_TRUE(value == a || (two && value == b)) << language.code << ": " << spoken << " -> " << written << " ("
-                                                       << a << (two ? " " + std::to_string(b) : "") << ")";
+      const std::string& frame =
+          language.frames[std::uniform_int_distribution<std::size_t>(0, language.frames.size() - 1)(random)];
+      const std::string numbers = language.say(a) + (two ? " " + language.say(b) : "");
+      const std::string spoken = framed(frame, numbers);
+      for (Entry entry : language.entries) {
+        const std::string written = entry(spoken);
+        const std::vector<std::int64_t> values = writtenValues(written, language.forms().spaceGroups);
+        // Two numbers said one after another can be the words of one
+        // ("sechshundert drei"). Digits said one by one are one string of
+        // digits ("tres dos" 32).
+        const auto readsAsOne = [&](std::int64_t value) {
+          if (!two) return false;
+          if (a < 10 && b < 10 && value == a * 10 + b) return true;
+          return language.forms().units(language.say(value)) == language.forms().units(numbers);
+        };
+        if (std::any_of(values.begin(), values.end(), readsAsOne)) continue;
+        for (std::int64_t said : two ? std::vector{a, b} : std::vector{a}) {
+          const bool inDigits = std::find(values.begin(), values.end(), said) != values.end();
+          EXPECT_TRUE(inDigits || written.find(language.say(said)) != std::string::npos)
+              << language.code << ": " << spoken << " -> " << written << ": " << said << " neither written nor kept";
+        }
+        for (std::int64_t value : values) {
+          EXPECT_TRUE(value == a || (two && value == b))
+              << language.code << ": " << spoken << " -> " << written << " (" << a
+              << (two ? " " + std::to_string(b) : "") << ")";
+        }
       }
     }
   }
