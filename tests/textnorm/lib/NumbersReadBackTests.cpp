@@ -59,6 +59,18 @@ TEST(NumbersReadBack, AdjacentNumbersAreNeverSummed) {
       {"zh", "二十 三十", "20 30"},
       {"zh", "一点钟", "1点钟"},
       {"zh", "三点五十", "03:50"},
+      {"zh", "我有二十 三十个苹果", "我有20 30个苹果"},
+      {"zh", "一百五十万人", "150万人"},
+      {"zh", "一万一", "11,000"},
+      {"ja", "一一点五キロ", "一一点五キロ"},
+      {"ja", "三時半です", "3時半です"},
+      {"es", "las siete menos cuarto", "las 6:45"},
+      {"es", "cinco euros con veinte", "€5,20"},
+      {"fr", "huit heures moins le quart", "7 h 45"},
+      {"fr", "mille euros", "1 000 €"},
+      {"fr", "seize quatorzièmes", "16/14"},
+      {"de", "einundsechzig hundertstel", "61/100"},
+      {"de", "viertel nach drei", "03:15 Uhr"},
   };
   for (const Case& c : cases) EXPECT_EQ(normalize_with_lang(c.spoken, c.lang), c.written) << c.lang << ": " << c.spoken;
 }
