@@ -7,6 +7,7 @@
 #include "textnorm/src/itn/de/Taggers.h"
 #include "textnorm/src/itn/es/Taggers.h"
 #include "textnorm/src/itn/fr/Taggers.h"
+#include "textnorm/src/itn/hi/Passes.h"
 #include "textnorm/src/itn/ja/Passes.h"
 #include "textnorm/src/itn/zh/Passes.h"
 #include "textnorm/src/lib/LanguageItn.h"
@@ -71,6 +72,8 @@ TEST(NumbersReadBack, AdjacentNumbersAreNeverSummed) {
       {"fr", "seize quatorzièmes", "16/14"},
       {"de", "einundsechzig hundertstel", "61/100"},
       {"de", "viertel nach drei", "03:15 Uhr"},
+      {"hi", "बीस तीस", "बीस तीस"},
+      {"hi", "साढ़े तीन सौ ग्राम", "३५० g"},
   };
   for (const Case& c : cases) EXPECT_EQ(normalize_with_lang(c.spoken, c.lang), c.written) << c.lang << ": " << c.spoken;
 }
@@ -104,6 +107,7 @@ std::vector<std::int64_t> writtenValues(const std::string& text, bool spaceGroup
 
 // The words the grammars say a number with in the characters it is dictated in.
 std::string sayJa(std::int64_t value) { return textnorm::fst::ja::normalize(std::to_string(value)); }
+std::string sayHi(std::int64_t value) { return textnorm::fst::hi::normalize(std::to_string(value)); }
 std::string sayZh(std::int64_t value) { return textnorm::fst::zh::normalize(std::to_string(value)); }
 
 using Entry = std::string (*)(std::string_view);
@@ -118,6 +122,7 @@ std::string esEntry(std::string_view text) { return normalize_with_lang(text, "e
 std::string frEntry(std::string_view text) { return normalize_with_lang(text, "fr"); }
 std::string jaEntry(std::string_view text) { return normalize_with_lang(text, "ja"); }
 std::string zhEntry(std::string_view text) { return normalize_with_lang(text, "zh"); }
+std::string hiEntry(std::string_view text) { return normalize_with_lang(text, "hi"); }
 
 struct Language {
   const char* code;
@@ -179,6 +184,11 @@ TEST(NumbersReadBack, EveryWrittenValueWasSaid) {
        textnorm::itn::zh::spoken_forms,
        {zhEntry, normalize_lang_zh},
        {"{}", "我有{}个苹果", "这个{}块", "{}公里", "我今年{}岁", "一共{}"}},
+      {"hi",
+       sayHi,
+       textnorm::itn::hi::spoken_forms,
+       {hiEntry},
+       {"{}", "{} रुपये", "मेरे पास {} किताबें हैं", "{} लोग आए", "कुल {}"}},
   };
   std::mt19937 random(20261214);
   for (const Language& language : languages) {
@@ -208,9 +218,8 @@ TEST(NumbersReadBack, EveryWrittenValueWasSaid) {
               << language.code << ": " << spoken << " -> " << written << ": " << said << " neither written nor kept";
         }
         for (std::int64_t value : values) {
-          EXPECT_TRUE(value == a || (two && value == b))
-              << language.code << ": " << spoken << " -> " << written << " (" << a
-              << (two ? " " + std::to_string(b) : "") << ")";
+          EXPECT_TRUE(value == a || (two && value == b)) << language.code << ": " << spoken << " -> " << written << " ("
+                                                         << a << (two ? " " + std::to_string(b) : "") << ")";
         }
       }
     }

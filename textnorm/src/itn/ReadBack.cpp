@@ -205,7 +205,7 @@ bool saysClockWord(const Units& said, const SpokenForms& forms) {
 bool placeHour(const Units& said, std::size_t& from, std::string_view hourDigits, std::vector<bool>& covered,
                const SpokenForms& forms) {
   const std::optional<std::int64_t> hour = plainValue(hourDigits);
-  if (!hour) return false;
+  if (!hour || *hour > 24) return false;
   for (std::int64_t h : {*hour, *hour + 1, *hour % 12, (*hour + 1) % 12, (*hour + 1) % 24}) {
     const std::string digits = std::to_string(h == 0 ? 12 : h);
     if (const auto found = place(said, from, digits, digits, forms)) {
