@@ -1,5 +1,4 @@
 #include "textnorm/src/itn/ReadBack.h"
-
 #include "textnorm/src/unicode/WhiteSpace.h"
 
 #include <algorithm>
@@ -118,10 +117,18 @@ std::string_view tokenAround(std::string_view text, Run run) {
   return text.substr(begin, end - begin);
 }
 
-// Where the units of `reading` first occur in `said` at or after `from`.
+// How far past the last number read back the next one is looked for: a
+// number is said where the text copied around it puts it, so the search
+// never needs to cross a long text (which would make its cost grow with the
+// square of its length).
+constexpr std::size_t kReach = 256;
+
+// Where the units of `reading` first occur in `said` at or after `from`,
+// starting at most kReach units after it.
 std::optional<std::size_t> find(const Units& said, const Units& reading, std::size_t from) {
   if (reading.empty() || reading.size() > said.size()) return std::nullopt;
-  for (std::size_t at = from; at + reading.size() <= said.size(); ++at) {
+  const std::size_t last = std::min(said.size() - reading.size(), from + kReach);
+  for (std::size_t at = from; at <= last; ++at) {
     if (std::equal(reading.begin(), reading.end(), said.begin() + static_cast<std::ptrdiff_t>(at))) return at;
   }
   return std::nullopt;
@@ -166,7 +173,7 @@ std::optional<std::pair<std::size_t, std::size_t>> placeDenominator(const Units&
   for (const auto& [denominator, name] : forms.partNames) {
     if (value == denominator) stems.push_back({std::string(name)});
   }
-  for (std::size_t at = from; at < said.size(); ++at) {
+  for (std::size_t at = from; at < said.size() && at <= from + kReach; ++at) {
     for (const Units& stem : stems) {
       const std::size_t n = stem.size();
       if (at + n > said.size() || stem.back().size() < 3) continue;
@@ -303,6 +310,29 @@ std::optional<std::vector<Aligned>> align(std::string_view spoken, std::string_v
   return aligned;
 }
 
+// The text right before `at` and right after it, a few words or characters
+// of it (the units beside a run), so that a long text costs no more per run
+// than a short one. A word cut at the window's far end is dropped.
+constexpr std::size_t kBeside = 96;
+
+std::string_view besideBefore(std::string_view text, std::size_t at) {
+  if (at <= kBeside) return text.substr(0, at);
+  std::size_t begin = at - kBeside;
+  while (begin < at && (static_cast<unsigned char>(text[begin]) & 0xC0) == 0x80) ++begin;
+  const std::size_t space = text.find(' ', begin);
+  if (space != std::string_view::npos && space < at) begin = space;
+  return text.substr(begin, at - begin);
+}
+
+std::string_view besideAfter(std::string_view text, std::size_t at) {
+  if (text.size() - at <= kBeside) return text.substr(at);
+  std::size_t end = at + kBeside;
+  while (end > at && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  const std::size_t space = text.rfind(' ', end);
+  if (space != std::string_view::npos && space > at) end = space;
+  return text.substr(at, end - at);
+}
+
 bool spanReadsBack(std::string_view spoken, Run said, std::string_view written, Run run, const SpokenForms& forms) {
   const Units units = forms.units(spoken.substr(said.begin, said.end - said.begin));
   std::vector<bool> covered(units.size(), false);
@@ -312,8 +342,8 @@ bool spanReadsBack(std::string_view spoken, Run said, std::string_view written, 
   // there means the number was written only in part.
   const bool spaceBefore = run.begin > 0 && written[run.begin - 1] == ' ';
   const bool spaceAfter = run.end < written.size() && written[run.end] == ' ';
-  const Units before = forms.spaceParts && spaceBefore ? Units{} : forms.units(written.substr(0, run.begin));
-  const Units after = forms.spaceParts && spaceAfter ? Units{} : forms.units(written.substr(run.end));
+  const Units before = forms.spaceParts && spaceBefore ? Units{} : forms.units(besideBefore(written, run.begin));
+  const Units after = forms.spaceParts && spaceAfter ? Units{} : forms.units(besideAfter(written, run.end));
   return standsAlone(before, after, forms);
 }
 
@@ -413,10 +443,14 @@ std::vector<std::string> readingsWith(const Readers& readers, std::string_view r
     }
   }
   if (run.find_first_of(",.:/") == std::string_view::npos) out.push_back(readers.digits(asciiDigits(run)));
-  for (Reader reader : readers.ofRun) {
+  // Plain digits read as the count already gives them.
+  const std::optional<std::int64_t> plain = plainValue(run);
+  const bool onlyDigits = plain && std::to_string(*plain) == run;
+  for (Reader reader : onlyDigits ? std::vector<Reader>{} : readers.ofRun) {
     if (std::optional<std::string> reading = reader(run)) out.push_back(std::move(*reading));
   }
-  for (Reader reader : readers.ofToken) {
+  // The written word is the run alone where nothing is written around it.
+  for (Reader reader : token == run ? std::vector<Reader>{} : readers.ofToken) {
     if (std::optional<std::string> reading = reader(token)) out.push_back(std::move(*reading));
   }
   return out;

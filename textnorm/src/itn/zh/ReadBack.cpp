@@ -3,6 +3,8 @@
 #include "textnorm/src/itn/SpokenUnits.h"
 #include "textnorm/src/itn/zh/Passes.h"
 
+#include <array>
+
 namespace textnorm::itn::zh {
 
 namespace {
@@ -11,9 +13,20 @@ namespace {
 // in (the code route's readers spell them in Latin letters).
 std::string count(std::int64_t value) { return fst::zh::normalize(std::to_string(value)); }
 
+// Each digit's word, asked of the grammars once.
+const std::string& digitWord(char digit) {
+  static const std::array<std::string, 10> kWords = [] {
+    std::array<std::string, 10> words;
+    for (int d = 0; d < 10; ++d)
+      words[static_cast<std::size_t>(d)] = fst::zh::normalize(std::string(1, static_cast<char>('0' + d)));
+    return words;
+  }();
+  return kWords[static_cast<std::size_t>(digit - '0')];
+}
+
 std::string digitByDigit(std::string_view digits) {
   std::string out;
-  for (char d : digits) out += fst::zh::normalize(std::string(1, d));
+  for (char d : digits) out += digitWord(d);
   return out;
 }
 
