@@ -74,6 +74,7 @@ TEST(NumbersReadBack, AdjacentNumbersAreNeverSummed) {
       {"de", "viertel nach drei", "03:15 Uhr"},
       {"hi", "बीस तीस", "बीस तीस"},
       {"hi", "साढ़े तीन सौ ग्राम", "३५० g"},
+      {"hi", "ढाई बजे आना", "२:३० आना"},
   };
   for (const Case& c : cases) EXPECT_EQ(normalize_with_lang(c.spoken, c.lang), c.written) << c.lang << ": " << c.spoken;
 }
@@ -92,6 +93,8 @@ TEST(NumbersReadBack, WordsThatHoldANumeralStay) {
       {"fr", "un jour", "un jour"},
       {"de", "ein paar", "ein paar"},
       {"de", "einmal", "einmal"},
+      {"hi", "हम एक साथ चलेंगे", "हम एक साथ चलेंगे"},
+      {"hi", "एक बार फिर से", "एक बार फिर से"},
   };
   for (const Case& c : cases) EXPECT_EQ(normalize_with_lang(c.spoken, c.lang), c.written) << c.lang << ": " << c.spoken;
 }

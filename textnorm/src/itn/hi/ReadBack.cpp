@@ -65,8 +65,14 @@ const Readers& readers() {
   return kReaders;
 }
 
-// The value of "12" or "1.75" in quarters; nothing for any other run.
+// The value of "12", "1.75" or "2:30" in quarters; nothing for any other run.
 std::optional<std::int64_t> quarters(std::string_view ascii) {
+  if (const std::size_t colon = ascii.find(':'); colon != std::string_view::npos) {
+    const std::optional<std::int64_t> hour = plainValue(ascii.substr(0, colon));
+    const std::optional<std::int64_t> minutes = plainValue(ascii.substr(colon + 1));
+    if (!hour || !minutes || *minutes % 15 != 0 || *minutes > 45 || *hour > 24) return std::nullopt;
+    return *hour * 4 + *minutes / 15;
+  }
   const std::size_t point = ascii.find('.');
   const std::optional<std::int64_t> units = plainValue(ascii.substr(0, point));
   if (!units || *units > (std::int64_t{1} << 50)) return std::nullopt;
