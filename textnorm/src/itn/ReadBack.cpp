@@ -391,6 +391,19 @@ std::string asciiDigits(std::string_view run) {
   return out;
 }
 
+std::string withAsciiDigits(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size();) {
+    if (digitLengthAt(text, i) == 3) {
+      out += asciiDigits(text.substr(i, 3));
+      i += 3;
+    } else {
+      out += text[i++];
+    }
+  }
+  return out;
+}
+
 std::vector<std::string_view> digitRuns(std::string_view text, bool spaceGroups) {
   std::vector<std::string_view> out;
   for (const Run& r : runsOf(text, spaceGroups)) out.push_back(text.substr(r.begin, r.end - r.begin));

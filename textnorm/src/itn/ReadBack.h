@@ -72,6 +72,8 @@ std::vector<std::string_view> digitRuns(std::string_view text, bool spaceGroups 
 std::optional<std::int64_t> plainValue(std::string_view run);
 // The run's digits in ASCII (Devanagari digits as their ASCII twins).
 std::string asciiDigits(std::string_view run);
+// The text with its Devanagari digits as their ASCII twins, all else kept.
+std::string withAsciiDigits(std::string_view text);
 
 // A language's written-to-spoken readers, as the read-back asks them.
 using Reader = std::optional<std::string> (*)(std::string_view written);

@@ -1,4 +1,5 @@
 #include "textnorm/src/fst/LanguageGrammars.h"
+#include "textnorm/src/itn/GrammarReaders.h"
 #include "textnorm/src/itn/ReadBack.h"
 #include "textnorm/src/itn/SpokenUnits.h"
 #include "textnorm/src/itn/hi/Passes.h"
@@ -9,61 +10,7 @@ namespace textnorm::itn::hi {
 
 namespace {
 
-// The written number with its digits in ASCII, marks kept, as the grammars
-// read it.
-std::string onTheLine(std::string_view written) {
-  std::string out;
-  for (std::size_t i = 0; i < written.size();) {
-    const std::string digit = static_cast<unsigned char>(written[i]) == 0xE0 ? asciiDigits(written.substr(i, 3)) : "";
-    if (digit.size() == 1) {
-      out += digit;
-      i += 3;
-    } else {
-      out += written[i++];
-    }
-  }
-  return out;
-}
-
-// The grammars' readers say numbers in Devanagari (the code route's readers
-// spell them in Latin letters).
-std::string count(std::int64_t value) { return fst::hi::normalize(std::to_string(value)); }
-
-// Each digit's word, asked of the grammars once.
-const std::string& digitWord(char digit) {
-  static const std::array<std::string, 10> kWords = [] {
-    std::array<std::string, 10> words;
-    for (int d = 0; d < 10; ++d)
-      words[static_cast<std::size_t>(d)] = fst::hi::normalize(std::string(1, static_cast<char>('0' + d)));
-    return words;
-  }();
-  return kWords[static_cast<std::size_t>(digit - '0')];
-}
-
-std::string digitByDigit(std::string_view digits) {
-  std::string out;
-  for (char d : digits) out += (out.empty() ? "" : " ") + digitWord(d);
-  return out;
-}
-
-std::optional<std::string> whole(std::string_view written) {
-  const std::string ascii = onTheLine(written);
-  std::string spoken = fst::hi::normalize(ascii);
-  if (spoken == ascii) return std::nullopt;
-  return spoken;
-}
-
-const Readers& readers() {
-  static const Readers kReaders{
-      .count = count,
-      .digits = digitByDigit,
-      .year = nullptr,
-      .hundred = "",
-      .ofRun = {whole},
-      .ofToken = {whole},
-  };
-  return kReaders;
-}
+using Grammar = GrammarReaders<fst::hi::normalize>;
 
 // The value of "12", "1.75" or "2:30" in quarters; nothing for any other run.
 std::optional<std::int64_t> quarters(std::string_view ascii) {
@@ -89,7 +36,7 @@ std::optional<std::int64_t> quarters(std::string_view ascii) {
 // of a count or of a scale: "सवा दो" 2.25, "साढ़े तीन सौ" 350, "पौने दो" 1.75,
 // "डेढ़" 1.5, "ढाई सौ" 250, "सवा लाख" 125000.
 void addQuarterForms(std::vector<std::string>& out, std::string_view run) {
-  const std::optional<std::int64_t> inQuarters = quarters(onTheLine(run));
+  const std::optional<std::int64_t> inQuarters = quarters(withAsciiDigits(run));
   if (!inQuarters) return;
   constexpr std::int64_t kScales[] = {1, 100, 1000, 100'000, 10'000'000};
   for (std::int64_t scale : kScales) {
@@ -98,20 +45,21 @@ void addQuarterForms(std::vector<std::string>& out, std::string_view run) {
     const std::int64_t whole = q / 4;
     std::string name;
     if (scale > 1) {
-      const std::string scaleWords = count(scale);  // "एक सौ"
+      const std::string scaleWords = Grammar::count(scale);  // "एक सौ"
       name = " " + scaleWords.substr(scaleWords.rfind(' ') + 1);
     }
     switch (q % 4) {
       case 1:
-        if (whole >= 1) out.push_back("सवा " + (whole > 1 || scale == 1 ? count(whole) : std::string()) + name);
+        if (whole >= 1)
+          out.push_back("सवा " + (whole > 1 || scale == 1 ? Grammar::count(whole) : std::string()) + name);
         break;
       case 2:
         if (whole == 1) out.push_back("डेढ़" + name);
         if (whole == 2) out.push_back("ढाई" + name);
-        if (whole >= 3) out.push_back("साढ़े " + count(whole) + name);
+        if (whole >= 3) out.push_back("साढ़े " + Grammar::count(whole) + name);
         break;
       case 3:
-        out.push_back("पौने " + count(whole + 1) + name);
+        out.push_back("पौने " + Grammar::count(whole + 1) + name);
         break;
       default:
         break;
@@ -130,10 +78,10 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 6> kFraction
 }};
 
 std::vector<std::string> readings(std::string_view run, std::string_view token) {
-  std::vector<std::string> out = readingsWith(readers(), run, token);
+  std::vector<std::string> out = readingsWith(Grammar::readers(), run, token);
   addQuarterForms(out, run);
   for (const auto& [written, said] : kFractionWords) {
-    if (onTheLine(run) == written) out.emplace_back(said);
+    if (withAsciiDigits(run) == written) out.emplace_back(said);
   }
   return out;
 }
