@@ -1,6 +1,7 @@
 #include "textnorm/src/lib/LanguageItn.h"
 
 #include "textnorm/src/custom_rules/CustomRules.h"
+#include "textnorm/src/itn/ReadBack.h"
 #include "textnorm/src/itn/de/Taggers.h"
 #include "textnorm/src/itn/es/Taggers.h"
 #include "textnorm/src/itn/fr/Taggers.h"
@@ -25,6 +26,19 @@ namespace es = textnorm::itn::es;
 namespace fr = textnorm::itn::fr;
 
 using Chain = std::optional<std::string> (*)(std::string_view);
+
+// The first answer of the taggers that reads back to what was said: a tagger
+// whose digits say something else (numbers said one after another summed
+// into one) passes the text on to the next. The user's own rules, first in
+// every chain, are taken as they are.
+std::optional<std::string> firstReadBack(std::span<const Tagger> taggers, std::string_view text,
+                                         const itn::SpokenForms& forms) {
+  for (std::size_t i = 0; i < taggers.size(); ++i) {
+    std::optional<std::string> answer = taggers[i](text);
+    if (answer && (i == 0 || itn::readsBack(text, *answer, forms))) return answer;
+  }
+  return std::nullopt;
+}
 
 constexpr Tagger kGermanChain[] = {
     custom_rules::parse, de::whitelist::parse, de::punctuation::parse, de::time::parse,
@@ -71,16 +85,25 @@ std::optional<std::string> frenchCountedWord(std::string_view text) {
   if (words.size() > 2 && !fr::cardinal::is_compound_below_hundred(number)) return std::nullopt;
   const std::optional<int128::Value> value = fr::cardinal::words_to_number(number);
   if (!value || *value < 10) return std::nullopt;
-  return int128::toDecimal(*value) + " " + std::string(words.back());
+  std::string written = int128::toDecimal(*value) + " " + std::string(words.back());
+  // "vingt trente" is two numbers, not 20 and a word.
+  if (!itn::readsBack(text, written, fr::spoken_forms())) return std::nullopt;
+  return written;
 }
 
 }  // namespace
 
-std::optional<std::string> try_de_taggers(std::string_view text) { return first_answer(kGermanChain, text); }
+std::optional<std::string> try_de_taggers(std::string_view text) {
+  return firstReadBack(kGermanChain, text, de::spoken_forms());
+}
 
-std::optional<std::string> try_es_taggers(std::string_view text) { return first_answer(kSpanishChain, text); }
+std::optional<std::string> try_es_taggers(std::string_view text) {
+  return firstReadBack(kSpanishChain, text, es::spoken_forms());
+}
 
-std::optional<std::string> try_fr_taggers(std::string_view text) { return first_answer(kFrenchChain, text); }
+std::optional<std::string> try_fr_taggers(std::string_view text) {
+  return firstReadBack(kFrenchChain, text, fr::spoken_forms());
+}
 
 std::string normalize_lang_ja(std::string_view text) { return textnorm::itn::ja::run_passes(text); }
 

@@ -47,7 +47,7 @@ TEST(ItnEsCardinal, TagsCardinals) {
       {"uno", "uno"},
       {"una", "una"},
       {"cero", "cero"},
-      {"un", "1"},
+      {"un", "un"},
       {"veintiún", "21"},
       {"veintiuno", "21"},
       {"dieciseis", std::nullopt},

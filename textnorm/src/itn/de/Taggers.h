@@ -5,6 +5,7 @@
 // Amounts are read by the cardinal reader in signed 128-bit arithmetic, where
 // a value that would leave the range reads as nothing.
 
+#include "textnorm/src/itn/ReadBack.h"
 #include "textnorm/src/text/Int128Text.h"
 
 #include <cstdint>
@@ -65,5 +66,8 @@ namespace whitelist { std::optional<std::string> parse(std::string_view text); }
 namespace punctuation { std::optional<std::string> parse(std::string_view text); }
 namespace electronic { std::optional<std::string> parse(std::string_view text); }
 namespace telephone { std::optional<std::string> parse(std::string_view text); }
+
+// How the language's written numbers read back to the words said.
+const SpokenForms& spoken_forms();
 
 }  // namespace textnorm::itn::de

@@ -81,8 +81,10 @@ constexpr Marker MARKERS[] = {
     {"mil millones", "\x01MIL_MILLONES", kMillion * 1'000},
 };
 
+// The words for 0 to 9 stay words; "un" above all, which is the article
+// ("un momento") far more often than the number.
 constexpr std::string_view PASSTHROUGH[] = {
-    "cero", "uno", "una", "dos", "tres", "cuatro", "cinco", "seis", "siete", "ocho", "nueve",
+    "cero", "uno", "una", "un", "dos", "tres", "cuatro", "cinco", "seis", "siete", "ocho", "nueve",
 };
 
 constexpr std::string_view STRUCTURE_WORDS[] = {

@@ -5,6 +5,7 @@
 // Amounts are read by the cardinal reader in signed 128-bit arithmetic, where
 // a value that would leave the range reads as nothing.
 
+#include "textnorm/src/itn/ReadBack.h"
 #include "textnorm/src/text/Int128Text.h"
 
 #include <cstdint>
@@ -80,5 +81,8 @@ std::optional<int> single_digit(std::string_view word);
 // as 3-3-4, any other count as they are.
 std::string format_phone_number(std::string_view digits);
 }  // namespace telephone
+
+// How the language's written numbers read back to the words said.
+const SpokenForms& spoken_forms();
 
 }  // namespace textnorm::itn::es

@@ -5,6 +5,7 @@
 // Number words are read by the cardinal reader in signed 128-bit arithmetic,
 // where a value that would leave the range reads as nothing.
 
+#include "textnorm/src/itn/ReadBack.h"
 #include "textnorm/src/text/Int128Text.h"
 
 #include <cstdint>
@@ -78,5 +79,8 @@ std::optional<int> parse_single_digit(std::string_view word);
 // Decimal digits of a non-negative value with one blank between groups of
 // three counted from the right ("1 234 567").
 std::string grouped_digits(Value value);
+
+// How the language's written numbers read back to the words said.
+const SpokenForms& spoken_forms();
 
 }  // namespace textnorm::itn::fr

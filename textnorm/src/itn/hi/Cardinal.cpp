@@ -247,6 +247,20 @@ std::pair<std::string_view, std::string_view> strip_trailing_punct(std::string_v
   return {word, {}};
 }
 
+namespace {
+
+// True when a number word, or a number already written, stands within two
+// words of `at`.
+bool amongNumbers(Words words, std::size_t at) {
+  const std::size_t from = at >= 2 ? at - 2 : 0;
+  for (std::size_t k = from; k < std::min(words.size(), at + 3); ++k) {
+    if (k != at && (is_number_word(words[k]) || is_devanagari_digits(words[k]))) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 std::string process(std::string_view text) {
   const std::vector<std::string_view> words = unicode::splitWhiteSpace(text);
   if (words.empty()) return std::string(text);
@@ -270,6 +284,10 @@ std::string process(std::string_view text) {
       const Words window = all.subspan(i, j - i);
       if (std::none_of(window.begin(), window.end(), is_number_word)) continue;
       if (window.size() == 1 && is_modifier(window.front())) continue;
+      // A lone "एक" is "a" or "together" ("एक साथ", "एक बार") more often than
+      // a count: it is one only among other numbers ("एक और दो", digits said
+      // one by one); units, money and dates read it in their own passes.
+      if (window.size() == 1 && window.front() == "एक" && !amongNumbers(all, i)) continue;
       const std::optional<std::int64_t> value = words_to_number(window);
       if (!value) continue;
       pieces.push_back(to_devanagari(*value) + std::string(marks[j - 1]));

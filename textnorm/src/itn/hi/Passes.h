@@ -7,6 +7,8 @@
 // so callers decompose precomposed letters first. Values are signed 64-bit;
 // a run whose value would leave the range reads as nothing.
 
+#include "textnorm/src/itn/ReadBack.h"
+
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -112,5 +114,8 @@ std::string run_passes(std::string_view text);
 
 // A pass kept for completeness; the chain does not run it.
 namespace word { std::string process(std::string_view text); }
+
+// How the language's written numbers read back to the words said.
+const SpokenForms& spoken_forms();
 
 }  // namespace textnorm::itn::hi

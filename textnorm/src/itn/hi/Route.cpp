@@ -38,7 +38,8 @@ std::string run_passes(std::string_view text) {
   };
   std::string out(text);
   for (Pass pass : kPasses) out = pass(out);
-  return out;
+  // Each number written must read back to the words it replaced.
+  return keepWhatReadsBack(text, out, spoken_forms());
 }
 
 }  // namespace textnorm::itn::hi

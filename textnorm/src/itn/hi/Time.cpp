@@ -23,6 +23,16 @@ constexpr std::string_view kHourWord = "घंटा";
 
 bool isClockWord(std::string_view word) { return word == "बजे" || word == "बजकर" || word == "बजके"; }
 
+// A word before two numbers that makes them an hour and its minutes ("सुबह
+// तीन पैंतालीस"); without one they are two numbers as said ("चार चौवन").
+// Compared in the decomposed spelling: "वक़्त" with its nukta apart.
+constexpr std::array<std::string_view, 8> kTimeCues{"सुबह", "शाम", "रात", "दोपहर", "समय", "व\u0915\u093C\u094D\u0924",
+                                                    "वक्त", "टाइम"};
+
+bool isTimeCue(std::string_view word) {
+  return std::find(kTimeCues.begin(), kTimeCues.end(), word) != kTimeCues.end();
+}
+
 // A word that keeps a number pair or a modifier from being read as a time.
 bool continuesANumber(std::string_view word) {
   return cardinal::is_hi_number_word(word) || cardinal::is_modifier(word) || is_measure_unit(word);
@@ -170,7 +180,8 @@ std::string process(std::string_view text) {
       const bool followed = i + 2 < words.size() && continuesANumber(words[i + 2]);
       const bool preceded = i > 0 && cardinal::is_hi_number_word(words[i - 1]);
       const bool afterDigits = !pieces.empty() && (pieces.back().empty() || onlyDevanagariDigits(pieces.back()));
-      if (pair && !followed && !preceded && !afterDigits) {
+      const bool cued = i > 0 && isTimeCue(words[i - 1]);
+      if (pair && cued && !followed && !preceded && !afterDigits) {
         rewrite = Rewrite{to_devanagari(*h) + ":" + to_devanagari(*m), i + 2};
       }
     }

@@ -7,6 +7,8 @@
 // The largest numeral the grammar can say, 9999兆9999億9999万9999, fits a
 // signed 64-bit value, so no reading can overflow.
 
+#include "textnorm/src/itn/ReadBack.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -72,5 +74,8 @@ std::string process(std::string_view text);
 
 // The passes of the Japanese route in order on a trimmed text.
 std::string run_passes(std::string_view text);
+
+// How the language's written numbers read back to the numerals said.
+const SpokenForms& spoken_forms();
 
 }  // namespace textnorm::itn::ja

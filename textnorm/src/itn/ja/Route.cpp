@@ -46,7 +46,9 @@ NumberCues numberCues() {
 // the words around make them a number.
 std::string run_passes(std::string_view text) {
   static const NumeralWords kWords(kJapaneseNumeralWords, cardinal::isNumeral, kJapaneseCounterWords, numberCues());
-  return kWords.keepWords(text, passesInOrder);
+  // Each number written must read back to the numerals it replaced: 一一点五
+  // is written whole or not at all, never 一一点5.
+  return keepWhatReadsBack(text, kWords.keepWords(text, passesInOrder), spoken_forms());
 }
 
 }  // namespace textnorm::itn::ja

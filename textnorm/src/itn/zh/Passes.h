@@ -15,6 +15,8 @@
 
 #include "textnorm/src/itn/NumeralWords.h"
 
+#include "textnorm/src/itn/ReadBack.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -117,5 +119,8 @@ std::string process(std::string_view text);
 
 // The passes of the Chinese route in order on a trimmed text.
 std::string run_passes(std::string_view text);
+
+// How the language's written numbers read back to the numerals said.
+const SpokenForms& spoken_forms();
 
 }  // namespace textnorm::itn::zh

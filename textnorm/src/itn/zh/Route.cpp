@@ -54,7 +54,8 @@ NumberCues numberCues() {
 std::string run_passes(std::string_view text) {
   static const NumeralWords kWords(kChineseNumeralWords, cardinal::isNumeral, kChineseCounterWords, numberCues());
   const std::string amounts = runInOrder(text, {whitelist::process, money::process, fraction::process});
-  return kWords.keepWords(amounts, laterPasses, time::refused);
+  // Each number written must read back to the numerals it replaced.
+  return keepWhatReadsBack(text, kWords.keepWords(amounts, laterPasses, time::refused), spoken_forms());
 }
 
 }  // namespace textnorm::itn::zh

@@ -1,0 +1,59 @@
+#pragma once
+
+// The grammars' written-to-spoken readers as the read-back asks them, for
+// the languages whose code-route readers spell numbers in Latin letters
+// (Hindi, Japanese, Chinese): the grammars say them in the script they are
+// dictated in. `say` is a language's grammar route.
+
+#include "textnorm/src/itn/ReadBack.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace textnorm::itn {
+
+template <std::string (*say)(std::string_view)>
+struct GrammarReaders {
+  static std::string count(std::int64_t value) { return say(std::to_string(value)); }
+
+  // Each digit's word, asked of the grammar once.
+  static const std::string& digitWord(char digit) {
+    static const std::array<std::string, 10> kWords = [] {
+      std::array<std::string, 10> words;
+      for (std::size_t d = 0; d < words.size(); ++d) words[d] = say(std::string(1, static_cast<char>('0' + d)));
+      return words;
+    }();
+    return kWords[static_cast<std::size_t>(digit - '0')];
+  }
+
+  static std::string digits(std::string_view ascii) {
+    std::string out;
+    for (char d : ascii) out += (out.empty() ? "" : " ") + digitWord(d);
+    return out;
+  }
+
+  static std::optional<std::string> whole(std::string_view written) {
+    const std::string ascii = withAsciiDigits(written);
+    std::string spoken = say(ascii);
+    if (spoken == ascii) return std::nullopt;
+    return spoken;
+  }
+
+  static const Readers& readers() {
+    static const Readers kReaders{
+        .count = count,
+        .digits = digits,
+        .year = nullptr,
+        .hundred = "",
+        .ofRun = {whole},
+        .ofToken = {whole},
+    };
+    return kReaders;
+  }
+};
+
+}  // namespace textnorm::itn
