@@ -43,6 +43,29 @@ std::size_t scaleAfter(std::string_view text, std::size_t at) {
   return 0;
 }
 
+// The usual spelling of a value, to tell a numeral ("XIV") from a word of
+// numeral letters ("CIVIL", "DIM").
+std::string romanNumeral(int value) {
+  constexpr std::array<std::pair<int, std::string_view>, 13> kSteps{{{1000, "M"},
+                                                                      {900, "CM"},
+                                                                      {500, "D"},
+                                                                      {400, "CD"},
+                                                                      {100, "C"},
+                                                                      {90, "XC"},
+                                                                      {50, "L"},
+                                                                      {40, "XL"},
+                                                                      {10, "X"},
+                                                                      {9, "IX"},
+                                                                      {5, "V"},
+                                                                      {4, "IV"},
+                                                                      {1, "I"}}};
+  std::string spelled;
+  for (const auto& [step, letters] : kSteps) {
+    for (; value >= step; value -= step) spelled += letters;
+  }
+  return spelled;
+}
+
 }  // namespace
 
 std::vector<WrittenNumber> writtenNumbers(std::string_view text) {
@@ -73,10 +96,52 @@ std::vector<WrittenNumber> writtenNumbers(std::string_view text) {
         start > 0 && text[start - 1] == ':' && decimal.empty() && whole.find_first_not_of('0') == std::string::npos;
     if (zeroClockField) continue;
     WrittenNumber number{canonical(whole, decimal), {}};
-    if (const std::size_t zeros = scaleAfter(text, at)) number.scaled = timesPowerOfTen(number.value, zeros);
+    if (const std::size_t zeros = scaleAfter(text, at)) {
+      number.alternative = timesPowerOfTen(number.value, zeros);
+    } else if (start > 0 && text[start - 1] == '$' && number.value.starts_with("0.")) {
+      number.alternative = timesPowerOfTen(number.value, 2);
+    }
     numbers.push_back(std::move(number));
   }
   return numbers;
+}
+
+std::vector<std::string> romanNumeralValues(std::string_view text) {
+  const auto letterValue = [](char c) -> int {
+    switch (c) {
+      case 'I': return 1;
+      case 'V': return 5;
+      case 'X': return 10;
+      case 'L': return 50;
+      case 'C': return 100;
+      case 'D': return 500;
+      case 'M': return 1000;
+      default: return 0;
+    }
+  };
+  std::vector<std::string> values;
+  bool afterCapitalisedWord = false;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    while (at < text.size() && !std::isalnum(static_cast<unsigned char>(text[at]))) ++at;
+    const std::size_t start = at;
+    while (at < text.size() && std::isalnum(static_cast<unsigned char>(text[at]))) ++at;
+    const std::string_view word = text.substr(start, at - start);
+    if (word.empty()) break;
+    const bool numeral = std::all_of(word.begin(), word.end(), [&](char c) { return letterValue(c) != 0; });
+    const bool lone = word == "I" || word == "V" || word == "X";
+    if (numeral && (word.size() >= 2 || (lone && afterCapitalisedWord))) {
+      // Subtractive notation: a letter worth less than the next is taken away.
+      int total = 0;
+      for (std::size_t i = 0; i < word.size(); ++i) {
+        const int value = letterValue(word[i]);
+        total += i + 1 < word.size() && value < letterValue(word[i + 1]) ? -value : value;
+      }
+      if (total > 0 && romanNumeral(total) == word) values.push_back(std::to_string(total));
+    }
+    afterCapitalisedWord = std::isupper(static_cast<unsigned char>(word.front())) != 0;
+  }
+  return values;
 }
 
 }  // namespace textnorm::corpus
