@@ -52,8 +52,8 @@ bool isAbbreviation(std::string_view word) {
 
 // Whether a sentence may end after this word: it ends in . ! or ? (closing
 // quotes and brackets aside), and a full stop is not that of an initial
-// ("J."), an abbreviation ("Dr.", "U.S.") or a list number at the sentence's
-// start ("2. Buy milk").
+// ("J."), an abbreviation ("Dr.", "U.S.", "p.m.") or a list number at the
+// sentence's start ("2. Buy milk").
 bool endsSentence(std::string_view word, bool firstOfSentence) {
   while (!word.empty() && isCloser(word.back())) word.remove_suffix(1);
   if (word.empty()) return false;
@@ -64,7 +64,10 @@ bool endsSentence(std::string_view word, bool firstOfSentence) {
   word.remove_suffix(1);
   while (!word.empty() && isOpener(word.front())) word.remove_prefix(1);
   if (word.size() == 1 && isAlpha(word.front())) return false;
-  if (word.find('.') != std::string_view::npos) return false;
+  // Stops inside a word of letters make an abbreviation; inside digits, a
+  // decimal ("5.2.") that ends its sentence like any number.
+  const bool digitsAndStops = std::all_of(word.begin(), word.end(), [](char c) { return isDigit(c) || c == '.'; });
+  if (word.find('.') != std::string_view::npos && !digitsAndStops) return false;
   if (isAbbreviation(word)) return false;
   if (firstOfSentence && !word.empty() && std::all_of(word.begin(), word.end(), isDigit)) return false;
   return true;

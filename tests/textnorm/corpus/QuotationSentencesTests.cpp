@@ -28,6 +28,8 @@ TEST(QuotationSentences, SentencesJoinWrappedLinesAndStandAlone) {
       // Initials, abbreviations, inner stops and a list number keep their sentence.
       {"Dr. Lee met J. Smith at 5 p.m. on Oak St. today. 2. Buy milk! Why? Because.\n",
        {"Dr. Lee met J. Smith at 5 p.m. on Oak St. today.", "2. Buy milk!", "Why?", "Because."}},
+      // A decimal or version ends its sentence like any number.
+      {"Pi is 3.14. It ends at 2.0.1. Done.\n", {"Pi is 3.14.", "It ends at 2.0.1.", "Done."}},
       // A closing quote stays with its sentence; a small letter after a stop continues it.
       {"\"Stop.\" She left at 9. and so on.\n", {"\"Stop.\"", "She left at 9. and so on."}},
       // A blank line ends a sentence without a mark.
