@@ -19,8 +19,18 @@ namespace {
 constexpr float kCardinalExtra = 0.1F;
 constexpr float kMeasureExtra = 0.1F;
 
-// "#" before a count is said "number": "#1" is "number one".
-Fst numberSign(const Fst& cardinal) { return sequence({en::nameToken(cross("#", "number")), cardinal}); }
+// "#" or "No." before a count is said "number": "#1" is "number one", "No.
+// 4" "number four". Elsewhere "No." is the word and a full stop ("He said
+// No."), so it is read so only with the count after it.
+Fst numberSign(const Fst& cardinal) {
+  const Fst abbreviation = sequence({en::nameToken(table({{"No.", "number"}, {"no.", "number"}})), someSpaces()});
+  return sequence({unite({en::nameToken(cross("#", "number")), abbreviation}), cardinal});
+}
+
+// A run of dashes ("--", "---") is one mark, as a reader sees it: read mark
+// by mark, it would come back spaced ("- -") wherever the sentence holds
+// another dash that a reading took away ("pp. 160-161").
+Fst dashRun() { return en::nameToken(sequence({accept("-"), plus(accept("-"))})); }
 
 }  // namespace
 
@@ -34,7 +44,7 @@ Fst classifier() {
                                       decimalClass(), moneyClass(), dateClass(), timeClass(), fractionClass(),
                                       countOverCountClass(), weighted(dottedNumbersClass(), kCardinalExtra),
                                       weighted(measure, kMeasureExtra), telephoneClass(), electronicClass(),
-                                      whitelistWord(), addressWord(), romanWord(),
+                                      whitelistWord(), addressWord(), romanWord(), dashRun(),
                                       weighted(countRangeClass(measure), kCardinalExtra)})},
                               Spacing::Spaced);
 }

@@ -1,5 +1,6 @@
 // Dates (month-name dates, years, decades) and clock times.
 
+#include "textnorm/grammars/common/TokenFrame.h"
 #include "textnorm/grammars/en/EnglishClasses.h"
 #include "textnorm/grammars/en/EnglishNumbers.h"
 #include "textnorm/grammars/en/TaggedText.h"
@@ -161,9 +162,14 @@ Fst dateClass() {
   forms.push_back(classToken("date", {day, plainSeparator, month}));
   forms.push_back(classToken("date", {day, plainSeparator, month, plainSeparator, year(" "), preserveOrder()}));
   forms.push_back(classToken("date", {day, plainSeparator, month, commaSeparator(), year(", "), preserveOrder()}));
-  // 2020, 1980s, '80s
+  // 2020, 1980s, '80s, 1980's
   forms.push_back(classToken("date", {field("year", bareYear())}));
   forms.push_back(classToken("date", {field("year", decade())}));
+  // 1955-2011, 1785 - 1859: a span of years, said "to" as the code route's
+  // range does; left to the marks, the dash would stand between the words.
+  const Fst yearToken = classToken("date", {field("year", bareYear())});
+  const Fst to = nameToken(cross("-", "to"));
+  forms.push_back(sequence({yearToken, unite({to, sequence({someSpaces(), to, someSpaces()})}), yearToken}));
   for (Fst& form : numericDates()) forms.push_back(std::move(form));
   return optimize(unite(std::move(forms)));
 }

@@ -107,21 +107,36 @@ Fst dottedNumbersClass() {
 Fst ordinalClass() {
   Fst numbers = withLeadingZeros(unite({unseparatedWords(LastGroup::Plain, 9), integerWords(LastGroup::Plain, ",", 2, 6)}));
   Fst words = compose(numbers, lastWordOrdinal());
-  // The suffix must be the one the number takes: 1st, 2nd, 3rd, 11th, 4th.
+  // The suffix must be the one the number takes: 1st, 2nd, 3rd, 11th, 4th;
+  // in small letters or, in a text in capitals, all in capitals ("42ND").
+  auto inCapitals = [](std::string_view suffix) {
+    std::string upper(suffix);
+    for (char& c : upper) c = static_cast<char>(c - 'a' + 'A');
+    return upper;
+  };
+  auto suffixAsWritten = [&](std::string_view suffix) { return unite({accept(suffix), accept(inCapitals(suffix))}); };
   Fst anyDigits = star(unite({digit(), accept(",")}));
   Fst notOne = unite({accept("0"), byteRange('2', '9')});
   auto ending = [&](char last, std::string_view suffix) {
-    return sequence({optional(sequence({anyDigits, notOne})), accept(std::string(1, last)), accept(suffix)});
+    return sequence({optional(sequence({anyDigits, notOne})), accept(std::string(1, last)), suffixAsWritten(suffix)});
   };
   Fst th = sequence({anyDigits, unite({accept("0"), byteRange('4', '9'), sequence({accept("1"), byteRange('1', '3')})}),
-                     accept("th")});
+                     suffixAsWritten("th")});
   Fst written = unite({ending('1', "st"), ending('2', "nd"), ending('3', "rd"), std::move(th)});
-  Fst reading = sequence({std::move(words), unite({erase("st"), erase("nd"), erase("rd"), erase("th")})});
+  std::vector<Fst> suffixes;
+  for (std::string_view suffix : {"st", "nd", "rd", "th"}) {
+    suffixes.push_back(erase(suffix));
+    suffixes.push_back(erase(inCapitals(suffix)));
+  }
+  Fst reading = sequence({std::move(words), unite(std::move(suffixes))});
   return optimize(classToken("ordinal", {field("integer", compose(written, reading))}));
 }
 
 Fst decimalClass() {
-  Fst whole = field("integer_part", withLeadingZeros(unseparatedWords(LastGroup::Plain, 9)));
+  // The whole part as written: plain digits, or grouped by commas in threes
+  // ("1,237.5"), which are read as one number, not cut at a comma.
+  Fst whole = field("integer_part", unite({withLeadingZeros(unseparatedWords(LastGroup::Plain, 9)),
+                                           integerWords(LastGroup::Plain, ",", 2, 6)}));
   Fst fraction = sequence({erase("."), field("fractional_part", spelledDigits())});
   // 5 million, 1.5 billion, 5million: a scale word after the number.
   Fst quantity = sequence({optionalSpaces(), field("quantity", scaleWord())});

@@ -29,6 +29,11 @@ TEST(AddressTagger, ReadsStreetAddresses) {
       {"10 Downing Street", std::nullopt},
       {"123 Main St.", std::nullopt},
       {"123 Main St Springfield", std::nullopt},
+      // The street's type follows a name, never the number itself.
+      {"1962 Dr", std::nullopt},
+      {"12 St", std::nullopt},
+      {"12 N St", std::nullopt},
+      {"12 Oak Dr", "twelve Oak Drive"},
       {"123 Main, St", std::nullopt},
       {"4294967296 Main St", std::nullopt},
       {"", std::nullopt},

@@ -121,3 +121,17 @@ TEST(DateTagger, DayAndYearFields) {
   EXPECT_EQ(en::date::parse_month(" Sept. "), "september");
   EXPECT_FALSE(en::date::month_num_name(13));
 }
+
+// A comma or dash after a date's last field belongs to the words after it;
+// between the fields the date takes it.
+TEST(DateTagger, AMarkAfterTheLastFieldIsNotTheDates) {
+  const std::vector<TaggerCase> cases{
+      {"May 5,", std::nullopt},
+      {"May 5-", std::nullopt},
+      {"January 5, 2020,", std::nullopt},
+      {"3, March 2", std::nullopt},
+      {"May, 5", "may fifth"},
+      {"05-Jan-2020", "the fifth of january twenty twenty"},
+  };
+  for (const TaggerCase& c : cases) EXPECT_EQ(en::date::parse(c.input), c.spoken) << c.input;
+}

@@ -18,7 +18,12 @@ TEST(OrdinalTagger, ReadsSuffixedNumbers) {
       {"13rd", "thirteen rd"},
       {"21th", "twenty one th"},
       {"112nd", "one one two nd"},
-      {"21ST", std::nullopt},
+      // A text in capitals writes the suffix in capitals; mixed cases are no
+      // suffix.
+      {"21ST", "twenty first"},
+      {"42ND", "forty second"},
+      {"13TH", "thirteenth"},
+      {"21St", std::nullopt},
       {"-1st", std::nullopt},
       {"12", std::nullopt},
       {"st", std::nullopt},

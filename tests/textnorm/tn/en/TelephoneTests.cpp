@@ -25,6 +25,14 @@ TEST(TelephoneTagger, ReadsDigitGroupsAndVanityNumbers) {
       {"555 1234", std::nullopt},
       {"150-1999", std::nullopt},
       {"100-1000", std::nullopt},
+      // One point is a decimal's unless it parts three digits from four;
+      // brackets hold an area code of three digits, not a span of years.
+      {"3.141592653589793", std::nullopt},
+      {"0.000000005", std::nullopt},
+      {"3.1415927", std::nullopt},
+      {"(1955-2011)", std::nullopt},
+      {"(1785 - 1859)", std::nullopt},
+      {"(5551) 123-4567", std::nullopt},
       {"+1 (555) 123-4567", "plus one, five five five, one two three, four five six seven"},
       {"1-800-FLOWERS", "one, eight hundred, FLOWERS"},
       {"1-800-GO-FAST", "one, eight hundred, GO FAST"},

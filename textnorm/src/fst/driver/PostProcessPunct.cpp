@@ -33,7 +33,14 @@ void restoreMark(char32_t mark, const std::u32string& in, std::vector<std::strin
 
     const bool hasBefore = o > 0 && i > 0;
     const bool hasAfter = o + 1 < out.size() && i + 1 < in.size();
-    const bool valid = (hasBefore && out[o - 1] == character(i - 1)) || (hasAfter && out[o + 1] == character(i + 1));
+    // The joiner's space may stand between the mark and the neighbour it has
+    // in the input ("can ' t" for "can't", "Bulwer - Lytton"): where a class
+    // read another of the marks away ("1950's", "1803-1873") the counts differ
+    // and only such neighbours tell which mark of the output is which.
+    const bool spacedBefore = o > 1 && i > 0 && out[o - 1] == space && out[o - 2] == character(i - 1);
+    const bool spacedAfter = o + 2 < out.size() && i + 1 < in.size() && out[o + 1] == space && out[o + 2] == character(i + 1);
+    const bool valid = (hasBefore && out[o - 1] == character(i - 1)) || (hasAfter && out[o + 1] == character(i + 1)) ||
+                       spacedBefore || spacedAfter;
     if (!equal && !valid) {
       ++i;
       continue;

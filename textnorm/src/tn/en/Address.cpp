@@ -98,11 +98,16 @@ std::optional<std::string> parse(std::string_view text) {
     i = 2;
   }
   if (i >= words.size()) return std::nullopt;
+  // A street's type follows the street's name: "221 Baker St", not "1962
+  // Dr. No", whose "Dr" stands right after the number.
+  const std::size_t name = i;
   bool streetType = false;
   for (; i < words.size() && !streetType; ++i) {
     const std::string_view word = words[i];
     if (word == ",") return std::nullopt;
-    if (const std::optional<std::string_view> suffix = lookUp(SUFFIX(), asciiLower(word))) {
+    const std::optional<std::string_view> suffix =
+        i > name ? lookUp(SUFFIX(), asciiLower(word)) : std::optional<std::string_view>();
+    if (suffix) {
       items.emplace_back(*suffix);
       streetType = true;
     } else if (std::optional<std::string> ordinalWords = ordinal::parse(word)) {

@@ -201,9 +201,10 @@ std::string with_year(std::string_view base, const std::optional<std::string>& y
 
 std::optional<std::string> parse_word_date(std::string_view text) {
   // A comma or a dash before the first word belongs to the words before the
-  // date ("Friday, March 3"): the date does not take it.
+  // date ("Friday, March 3"), and one after the last to the words after it
+  // ("On May 5, we met"): the date does not take it.
   const std::string_view t = unicode::trim(text);
-  if (t.empty() || t.front() == ',' || t.front() == '-') return std::nullopt;
+  if (t.empty() || t.front() == ',' || t.front() == '-' || t.back() == ',' || t.back() == '-') return std::nullopt;
   std::string spaced(text);
   for (char& c : spaced) {
     if (c == ',' || c == '-') c = ' ';

@@ -1,3 +1,4 @@
+#include "textnorm/src/text/TextEdits.h"
 #include "textnorm/src/tn/en/NumberWords.h"
 #include "textnorm/src/tn/en/Taggers.h"
 #include "textnorm/src/unicode/WhiteSpace.h"
@@ -21,7 +22,9 @@ std::string_view correctSuffix(std::int64_t v) {
 std::optional<std::string> parse(std::string_view text) {
   const std::string_view t = unicode::trim(text);
   if (t.size() < 2) return std::nullopt;
-  const std::string_view suffix = t.substr(t.size() - 2);
+  // A text in capitals writes the suffix so too: "42ND", "13TH".
+  const std::string written(t.substr(t.size() - 2));
+  const std::string suffix = written == edit::asciiUpper(edit::asciiLower(written)) ? edit::asciiLower(written) : written;
   if (suffix != "st" && suffix != "nd" && suffix != "rd" && suffix != "th") return std::nullopt;
   std::string digits;
   for (char c : t.substr(0, t.size() - 2)) {

@@ -125,11 +125,31 @@ constexpr std::string_view kBetweenCallAndNumber[]{"me", "us", "him", "her", "th
 // How many of those may stand there.
 constexpr std::size_t kMostBetween = 3;
 
+// Whether marks that a telephone number never has make `t` some other
+// number: one point between digits is a decimal's ("3.1415927",
+// "0.000000005") unless it parts three digits from four ("555.1234"; or
+// points part three groups, "555.123.4567"), and brackets hold only an area
+// code of three digits ("(555) 123-4567"), not a span of years
+// ("(1955-2011)").
+bool isOtherNumber(std::string_view t) {
+  const std::size_t point = t.find('.');
+  if (point != std::string_view::npos && t.find('.', point + 1) == std::string_view::npos &&
+      allOf(t.substr(0, point), isDigit) && allOf(t.substr(point + 1), isDigit) &&
+      !(point == 3 && t.size() == 8)) {
+    return true;
+  }
+  for (std::size_t open = t.find('('); open != std::string_view::npos; open = t.find('(', open + 1)) {
+    if (t.size() < open + 5 || !allOf(t.substr(open + 1, 3), isDigit) || t[open + 4] != ')') return true;
+  }
+  return std::count(t.begin(), t.end(), '(') != std::count(t.begin(), t.end(), ')');
+}
+
 // A telephone number in its written groups, or a vanity number.
 std::optional<std::string> readNumber(std::string_view t) {
   if (t.find('-') != std::string_view::npos) {
     if (std::optional<std::string> answer = vanity(t)) return answer;
   }
+  if (isOtherNumber(t)) return std::nullopt;
   std::size_t digitCount = 0;
   bool separator = false;
   for (char c : t) {
