@@ -9,16 +9,19 @@
 #include <QRegion>
 
 #include <algorithm>
+#include <vector>
 
 namespace tolvane::kit {
 
 platform::DisplayList TolvaneGlass::backdropDrawing(platform::Size size, double cornerRadius,
-                                                    platform::Backdrop backdrop, bool dark) {
+                                                    platform::Backdrop backdrop, bool dark,
+                                                    double blurredDensity) {
   const platform::Path shape = platform::Path::roundedRect({0, 0, size.width, size.height}, cornerRadius);
   const platform::Color standIn = dark ? Dizuruvi::void_ : Dizuruvi::mist;
   platform::DisplayList list;
   switch (backdrop) {
     case platform::Backdrop::blur:
+      list.fill(shape, standIn.withOpacity(blurredDensity));
       break;
     case platform::Backdrop::translucent:
       list.fill(shape, standIn.withOpacity(standInOpacity));
@@ -29,6 +32,26 @@ platform::DisplayList TolvaneGlass::backdropDrawing(platform::Size size, double 
   }
   list.fill(shape, bodyTint);
   return list;
+}
+
+double TolvaneGlass::backingDensity() {
+  static const double density = [] {
+    // Labels and links stand on the glass itself; fields and buttons bring
+    // opaque fills of their own. A colour drawn at less than `dimmed` of its
+    // own opacity is dimmed text, owing 3:1.
+    constexpr double dimmed = 0.8;
+    const QPalette palette = TolvaneGlass::palette();
+    std::vector<GlassInk> inks;
+    for (const auto group : {QPalette::Active, QPalette::Disabled}) {
+      for (const auto role : {QPalette::WindowText, QPalette::Link, QPalette::LinkVisited}) {
+        const QColor colour = palette.color(group, role);
+        inks.push_back({platform::Color::rgb(colour.redF(), colour.greenF(), colour.blueF(), colour.alphaF()),
+                        colour.alphaF() < dimmed ? 3.0 : 4.5});
+      }
+    }
+    return leastDensity(inks, Dizuruvi::void_);
+  }();
+  return density;
 }
 
 GlassBacking::GlassBacking(QWidget* content, double cornerRadius, double opacity, QWidget* parent)
@@ -52,7 +75,7 @@ void GlassBacking::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   platform::QPainterRenderer().render(
       TolvaneGlass::backdropDrawing({static_cast<double>(width()), static_cast<double>(height())}, cornerRadius_, backdrop_,
-                                    true),
+                                    true, TolvaneGlass::backingDensity()),
       painter);
 }
 

@@ -5,7 +5,10 @@
 //
 // What "blurred" becomes depends on the desktop (platform::Backdrop):
 // - blur: the compositor blurs behind the window (its panel sets the blur
-//   hint); the glass keeps its faint tint;
+//   hint). A blur keeps the light of what lies behind, so the glass brings
+//   the density of the material it stands for: the stand-in, as dense as the
+//   text drawn on it needs to read over any desktop (GlassDensity.h), with
+//   the blurred desktop showing through the rest;
 // - translucent: a compositor without blur; a denser tint stands in for the
 //   blur under the same rim, so the glass reads as deliberate rather than
 //   broken;
@@ -21,6 +24,7 @@
 // lies behind shows through. Main thread only.
 
 #include "TolvaneKit/Dizuruvi/Dizuruvi.h"
+#include "TolvaneKit/Glass/GlassDensity.h"
 #include "platform/appearance/Appearance.h"
 #include "platform/graphics/DisplayList.h"
 
@@ -39,9 +43,15 @@ inline constexpr platform::Color bodyTint = platform::Color::rgb(0.04, 0.05, 0.0
 inline constexpr double standInOpacity = 0.94;
 
 // What lies under the content: the stand-in for the blur (dark or light as
-// `dark` says), then the tint, both filling the rounded rectangle of `size`.
+// `dark` says; at `blurredDensity` where the compositor blurs), then the
+// tint, both filling the rounded rectangle of `size`.
 platform::DisplayList backdropDrawing(platform::Size size, double cornerRadius, platform::Backdrop backdrop,
-                                      bool dark);
+                                      bool dark, double blurredDensity);
+
+// The stand-in's opacity of a backing where the compositor blurs: the least
+// at which the labels and links of the glass's palette hold their contrast
+// over any desktop.
+double backingDensity();
 
 }  // namespace TolvaneGlass
 

@@ -1,10 +1,10 @@
 #include "app/Overlays/ErrorToastOverlay.h"
 
 #include "TolvaneKit/Dizuruvi/Animation.h"
-#include "TolvaneKit/Glass/TolvaneGlass.h"
 #include "TolvaneKit/Screens/ScreenLookup.h"
 #include "app/Overlays/ErrorToastStyle.h"
 #include "app/Overlays/ErrorToastView.h"
+#include "app/Overlays/OverlayGlass.h"
 #include "app/Overlays/OverlayPlacement.h"
 #include "app/Overlays/TranscriptText.h"
 #include "platform/appearance/Appearance.h"
@@ -155,7 +155,7 @@ struct ErrorToastOverlay::State : std::enable_shared_from_this<State> {
     panel->setAlpha(still ? 1 : fadeAlpha(now()));
     const platform::Rect frame = panel->frame();
     const platform::Size size{frame.width, frame.height};
-    platform::DisplayList drawing = kit::TolvaneGlass::backdropDrawing(size, Toast::cornerRadius, backdrop, s.appearance.isDark());
+    platform::DisplayList drawing = OverlayGlass::backdrop(size, Toast::cornerRadius, backdrop, s.appearance.isDark());
     drawing.append(view->draw(size, s.appearance.isDark()));
     panel->display(std::move(drawing));
     // Frames only while a fade runs.

@@ -62,7 +62,7 @@ platform::DisplayList ErrorToastView::draw(platform::Size canvas, bool dark) con
   const platform::Rect glyphBox{Toast::hPadding, firstBaseline - glyph, glyph, glyph};
   if (auto symbol = platform::symbolDrawing(Toast::glyph, glyphBox, Toast::alert(dark))) list.append(*symbol);
   for (const auto& line : shown) {
-    list.text(line.text, {textX, Toast::vPadding + line.baseline}, font, kit::Dizuruvi::ink.withOpacity(0.92));
+    list.text(line.text, {textX, Toast::vPadding + line.baseline}, font, kit::Dizuruvi::ink.withOpacity(messageInk));
   }
   return list;
 }

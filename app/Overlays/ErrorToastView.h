@@ -14,6 +14,9 @@ namespace tolvane {
 
 class ErrorToastView {
 public:
+  // The message's ink.
+  static constexpr double messageInk = 0.92;
+
   ErrorToastView(std::string message, double fontSize, platform::TextMeasurer& text);
 
   // The height the content needs at `width`, in whole points.

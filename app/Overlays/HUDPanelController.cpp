@@ -292,10 +292,10 @@ struct HUDPanelController::State : std::enable_shared_from_this<State> {
     platform::DisplayList drawing;
     if (hasGlass) {
       // The indicator and its note are white in both appearances, so the pill
-      // under them is dark, also where the compositor blurs a light desktop.
-      const platform::Backdrop ground =
-          backdrop == platform::Backdrop::opaque ? backdrop : platform::Backdrop::translucent;
-      drawing = kit::TolvaneGlass::backdropDrawing(size, layout().pillHeight / 2, ground, true);
+      // under them is dark, and where the compositor blurs a light desktop as
+      // dense as where it only blends.
+      drawing = kit::TolvaneGlass::backdropDrawing(size, layout().pillHeight / 2, backdrop, true,
+                                                   kit::TolvaneGlass::standInOpacity);
     }
     drawing.append(view->draw(size, t, s.appearance.reduceMotion()));
     panel->display(std::move(drawing));

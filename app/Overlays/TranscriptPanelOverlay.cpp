@@ -1,8 +1,8 @@
 #include "app/Overlays/TranscriptPanelOverlay.h"
 
 #include "TolvaneKit/Dizuruvi/Animation.h"
-#include "TolvaneKit/Glass/TolvaneGlass.h"
 #include "TolvaneKit/Screens/ScreenLookup.h"
+#include "app/Overlays/OverlayGlass.h"
 #include "app/Overlays/OverlayPlacement.h"
 #include "app/Overlays/TranscriptDiff.h"
 #include "app/Overlays/TranscriptFit.h"
@@ -426,7 +426,7 @@ struct TranscriptPanelOverlay::State : std::enable_shared_from_this<State> {
     panel->setAlpha(still ? 1 : fadeAlpha(t));
     const platform::Rect frame = panel->frame();
     const platform::Size size{frame.width, frame.height};
-    platform::DisplayList drawing = kit::TolvaneGlass::backdropDrawing(size, Panel::cornerRadius, backdrop, s.appearance.isDark());
+    platform::DisplayList drawing = OverlayGlass::backdrop(size, Panel::cornerRadius, backdrop, s.appearance.isDark());
     drawing.append(view.draw(size, t, still, s.appearance.isDark()));
     panel->display(std::move(drawing));
 

@@ -96,7 +96,7 @@ platform::DisplayList TranscriptPanelView::textBlock(const platform::Rect& block
   const bool finalizing = model_.finalizing.get();
   const double size = model_.fontSize.get();
   const std::string shown = placeholder ? Panel::waiting : model_.text.get();
-  const double opacity = placeholder ? faintestInk : finalizing ? 0.72 : 0.92;
+  const double opacity = placeholder ? faintestInk : finalizing ? finalizingInk : textInk;
   const auto clusters = TranscriptText::characters(shown);
   const auto split = placeholder ? 0
                                  : static_cast<std::size_t>(std::clamp<std::int64_t>(

@@ -20,6 +20,10 @@ class TranscriptPanelView {
 public:
   static constexpr const char* slowNote = "taking longer than usual";
   static constexpr const char* wordsLabel = "words";
+  // The ink of the transcript's words, and of the final words, dimmed,
+  // while they are transcribed and inserted.
+  static constexpr double textInk = 0.92;
+  static constexpr double finalizingInk = 0.72;
   // The faintest the panel draws its ink for text (the "Listening…"
   // placeholder, the tally's label, the slow note): dimmed, still read at
   // 3:1 on the panel's glass.

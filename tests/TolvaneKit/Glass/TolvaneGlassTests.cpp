@@ -63,7 +63,7 @@ TEST_F(TolvaneGlassTest, GlassOf200By80HasClearCornersABrightTopRimAndTheTintIns
   };
   const platform::Color tint = TolvaneGlass::bodyTint;
   const Case cases[] = {
-      {platform::Backdrop::blur, "blur", tint},
+      {platform::Backdrop::blur, "blur", over(tint, Dizuruvi::void_.withOpacity(TolvaneGlass::backingDensity()))},
       {platform::Backdrop::translucent, "translucent",
        over(tint, Dizuruvi::void_.withOpacity(TolvaneGlass::standInOpacity))},
       {platform::Backdrop::opaque, "opaque", over(tint, Dizuruvi::void_)},
@@ -103,7 +103,7 @@ TEST_F(TolvaneGlassTest, TheStandInIsDenseWhateverTheOpacity) {
   }
   EXPECT_GT(centreAlpha(platform::Backdrop::translucent, 0.3), 0.94) << "only a trace of the desktop shows through";
   const QImage overlay = platform::QPainterRenderer().renderImage(
-      TolvaneGlass::backdropDrawing({200, 80}, 12, platform::Backdrop::translucent, false), {200, 80}, 1);
+      TolvaneGlass::backdropDrawing({200, 80}, 12, platform::Backdrop::translucent, false, 0), {200, 80}, 1);
   EXPECT_GT(overlay.pixelColor(100, 40).alphaF(), 0.94) << "the light stand-in as well";
 
   // Content is never faded by the opacity.

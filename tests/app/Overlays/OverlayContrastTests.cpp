@@ -8,8 +8,8 @@
 // What lies behind a panel: where the glass draws a tint or an opaque fill,
 // a desktop of the opposite lightness (black behind a light appearance,
 // white behind a dark one) and a mid-grey one; where the compositor blurs,
-// a desktop of the appearance's own lightness, as a blurred desktop of that
-// theme is.
+// wallpapers from white to black and a patterned one, blurred as the
+// compositor blurs them, since the blur keeps their light.
 
 #include "app/Core/EngineState.h"
 #include "app/Overlays/CustomIndicatorStore.h"
@@ -20,6 +20,7 @@
 #include "app/Overlays/TranscriptStyle.h"
 #include "platform/graphics/QPainterRenderer.h"
 #include "tests/app/Overlays/OverlayTestDesktop.h"
+#include "tests/support/BlurredWallpaper.h"
 #include "tests/support/InkContrast.h"
 #include "tests/support/QtOffscreen.h"
 
@@ -57,10 +58,9 @@ void collectText(const std::vector<platform::DisplayItem>& items, std::vector<pl
   }
 }
 
-QImage composited(const platform::DisplayList& drawing, platform::Size size, QColor behind, platform::Color label) {
-  QImage image(static_cast<int>(size.width * scale), static_cast<int>(size.height * scale),
-               QImage::Format_ARGB32_Premultiplied);
-  image.fill(behind);
+QImage composited(const platform::DisplayList& drawing, platform::Size size, const QImage& behind,
+                  platform::Color label) {
+  QImage image = behind;
   QPainter painter(&image);
   painter.drawImage(0, 0, platform::QPainterRenderer(label).renderImage(drawing, size, scale));
   painter.end();
@@ -75,7 +75,7 @@ struct TextContrast {
 
 // Each text of the drawing (the transcript's caret, a cursor, aside) alone
 // over the drawing without text.
-std::vector<TextContrast> measure(const platform::DisplayList& drawing, platform::Size size, QColor behind,
+std::vector<TextContrast> measure(const platform::DisplayList& drawing, platform::Size size, const QImage& behind,
                                   platform::Color label) {
   std::vector<platform::TextItem> texts;
   collectText(drawing.items(), texts);
@@ -102,9 +102,26 @@ const BackdropCase backdrops[] = {{platform::Backdrop::blur, "blur"},
                               {platform::Backdrop::translucent, "translucent"},
                               {platform::Backdrop::opaque, "opaque"}};
 
-std::vector<QColor> desktopsBehind(platform::Backdrop kind, bool dark) {
-  if (kind == platform::Backdrop::blur) return {dark ? QColor(0, 0, 0) : QColor(255, 255, 255)};
-  return {dark ? QColor(255, 255, 255) : QColor(0, 0, 0), QColor(128, 128, 128)};
+// What the desktop shows under a panel of `pixels`.
+struct Desktop {
+  std::string name;
+  QImage under;
+};
+
+std::vector<Desktop> desktopsBehind(platform::Backdrop kind, bool dark, QSize pixels) {
+  std::vector<Desktop> desktops;
+  if (kind == platform::Backdrop::blur) {
+    for (const test::WallpaperCase& wallpaper : test::wallpapers) {
+      desktops.push_back({wallpaper.name, test::blurredWallpaper(wallpaper.kind, pixels, scale)});
+    }
+    return desktops;
+  }
+  for (const QColor colour : {dark ? QColor(255, 255, 255) : QColor(0, 0, 0), QColor(128, 128, 128)}) {
+    QImage plain(pixels, QImage::Format_ARGB32_Premultiplied);
+    plain.fill(colour);
+    desktops.push_back({colour.name().toStdString(), plain});
+  }
+  return desktops;
 }
 
 class OverlayContrastTest : public ::testing::Test, protected test::OverlayTestDesktop {
@@ -130,16 +147,24 @@ protected:
         const platform::RecordingOverlayPanel& panel = *tracks.back();
         ASSERT_TRUE(panel.visible);
         const platform::Size size{panel.currentFrame.width, panel.currentFrame.height};
-        for (const QColor& desktop : desktopsBehind(backdrop.kind, dark)) {
-          const std::vector<TextContrast> texts = measure(panel.drawing, size, desktop, appearance.labelColor());
+        const QSize pixels(static_cast<int>(std::ceil(size.width * scale)), static_cast<int>(std::ceil(size.height * scale)));
+        for (const Desktop& desktop : desktopsBehind(backdrop.kind, dark, pixels)) {
+          const std::vector<TextContrast> texts = measure(panel.drawing, size, desktop.under, appearance.labelColor());
           ASSERT_FALSE(texts.empty());
+          std::map<double, double> here{{4.5, 100}, {3.0, 100}};
           for (const TextContrast& text : texts) {
-            SCOPED_TRACE("\"" + text.text + "\" over " + desktop.name().toStdString());
+            SCOPED_TRACE("\"" + text.text + "\" over " + desktop.name);
             EXPECT_GE(text.ink.ratio, text.owed);
             if (text.ink.ratio > 1) {
               EXPECT_EQ(text.ink.darker, !dark && !alwaysLight) << "the text takes the opposite lightness of its ground";
             }
+            here[text.owed] = std::min(here[text.owed], text.ink.ratio);
             lowest[text.owed] = std::min(lowest[text.owed], text.ink.ratio);
+          }
+          if (backdrop.kind == platform::Backdrop::blur) {
+            std::cout << "[ contrast ] " << testing::UnitTest::GetInstance()->current_test_info()->name() << " "
+                      << (dark ? "dark" : "light") << ", blurred " << desktop.name << ": lowest " << here[4.5]
+                      << ":1 (owing 4.5), " << here[3.0] << ":1 (owing 3)\n";
           }
         }
       }

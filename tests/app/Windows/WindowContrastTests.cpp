@@ -4,7 +4,9 @@
 // that shows text is measured in its own text rectangle: the ink's typical
 // contrast with the fill behind it reaches 4.5:1, or 3:1 where the design
 // draws the text dimmed (a translucent colour), for placeholders, disabled
-// controls and scroll bars.
+// controls and scroll bars. Where the compositor blurs, the menu panel is
+// also read over wallpapers from white to black and a patterned one, blurred
+// as the compositor blurs them.
 
 #include "TolvaneKit/Catalog/TolvaneCatalog.h"
 #include "TolvaneKit/Catalog/TolvaneLineView.h"
@@ -22,6 +24,7 @@
 #include "platform/workspace/SettableWorkspace.h"
 #include "tests/app/Core/AppStateFixture.h"
 #include "tests/app/Windows/ScriptedFileChooser.h"
+#include "tests/support/BlurredWallpaper.h"
 #include "tests/support/InkContrast.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/QtOffscreen.h"
@@ -41,9 +44,13 @@
 #include <QStyle>
 #include <QStyleOption>
 
+#include <cctype>
+#include <functional>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <sstream>
+#include <vector>
 
 namespace tolvane::test {
 namespace {
@@ -81,11 +88,23 @@ QPalette darkDesktopPalette() {
 struct Setting {
   bool darkDesktop;
   platform::Backdrop glass;
+  // Where the compositor blurs: the wallpaper behind the window.
+  std::optional<Wallpaper> wallpaper = std::nullopt;
 };
 
 std::string nameOf(const Setting& setting) {
-  return std::string(setting.darkDesktop ? "dark" : "light") +
-         (setting.glass == platform::Backdrop::opaque ? "Opaque" : "Translucent");
+  std::string name = std::string(setting.darkDesktop ? "dark" : "light") +
+                     (setting.glass == platform::Backdrop::opaque  ? "Opaque"
+                      : setting.glass == platform::Backdrop::blur ? "Blurred"
+                                                                  : "Translucent");
+  for (const WallpaperCase& wallpaper : wallpapers) {
+    if (setting.wallpaper == wallpaper.kind) {
+      for (const char* c = wallpaper.name; *c != 0; ++c) {
+        if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+      }
+    }
+  }
+  return name;
 }
 
 void PrintTo(const Setting& setting, std::ostream* out) { *out << nameOf(setting); }
@@ -189,14 +208,27 @@ protected:
   }
   ~WindowContrastTest() override { QApplication::setPalette(QApplication::style()->standardPalette()); }
 
-  // The window as the desktop shows it: its pixels laid over a desktop of
-  // the palette's colour.
-  QImage onDesktop(QWidget& window) {
-    QImage image(window.size(), QImage::Format_ARGB32);
-    image.fill(QApplication::palette().color(QPalette::Window));
-    QPainter painter(&image);
-    painter.drawPixmap(0, 0, window.grab());
-    return image;
+  // What the desktop shows under the window: the palette's colour, or the
+  // blurred wallpaper.
+  QImage desktopUnder(QWidget& window) {
+    if (GetParam().wallpaper) return blurredWallpaper(*GetParam().wallpaper, window.size(), 1);
+    QImage plain(window.size(), QImage::Format_ARGB32_Premultiplied);
+    plain.fill(QApplication::palette().color(QPalette::Window));
+    return plain;
+  }
+
+  // The ground of a text in `area`: the colour most of each row of the
+  // window's own pixels (straight alpha) have there (the glass, shading from top to bottom),
+  // laid over what the desktop shows under each pixel.
+  static std::function<QColor(int, int)> groundOf(const QImage& window, const QImage& desktop, QRect area) {
+    const auto glass = commonColourByRow(window, area);
+    return [glass, desktop](int x, int y) {
+      const QColor top = glass(x, y), under = desktop.pixelColor(x, y);
+      const float a = top.alphaF();
+      auto mix = [a](float t, float u) { return t * a + u * (1 - a); };
+      return QColor::fromRgbF(mix(top.redF(), under.redF()), mix(top.greenF(), under.greenF()),
+                              mix(top.blueF(), under.blueF()));
+    };
   }
 
   // Measures every text `window` shows now, scrolling each into view first.
@@ -215,13 +247,16 @@ protected:
           QApplication::processEvents();
         }
       }
-      const QImage image = onDesktop(window);
+      const QImage own = window.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+      const QImage desktop = desktopUnder(window);
+      QImage image = desktop;
+      QPainter(&image).drawImage(0, 0, own);
       const QRect visible = widget->visibleRegion().boundingRect();
       for (const Text& text : texts) {
         const QRect inWidget = text.area.intersected(visible);
         if (inWidget.isEmpty()) continue;
         const QRect shown(widget->mapTo(&window, inWidget.topLeft()), inWidget.size());
-        const auto ground = commonColourByRow(image, shown);
+        const auto ground = groundOf(own, desktop, shown);
         const InkContrast ink = inkContrast(image, shown, ground);
         ++measured;
         lowest[text.owed] = std::min(lowest[text.owed], ink.ratio);
@@ -235,6 +270,25 @@ protected:
     EXPECT_TRUE(failures.str().empty()) << state << " " << nameOf(GetParam()) << ":" << failures.str();
     std::cout << "[ contrast ] " << state << " " << nameOf(GetParam()) << ": " << measured << " texts, lowest "
               << lowest[4.5] << ":1 (owing 4.5), " << lowest[3.0] << ":1 (owing 3)\n";
+  }
+
+  // The menu panel with every block: the permissions banner, the last
+  // capture and its recording, then the warming banner.
+  void readMenuPanel() {
+    permissions.accessibilityTrusted = false;
+    startWarm();
+    recognition.answer = {"Meet me at the station at noon.", ""};
+    dictate(tone(1.0));
+    MenuBarView panel(*app, {[] {}, [] {}, appearance, "Right Ctrl"});
+    panel.popUp({200, 0, 22, 22});
+    expectReadable(panel, "menu panel");
+    panel.hide();
+
+    app->isPrewarming = true;
+    app->downloadProgress = 0.42;
+    panel.popUp({200, 0, 22, 22});
+    expectReadable(panel, "menu panel warming");
+    panel.hide();
   }
 
   platform::SettableAppearance appearance;
@@ -287,22 +341,7 @@ TEST_P(WindowContrastTest, ThePreferencesWithEverySection) {
   host.window()->hide();
 }
 
-TEST_P(WindowContrastTest, TheMenuPanel) {
-  permissions.accessibilityTrusted = false;
-  startWarm();
-  recognition.answer = {"Meet me at the station at noon.", ""};
-  dictate(tone(1.0));
-  MenuBarView panel(*app, {[] {}, [] {}, appearance, "Right Ctrl"});
-  panel.popUp({200, 0, 22, 22});
-  expectReadable(panel, "menu panel");
-  panel.hide();
-
-  app->isPrewarming = true;
-  app->downloadProgress = 0.42;
-  panel.popUp({200, 0, 22, 22});
-  expectReadable(panel, "menu panel warming");
-  panel.hide();
-}
+TEST_P(WindowContrastTest, TheMenuPanel) { readMenuPanel(); }
 
 TEST_P(WindowContrastTest, TheCatalogWindow) {
   std::string body = R"([{"productKey":"free","name":"Alpha","version":"1","dmgURL":"https://example.com/a.dmg",)"
@@ -336,6 +375,23 @@ INSTANTIATE_TEST_SUITE_P(Palettes, WindowContrastTest,
                                          Setting{false, platform::Backdrop::opaque},
                                          Setting{true, platform::Backdrop::translucent},
                                          Setting{true, platform::Backdrop::opaque}),
+                         [](const testing::TestParamInfo<Setting>& info) { return nameOf(info.param); });
+
+// The menu panel where the compositor blurs: a popup is not blurred itself,
+// but what lies behind it is whatever the desktop shows.
+class BlurredDesktopWindowContrastTest : public WindowContrastTest {};
+
+TEST_P(BlurredDesktopWindowContrastTest, TheMenuPanel) { readMenuPanel(); }
+
+std::vector<Setting> blurredDesktops() {
+  std::vector<Setting> settings;
+  for (const bool dark : {false, true}) {
+    for (const WallpaperCase& wallpaper : wallpapers) settings.push_back({dark, platform::Backdrop::blur, wallpaper.kind});
+  }
+  return settings;
+}
+
+INSTANTIATE_TEST_SUITE_P(Wallpapers, BlurredDesktopWindowContrastTest, testing::ValuesIn(blurredDesktops()),
                          [](const testing::TestParamInfo<Setting>& info) { return nameOf(info.param); });
 
 }  // namespace
