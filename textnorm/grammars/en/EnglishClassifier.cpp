@@ -19,6 +19,11 @@ namespace {
 constexpr float kCardinalExtra = 0.1F;
 constexpr float kMeasureExtra = 0.1F;
 
+// Points, slashes, colons and carets join the numbers and letters around them into
+// one written token ("4.3BSD", "v1.53", "9/1990", "19:2"): it reads whole or
+// stays as written, never with the mark left between number words.
+constexpr std::string_view kJoiningMarks = "./:^";
+
 // "#" before a count is said "number": "#1" is "number one".
 Fst numberSign(const Fst& cardinal) { return sequence({en::nameToken(cross("#", "number")), cardinal}); }
 
@@ -36,7 +41,7 @@ Fst classifier() {
                                       weighted(measure, kMeasureExtra), telephoneClass(), electronicClass(),
                                       whitelistWord(), addressWord(), romanWord(),
                                       weighted(countRangeClass(measure), kCardinalExtra)})},
-                              Spacing::Spaced);
+                              Spacing::Spaced, {}, {}, kJoiningMarks);
 }
 
 }  // namespace textnorm::grammars::en
