@@ -76,10 +76,14 @@ TEST(ReadingsOnEvidence, ALoneLetterAfterANameIsASuccessorOnlyWhereTheWordsShowA
       {"Charles X fled.", "Charles the tenth fled."},
       {"Queen Elizabeth II died.", "Queen Elizabeth the second died."},
       {"Louis XIV built Versailles.", "Louis the fourteenth built Versailles."},
+      {"Leo XIII wrote it.", "Leo the thirteenth wrote it."},
+      {"Then King Sobhuza II spoke.", "Then King Sobhuza the second spoke."},
       // After a title word a count, after another word several letters a
-      // number.
+      // number: a given name no ruler bore, or none numbered that far.
       {"World War I ended.", "World War one ended."},
       {"The Apple II sold well.", "The Apple two sold well."},
+      {"We saw Rocky II twice.", "We saw Rocky two twice."},
+      {"Henry XII never reigned.", "Henry twelve never reigned."},
   };
   expectBothRoutes(cases);
 }

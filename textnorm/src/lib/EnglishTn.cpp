@@ -103,6 +103,10 @@ std::optional<std::pair<std::string, std::uint8_t>> parseInContext(std::string_v
     }
     return std::nullopt;
   }
+  // "King Sobhuza II": a ruler, as the title shows, whatever his name.
+  if (std::optional<std::string> answer = en::roman::successor_after_title(span, preceding.all())) {
+    return std::pair{*answer, kRomanScore};
+  }
   // "between 20-30": "between twenty and thirty".
   if (span.find('-') != std::string_view::npos && edit::isListedInAnyCase(std::array<std::string_view, 1>{"between"}, previous)) {
     if (std::optional<std::string> answer = en::range::parse_after_between(span)) return std::pair{*answer, kRangeScore};
@@ -133,6 +137,8 @@ std::optional<std::pair<std::string, std::uint8_t>> parseInContext(std::string_v
     if (measure != span) {
       if (std::optional<std::string> answer = en::measure::parse(measure)) return std::pair{*answer, kMeasureScore};
     }
+    // "1/2 oz. gin": "one half ounce".
+    if (std::optional<std::string> answer = en::measure::parse_share(measure)) return std::pair{*answer, kMeasureScore};
   }
   // "12 in x 8 in": "by".
   if (en::measure::joins_dimensions(preceding.all(), span, following.all())) return std::pair{std::string("by"), kMeasureScore};

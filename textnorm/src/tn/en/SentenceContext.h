@@ -34,6 +34,10 @@ namespace roman {
 // letter ("Malcolm X", "George V Smith").
 std::optional<std::string> successor_in_context(std::string_view span, std::span<const std::string_view> preceding,
                                                 std::span<const std::string_view> following);
+// The successor's reading of a name and a numeral of several letters ("Queen
+// Ranavalona II") after a regnal title (the last of `preceding`), which
+// shows a ruler whatever the name; else nothing.
+std::optional<std::string> successor_after_title(std::string_view span, std::span<const std::string_view> preceding);
 }  // namespace roman
 
 namespace measure {

@@ -35,6 +35,10 @@ std::vector<std::string_view> reign_nouns();
 // The names after which the lone `numeral` ("V" or "X") numbers a
 // successor on the name alone ("Henry", "Charles").
 std::vector<std::string_view> names_numbered_to(std::string_view numeral);
+// The names rulers were numbered under up to `value` or beyond ("Louis"
+// for 14), whose numeral of several letters numbers a successor on the
+// name alone ("Louis XIV").
+std::vector<std::string_view> names_numbered_at_least(std::int64_t value);
 }  // namespace roman
 namespace money {
 std::optional<std::string> parse(std::string_view text);
@@ -122,6 +126,10 @@ std::vector<std::string_view> words_after_a_counted_measure();
 // measure `span` without the stop after such a unit ("2 lbs." "2 lbs").
 std::vector<std::string_view> units_written_with_a_stop();
 std::optional<std::string_view> without_unit_stop(std::string_view span);
+// A share of a unit ("1/2 oz", "1 1/2 cm"): the unit's name for one after a
+// share below one ("one half ounce"), for more after any other share ("one
+// and a half centimeters"). Nothing for counts that are no sure share.
+std::optional<std::string> parse_share(std::string_view text);
 // A measure read before the noun it describes: the unit in the singular
 // whatever the count ("15 in" "fifteen inch" in "a 15 in screen").
 std::optional<std::string> parse_describing(std::string_view text);
