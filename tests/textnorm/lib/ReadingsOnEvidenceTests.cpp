@@ -110,6 +110,8 @@ TEST(ReadingsOnEvidence, DigitsAroundADashAreATelephoneNumberOnlyWhereWordsAskFo
       {"Dial 911 in an emergency.", "Dial nine one one in an emergency."},
       {"Her phone, 962-7873, rang.", "Her phone, nine six two, seven eight seven three, rang."},
       {"Room 911 is upstairs.", "Room nine hundred and eleven is upstairs."},
+      {"You have reached 555-0129.", "You have reached five five five, zero one two nine."},
+      {"You've reached 555-0129, hello.", "You've reached five five five, zero one two nine, hello."},
   };
   expectBothRoutes(cases);
   // Without such words the digits are two numbers, never a telephone
@@ -117,6 +119,7 @@ TEST(ReadingsOnEvidence, DigitsAroundADashAreATelephoneNumberOnlyWhereWordsAskFo
   const std::pair<const char*, const char*> numbers[] = {
       {"About 150-1999 people came.", "About one hundred and fifty to one thousand nine hundred and ninety nine people came."},
       {"We saw 555-1234 birds.", "We saw five hundred and fifty five to one thousand two hundred and thirty four birds."},
+      {"Sales reached 500-1000 units.", "Sales reached five hundred to one thousand units."},
   };
   for (const auto& [written, spoken] : numbers) {
     EXPECT_EQ(releasedCopy(dive_tn_fst(written, "en")), spoken) << written;
