@@ -149,6 +149,18 @@ TEST(ReadingsOnEvidence, NumbersJoinedByPointsAndSlashesLeaveNoMarkBetweenWords)
   expectBothRoutes(cases);
 }
 
+// A time with seconds is a length of time, unless a date before it shows a
+// timestamp's time of day.
+TEST(ReadingsOnEvidence, ATimeWithSecondsIsATimeOfDayOnlyAfterADate) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"Sent Sun Jun 1 23:02:07 EDT 1986.", "Sent Sun june first twenty three oh two and seven seconds EDT nineteen eighty six."},
+      {"date: 2001/05/31 21:32:44; done", "date: may thirty first two thousand one twenty one thirty two and forty four seconds; done"},
+      {"It took 1:02:03 to finish.", "It took one hour two minutes and three seconds to finish."},
+      {"On day 1 23:02:07 passed.", "On day one twenty three hours two minutes and seven seconds passed."},
+  };
+  expectBothRoutes(cases);
+}
+
 // Whatever else they read, the routes agree and leave no slash or point
 // between the words of numbers: the only point left is the sentence's.
 TEST(ReadingsOnEvidence, NoMarkStaysBetweenNumberWords) {

@@ -47,6 +47,7 @@ constexpr std::uint8_t kMeasureScore = 90;
 constexpr std::uint8_t kFractionScore = 81;
 constexpr std::uint8_t kRangeScore = 79;
 constexpr std::uint8_t kTelephoneScore = 78;
+constexpr std::uint8_t kTimeScore = 85;
 
 // How many tokens before a span and after it the readings by context look
 // at: a calling word may stand five tokens before its number ("call the
@@ -114,6 +115,10 @@ std::optional<std::pair<std::string, std::uint8_t>> parseInContext(std::string_v
   // Numbers and measures begin with a digit; the rules below read no other
   // span, and most spans are not asked them.
   if (!span.empty() && span.front() >= '0' && span.front() <= '9') {
+    // "Sun Jun 1 23:02:07": a timestamp's time of day, not a duration.
+    if (en::time::follows_a_date(preceding.all())) {
+      if (std::optional<std::string> clock = en::time::parse_clock_with_seconds(span)) return std::pair{*clock, kTimeScore};
+    }
     // "3/5 of the votes": a share, as "of" shows; alone, two numbers.
     if (next == "of" && span.find(' ') == std::string_view::npos) {
       if (std::optional<std::string> share = en::fraction::parse_simple(span, false)) return std::pair{*share, kFractionScore};

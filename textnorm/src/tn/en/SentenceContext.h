@@ -22,6 +22,13 @@ namespace telephone {
 Cue cue_before(std::span<const std::string_view> preceding);
 }  // namespace telephone
 
+namespace time {
+// Whether the tokens before a time (`preceding`, in order, the last one next
+// to it) are a date, a month and its day or a written date ("Jun 1",
+// "2001/05/31"), which makes a time with seconds a time of day.
+bool follows_a_date(std::span<const std::string_view> preceding);
+}  // namespace time
+
 namespace roman {
 // The successor's reading of such a span ("Henry the fifth") where the
 // tokens around it show one (`preceding`, in order, the last one next to

@@ -48,6 +48,11 @@ namespace time {
 std::optional<std::string> parse(std::string_view text);
 std::optional<std::uint32_t> parse_u32(std::string_view text);
 std::string spell_hour_minute(std::uint32_t h, std::uint32_t m, bool oclock);
+// A time of day with seconds, "h:mm:ss" ("23:02:07" "twenty three oh two
+// and seven seconds"), where a date before it shows a timestamp rather than
+// a length of time.
+std::string clock_with_seconds(std::uint32_t h, std::uint32_t m, std::uint32_t s);
+std::optional<std::string> parse_clock_with_seconds(std::string_view text);
 }  // namespace time
 namespace decimal { std::optional<std::string> parse(std::string_view text); }
 namespace fraction {
