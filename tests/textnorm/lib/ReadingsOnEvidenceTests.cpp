@@ -76,10 +76,14 @@ TEST(ReadingsOnEvidence, ALoneLetterAfterANameIsASuccessorOnlyWhereTheWordsShowA
       {"Charles X fled.", "Charles the tenth fled."},
       {"Queen Elizabeth II died.", "Queen Elizabeth the second died."},
       {"Louis XIV built Versailles.", "Louis the fourteenth built Versailles."},
+      {"Leo XIII wrote it.", "Leo the thirteenth wrote it."},
+      {"Then King Sobhuza II spoke.", "Then King Sobhuza the second spoke."},
       // After a title word a count, after another word several letters a
-      // number.
+      // number: a given name no ruler bore, or none numbered that far.
       {"World War I ended.", "World War one ended."},
       {"The Apple II sold well.", "The Apple two sold well."},
+      {"We saw Rocky II twice.", "We saw Rocky two twice."},
+      {"Henry XII never reigned.", "Henry twelve never reigned."},
   };
   expectBothRoutes(cases);
 }
@@ -106,6 +110,8 @@ TEST(ReadingsOnEvidence, DigitsAroundADashAreATelephoneNumberOnlyWhereWordsAskFo
       {"Dial 911 in an emergency.", "Dial nine one one in an emergency."},
       {"Her phone, 962-7873, rang.", "Her phone, nine six two, seven eight seven three, rang."},
       {"Room 911 is upstairs.", "Room nine hundred and eleven is upstairs."},
+      {"You have reached 555-0129.", "You have reached five five five, zero one two nine."},
+      {"You've reached 555-0129, hello.", "You've reached five five five, zero one two nine, hello."},
   };
   expectBothRoutes(cases);
   // Without such words the digits are two numbers, never a telephone
@@ -113,6 +119,7 @@ TEST(ReadingsOnEvidence, DigitsAroundADashAreATelephoneNumberOnlyWhereWordsAskFo
   const std::pair<const char*, const char*> numbers[] = {
       {"About 150-1999 people came.", "About one hundred and fifty to one thousand nine hundred and ninety nine people came."},
       {"We saw 555-1234 birds.", "We saw five hundred and fifty five to one thousand two hundred and thirty four birds."},
+      {"Sales reached 500-1000 units.", "Sales reached five hundred to one thousand units."},
   };
   for (const auto& [written, spoken] : numbers) {
     EXPECT_EQ(releasedCopy(dive_tn_fst(written, "en")), spoken) << written;
@@ -138,6 +145,18 @@ TEST(ReadingsOnEvidence, NumbersJoinedByPointsAndSlashesLeaveNoMarkBetweenWords)
       {"People in their 20's vote less.", "People in their twenties vote less."},
       {"It costs 3.5 dollars.", "It costs three point five dollars."},
       {"Ping 192.168.1.1 first.", "Ping one nine two dot one six eight dot one dot one first."},
+  };
+  expectBothRoutes(cases);
+}
+
+// A time with seconds is a length of time, unless a date before it shows a
+// timestamp's time of day.
+TEST(ReadingsOnEvidence, ATimeWithSecondsIsATimeOfDayOnlyAfterADate) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"Sent Sun Jun 1 23:02:07 EDT 1986.", "Sent Sun june first twenty three oh two and seven seconds EDT nineteen eighty six."},
+      {"date: 2001/05/31 21:32:44; done", "date: may thirty first two thousand one twenty one thirty two and forty four seconds; done"},
+      {"It took 1:02:03 to finish.", "It took one hour two minutes and three seconds to finish."},
+      {"On day 1 23:02:07 passed.", "On day one twenty three hours two minutes and seven seconds passed."},
   };
   expectBothRoutes(cases);
 }

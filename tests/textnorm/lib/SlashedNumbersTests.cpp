@@ -47,4 +47,22 @@ TEST(SlashedNumbers, BothEnglishRoutesReadThemAlike) {
   }
 }
 
+// A share of a unit: less than one takes the unit's name for one, a whole
+// and a share or more shares than make one its name for more.
+TEST(SlashedNumbers, ShareOfAUnitAgreesWithItsSize) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"Pour 1/2 oz. gin and stir.", "Pour one half ounce gin and stir."},
+      {"Pour 3/4 oz. rum and stir.", "Pour three quarters ounce rum and stir."},
+      {"Cut 1/4 in. off.", "Cut one quarter inch off."},
+      {"Add 1 1/2 oz. gin and stir.", "Add one and a half ounces gin and stir."},
+      {"Add 5/4 oz. rum and stir.", "Add five quarters ounces rum and stir."},
+      {"Add 2 oz. gin and stir.", "Add two ounces gin and stir."},
+      {"It weighs 1/2 oz.", "It weighs one half ounce."},
+  };
+  for (const auto& [written, spoken] : cases) {
+    EXPECT_EQ(returnedText(dive_tn_fst(written, "en")), spoken) << "grammar route: " << written;
+    EXPECT_EQ(returnedText(dive_tn_normalize_sentence(written)), spoken) << "code route: " << written;
+  }
+}
+
 }  // namespace

@@ -22,6 +22,9 @@ constexpr float kClassCost = 1.0F;
 constexpr float kNameCost = 1.5F;
 constexpr float kMarkCost = 1.0F;
 constexpr float kDigitNameCost = 5.0F;
+// A token of a spaced text left as written because no class reads it whole
+// ("4.3BSD"): taken only where nothing else reads the token.
+constexpr float kUnreadTokenCost = 1000.0F;
 
 constexpr std::string_view kAsciiSpace = " \t\n\v\f\r";
 
@@ -40,7 +43,7 @@ bool isAsciiLetter(int byte) { return (byte >= 'a' && byte <= 'z') || (byte >= '
 // space nor ASCII punctuation. A run of digits must follow an ASCII letter
 // or digit, or be followed by an ASCII letter ("A380", "3D", "mp3"); any
 // other digits are a number for a class to read.
-Fst spacedWord(const std::vector<std::string>& marks) {
+Fst spacedWordTexts(const std::vector<std::string>& marks) {
   Fst word;
   const StateId start = word.AddState();
   const StateId digitsFirst = word.AddState();
@@ -76,19 +79,54 @@ Fst spacedWord(const std::vector<std::string>& marks) {
     ::fst::Difference(::fst::ProjectFst<Arc>(words, ::fst::ProjectType::INPUT), holding, &withoutMarks);
     words = optimize(withoutMarks);
   }
-  return tidy(en::nameToken(words));
+  return words;
 }
 
-// One mark as a name token.
-Fst markToken(const std::vector<std::string>& marks) {
+// One mark as a name token: the ASCII marks that are (`joining` set) or are
+// not in `joiningMarks`, and, with the latter, `marks`.
+Fst markToken(const std::vector<std::string>& marks, std::string_view joiningMarks, bool joining) {
   StringPairs pairs;
   for (int byte = 1; byte <= 127; ++byte) {
     if (!isAsciiPunctuation(byte)) continue;
     const std::string mark(1, static_cast<char>(byte));
+    if ((joiningMarks.find(mark) != std::string_view::npos) != joining) continue;
     pairs.emplace_back(mark, "tokens { name: \"" + mark + "\" } ");
   }
-  for (const std::string& mark : marks) pairs.emplace_back(mark, "tokens { name: \"" + mark + "\" } ");
+  if (!joining) {
+    for (const std::string& mark : marks) pairs.emplace_back(mark, "tokens { name: \"" + mark + "\" } ");
+  }
   return table(pairs);
+}
+
+// `texts` without those of `shape` (both acceptors).
+Fst without(const Fst& texts, Fst shape) {
+  Fst rest;
+  ::fst::Difference(texts, optimize(std::move(shape)), &rest);
+  return optimize(rest);
+}
+
+// One byte of a spaced text's written token for which `keep` holds: no white
+// space.
+template <typename Predicate>
+Fst tokenByte(Predicate keep) {
+  std::vector<Fst> kept;
+  for (int byte = 1; byte <= 255; ++byte) {
+    if (!isAsciiSpace(byte) && keep(byte)) kept.push_back(accept(std::string(1, static_cast<char>(byte))));
+  }
+  return optimize(unite(std::move(kept)));
+}
+
+// A written token of a spaced text that holds a digit and an ASCII mark
+// between its first and last byte, which are no marks ("4.3BSD", "v1.53",
+// "2C-5"), as one name token. A double quote inside it is followed by no
+// space, so the value holds it.
+Fst unreadToken() {
+  const Fst edge = tokenByte([](int byte) { return !isAsciiPunctuation(byte); });
+  const Fst inner = tokenByte([](int) { return true; });
+  const Fst written = optimize(sequence({edge, star(inner), edge}));
+  const Fst withDigit = without(written, star(tokenByte([](int byte) { return !isDigit(byte); })));
+  const Fst holding = without(withDigit, sequence({edge, star(edge), edge}));
+  return optimize(delayOutput(tidy(en::nameToken(holding))));
 }
 
 Fst separatorBytes() {
@@ -131,28 +169,66 @@ struct TokenStates {
   Fst machine;
 };
 
+// The states of a spaced classifier within a written token (a run without
+// white space): free (at the start, after white space or a mark that
+// neither rule below holds to), right after a word of letters, a word
+// holding digits ("v1", "2C") or a class token (where no word or class
+// token may follow), right after a joining mark that follows a word of
+// letters (no class token may follow), right after any mark that follows a
+// word holding digits (no class token: "v1.53", "2C-5"), right after a
+// joining mark that follows a class token (neither a word nor a class
+// token: "4.3BSD", "19:2") and right after another mark that follows a
+// class token (no word holding digits: "5-2C").
+enum Glue : StateId { kFree, kWord, kDigitWord, kClass, kWordMark, kDigitMark, kClassMark, kClassOtherMark, kGlues };
+
 Fst spacedClassifier(const std::vector<Fst>& classes, const std::vector<std::string>& marks,
-                     const std::vector<Fst>& endingInSpace) {
-  const Fst names = optimize(delayOutput(spacedWord(marks)));
-  const Fst markTokens = markToken(marks);
+                     const std::vector<Fst>& endingInSpace, std::string_view joiningMarks) {
+  const Fst words = spacedWordTexts(marks);
+  auto names = [](Fst texts) { return optimize(delayOutput(tidy(en::nameToken(std::move(texts))))); };
   const Fst separator = separatorBytes();
-  // Free (at the start, after white space or a mark) or glued (right after a
-  // word or class token, where no other word or class token may follow).
-  constexpr StateId kFree = 0;
-  constexpr StateId kGlued = 1;
-  TokenStates states(2);
+  TokenStates states(kGlues);
   Fst& machine = states.machine;
-  for (auto half : {&TokenStates::before, &TokenStates::after}) {
-    const StateId free = (states.*half)(kFree);
-    const StateId glued = (states.*half)(kGlued);
-    splice(machine, free, glued, names, kNameCost);
-    for (StateId from : {free, glued}) {
-      splice(machine, from, free, markTokens, kMarkCost);
-      splice(machine, from, free, separator, 0.0F);
+  if (joiningMarks.empty()) {
+    // Every mark frees the token: nothing is held across a mark.
+    const Fst allNames = names(words);
+    const Fst markTokens = markToken(marks, joiningMarks, false);
+    for (auto half : {&TokenStates::before, &TokenStates::after}) {
+      auto at = [&](StateId kind) { return (states.*half)(kind); };
+      splice(machine, at(kFree), at(kWord), allNames, kNameCost);
+      for (StateId from : {kFree, kWord, kClass}) {
+        splice(machine, at(from), at(kFree), markTokens, kMarkCost);
+        splice(machine, at(from), at(kFree), separator, 0.0F);
+      }
+      states.enterHub(at(kFree));
     }
-    states.enterHub(free);
+  } else {
+    const Fst projected = optimize(Fst(::fst::ProjectFst<Arc>(words, ::fst::ProjectType::INPUT)));
+    const Fst anyByte = byteRange(1, 255);
+    const Fst letterNames = names(without(projected, sequence({star(anyByte), byteRange('0', '9'), star(anyByte)})));
+    const Fst digitNames = names(without(projected, star(tokenByte([](int byte) { return !isDigit(byte); }))));
+    const Fst joining = markToken(marks, joiningMarks, true);
+    const Fst others = markToken(marks, joiningMarks, false);
+    const Fst unread = unreadToken();
+    for (auto half : {&TokenStates::before, &TokenStates::after}) {
+      auto at = [&](StateId kind) { return (states.*half)(kind); };
+      auto link = [&](std::initializer_list<Glue> from, Glue to, const Fst& part, float cost) {
+        for (Glue glue : from) splice(machine, at(glue), at(to), part, cost);
+      };
+      link({kFree, kWordMark, kDigitMark, kClassOtherMark}, kWord, letterNames, kNameCost);
+      link({kFree, kWordMark, kDigitMark}, kDigitWord, digitNames, kNameCost);
+      link({kFree}, kDigitWord, unread, kUnreadTokenCost);
+      link({kFree, kWord, kDigitWord, kClass, kWordMark, kDigitMark, kClassMark, kClassOtherMark}, kFree, separator, 0.0F);
+      link({kFree}, kFree, joining, kMarkCost);
+      link({kWord, kWordMark}, kWordMark, joining, kMarkCost);
+      link({kFree, kWord, kWordMark}, kFree, others, kMarkCost);
+      link({kDigitWord, kDigitMark}, kDigitMark, joining, kMarkCost);
+      link({kDigitWord, kDigitMark}, kDigitMark, others, kMarkCost);
+      link({kClass, kClassMark, kClassOtherMark}, kClassMark, joining, kMarkCost);
+      link({kClass, kClassMark, kClassOtherMark}, kClassOtherMark, others, kMarkCost);
+      for (Glue glue : {kFree, kClassOtherMark}) states.enterHub(at(glue));
+    }
   }
-  for (const Fst& part : classes) splice(machine, states.hub(), states.after(kGlued), part, kClassCost);
+  for (const Fst& part : classes) splice(machine, states.hub(), states.after(kClass), part, kClassCost);
   for (const Fst& part : endingInSpace) splice(machine, states.hub(), states.after(kFree), part, kClassCost);
   return tidy(std::move(machine));
 }
@@ -210,13 +286,6 @@ Fst wholeCharacters() {
     }
   }
   return machine;
-}
-
-// `texts` without those of `shape` (both acceptors).
-Fst without(const Fst& texts, Fst shape) {
-  Fst rest;
-  ::fst::Difference(texts, optimize(std::move(shape)), &rest);
-  return optimize(rest);
 }
 
 Fst unspacedName(Fst bytes) { return optimize(delayOutput(tidy(en::nameToken(std::move(bytes))))); }
@@ -292,11 +361,12 @@ Fst unspacedClassifier(const std::vector<Fst>& classes) {
 }  // namespace
 
 Fst classifier(std::vector<Fst> classes, Spacing spacing, const std::vector<std::string>& marks,
-               std::vector<Fst> endingInSpace) {
+               std::vector<Fst> endingInSpace, std::string_view joiningMarks) {
   for (std::vector<Fst>* list : {&classes, &endingInSpace}) {
     for (Fst& part : *list) part = optimize(delayOutput(optimize(std::move(part))));
   }
-  return spacing == Spacing::Spaced ? spacedClassifier(classes, marks, endingInSpace) : unspacedClassifier(classes);
+  return spacing == Spacing::Spaced ? spacedClassifier(classes, marks, endingInSpace, joiningMarks)
+                                    : unspacedClassifier(classes);
 }
 
 Fst spokenField(const SpokenField& spoken, Spacing spacing) {

@@ -34,8 +34,13 @@ enum class Spacing {
 // spaced text (ASCII punctuation always is). `endingInSpace` are classes
 // of a spaced text that read the white space after them (a German ordinal
 // is a number and a full stop before a word), so a word may follow them.
+// `joiningMarks` are ASCII marks of a spaced text that join what stands on
+// both sides of them into one written token ("4.3BSD", "v1.53", "19:2"):
+// such a mark never stands between a class token and a word or another
+// class token, so no reading leaves it between number words or reads half
+// a token. A token that no class reads whole then stays as written.
 Fst classifier(std::vector<Fst> classes, Spacing spacing, const std::vector<std::string>& marks = {},
-               std::vector<Fst> endingInSpace = {});
+               std::vector<Fst> endingInSpace = {}, std::string_view joiningMarks = {});
 
 // One field a verbalizer reads: its value is written with `before` and
 // `after` around it.

@@ -19,6 +19,11 @@ namespace {
 constexpr float kCardinalExtra = 0.1F;
 constexpr float kMeasureExtra = 0.1F;
 
+// Points, slashes, colons and carets join the numbers and letters around them into
+// one written token ("4.3BSD", "v1.53", "9/1990", "19:2"): it reads whole or
+// stays as written, never with the mark left between number words.
+constexpr std::string_view kJoiningMarks = "./:^";
+
 // "#" or "No." before a count is said "number": "#1" is "number one", "No.
 // 4" "number four". Elsewhere "No." is the word and a full stop ("He said
 // No."), so it is read so only with the count after it.
@@ -46,7 +51,7 @@ Fst classifier() {
                                       weighted(measure, kMeasureExtra), telephoneClass(), electronicClass(),
                                       whitelistWord(), addressWord(), romanWord(), dashRun(),
                                       weighted(countRangeClass(measure), kCardinalExtra)})},
-                              Spacing::Spaced);
+                              Spacing::Spaced, {}, {}, kJoiningMarks);
 }
 
 }  // namespace textnorm::grammars::en

@@ -140,6 +140,27 @@ std::vector<Fst> numericDates() {
   return forms;
 }
 
+// Hours, minutes and seconds as a time of day, as the code route's
+// clock_with_seconds says them ("23:02:07" "twenty three oh two and seven
+// seconds").
+Fst clockWithSeconds() {
+  StringPairs hours;
+  for (std::uint32_t h = 0; h <= 23; ++h) {
+    hours.emplace_back(std::to_string(h), tn::en::number_to_words(h));
+    if (h < 10) hours.emplace_back(twoDigits(h), tn::en::number_to_words(h));
+  }
+  StringPairs minutes;
+  StringPairs seconds;
+  for (std::uint32_t n = 0; n <= 59; ++n) {
+    // The words after the hour's of spell_hour_minute ("oh two"; none for 00).
+    const std::string clock = tn::en::time::spell_hour_minute(1, n, false);
+    minutes.emplace_back(twoDigits(n), clock.size() > 3 ? clock.substr(3) : "");
+    const std::string withSeconds = tn::en::time::clock_with_seconds(1, 0, n);
+    seconds.emplace_back(twoDigits(n), withSeconds.substr(withSeconds.find(" and ")));
+  }
+  return sequence({table(hours), cross(":", " "), table(minutes), erase(":"), table(seconds)});
+}
+
 }  // namespace
 
 Fst dateClass() {
@@ -170,6 +191,11 @@ Fst dateClass() {
   const Fst yearToken = classToken("date", {field("year", bareYear())});
   const Fst to = nameToken(cross("-", "to"));
   forms.push_back(sequence({yearToken, unite({to, sequence({someSpaces(), to, someSpaces()})}), yearToken}));
+  // "Jun 1 23:02:07", "2001/05/31 21:32:44": after a month and its day or a
+  // written date, a time with seconds is a timestamp's time of day.
+  std::vector<Fst> dates{classToken("date", {month, plainSeparator, day}), classToken("date", {day, plainSeparator, month})};
+  for (Fst& form : numericDates()) dates.push_back(form);
+  forms.push_back(sequence({unite(std::move(dates)), spaces(), nameToken(clockWithSeconds())}));
   for (Fst& form : numericDates()) forms.push_back(std::move(form));
   return optimize(unite(std::move(forms)));
 }

@@ -148,15 +148,35 @@ Fst fractionClass() {
   Fst sharesOf = sequence({classToken("fraction", {compose(countOverCount(), simpleMany)}), someSpaces(),
                            nameToken(accept("of"))});
   // "1/2 oz. gin": a share before a unit abbreviated with a full stop, read
-  // as the code route reads them, the share and the unit's abbreviation, so
-  // that the slash is not left between the numbers of a measure "2 oz.".
-  StringPairs dottedUnits;
+  // as the code route reads them, so that the slash is not left between the
+  // numbers of a measure "2 oz."; less than one of a unit with its name for
+  // one ("one half ounce"), more shares with its name for more ("five
+  // quarters ounces").
+  StringPairs dottedOne;
+  StringPairs dottedMany;
   for (std::string_view symbol : tn::en::measure::units_written_with_a_stop()) {
     const std::string dotted = std::string(symbol) + ".";
-    if (std::optional<std::string> spoken = tn::en::whitelist::parse(dotted)) dottedUnits.emplace_back(dotted, *spoken);
+    dottedOne.emplace_back(dotted, wordsAfter(tn::en::measure::parse("1 " + std::string(symbol)), "one"));
+    dottedMany.emplace_back(dotted, wordsAfter(tn::en::measure::parse("2 " + std::string(symbol)), "two"));
   }
-  Fst shareBeforeUnit = sequence({unite({classToken("fraction", {simpleOne}), classToken("fraction", {shares})}),
-                                  someSpaces(), nameToken(table(dottedUnits))});
+  std::vector<Fst> belowOne;
+  for (int d = 2; d <= kLargestSizedDenominator; ++d) {
+    for (int n = 2; n < d; ++n) {
+      if (tn::en::fraction::is_share(n, d)) belowOne.push_back(accept(std::to_string(n) + "/" + std::to_string(d)));
+    }
+  }
+  const Fst belowOneTexts = optimize(unite(std::move(belowOne)));
+  Fst sharesBelowOne = compose(belowOneTexts, simpleMany);
+  Fst otherShareTexts;
+  ::fst::Difference(optimize(shareTexts), belowOneTexts, &otherShareTexts);
+  Fst otherShares = compose(optimize(otherShareTexts), simpleMany);
+  Fst shareBeforeUnit = unite({sequence({unite({classToken("fraction", {simpleOne}), classToken("fraction", {sharesBelowOne})}),
+                                         someSpaces(), nameToken(table(dottedOne))}),
+                               sequence({unite({classToken("fraction", {otherShares}),
+                                                classToken("fraction", {whole, half, preserveOrder()}),
+                                                classToken("fraction", {whole, oneNotHalf, preserveOrder()}),
+                                                classToken("fraction", {whole, simpleMany, preserveOrder()})}),
+                                         someSpaces(), nameToken(table(dottedMany))})});
   return optimize(unite({classToken("fraction", {simpleOne}), classToken("fraction", {shares}), sharesOf, shareBeforeUnit,
                          classToken("fraction", {whole, half, preserveOrder()}),
                          classToken("fraction", {whole, oneNotHalf, preserveOrder()}),

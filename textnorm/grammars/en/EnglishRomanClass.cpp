@@ -112,27 +112,37 @@ Fst romanWord() {
       nameToken(sequence({unite(std::move(smallTitles)), space, table(smallTitleNumerals)})),
   };
   // Numerals of I, V and X of two letters or more after a capitalised word:
-  // a successor after a person's or a ruler's name ("Henry VIII", "Louis
-  // XIV"), a number after any other ("Apple II").
+  // a successor after the name of rulers numbered that far ("Henry VIII",
+  // "Louis XIV") or after any name that a regnal title stands before ("King
+  // Sobhuza II"), a number after any other word ("Apple II", "Rocky II").
   const Fst fifth = acceptAll(tn::en::roman::names_numbered_to("V"));
   const Fst tenth = acceptAll(tn::en::roman::names_numbered_to("X"));
   // Every name numbered to X is numbered to V.
   const Fst rulers = optimize(unite({nameList(tn::en::kGivenNames), fifth}));
-  StringPairs regnal;
-  StringPairs counted;
-  for (int value = 2; value <= kLargestRegnalNumeral; ++value) {
-    const std::string letters = tn::en::roman::numeral_letters(value);
-    if (letters.size() == 1) continue;
-    regnal.emplace_back(letters, wordsAfterFirst("Henry " + letters));
-    counted.emplace_back(letters, wordsAfterFirst("Part " + letters));
-  }
   Fst names;
   ::fst::Difference(optimize(nameShaped()), optimize(unite(std::move(titleNames))), &names);
   names = optimize(names);
-  Fst otherWords;
-  ::fst::Difference(names, rulers, &otherWords);
-  forms.push_back(nameToken(sequence({rulers, space, table(regnal)})));
-  forms.push_back(nameToken(sequence({optimize(otherWords), space, table(counted)})));
+  StringPairs regnal;
+  std::vector<Fst> successors;
+  std::vector<Fst> counts;
+  for (int value = 2; value <= kLargestRegnalNumeral; ++value) {
+    const std::string letters = tn::en::roman::numeral_letters(value);
+    if (letters.size() == 1) continue;
+    const std::string reading = "the " + tn::en::ordinal::number_to_ordinal_words(value);
+    regnal.emplace_back(letters, reading);
+    const std::vector<std::string_view> rulersThatFar = tn::en::roman::names_numbered_at_least(value);
+    Fst others = names;
+    if (!rulersThatFar.empty()) {
+      const Fst numbered = acceptAll(rulersThatFar);
+      ::fst::Difference(names, numbered, &others);
+      successors.push_back(sequence({numbered, space, cross(letters, reading)}));
+    }
+    counts.push_back(sequence({optimize(others), space, cross(letters, wordsAfterFirst("Part " + letters))}));
+  }
+  forms.push_back(nameToken(unite(std::move(successors))));
+  forms.push_back(nameToken(unite(std::move(counts))));
+  forms.push_back(sequence({nameToken(inCommonCases(tn::en::roman::regnal_titles())), someSpaces(),
+                            nameToken(sequence({names, space, table(regnal)}))}));
   // A lone I, V or X after a name only where the words around show a
   // successor, as the code route's sentence rules read it: after a regnal
   // title any name ("King Olaf V"); after a given name or a ruler's name, a

@@ -91,11 +91,17 @@ Fst callingCue() {
 }
 
 // A word naming a number before "is", "was", a colon or a comma, as name tokens ("My
-// number is", "Phone:").
+// number is", "Phone:"), and the greeting of a line one has called ("You
+// have reached", "you've reached").
 Fst namingCue() {
-  return optimize(sequence({nameToken(inCommonCases(tn::en::telephone::number_nouns())),
-                            unite({sequence({someSpaces(), nameToken(inCommonCases({"is", "was"}))}),
-                                   sequence({optionalSpaces(), nameToken(unite({accept(":"), accept(",")}))})})}));
+  Fst greeting = sequence({nameToken(inCommonCases({"you"})),
+                           unite({sequence({someSpaces(), nameToken(inCommonCases({"have"}))}),
+                                  sequence({nameToken(accept("'")), nameToken(accept("ve"))})}),
+                           someSpaces(), nameToken(inCommonCases({"reached"}))});
+  return optimize(unite({sequence({nameToken(inCommonCases(tn::en::telephone::number_nouns())),
+                                   unite({sequence({someSpaces(), nameToken(inCommonCases({"is", "was"}))}),
+                                          sequence({optionalSpaces(), nameToken(unite({accept(":"), accept(",")}))})})}),
+                         std::move(greeting)}));
 }
 
 // A number such words ask for: every telephone number, and three digits

@@ -47,6 +47,7 @@ constexpr std::uint8_t kMeasureScore = 90;
 constexpr std::uint8_t kFractionScore = 81;
 constexpr std::uint8_t kRangeScore = 79;
 constexpr std::uint8_t kTelephoneScore = 78;
+constexpr std::uint8_t kTimeScore = 85;
 
 // How many tokens before a span and after it the readings by context look
 // at: a calling word may stand five tokens before its number ("call the
@@ -103,6 +104,10 @@ std::optional<std::pair<std::string, std::uint8_t>> parseInContext(std::string_v
     }
     return std::nullopt;
   }
+  // "King Sobhuza II": a ruler, as the title shows, whatever his name.
+  if (std::optional<std::string> answer = en::roman::successor_after_title(span, preceding.all())) {
+    return std::pair{*answer, kRomanScore};
+  }
   // "between 20-30": "between twenty and thirty".
   if (span.find('-') != std::string_view::npos && edit::isListedInAnyCase(std::array<std::string_view, 1>{"between"}, previous)) {
     if (std::optional<std::string> answer = en::range::parse_after_between(span)) return std::pair{*answer, kRangeScore};
@@ -110,6 +115,10 @@ std::optional<std::pair<std::string, std::uint8_t>> parseInContext(std::string_v
   // Numbers and measures begin with a digit; the rules below read no other
   // span, and most spans are not asked them.
   if (!span.empty() && span.front() >= '0' && span.front() <= '9') {
+    // "Sun Jun 1 23:02:07": a timestamp's time of day, not a duration.
+    if (en::time::follows_a_date(preceding.all())) {
+      if (std::optional<std::string> clock = en::time::parse_clock_with_seconds(span)) return std::pair{*clock, kTimeScore};
+    }
     // "3/5 of the votes": a share, as "of" shows; alone, two numbers.
     if (next == "of" && span.find(' ') == std::string_view::npos) {
       if (std::optional<std::string> share = en::fraction::parse_simple(span, false)) return std::pair{*share, kFractionScore};
@@ -133,6 +142,8 @@ std::optional<std::pair<std::string, std::uint8_t>> parseInContext(std::string_v
     if (measure != span) {
       if (std::optional<std::string> answer = en::measure::parse(measure)) return std::pair{*answer, kMeasureScore};
     }
+    // "1/2 oz. gin": "one half ounce".
+    if (std::optional<std::string> answer = en::measure::parse_share(measure)) return std::pair{*answer, kMeasureScore};
   }
   // "12 in x 8 in": "by".
   if (en::measure::joins_dimensions(preceding.all(), span, following.all())) return std::pair{std::string("by"), kMeasureScore};

@@ -401,6 +401,29 @@ std::optional<std::string_view> without_unit_stop(std::string_view span) {
   return std::nullopt;
 }
 
+std::optional<std::string> parse_share(std::string_view text) {
+  const std::string_view t = unicode::trim(text);
+  const std::size_t space = t.rfind(' ');
+  if (space == std::string_view::npos) return std::nullopt;
+  const std::string_view count = unicode::trim(t.substr(0, space));
+  const std::size_t slash = count.find('/');
+  if (slash == std::string_view::npos) return std::nullopt;
+  const std::size_t wholeEnd = count.find(' ');
+  const std::string_view simple = wholeEnd == std::string_view::npos ? count : count.substr(wholeEnd + 1);
+  const std::optional<std::int64_t> numerator = parse_integer(simple.substr(0, simple.find('/')));
+  const std::optional<std::int64_t> denominator = parse_integer(simple.substr(simple.find('/') + 1));
+  if (!numerator || !denominator || !fraction::is_share(*numerator, *denominator)) return std::nullopt;
+  const std::optional<std::string> share = fraction::parse(count);
+  // Less than one of a unit is said with its name for one ("one half ounce",
+  // "three quarters inch"); a whole and a share, or more shares than make
+  // one, with its name for more ("one and a half ounces", "five quarters
+  // inches").
+  const bool belowOne = wholeEnd == std::string_view::npos && *numerator < *denominator;
+  const std::optional<std::string> named = parse(std::string(belowOne ? "1 " : "2 ") + std::string(t.substr(space + 1)));
+  if (!share || !named) return std::nullopt;
+  return *share + named->substr(named->find(' '));
+}
+
 std::vector<std::string_view> describing_determiners() {
   return {std::begin(kDescribingDeterminers), std::end(kDescribingDeterminers)};
 }

@@ -129,15 +129,18 @@ struct Numbered {
 constexpr Numbered kNumberedNames[]{
     {"Adrian", 6},       {"Afonso", 6},    {"Alexander", 8},  {"Alfonso", 13},  {"Amadeus", 9},
     {"Antiochus", 13},   {"Benedict", 16}, {"Boleslaw", 5},   {"Boniface", 9},  {"Carl", 16},
-    {"Celestine", 5},    {"Charles", 16},  {"Christian", 10}, {"Cleopatra", 7}, {"Clement", 14},
-    {"Constantine", 11}, {"Edward", 8},    {"Eric", 14},      {"Erik", 14},     {"Ferdinand", 7},
-    {"Frederick", 10},   {"Frederik", 10}, {"George", 6},     {"Gregory", 16},  {"Gustav", 6},
-    {"Haakon", 7},       {"Harald", 5},    {"Henry", 8},      {"Innocent", 13}, {"Ivan", 6},
-    {"James", 7},        {"John", 23},     {"Ladislaus", 5},  {"Leo", 14},      {"Louis", 18},
-    {"Magnus", 7},       {"Martin", 5},    {"Mehmed", 6},     {"Michael", 9},   {"Murad", 5},
-    {"Nicholas", 5},     {"Olaf", 5},      {"Paul", 6},       {"Peter", 5},     {"Philip", 6},
-    {"Pius", 12},        {"Ptolemy", 15},  {"Rama", 10},      {"Ramesses", 11}, {"Sancho", 7},
-    {"Sixtus", 5},       {"Stephen", 10},  {"Urban", 8},      {"William", 5}};
+    {"Catherine", 2},    {"Celestine", 5}, {"Charles", 16},   {"Christian", 10}, {"Cleopatra", 7},
+    {"Clement", 14},     {"Constantine", 11}, {"David", 2},   {"Edward", 8},    {"Elizabeth", 2},
+    {"Eric", 14},        {"Erik", 14},     {"Ferdinand", 7},  {"Francis", 2},   {"Frederick", 10},
+    {"Frederik", 10},    {"George", 6},    {"Gregory", 16},   {"Gustav", 6},    {"Haakon", 7},
+    {"Harald", 5},       {"Henry", 8},     {"Innocent", 13},  {"Ivan", 6},      {"James", 7},
+    {"John", 23},        {"Joseph", 2},    {"Ladislaus", 5},  {"Leo", 14},      {"Leopold", 3},
+    {"Louis", 18},       {"Magnus", 7},    {"Martin", 5},     {"Mary", 2},      {"Mehmed", 6},
+    {"Michael", 9},      {"Murad", 5},     {"Napoleon", 3},   {"Nicholas", 5},  {"Olaf", 5},
+    {"Otto", 4},         {"Paul", 6},      {"Peter", 5},      {"Philip", 6},    {"Pius", 12},
+    {"Ptolemy", 15},     {"Rama", 10},     {"Ramesses", 11},  {"Richard", 3},   {"Robert", 3},
+    {"Rudolf", 2},       {"Sancho", 7},    {"Sixtus", 5},     {"Stephen", 10},  {"Urban", 8},
+    {"Wilhelm", 2},      {"William", 5}};
 
 std::optional<int> highestNumber(std::string_view name) {
   for (const Numbered& numbered : kNumberedNames) {
@@ -225,6 +228,28 @@ bool is_regnal_title(std::string_view word) { return isWord(word) && edit::isLis
 
 bool is_lone_letter_after_name(std::string_view span) { return nameAndLetter(span).has_value(); }
 
+std::vector<std::string_view> names_numbered_at_least(std::int64_t value) {
+  std::vector<std::string_view> names;
+  for (const Numbered& numbered : kNumberedNames) {
+    if (numbered.highest >= value) names.push_back(numbered.name);
+  }
+  return names;
+}
+
+std::optional<std::string> successor_after_title(std::string_view span, std::span<const std::string_view> preceding) {
+  if (preceding.empty() || !is_regnal_title(preceding.back())) return std::nullopt;
+  const std::string_view t = unicode::trim(span);
+  const std::size_t space = t.find(' ');
+  if (space == std::string_view::npos) return std::nullopt;
+  const std::string_view name = t.substr(0, space);
+  const std::string_view numeral = unicode::trim(t.substr(space + 1));
+  const std::optional<std::int64_t> value = numeralValue(numeral);
+  if (numeral.size() < 2 || !value || !isNameWord(name) || !isRegnalNumeral(numeral) || !isWellFormed(numeral, *value)) {
+    return std::nullopt;
+  }
+  return successor(name, numeral);
+}
+
 std::optional<std::string> successor_in_context(std::string_view span, std::span<const std::string_view> preceding,
                                                 std::span<const std::string_view> following) {
   const std::optional<NameAndLetter> split = nameAndLetter(span);
@@ -274,10 +299,12 @@ std::optional<std::string> parse(std::string_view text) {
   }
   if (isNamedSuccessor(word, numeral)) return successor(word, numeral);
   if (numeral.size() > 1 && isNameWord(word) && isRegnalNumeral(numeral) && isWellFormed(numeral, *sum)) {
-    // After a person's or a ruler's name a successor ("Henry VIII", "Louis
-    // XIV"); after any other capitalised word a number ("Apple II",
-    // "Appendix II").
-    if (is_given_name(word) || highestNumber(word)) return successor(word, numeral);
+    // After the name of rulers numbered that far a successor ("Henry VIII",
+    // "Louis XIV"); after any other capitalised word, a given name of no
+    // such ruler included, the number said ("Apple II", "Rocky II", "Henry
+    // XII"), unless a regnal title before it shows a ruler (see
+    // successor_after_title).
+    if (highestNumber(word).value_or(0) >= *sum) return successor(word, numeral);
     return std::string(word) + " " + number_to_words(*sum);
   }
   return std::nullopt;

@@ -22,6 +22,13 @@ namespace telephone {
 Cue cue_before(std::span<const std::string_view> preceding);
 }  // namespace telephone
 
+namespace time {
+// Whether the tokens before a time (`preceding`, in order, the last one next
+// to it) are a date, a month and its day or a written date ("Jun 1",
+// "2001/05/31"), which makes a time with seconds a time of day.
+bool follows_a_date(std::span<const std::string_view> preceding);
+}  // namespace time
+
 namespace roman {
 // The successor's reading of such a span ("Henry the fifth") where the
 // tokens around it show one (`preceding`, in order, the last one next to
@@ -34,6 +41,10 @@ namespace roman {
 // letter ("Malcolm X", "George V Smith").
 std::optional<std::string> successor_in_context(std::string_view span, std::span<const std::string_view> preceding,
                                                 std::span<const std::string_view> following);
+// The successor's reading of a name and a numeral of several letters ("Queen
+// Ranavalona II") after a regnal title (the last of `preceding`), which
+// shows a ruler whatever the name; else nothing.
+std::optional<std::string> successor_after_title(std::string_view span, std::span<const std::string_view> preceding);
 }  // namespace roman
 
 namespace measure {

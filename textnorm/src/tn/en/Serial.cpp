@@ -120,6 +120,12 @@ std::optional<std::string> parse(std::string_view text) {
       return number_to_words(*value) + " per " + std::string(1, letter);
     }
   }
+  // The answer keeps each slash as written, so one next to a digit would
+  // stand glued to number words ("OS/two", "PDP-eleven/twenty four"): such a
+  // code is left as written.
+  for (std::size_t i = t.find('/'); i != std::string_view::npos; i = t.find('/', i + 1)) {
+    if ((i > 0 && isDigit(t[i - 1])) || (i + 1 < t.size() && isDigit(t[i + 1]))) return std::nullopt;
+  }
   std::string out;
   std::size_t start = 0;
   for (std::size_t i = 0; i <= t.size(); ++i) {

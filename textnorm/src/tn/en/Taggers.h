@@ -35,6 +35,10 @@ std::vector<std::string_view> reign_nouns();
 // The names after which the lone `numeral` ("V" or "X") numbers a
 // successor on the name alone ("Henry", "Charles").
 std::vector<std::string_view> names_numbered_to(std::string_view numeral);
+// The names rulers were numbered under up to `value` or beyond ("Louis"
+// for 14), whose numeral of several letters numbers a successor on the
+// name alone ("Louis XIV").
+std::vector<std::string_view> names_numbered_at_least(std::int64_t value);
 }  // namespace roman
 namespace money {
 std::optional<std::string> parse(std::string_view text);
@@ -44,6 +48,11 @@ namespace time {
 std::optional<std::string> parse(std::string_view text);
 std::optional<std::uint32_t> parse_u32(std::string_view text);
 std::string spell_hour_minute(std::uint32_t h, std::uint32_t m, bool oclock);
+// A time of day with seconds, "h:mm:ss" ("23:02:07" "twenty three oh two
+// and seven seconds"), where a date before it shows a timestamp rather than
+// a length of time.
+std::string clock_with_seconds(std::uint32_t h, std::uint32_t m, std::uint32_t s);
+std::optional<std::string> parse_clock_with_seconds(std::string_view text);
 }  // namespace time
 namespace decimal { std::optional<std::string> parse(std::string_view text); }
 namespace fraction {
@@ -122,6 +131,10 @@ std::vector<std::string_view> words_after_a_counted_measure();
 // measure `span` without the stop after such a unit ("2 lbs." "2 lbs").
 std::vector<std::string_view> units_written_with_a_stop();
 std::optional<std::string_view> without_unit_stop(std::string_view span);
+// A share of a unit ("1/2 oz", "1 1/2 cm"): the unit's name for one after a
+// share below one ("one half ounce"), for more after any other share ("one
+// and a half centimeters"). Nothing for counts that are no sure share.
+std::optional<std::string> parse_share(std::string_view text);
 // A measure read before the noun it describes: the unit in the singular
 // whatever the count ("15 in" "fifteen inch" in "a 15 in screen").
 std::optional<std::string> parse_describing(std::string_view text);

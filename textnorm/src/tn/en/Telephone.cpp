@@ -199,6 +199,17 @@ Cue cue_before(std::span<const std::string_view> preceding) {
       edit::isListedInAnyCase(kNumberNouns, preceding[end - 2])) {
     return Cue::naming;
   }
+  // "You have reached 555-0129": the greeting of a line one has called. A
+  // lone "reached" is no cue ("Sales reached 500-1000 units").
+  if (end >= 3 && edit::isListedInAnyCase(std::array<std::string_view, 1>{"reached"}, last)) {
+    const std::string_view have = preceding[end - 2];
+    const std::string_view you = preceding[end - 3];
+    const bool written = edit::isListedInAnyCase(std::array<std::string_view, 1>{"have"}, have) &&
+                         edit::isListedInAnyCase(std::array<std::string_view, 1>{"you"}, you);
+    const bool contracted = have == "ve" && you == "'" && end >= 4 &&
+                            edit::isListedInAnyCase(std::array<std::string_view, 1>{"you"}, preceding[end - 4]);
+    if (written || contracted) return Cue::naming;
+  }
   const bool atOrOn = edit::isListedInAnyCase(std::array<std::string_view, 2>{"at", "on"}, last);
   if (atOrOn) --end;
   for (std::size_t between = 0; end > 0; ++between, --end) {

@@ -5,6 +5,7 @@
 #include "textnorm/src/unicode/WhiteSpace.h"
 
 #include <array>
+#include <span>
 #include <vector>
 
 namespace textnorm::tn::en::time {
@@ -151,6 +152,32 @@ std::optional<std::string> parse(std::string_view text) {
   if (!meridiem.empty()) *words += " " + std::string(meridiem);
   if (!zone.empty()) *words += " " + std::string(zone);
   return words;
+}
+
+std::string clock_with_seconds(std::uint32_t h, std::uint32_t m, std::uint32_t s) {
+  return spell_hour_minute(h, m, false) + " and " + number_to_words(s) + (s == 1 ? " second" : " seconds");
+}
+
+std::optional<std::string> parse_clock_with_seconds(std::string_view text) {
+  const std::vector<std::string_view> parts = edit::splitAt(unicode::trim(text), ':');
+  if (parts.size() != 3 || parts[1].size() != 2 || parts[2].size() != 2) return std::nullopt;
+  const std::optional<std::uint32_t> h = parse_u32(parts[0]);
+  const std::optional<std::uint32_t> m = parse_u32(parts[1]);
+  const std::optional<std::uint32_t> s = parse_u32(parts[2]);
+  if (!h || !m || !s || *h > 23 || *m > 59 || *s > 59) return std::nullopt;
+  return clock_with_seconds(*h, *m, *s);
+}
+
+bool follows_a_date(std::span<const std::string_view> preceding) {
+  const std::size_t n = preceding.size();
+  if (n == 0) return false;
+  // "2001/05/31 21:32:44"
+  if (preceding[n - 1].find_first_of("/-.") != std::string_view::npos && date::parse(preceding[n - 1])) return true;
+  // "Jun 1 23:02:07", "1 Jun 23:02:07"
+  if (n < 2) return false;
+  const bool monthDay = date::parse_month(preceding[n - 2]) && date::parse_day(preceding[n - 1]);
+  const bool dayMonth = date::parse_day(preceding[n - 2]) && date::parse_month(preceding[n - 1]);
+  return monthDay || dayMonth;
 }
 
 }  // namespace textnorm::tn::en::time
