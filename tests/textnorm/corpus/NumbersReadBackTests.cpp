@@ -40,8 +40,9 @@ bool isDigits(const std::string& text) {
 }
 
 bool isOne(const std::string& word) {
-  return word.size() == 3 && std::tolower(static_cast<unsigned char>(word[0])) == 'o' &&
-         std::tolower(static_cast<unsigned char>(word[1])) == 'n' && std::tolower(static_cast<unsigned char>(word[2])) == 'e';
+  std::string lower = word;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lower == "one";
 }
 
 // The values of the number words the author wrote, each run of them read as
