@@ -78,7 +78,17 @@ std::vector<WrittenNumber> writtenNumbers(std::string_view text) {
     }
     const std::size_t start = at;
     std::string whole;
+    // ".5" after a space or a mark is a decimal with no whole part; after a
+    // letter or a digit the point ends a word or joins a version ("3.2.1").
+    const bool bareDecimal = start > 0 && text[start - 1] == '.' &&
+                             (start == 1 || !std::isalnum(static_cast<unsigned char>(text[start - 2])));
     while (at < text.size() && isDigit(text[at])) whole += text[at++];
+    if (bareDecimal) {
+      WrittenNumber fraction{canonical("0", whole), {}};
+      if (const std::size_t zeros = scaleAfter(text, at)) fraction.alternative = timesPowerOfTen(fraction.value, zeros);
+      numbers.push_back(std::move(fraction));
+      continue;
+    }
     // A comma groups thousands only before exactly three digits.
     while (at + 3 < text.size() && text[at] == ',' && isDigit(text[at + 1]) && isDigit(text[at + 2]) &&
            isDigit(text[at + 3]) && (at + 4 == text.size() || !isDigit(text[at + 4]))) {

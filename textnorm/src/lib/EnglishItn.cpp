@@ -184,11 +184,19 @@ bool evidenced(const SpanRow& row, std::string_view span, std::string_view answe
         std::find(kTelephoneLengths.begin(), kTelephoneLengths.end(), digits) != kTelephoneLengths.end();
     return answer.starts_with('+') || (telephoneLength && en::evidence::number_is_named(lower, start));
   }
-  if (row.parse == en::date::parse && std::all_of(answer.begin(), answer.end(), isDigit)) {
+  const bool digitsOnly = std::all_of(answer.begin(), answer.end(), isDigit);
+  // Halves that read back only as a year ("eighty seven eighty eight") are
+  // one only up to the present century.
+  const bool readAsYear = row.parse == en::date::parse ||
+                          (row.parse == en::cardinal::parse && en::evidence::year_is_cued(lower, start));
+  const bool yearOnly = readAsYear && digitsOnly && !en::read_back::reads_back(span, answer, Kind::cardinal);
+  if (yearOnly && !en::evidence::is_year_of_halves(answer)) return false;
+  if (row.parse == en::date::parse && digitsOnly) {
     const std::vector<std::string_view> words(lower.begin() + static_cast<std::ptrdiff_t>(start),
                                               lower.begin() + static_cast<std::ptrdiff_t>(end));
     return en::evidence::year_is_cued(lower, start) || en::evidence::said_as_a_year(words);
   }
+  if (row.parse == en::ordinal::parse) return !en::evidence::second_is_a_unit(lower, start, end);
   return true;
 }
 
@@ -229,7 +237,7 @@ std::string normalize_sentence_inner(std::string_view text, std::size_t max_span
     for (std::size_t i = start; i < end; ++i) {
       if (kept[i]) return std::nullopt;
     }
-    if (runs.cuts(start, end)) return std::nullopt;
+    if (runs.cuts(start, end) || !en::evidence::letter_o_is_zero(texts, start, end)) return std::nullopt;
     const bool onlyNumbers = runs.only_numbers(start, end);
     const std::string_view following = after.empty() ? std::string_view() : std::string_view(after.front().text);
     for (const SpanRow& row : kSpanChain) {
@@ -238,6 +246,7 @@ std::string normalize_sentence_inner(std::string_view text, std::size_t max_span
       std::optional<std::string> answer =
           row.parse == en::time::parse ? en::time::parse_in_sentence(span, following) : row.parse(span);
       if (!answer || !readsBack(span, *answer, classOf(row, lower, start))) continue;
+      if (en::evidence::writes_half_a_number(*answer)) continue;
       if (!evidenced(row, span, *answer, lower, start, end)) continue;
       return std::pair{std::move(*answer), row.score};
     }

@@ -230,6 +230,8 @@ TEST(ItnReadBack, AcceptsTheWaysAFormIsSaidAndNoOther) {
       {"ten to five", "10:55", Kind::time, false},
       {"five thirty in the evening", "05:30 p.m.", Kind::time, true},
       {"at ten thirty", "at 10:30", Kind::time, true},
+      {"at thirteen fifty eight", "at 13:58", Kind::time, true},
+      {"at thirteen fifty eight", "at 13:50", Kind::time, false},
       {"twenty first", "21st", Kind::ordinal, true},
       {"twenty second", "21st", Kind::ordinal, false},
       {"one point twenty five", "1.25", Kind::decimal, true},

@@ -1,9 +1,11 @@
 #include "textnorm/src/itn/en/SpanEvidence.h"
 
 #include "textnorm/src/itn/en/Taggers.h"
+#include "textnorm/src/unicode/CaseMapping.h"
 
 #include <algorithm>
 #include <array>
+#include <functional>
 
 namespace textnorm::itn::en::evidence {
 
@@ -33,6 +35,10 @@ bool namedWithin(const std::array<std::string_view, N>& names, std::span<const s
 constexpr std::array<std::string_view, 22> kYearCues{
     "in",     "between",     "since",  "of",     "year",   "until",  "till",   "by",   "from",  "during", "before", "after",
     "circa",  "early",  "late",   "mid",    "spring", "summer", "autumn", "fall", "winter", "born"};
+
+// The last year said in halves a year can be: the present century's. A
+// later value ("eighty seven eighty eight" as 8788) is two numbers.
+constexpr std::string_view kLastYearOfHalves = "2099";
 
 // What joins the two ends of a span of years.
 constexpr std::array<std::string_view, 4> kSpanEnds{"to", "and", "through", "till"};
@@ -93,6 +99,10 @@ NumberRuns::NumberRuns(std::span<const std::string> lower)
       // "and" inside one number: after "hundred" or a scale word, before a
       // number word ("two hundred and eighty five").
       inRun_[i] = i > 0 && i + 1 < n && cardinal::is_scale_word(lower[i - 1]) && number_[i + 1];
+    } else if (lower[i] == "dot") {
+      // "one two dot zero six": digits around a dot are one string, a
+      // version or an address, written whole or not at all.
+      inRun_[i] = i > 0 && i + 1 < n && number_[i - 1] && number_[i + 1];
     } else if (lower[i] == "oh" || lower[i] == "o") {
       // "oh" only after a number ("nine oh two"); before one it is the
       // exclamation ("oh two things").
@@ -150,21 +160,66 @@ bool year_is_cued(std::span<const std::string> lower, std::size_t start) {
 
 bool said_as_a_year(std::span<const std::string_view> lower) {
   if (lower.size() < 2 || lower.size() > 3) return false;
-  const std::optional<Value> century = cardinal::words_to_number(lower[0]);
+  const bool nineteen = lower[0] == "nineteen";
   const bool twenty = lower[0] == "twenty";
-  if (!century || ((*century < 13 || *century > 19) && !twenty)) return false;
+  if (!nineteen && !twenty) return false;
   const auto unit = [](std::string_view w) {
     const std::optional<Value> v = cardinal::words_to_number(w);
     return v && *v >= 1 && *v <= 9;
   };
   if (lower.size() == 3) {
     const bool tensAndUnit = cardinal::is_tens_word(lower[1]) && unit(lower[2]);
-    return tensAndUnit || (!twenty && (lower[1] == "oh" || lower[1] == "o") && unit(lower[2]));
+    return tensAndUnit || (nineteen && (lower[1] == "oh" || lower[1] == "o") && unit(lower[2]));
   }
-  if (twenty) return false;
-  const std::optional<Value> rest = cardinal::words_to_number(lower[1]);
-  const bool teen = rest && *rest >= 10 && *rest <= 19;
-  return teen || (cardinal::is_tens_word(lower[1]) && *century >= 18);
+  return nineteen && cardinal::is_tens_word(lower[1]);
+}
+
+bool is_year_of_halves(std::string_view written) {
+  if (written.empty() || !std::all_of(written.begin(), written.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    return false;
+  }
+  return written.size() < kLastYearOfHalves.size() ||
+         (written.size() == kLastYearOfHalves.size() && written <= kLastYearOfHalves);
+}
+
+bool letter_o_is_zero(std::span<const std::string> typed, std::size_t start, std::size_t end) {
+  end = std::min(end, typed.size());
+  const auto first = typed.begin() + static_cast<std::ptrdiff_t>(start);
+  const auto last = typed.begin() + static_cast<std::ptrdiff_t>(end);
+  const auto isLetterO = [](const std::string& t) { return t == "O"; };
+  if (std::none_of(first, last, isLetterO)) return true;
+  const auto isDigitWord = [](const std::string& t) {
+    return cardinal::single_digit_char(unicode::toLowerFull(t)).has_value();
+  };
+  if (!std::all_of(first, last, isDigitWord)) return false;
+  const auto isLetter = [](const std::string& t) {
+    return t.size() == 1 && ((t[0] >= 'a' && t[0] <= 'z') || (t[0] >= 'A' && t[0] <= 'Z'));
+  };
+  const bool letterBeside = (start > 0 && isLetter(typed[start - 1])) || (end < typed.size() && isLetter(typed[end]));
+  const auto otherDigits = static_cast<std::size_t>(std::count_if(first, last, std::not_fn(isLetterO)));
+  return otherDigits >= 2 && !letterBeside;
+}
+
+bool second_is_a_unit(std::span<const std::string> lower, std::size_t start, std::size_t end) {
+  if (end > lower.size() || end < start + 2 || lower[end - 1] != "second") return false;
+  const bool pluralAfter = end < lower.size() && lower[end].size() > 2 && lower[end].ends_with('s') &&
+                           !is_number_word(lower[end]);
+  const bool rangeBefore = start >= 2 && (lower[start - 1] == "-" || lower[start - 1] == "to") &&
+                           is_number_word(lower[start - 2]);
+  return pluralAfter || rangeBefore;
+}
+
+bool writes_half_a_number(std::string_view written) {
+  if (std::none_of(written.begin(), written.end(), [](char c) { return c >= '0' && c <= '9'; })) return false;
+  std::size_t at = 0;
+  while (at < written.size()) {
+    const std::size_t space = std::min(written.find(' ', at), written.size());
+    const std::string word = unicode::toLowerFull(written.substr(at, space - at));
+    at = space + 1;
+    if (word == "thousand" || word == "million" || word == "billion" || word == "trillion") continue;
+    if (word == "o" || word == "oh" || word == "point" || cardinal::words_to_number(word).has_value()) return true;
+  }
+  return false;
 }
 
 }  // namespace textnorm::itn::en::evidence

@@ -61,12 +61,35 @@ bool digits_are_a_code(std::span<const std::string> lower, std::size_t start, st
 // price or two numbers ("twelve fifteen", "twenty twenty vision").
 bool year_is_cued(std::span<const std::string> lower, std::size_t start);
 
-// Whether `lower` (the words of a span, lower case) has the shape only a
-// year has: a century no clock shows (thirteen to nineteen) and the rest of
-// the year in tens and units, a teen or "oh" and a digit ("nineteen eighty
-// four", "eighteen twelve", "nineteen oh five"; "nineteen sixty" from the
-// eighteen hundreds on), or "twenty" and a tens and a unit ("twenty twenty
-// two"). "twelve fifteen" is as often a time, "twenty twenty" two numbers.
+// Whether `lower` (the words of a span, lower case) has the shape a year
+// plainly has: "nineteen" and a tens and a unit, a tens or "oh" and a digit
+// ("nineteen eighty four", "nineteen sixty", "nineteen oh five"), or
+// "twenty" and a tens and a unit ("twenty twenty two"). Other halves are as
+// often a time, a chapter and verse or two numbers ("twelve fifteen",
+// "Proverbs eighteen twelve", "eighteen twenty seven", "twenty twenty"),
+// and are a year only after a word that says so.
 bool said_as_a_year(std::span<const std::string_view> lower);
+
+// Whether `written`, digits written for words a year cue or a year's shape
+// marks, can be a year: not past the present century.
+bool is_year_of_halves(std::string_view written);
+
+// Whether a capital "O" among the tokens [start, end) (as typed) is a
+// zero: only among digits said one by one, two others at least, with no
+// letter said alone beside them ("room two O five"). Elsewhere it is the
+// letter ("H two O", "H two SO four").
+bool letter_o_is_zero(std::span<const std::string> typed, std::size_t start, std::size_t end);
+
+// Whether the span [start, end) of `lower` is a number of seconds said
+// before its unit, not an ordinal: more than one word ending in "second",
+// before a plural noun or after the other end of a range ("thirty second
+// intervals", "twenty to thirty second").
+bool second_is_a_unit(std::span<const std::string> lower, std::size_t start, std::size_t end);
+
+// Whether `written` (a tagger's answer) holds digits and cardinal number
+// words both, as "8 hundred": half of a number's words written. A scale
+// word from "thousand" on after digits is how large numbers are written
+// ("5 million"); an ordinal word is a unit ("1 second").
+bool writes_half_a_number(std::string_view written);
 
 }  // namespace textnorm::itn::en::evidence

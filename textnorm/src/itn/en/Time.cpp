@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <span>
 
 namespace textnorm::itn::en::time {
 
@@ -74,6 +75,10 @@ struct Clock {
   // "ten to five") is a time here: on its own, or where the words around it
   // say so. In a sentence a bare pair is as often a count.
   bool bare = true;
+  // Whether "at" before it says a time follows ("at thirteen fifty eight"):
+  // only then is an hour past twelve read as one, as a bare "thirteen fifty
+  // eight" is as often a count or a year.
+  bool cued = false;
 
   std::string at(Value h, Value m) const { return format_time(h, m, meridiem, zone); }
   bool marked() const { return !meridiem.empty() || !zone.empty(); }
@@ -145,6 +150,17 @@ std::optional<std::string> minutesTo(const Clock& c) {
   return edit::join(std::span(typed).first(kept), " ") + " " + c.at(hourBefore(*h), 60 - *m);
 }
 
+// An hour of the 24-hour clock past twelve said in one word, after "at" and
+// with no meridiem: "thirteen" to "eighteen". From "nineteen" on the same
+// words have a year's shape ("at nineteen fifty prices"), which nothing
+// here tells from a time.
+std::optional<Value> clockHourPastTwelve(const Clock& c, std::string_view word) {
+  if (!c.cued || c.marked()) return std::nullopt;
+  const std::optional<Value> h = cardinalValue(word);
+  if (!h || *h < 13 || *h > 18) return std::nullopt;
+  return h;
+}
+
 std::optional<std::string> hourAndMinute(const Clock& c) {
   const std::vector<std::string_view> words = unicode::splitWhiteSpace(c.s);
   if (words.empty()) return std::nullopt;
@@ -155,24 +171,27 @@ std::optional<std::string> hourAndMinute(const Clock& c) {
     return c.at(*h, 0);
   }
   const auto hourWord = std::find(kHourWords.begin(), kHourWords.end(), words[0]);
-  if (hourWord == kHourWords.end()) return std::nullopt;
-  const Value h = hourWord - kHourWords.begin() + 1;
+  std::optional<Value> h;
+  if (hourWord != kHourWords.end()) h = hourWord - kHourWords.begin() + 1;
+  if (!h) h = clockHourPastTwelve(c, words[0]);
+  if (!h) return std::nullopt;
+  const std::span<const std::string_view> minutes = std::span(words).subspan(1);
   std::optional<Value> m;
-  if (words.size() == 2) {
+  if (minutes.size() == 1) {
     // Minutes below ten are said with "oh" ("five oh five"): "five five" is
     // no time.
-    m = cardinalValue(words[1]);
+    m = cardinalValue(minutes[0]);
     if (m && (*m < 10 || *m >= 60)) return std::nullopt;
-  } else if (words.size() == 3) {
-    if (words[1] == "o" || words[1] == "oh") {
-      m = cardinalValue(words[2]);
+  } else if (minutes.size() == 2) {
+    if (minutes[0] == "o" || minutes[0] == "oh") {
+      m = cardinalValue(minutes[1]);
       if (m && *m >= 10) return std::nullopt;
-    } else if (isOneOf(kTens, words[1]) && isOneOf(kUnits, words[2])) {
-      m = cardinalValue(std::string(words[1]) + " " + std::string(words[2]));
+    } else if (isOneOf(kTens, minutes[0]) && isOneOf(kUnits, minutes[1])) {
+      m = cardinalValue(std::string(minutes[0]) + " " + std::string(minutes[1]));
     }
   }
   if (!m || (!c.bare && !c.marked())) return std::nullopt;
-  return c.at(h, *m);
+  return c.at(*h, *m);
 }
 
 std::string twoDigits(Value v) {
@@ -193,11 +212,11 @@ std::string format_time(Value hour, Value minute, std::string_view meridiem, std
 namespace {
 
 // Every form of a clock time; a bare hour and minutes only when `bare`.
-std::optional<std::string> readClock(std::string_view text, bool bare) {
+std::optional<std::string> readClock(std::string_view text, bool bare, bool cued = false) {
   const std::string_view t = unicode::trim(text);
   const unicode::LowerCased lowered(t);
   std::string_view s = lowered.text();
-  Clock clock{{}, t, {}, {}, bare};
+  Clock clock{{}, t, {}, {}, bare, cued};
   for (std::string_view zone : kZones) {
     const bool spaced = zone.find(' ') != std::string_view::npos;
     if (s.size() < 3 || (s.size() < 5 && spaced) || !s.ends_with(zone)) continue;
@@ -291,7 +310,9 @@ std::optional<std::string> cuedClock(std::string_view text) {
     if (span) return std::nullopt;
   }
   if (span && lowerRest.find(" to ") != std::string::npos) return std::nullopt;
-  const std::optional<std::string> clock = readClock(rest, true);
+  // Only "at" cues an hour past twelve: after "until", "since" or "around"
+  // the same words are as often a year ("until nineteen thirty three").
+  const std::optional<std::string> clock = readClock(rest, true, lowerCue == "at");
   if (!clock) return std::nullopt;
   return std::string(cue) + " " + *clock;
 }

@@ -52,10 +52,6 @@ constexpr std::string_view kCountingOne[]{
 // ten").
 constexpr std::string_view kBetweenNumbers[]{"and", "or", "to", "through", "in", "out"};
 
-// How many tokens before "one" another number shows a count of things
-// ("two pears and one banana").
-constexpr std::size_t kCountReach = 6;
-
 // Words before a lone ordinal that make it rank a thing: articles,
 // possessives, determiners.
 constexpr std::string_view kBeforeRank[]{"the", "a",    "an",   "my",    "your",  "his",  "her",  "its",   "our",
@@ -103,8 +99,10 @@ bool countsAUnit(std::span<const std::string> lower, std::size_t i) {
 }
 
 // Whether the lone "one" at `i` counts: a word before it that counts, a
-// number beside it in a list ("one or two"), or another number shortly
-// before it ("two pears and one banana").
+// number beside it in a list or a range ("one or two", "one, two and
+// three", "one to five", "one in ten"), or a list of counted things it ends
+// ("two pears and one banana"). Another number elsewhere in the sentence is
+// no evidence: "in thirteen states ... is but one for each" keeps its word.
 bool oneCounts(std::span<const std::string> lower, std::size_t i) {
   const std::string none;
   const std::string& before = i > 0 ? lower[i - 1] : none;
@@ -117,11 +115,11 @@ bool oneCounts(std::span<const std::string> lower, std::size_t i) {
   if (afterJoin < lower.size() && isOneOf(kBetweenNumbers, lower[i + 1]) && continuesNumber(lower[afterJoin])) {
     return true;
   }
+  if (i + 2 < lower.size() && lower[i + 1] == "," && isCountWord(lower[i + 2])) return true;
   if (i >= 2 && isOneOf(kBetweenNumbers, before) && continuesNumber(lower[i - 2])) return true;
-  for (std::size_t back = 1; back <= kCountReach && back <= i; ++back) {
-    if (isCountWord(lower[i - back])) return true;
-  }
-  return false;
+  // "two pears and one banana": a count, its noun, and this one joined to
+  // it. A comma is no such join: "in nineteen seventy eight, one juror".
+  return i >= 3 && (before == "and" || before == "or") && isCountWord(lower[i - 3]);
 }
 
 // Words after "the first" that show it ranks no thing named after it: "one
@@ -169,7 +167,9 @@ std::vector<bool> words_kept_as_spoken(std::span<const std::string> tokens) {
       // "that one", "no one", "one of them", "one another"; a lone "one"
       // that nothing shows to count. A unit after it counts it whatever
       // stands before ("only one dollar").
-      if ((!before.empty() && isNumberWord(before)) || countsAUnit(lower, i)) continue;
+      // "two oh one": "oh" after a number is its zero, and "one" a digit.
+      const bool afterZero = (before == "oh" || before == "o") && i >= 2 && continuesNumber(lower[i - 2]);
+      if ((!before.empty() && isNumberWord(before)) || afterZero || countsAUnit(lower, i)) continue;
       kept[i] = isOneOf(kBeforePronounOne, before) ||
                 ((after == "of" || after == "another") && (before.empty() || !isNumberWord(before))) ||
                 !oneCounts(lower, i);
