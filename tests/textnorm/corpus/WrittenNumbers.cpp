@@ -1,5 +1,7 @@
 #include "tests/textnorm/corpus/WrittenNumbers.h"
 
+#include "textnorm/src/tn/en/Taggers.h"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -41,29 +43,6 @@ std::size_t scaleAfter(std::string_view text, std::size_t at) {
     if (end == text.size() || !std::isalpha(static_cast<unsigned char>(text[end]))) return zeros;
   }
   return 0;
-}
-
-// The usual spelling of a value, to tell a numeral ("XIV") from a word of
-// numeral letters ("CIVIL", "DIM").
-std::string romanNumeral(int value) {
-  constexpr std::array<std::pair<int, std::string_view>, 13> kSteps{{{1000, "M"},
-                                                                      {900, "CM"},
-                                                                      {500, "D"},
-                                                                      {400, "CD"},
-                                                                      {100, "C"},
-                                                                      {90, "XC"},
-                                                                      {50, "L"},
-                                                                      {40, "XL"},
-                                                                      {10, "X"},
-                                                                      {9, "IX"},
-                                                                      {5, "V"},
-                                                                      {4, "IV"},
-                                                                      {1, "I"}}};
-  std::string spelled;
-  for (const auto& [step, letters] : kSteps) {
-    for (; value >= step; value -= step) spelled += letters;
-  }
-  return spelled;
 }
 
 }  // namespace
@@ -147,7 +126,7 @@ std::vector<std::string> romanNumeralValues(std::string_view text) {
         const int value = letterValue(word[i]);
         total += i + 1 < word.size() && value < letterValue(word[i + 1]) ? -value : value;
       }
-      if (total > 0 && romanNumeral(total) == word) values.push_back(std::to_string(total));
+      if (total > 0 && textnorm::tn::en::roman::numeral_letters(total) == word) values.push_back(std::to_string(total));
     }
     afterCapitalisedWord = std::isupper(static_cast<unsigned char>(word.front())) != 0;
   }
