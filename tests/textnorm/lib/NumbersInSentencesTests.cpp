@@ -37,6 +37,21 @@ TEST(NumbersInSentences, ADecimalWithGroupedThousandsIsOneNumber) {
   for (const auto& [written, spoken] : cases) expectReading(written, spoken);
 }
 
+// A comma groups thousands only in a run of groups of three after the
+// first; elsewhere it parts numbers of a list, each read on its own.
+TEST(NumbersInSentences, CommasThatGroupNoThousandsPartNumbers) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"Caesar 3,1 said so.", "Caesar three, one said so."},
+      {"Steps 1,2,3 and on.", "Steps one, two, three and on."},
+      {"Sold 2000,000,00 units.", "Sold two thousand, zero zero zero, zero zero units."},
+      {"A tuple (13,2,42,8) here.", "A tuple (thirteen, two, forty two, eight) here."},
+      {"We had 1,234,567 votes.", "We had one million two hundred thirty four thousand five hundred and sixty "
+                                  "seven votes."},
+      {"We had 12,345 votes.", "We had twelve thousand three hundred and forty five votes."},
+  };
+  for (const auto& [written, spoken] : cases) expectReading(written, spoken);
+}
+
 // Marks and abbreviations next to numbers: a run of dashes is one mark, "No."
 // before a count is "number" and the word elsewhere, an ordinal's suffix in
 // capitals is the suffix, "Dr." right after a number is no street.
