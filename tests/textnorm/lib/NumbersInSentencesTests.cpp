@@ -28,11 +28,17 @@ TEST(NumbersInSentences, LongDecimalsAndSpansOfYearsAreNoTelephoneNumbers) {
   for (const auto& [written, spoken] : cases) expectReading(written, spoken);
 }
 
-// A whole part grouped by commas is one number before its point.
+// A whole part grouped by commas is one number before its point; a number
+// after a decimal stays apart from its digits.
 TEST(NumbersInSentences, ADecimalWithGroupedThousandsIsOneNumber) {
   const std::pair<const char*, const char*> cases[] = {
       {"Exactly 1,237.98 times more.", "Exactly one thousand two hundred thirty seven point nine eight times more."},
       {"It was 12.5 times more.", "It was twelve point five times more."},
+      // Digits after a point are said one by one: a number right after them
+      // is kept apart by a pause, or it would be heard as more of them.
+      {"Release 2.1 4 CD set.", "Release two point one, four CD set."},
+      {"Pack 2.1 44 of them.", "Pack two point one, forty four of them."},
+      {"From 2.5 to 3 here.", "From two point five to three here."},
   };
   for (const auto& [written, spoken] : cases) expectReading(written, spoken);
 }
