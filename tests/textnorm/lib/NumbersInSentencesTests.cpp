@@ -28,11 +28,32 @@ TEST(NumbersInSentences, LongDecimalsAndSpansOfYearsAreNoTelephoneNumbers) {
   for (const auto& [written, spoken] : cases) expectReading(written, spoken);
 }
 
-// A whole part grouped by commas is one number before its point.
+// A whole part grouped by commas is one number before its point; a number
+// after a decimal stays apart from its digits.
 TEST(NumbersInSentences, ADecimalWithGroupedThousandsIsOneNumber) {
   const std::pair<const char*, const char*> cases[] = {
       {"Exactly 1,237.98 times more.", "Exactly one thousand two hundred thirty seven point nine eight times more."},
       {"It was 12.5 times more.", "It was twelve point five times more."},
+      // Digits after a point are said one by one: a number right after them
+      // is kept apart by a pause, or it would be heard as more of them.
+      {"Release 2.1 4 CD set.", "Release two point one, four CD set."},
+      {"Pack 2.1 44 of them.", "Pack two point one, forty four of them."},
+      {"From 2.5 to 3 here.", "From two point five to three here."},
+  };
+  for (const auto& [written, spoken] : cases) expectReading(written, spoken);
+}
+
+// A comma groups thousands only in a run of groups of three after the
+// first; elsewhere it parts numbers of a list, each read on its own.
+TEST(NumbersInSentences, CommasThatGroupNoThousandsPartNumbers) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"Caesar 3,1 said so.", "Caesar three, one said so."},
+      {"Steps 1,2,3 and on.", "Steps one, two, three and on."},
+      {"Sold 2000,000,00 units.", "Sold two thousand, zero zero zero, zero zero units."},
+      {"A tuple (13,2,42,8) here.", "A tuple (thirteen, two, forty two, eight) here."},
+      {"We had 1,234,567 votes.", "We had one million two hundred thirty four thousand five hundred and sixty "
+                                  "seven votes."},
+      {"We had 12,345 votes.", "We had twelve thousand three hundred and forty five votes."},
   };
   for (const auto& [written, spoken] : cases) expectReading(written, spoken);
 }

@@ -37,6 +37,14 @@ Fst numberSign(const Fst& cardinal) {
 // another dash that a reading took away ("pp. 160-161").
 Fst dashRun() { return en::nameToken(sequence({accept("-"), plus(accept("-"))})); }
 
+// "2.1 4": the digits after a point are said one by one, so a count right
+// after them would be heard as more of them ("two point one four"); a comma
+// keeps it apart. Read as one piece, the decimal and its count cost one
+// class, less than the two read apart.
+Fst decimalBeforeCount(const Fst& decimal, const Fst& cardinal) {
+  return sequence({decimal, en::nameToken(insert(",")), someSpaces(), cardinal});
+}
+
 }  // namespace
 
 Fst classifier() {
@@ -45,8 +53,10 @@ Fst classifier() {
   // followed once while a text is read.
   const Fst measure = measureClass();
   const Fst cardinal = cardinalClass();
+  const Fst decimal = decimalClass();
   return grammars::classifier({unite({weighted(cardinal, kCardinalExtra), numberSign(cardinal), ordinalClass(),
-                                      decimalClass(), moneyClass(), dateClass(), timeClass(), fractionClass(),
+                                      decimal, decimalBeforeCount(decimal, cardinal), moneyClass(), dateClass(),
+                                      timeClass(), fractionClass(),
                                       countOverCountClass(), weighted(dottedNumbersClass(), kCardinalExtra),
                                       weighted(measure, kMeasureExtra), telephoneClass(), electronicClass(),
                                       whitelistWord(), addressWord(), romanWord(), dashRun(),

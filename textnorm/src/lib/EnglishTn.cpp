@@ -4,6 +4,7 @@
 #include "textnorm/src/lib/SentenceEnds.h"
 #include "textnorm/src/lib/SentencePieces.h"
 #include "textnorm/src/text/TextEdits.h"
+#include "textnorm/src/tn/en/NumberWords.h"
 #include "textnorm/src/tn/en/SentenceContext.h"
 #include "textnorm/src/tn/en/Taggers.h"
 
@@ -48,6 +49,7 @@ constexpr std::uint8_t kFractionScore = 81;
 constexpr std::uint8_t kRangeScore = 79;
 constexpr std::uint8_t kTelephoneScore = 78;
 constexpr std::uint8_t kTimeScore = 85;
+constexpr std::uint8_t kDecimalScore = 73;
 
 // How many tokens before a span and after it the readings by context look
 // at: a calling word may stand five tokens before its number ("call the
@@ -79,6 +81,13 @@ NearTokens<kTokensAfter> firstTokens(std::span<const Pretoken> tokens) {
   NearTokens<kTokensAfter> near;
   for (const Pretoken& token : tokens.first(std::min(tokens.size(), kTokensAfter))) near.texts[near.size++] = token.text;
   return near;
+}
+
+// Digits, a point and digits ("2.1").
+bool isPlainDecimal(std::string_view span) {
+  const std::size_t point = span.find('.');
+  return point != std::string_view::npos && en::is_ascii_digits(span.substr(0, point)) &&
+         en::is_ascii_digits(span.substr(point + 1));
 }
 
 // A span of a sentence read by the words around it where they decide its
@@ -118,6 +127,12 @@ std::optional<std::pair<std::string, std::uint8_t>> parseInContext(std::string_v
     // "Sun Jun 1 23:02:07": a timestamp's time of day, not a duration.
     if (en::time::follows_a_date(preceding.all())) {
       if (std::optional<std::string> clock = en::time::parse_clock_with_seconds(span)) return std::pair{*clock, kTimeScore};
+    }
+    // "2.1 4": the digits after a point are said one by one, so a number
+    // right after them would be heard as more of them ("two point one
+    // four"); a pause keeps it apart.
+    if (isPlainDecimal(span) && !next.empty() && next.front() >= '0' && next.front() <= '9') {
+      if (std::optional<std::string> decimal = en::decimal::parse(span)) return std::pair{*decimal + ",", kDecimalScore};
     }
     // "3/5 of the votes": a share, as "of" shows; alone, two numbers.
     if (next == "of" && span.find(' ') == std::string_view::npos) {

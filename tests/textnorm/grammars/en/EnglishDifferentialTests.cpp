@@ -285,8 +285,6 @@ struct Difference {
 
 TEST(EnglishDifferential, DeliberateDifferencesHold) {
   const std::vector<Difference> differences{
-      {"1,2,3", tn::en::cardinal::parse, "one,two,three",
-       "commas count as thousands separators only between groups of three digits; elsewhere they are marks"},
       {"3th", tn::en::ordinal::parse, "3th",
        "a wrong ordinal suffix is a word spoken as written, as the synthesis front end's own passes leave it"},
       {"1234567890th", tn::en::ordinal::parse, "1234567890th",

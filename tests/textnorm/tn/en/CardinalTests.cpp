@@ -16,7 +16,16 @@ TEST(CardinalTagger, ReadsIntegersAndRefusesEverythingElse) {
       {"12345", "one two three four five"},
       {"12,345", "twelve thousand three hundred and forty five"},
       {"-12345", "minus twelve thousand three hundred and forty five"},
-      {"1,2,3", "one hundred and twenty three"},
+      {"1,234,567", "one million two hundred thirty four thousand five hundred and sixty seven"},
+      // Commas that group no thousands part the numbers of a list.
+      {"1,2,3", "one, two, three"},
+      {"3,1", "three, one"},
+      {"13,2,42,8", "thirteen, two, forty two, eight"},
+      {"2000,000,00", "two thousand, zero zero zero, zero zero"},
+      {"1234,567", "one thousand two hundred and thirty four, five hundred and sixty seven"},
+      {"-3,1", std::nullopt},
+      {"1,", std::nullopt},
+      {"1,,2", std::nullopt},
       {"-0", "minus zero"},
       {"  42 ", "forty two"},
       {"1,999,999,999,999,999,999,999", "nineteen hundred ninety nine quintillion nine hundred ninety nine "

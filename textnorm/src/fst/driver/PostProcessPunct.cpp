@@ -52,7 +52,11 @@ void restoreMark(char32_t mark, const std::u32string& in, std::vector<std::strin
         out[o - 1] += space;
       }
     }
-    if (hasAfter) {
+    // A comma against a number that was read to words ("3,1": "three, one")
+    // parts two numbers of a list; without its space the words would run on.
+    const bool commaBeforeSpokenDigits = mark == U',' && hasAfter && in[i + 1] >= U'0' && in[i + 1] <= U'9' &&
+                                         out[o + 1] == space && o + 2 < out.size() && out[o + 2] != character(i + 1);
+    if (hasAfter && !commaBeforeSpokenDigits) {
       if (out[o + 1] == space && in[i + 1] != U' ') {
         out[o + 1].clear();
       } else if (out[o + 1] != space && in[i + 1] == U' ') {

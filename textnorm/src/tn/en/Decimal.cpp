@@ -53,20 +53,6 @@ bool allDigits(std::string_view text) {
   return true;
 }
 
-// The digits of a whole part grouped by commas in threes ("1,237"), or the
-// part itself when it has no comma; nothing for any other grouping.
-std::optional<std::string> withoutThousandsCommas(std::string_view whole) {
-  if (whole.find(',') == std::string_view::npos) return std::string(whole);
-  std::string digits;
-  std::size_t groups = 0;
-  for (std::string_view group : edit::splitAt(whole, ',')) {
-    if (!is_ascii_digits(group) || group.size() > 3 || (groups > 0 && group.size() != 3)) return std::nullopt;
-    digits += group;
-    ++groups;
-  }
-  return digits;
-}
-
 std::optional<std::string> number(std::string_view part, bool scaled) {
   const std::size_t point = part.find('.');
   if (point == std::string_view::npos) {
@@ -82,7 +68,7 @@ std::optional<std::string> number(std::string_view part, bool scaled) {
   const std::string_view fraction = part.substr(point + 1);
   const bool negative = written.starts_with('-');
   if (negative) written.remove_prefix(1);
-  const std::optional<std::string> whole = withoutThousandsCommas(written);
+  const std::optional<std::string> whole = without_thousands_commas(written);
   if (!whole || !allDigits(*whole) || !is_ascii_digits(fraction)) return std::nullopt;
   const std::string sign = negative ? "minus " : "";
   if (whole->empty()) return sign + "point " + spell_digits(fraction);

@@ -1,5 +1,6 @@
 #include "textnorm/src/tn/en/NumberWords.h"
 
+#include "textnorm/src/text/TextEdits.h"
 #include "textnorm/src/unicode/WhiteSpace.h"
 
 #include <array>
@@ -123,6 +124,18 @@ bool is_ascii_digits(std::string_view text) {
     if (c < '0' || c > '9') return false;
   }
   return true;
+}
+
+std::optional<std::string> without_thousands_commas(std::string_view text) {
+  if (text.find(',') == std::string_view::npos) return std::string(text);
+  std::string digits;
+  std::size_t groups = 0;
+  for (std::string_view group : edit::splitAt(text, ',')) {
+    if (!is_ascii_digits(group) || group.size() > 3 || (groups > 0 && group.size() != 3)) return std::nullopt;
+    digits += group;
+    ++groups;
+  }
+  return digits;
 }
 
 std::optional<unsigned __int128> parse_digits_u128(std::string_view digits) {

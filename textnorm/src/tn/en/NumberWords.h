@@ -37,6 +37,13 @@ std::optional<unsigned __int128> parse_digits_u128(std::string_view digits);
 
 bool is_ascii_digits(std::string_view text);
 
+// The digits of a number grouped by commas in thousands ("1,237": a first
+// group of one to three digits, every later one of exactly three), or the
+// text itself when it has no comma; nothing for any other use of commas,
+// such as a list without spaces ("3,1") or a grouping that is no thousands
+// ("2000,000,00").
+std::optional<std::string> without_thousands_commas(std::string_view text);
+
 namespace ordinal {
 
 // The ordinal reading of cardinal words ("twenty one" -> "twenty first").
