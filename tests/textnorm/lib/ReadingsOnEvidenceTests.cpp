@@ -153,8 +153,8 @@ TEST(ReadingsOnEvidence, NumbersJoinedByPointsAndSlashesLeaveNoMarkBetweenWords)
 // timestamp's time of day.
 TEST(ReadingsOnEvidence, ATimeWithSecondsIsATimeOfDayOnlyAfterADate) {
   const std::pair<const char*, const char*> cases[] = {
-      {"Sent Sun Jun 1 23:02:07 EDT 1986.", "Sent Sun june first twenty three oh two and seven seconds EDT nineteen eighty six."},
-      {"date: 2001/05/31 21:32:44; done", "date: may thirty first two thousand one twenty one thirty two and forty four seconds; done"},
+      {"Sent Sun Jun 1 23:02:07 EDT 1986.", "Sent Sun june first at twenty three oh two and seven seconds EDT nineteen eighty six."},
+      {"date: 2001/05/31 21:32:44; done", "date: may thirty first two thousand one at twenty one thirty two and forty four seconds; done"},
       {"It took 1:02:03 to finish.", "It took one hour two minutes and three seconds to finish."},
       {"On day 1 23:02:07 passed.", "On day one twenty three hours two minutes and seven seconds passed."},
   };

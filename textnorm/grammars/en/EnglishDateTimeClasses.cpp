@@ -192,10 +192,12 @@ Fst dateClass() {
   const Fst to = nameToken(cross("-", "to"));
   forms.push_back(sequence({yearToken, unite({to, sequence({someSpaces(), to, someSpaces()})}), yearToken}));
   // "Jun 1 23:02:07", "2001/05/31 21:32:44": after a month and its day or a
-  // written date, a time with seconds is a timestamp's time of day.
+  // written date, a time with seconds is a timestamp's time of day, said
+  // "at" as the code route says it, so that its hour and minutes are not
+  // heard as the date's year.
   std::vector<Fst> dates{classToken("date", {month, plainSeparator, day}), classToken("date", {day, plainSeparator, month})};
   for (Fst& form : numericDates()) dates.push_back(form);
-  forms.push_back(sequence({unite(std::move(dates)), spaces(), nameToken(clockWithSeconds())}));
+  forms.push_back(sequence({unite(std::move(dates)), spaces(), nameToken(sequence({insert("at "), clockWithSeconds()}))}));
   for (Fst& form : numericDates()) forms.push_back(std::move(form));
   return optimize(unite(std::move(forms)));
 }

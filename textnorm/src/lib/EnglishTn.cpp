@@ -124,9 +124,13 @@ std::optional<std::pair<std::string, std::uint8_t>> parseInContext(std::string_v
   // Numbers and measures begin with a digit; the rules below read no other
   // span, and most spans are not asked them.
   if (!span.empty() && span.front() >= '0' && span.front() <= '9') {
-    // "Sun Jun 1 23:02:07": a timestamp's time of day, not a duration.
+    // "Sun Jun 1 23:02:07": a timestamp's time of day, not a duration, said
+    // "at" so that its hour and minutes are not heard as the date's year
+    // ("june first at twenty three oh two and seven seconds").
     if (en::time::follows_a_date(preceding.all())) {
-      if (std::optional<std::string> clock = en::time::parse_clock_with_seconds(span)) return std::pair{*clock, kTimeScore};
+      if (std::optional<std::string> clock = en::time::parse_clock_with_seconds(span)) {
+        return std::pair{"at " + *clock, kTimeScore};
+      }
     }
     // "2.1 4": the digits after a point are said one by one, so a number
     // right after them would be heard as more of them ("two point one
