@@ -120,6 +120,8 @@ TEST(ItnSentence, WritesDigitsSaidOneByOneWhole) {
       {"the code is one two three four five six", "the code is 123456"},
       {"order number four five six seven eight please", "order number 45678 please"},
       {"the code is four oh four", "the code is 404"},
+      {"the code is one zero", "the code is 10"},
+      {"number one zero x zero", "number one zero x zero"},
       {"room two oh one", "room 201"},
       {"the room is two O five", "the room is 205"},
       {"what he thought was H two O", "what he thought was H two O"},

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <functional>
 
 namespace textnorm::itn::en::evidence {
@@ -142,6 +143,13 @@ bool code_is_named(std::span<const std::string> lower, std::size_t start) {
 }
 
 bool digits_are_a_code(std::span<const std::string> lower, std::size_t start, std::size_t end) {
+  // Digits right before a lone letter and more number words belong to one
+  // written token with them ("zero x four zero" is 0x40, "two x four" a
+  // size): the last of them ends no code.
+  if (end + 1 < lower.size() && lower[end].size() == 1 && std::isalpha(static_cast<unsigned char>(lower[end][0])) &&
+      is_number_word(lower[end + 1])) {
+    return false;
+  }
   for (std::size_t i = start; i < end && i < lower.size(); ++i) {
     if (isZeroWord(lower[i])) return true;
   }

@@ -53,7 +53,8 @@ bool code_is_named(std::span<const std::string> lower, std::size_t start);
 // Whether digits said one by one in [start, end) are one written string: a
 // zero among them ("two oh one"), or a word before them that names a code
 // ("the zip code is", "room", "pin", "my number is"). "five six" alone is
-// two numbers.
+// two numbers. Digits right before a lone letter and more number words
+// ("zero x four zero") end no code.
 bool digits_are_a_code(std::span<const std::string> lower, std::size_t start, std::size_t end);
 
 // Whether the word before `start` says a year follows ("in", "since", "the
