@@ -6,6 +6,7 @@
 // dictated in. `say` is a language's grammar route.
 
 #include "textnorm/src/itn/ReadBack.h"
+#include "textnorm/src/itn/ReadingMemo.h"
 
 #include <array>
 #include <cstddef>
@@ -18,7 +19,14 @@ namespace textnorm::itn {
 
 template <std::string (*say)(std::string_view)>
 struct GrammarReaders {
-  static std::string count(std::int64_t value) { return say(std::to_string(value)); }
+  // The grammar's reading of a written text, kept for the next time the
+  // same text is asked.
+  static std::string read(std::string_view written) {
+    static ReadingMemo memo(kKept);
+    return memo.get(written, say);
+  }
+
+  static std::string count(std::int64_t value) { return read(std::to_string(value)); }
 
   // Each digit's word, asked of the grammar once.
   static const std::string& digitWord(char digit) {
@@ -38,10 +46,13 @@ struct GrammarReaders {
 
   static std::optional<std::string> whole(std::string_view written) {
     const std::string ascii = withAsciiDigits(written);
-    std::string spoken = say(ascii);
+    std::string spoken = read(ascii);
     if (spoken == ascii) return std::nullopt;
     return spoken;
   }
+
+  // Enough for every number of a long dictation and the words around them.
+  static constexpr std::size_t kKept = 4096;
 
   static const Readers& readers() {
     static const Readers kReaders{
