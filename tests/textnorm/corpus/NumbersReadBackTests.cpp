@@ -1,20 +1,29 @@
-// Every sentence with digits of the installed quotation collection, read to
-// words by the code route and written back by the spoken-to-written sentence
-// entry: each number comes back with its value (in any format) or stays
-// words; a number written back whose value the sentence does not hold is a
-// fault, a value nobody wrote.
+// Every sentence with digits of the installed quotation collections, read to
+// words by the code route of its language and written back to digits: each
+// number written back must hold the value that the sentence holds at that
+// place, or the number stays words. A number written back whose value the
+// sentence does not hold there is a fault, a value nobody wrote.
+//
+// What the sentence holds is read from its own text by the tests alone: its
+// digits, its Roman numerals and its number words, in their order. English
+// is written back by the spoken-to-written sentence entry; German and
+// Spanish, which have no such entry, by the spoken-to-written conversion of
+// one expression, asked for each run of number words of the reading.
 
 #include "tests/textnorm/corpus/InstalledQuotations.h"
+#include "tests/textnorm/corpus/QuotationCollections.h"
+#include "tests/textnorm/corpus/SpelledNumbers.h"
 #include "tests/textnorm/corpus/WrittenNumbers.h"
 #include "textnorm/dive.h"
+#include "textnorm/src/lib/LanguageItn.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <iostream>
-#include <set>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace textnorm::corpus {
@@ -26,100 +35,146 @@ std::string returnedText(char* returned) {
   return copy;
 }
 
-void addValues(const std::string& text, std::set<std::string>& values) {
-  for (const WrittenNumber& number : writtenNumbers(text)) {
-    values.insert(number.value);
-    if (!number.alternative.empty()) values.insert(number.alternative);
+NumberMarks marksOf(const std::string& language) {
+  return language == "en" ? kEnglishMarks : kGermanAndSpanishMarks;
+}
+
+// One place of the sentence where a number stands, with the values a number
+// written back there may have.
+struct Place {
+  std::size_t position = 0;
+  std::vector<std::string> values;
+  bool writtenInDigits = false;  // counted as same value or left as written
+  // Digits joined by marks without a space ("2001/05/31", "21:32:44") are
+  // one expression, which a reading may say in another order ("may thirty
+  // first two thousand one"): its places are taken in any order.
+  std::size_t expression = 0;
+  bool matched = false;
+};
+
+// The places of the sentence's numbers in order: a number in digits (its
+// value, the value with its scale word, and for digits around marks first
+// its first group, then each further group as a number of its own, as a
+// time, a date or a list says them), a Roman numeral, and each word of a run
+// of number words with the values of the stretches that begin there.
+std::vector<Place> placesOf(const std::string& sentence, const std::string& language) {
+  std::vector<Place> places;
+  std::size_t expression = 0;
+  std::size_t previousEnd = std::string::npos;
+  for (const WrittenNumber& number : writtenNumbers(sentence, marksOf(language))) {
+    const bool joined = previousEnd != std::string::npos && previousEnd <= number.position &&
+                        sentence.find(' ', previousEnd) >= number.position;
+    if (!joined) ++expression;
+    previousEnd = sentence.find_first_not_of("0123456789.,", number.position);
+    Place place{number.position, {number.value}, true, expression};
+    if (!number.alternative.empty()) place.values.push_back(number.alternative);
+    if (!number.parts.empty()) place.values.push_back(number.parts.front());
+    places.push_back(std::move(place));
+    for (std::size_t i = 1; i < number.parts.size(); ++i) {
+      places.push_back({number.position + i, {number.parts[i]}, false, expression});
+    }
   }
+  if (language == "en") {
+    for (const WrittenNumber& numeral : romanNumerals(sentence)) {
+      places.push_back({numeral.position, {numeral.value}, false, ++expression});
+    }
+  }
+  for (const SpelledNumber& run : spelledNumbers(sentence, language)) {
+    for (std::size_t i = 0; i < run.valuesByWord.size(); ++i) {
+      places.push_back({run.position + i, run.valuesByWord[i], false, ++expression});
+    }
+  }
+  std::stable_sort(places.begin(), places.end(),
+                   [](const Place& a, const Place& b) { return a.position < b.position; });
+  return places;
 }
 
-std::string normalizedAlone(const std::string& words) { return returnedText(dive_normalize(words.c_str())); }
-
-bool isDigits(const std::string& text) {
-  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-bool isOne(const std::string& word) {
-  std::string lower = word;
-  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return lower == "one";
-}
-
-// The values of the number words the author wrote, each run of them read as
-// a whole expression and each word alone, whatever the words around them:
-// "six" in "in six months" holds 6 even where the sentence's own context
-// leaves it a word. Only counts: a lone "one" is as often the pronoun or the
-// article of an idiom ("one step closer") and an ordinal a unit or an idiom
-// ("thirty second intervals", "at first"), so their values are held only as
-// the sentence's own context writes them.
-void addWordValues(const std::string& sentence, std::set<std::string>& values) {
-  std::vector<std::string> run;
-  const auto closeRun = [&] {
-    std::string joined;
-    for (const std::string& word : run) joined += (joined.empty() ? "" : " ") + word;
-    if (!run.empty() && !(run.size() == 1 && isOne(run.front()))) addValues(normalizedAlone(joined), values);
-    run.clear();
-  };
+// The reading written back: English by its sentence entry; German and
+// Spanish run by run of number words, the rest of the reading kept.
+std::string writtenBack(const std::string& reading, const std::string& language) {
+  if (language == "en") return returnedText(dive_normalize_sentence(reading.c_str()));
+  std::string written;
   std::size_t at = 0;
-  while (at < sentence.size()) {
-    const std::size_t start = at;
-    while (at < sentence.size() && std::isalpha(static_cast<unsigned char>(sentence[at]))) ++at;
-    if (at == start) {
-      if (sentence[at] != ' ') closeRun();
-      ++at;
-      continue;
-    }
-    const std::string word = sentence.substr(start, at - start);
-    const std::string alone = normalizedAlone(word);
-    if (!isDigits(alone)) {
-      closeRun();
-      continue;
-    }
-    if (!isOne(word)) addValues(alone, values);
-    run.push_back(word);
+  for (const SpelledNumber& run : spelledNumbers(reading, language)) {
+    written.append(reading, at, run.position - at);
+    written += lib::normalize_with_lang(std::string_view(reading).substr(run.position, run.length), language);
+    at = run.position + run.length;
   }
-  closeRun();
+  written.append(reading, at);
+  return written;
 }
 
-bool holds(const std::set<std::string>& values, const WrittenNumber& number) {
-  return values.contains(number.value) || (!number.alternative.empty() && values.contains(number.alternative));
-}
+struct Counts {
+  std::size_t sameValue = 0;
+  std::size_t leftAsWritten = 0;
+  std::size_t differentValue = 0;
+};
 
-TEST(CorpusNumbersReadBack, EveryNumberComesBackWithItsValueOrAsWords) {
-  const InstalledQuotations corpus = installedQuotations(FORTUNES_PIN);
+class CorpusNumbersReadBack : public testing::TestWithParam<QuotationCollection> {};
+
+TEST_P(CorpusNumbersReadBack, EveryNumberComesBackWithItsValueAtItsPlaceOrAsWords) {
+  const QuotationCollection& collection = GetParam();
+  const std::string& language = collection.language;
+  const InstalledQuotations corpus = installedQuotations(collection, std::string(PIN_FOLDER "/") + collection.pinFile);
   ASSERT_TRUE(corpus.error.empty()) << corpus.error;
   ASSERT_FALSE(corpus.sentencesWithDigits.empty());
 
-  std::size_t sameValue = 0;
-  std::size_t stayedWords = 0;
-  std::size_t differentValue = 0;
+  Counts counts;
   for (const std::string& sentence : corpus.sentencesWithDigits) {
-    const std::string reading = returnedText(dive_tn_normalize_sentence(sentence.c_str()));
-    const std::string written = returnedText(dive_normalize_sentence(reading.c_str()));
-    // The values the sentence holds: its digits, its Roman numerals, and the
-    // number words its author wrote, as the spoken-to-written entry writes
-    // them in the sentence and as each reads alone.
-    std::set<std::string> held;
-    addValues(sentence, held);
-    addValues(returnedText(dive_normalize_sentence(sentence.c_str())), held);
-    addWordValues(sentence, held);
-    for (std::string& value : romanNumeralValues(sentence)) held.insert(std::move(value));
-    std::set<std::string> writtenBack;
-    addValues(written, writtenBack);
-    for (const WrittenNumber& number : writtenNumbers(sentence)) {
-      ++(holds(writtenBack, number) ? sameValue : stayedWords);
+    const std::string reading = returnedText(dive_tn_normalize_sentence_lang(sentence.c_str(), language.c_str()));
+    const std::string written = writtenBack(reading, language);
+    std::vector<Place> places = placesOf(sentence, language);
+    // Each number written back takes the first free place that holds its
+    // value, after the place the number before it took or within that
+    // place's expression.
+    std::size_t from = 0;
+    for (const WrittenNumber& number : writtenNumbers(written, marksOf(language))) {
+      const auto holds = [&](const Place& place) {
+        return !place.matched &&
+               (std::find(place.values.begin(), place.values.end(), number.value) != place.values.end() ||
+                (!number.alternative.empty() &&
+                 std::find(place.values.begin(), place.values.end(), number.alternative) != place.values.end()));
+      };
+      const auto place = std::find_if(places.begin() + static_cast<std::ptrdiff_t>(from), places.end(), holds);
+      if (place != places.end()) {
+        place->matched = true;
+        from = static_cast<std::size_t>(place - places.begin());
+        while (from > 0 && places[from - 1].expression == place->expression) --from;
+        continue;
+      }
+      ++counts.differentValue;
+      ADD_FAILURE() << "a value the sentence does not hold at its place: " << number.value
+                    << "\n  sentence: " << sentence << "\n  reading: " << reading << "\n  written back: " << written;
     }
-    for (const WrittenNumber& number : writtenNumbers(written)) {
-      if (holds(held, number)) continue;
-      ++differentValue;
-      ADD_FAILURE() << "a value the sentence does not hold: " << number.value << "\n  sentence: " << sentence
-                    << "\n  reading: " << reading << "\n  written back: " << written;
+    for (const Place& place : places) {
+      if (place.writtenInDigits) ++(place.matched ? counts.sameValue : counts.leftAsWritten);
     }
   }
-  std::cout << "numbers of " << corpus.sentencesWithDigits.size() << " sentences: same value " << sameValue
-            << ", stayed words " << stayedWords << ", different value " << differentValue << "\n";
-  EXPECT_EQ(differentValue, 0U);
+  std::cout << "numbers of " << corpus.sentencesWithDigits.size() << " " << language
+            << " sentences: same value " << counts.sameValue << ", left as written " << counts.leftAsWritten
+            << ", different value " << counts.differentValue << "\n";
+  EXPECT_EQ(counts.differentValue, 0U);
 }
+
+std::vector<QuotationCollection> collectionsIn(std::initializer_list<std::string_view> languages) {
+  std::vector<QuotationCollection> chosen;
+  for (const QuotationCollection& collection : quotationCollections()) {
+    if (std::find(languages.begin(), languages.end(), collection.language) != languages.end()) {
+      chosen.push_back(collection);
+    }
+  }
+  return chosen;
+}
+
+std::string languageOf(const testing::TestParamInfo<QuotationCollection>& info) { return info.param.language; }
+
+INSTANTIATE_TEST_SUITE_P(Languages, CorpusNumbersReadBack, testing::ValuesIn(collectionsIn({"en"})), languageOf);
+// Today's German and Spanish code routes still write values nobody wrote
+// (a version's point read as thousands, "6.30" as 630, years read out as
+// telephone digits): these run with --gtest_also_run_disabled_tests until
+// those readings keep their values.
+INSTANTIATE_TEST_SUITE_P(DISABLED_Languages, CorpusNumbersReadBack, testing::ValuesIn(collectionsIn({"de", "es"})),
+                         languageOf);
 
 }  // namespace
 }  // namespace textnorm::corpus
