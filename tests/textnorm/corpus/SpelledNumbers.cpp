@@ -227,7 +227,7 @@ std::optional<std::int64_t> countOf(const std::vector<Word>& words) {
     const Word& word = words[i];
     switch (word.kind) {
       case Word::Kind::count:
-        if (current != 0 && word.value >= lowestPlace(current)) return std::nullopt;
+        if (current != 0 && (word.value == 0 || word.value >= lowestPlace(current))) return std::nullopt;
         current += word.value;
         break;
       case Word::Kind::hundred:
@@ -262,7 +262,7 @@ std::optional<std::int64_t> yearOf(const std::vector<Word>& words) {
   const std::vector<Word> rest(words.begin() + 1, words.end());
   const bool ohAndDigit = rest.size() == 2 && rest[0].value == 0 && rest[1].value < 10;
   const auto second = ohAndDigit ? std::optional<std::int64_t>(rest[1].value) : countOf(rest);
-  if (!second || *second > 99) return std::nullopt;
+  if (!second || *second > 99 || (*second < 10 && !ohAndDigit)) return std::nullopt;
   return words[0].value * 100 + *second;
 }
 
@@ -308,10 +308,14 @@ void addRun(const std::vector<FoundWord>& run, std::vector<SpelledNumber>& out) 
     for (std::size_t j = i + 1; j <= size; ++j) {
       std::vector<Word> words;
       for (std::size_t k = i; k < j; ++k) words.push_back(run[k].word);
+      std::vector<std::string> found;
       for (const auto& value : {countOf(words), yearOf(words)}) {
-        if (value) values.push_back(std::to_string(*value));
+        if (value) found.push_back(std::to_string(*value));
       }
-      if (const auto decimal = decimalOf(words)) values.push_back(*decimal);
+      if (const auto decimal = decimalOf(words)) found.push_back(*decimal);
+      for (std::string& value : found) {
+        if (std::find(values.begin(), values.end(), value) == values.end()) values.push_back(std::move(value));
+      }
     }
     number.valuesByWord.push_back(std::move(values));
   }

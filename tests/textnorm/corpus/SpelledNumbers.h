@@ -18,8 +18,9 @@ struct SpelledNumber {
   std::size_t length = 0;    // bytes up to the end of its last word
   // The values the run's words hold, from its first word on: for each word,
   // the values of the run's valid stretches that begin there ("twenty five"
-  // holds 25 at "twenty", 20 too, and 5 at "five"). A stretch that is no
-  // number as said ("twenty thirty") adds only its words' own values.
+  // holds 25 at "twenty", 20 too, and 5 at "five"; a joining word such as
+  // "and" or "point" none). A stretch that is no count as said ("twenty
+  // thirty") adds only its words' own values, or a year said in pairs.
   std::vector<std::vector<std::string>> valuesByWord;
 };
 
