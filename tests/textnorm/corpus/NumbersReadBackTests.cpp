@@ -24,6 +24,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace textnorm::corpus {
@@ -49,8 +50,16 @@ struct Place {
   // one expression, which a reading may say in another order ("may thirty
   // first two thousand one"): its places are taken in any order.
   std::size_t expression = 0;
+  // A long number or a code ("0394160") said digit by digit may come back
+  // in groups of other sizes ("039-4160"): each group then takes the next
+  // of its digits.
+  std::string digits;
+  std::size_t digitsTaken = 0;
   bool matched = false;
 };
+
+// Codes and numbers of four digits or more are said digit by digit.
+bool saidDigitByDigit(const std::string& digits) { return digits.size() >= 4 || digits.starts_with('0'); }
 
 // The places of the sentence's numbers in order: a number in digits (its
 // value, the value with its scale word, and for digits around marks first
@@ -66,12 +75,12 @@ std::vector<Place> placesOf(const std::string& sentence, const std::string& lang
                         sentence.find(' ', previousEnd) >= number.position;
     if (!joined) ++expression;
     previousEnd = sentence.find_first_not_of("0123456789.,", number.position);
-    Place place{number.position, {number.value}, true, expression};
+    Place place{number.position, {number.value}, true, expression, number.digits};
     if (!number.alternative.empty()) place.values.push_back(number.alternative);
     if (!number.parts.empty()) place.values.push_back(number.parts.front());
     places.push_back(std::move(place));
     for (std::size_t i = 1; i < number.parts.size(); ++i) {
-      places.push_back({number.position + i, {number.parts[i]}, false, expression});
+      places.push_back({number.position + i, {number.parts[i]}, false, expression, number.parts[i]});
     }
   }
   if (language == "en") {
@@ -89,6 +98,34 @@ std::vector<Place> placesOf(const std::string& sentence, const std::string& lang
   return places;
 }
 
+// The code route answers in ASCII; the spoken-to-written conversion reads
+// the number words that hold an umlaut, ß or an accent only as the language
+// spells them.
+constexpr std::pair<std::string_view, std::string_view> kRespelled[] = {
+    {"fuenf", "fünf"},           {"zwoelf", "zwölf"},         {"dreissig", "dreißig"},
+    {"dieciseis", "dieciséis"},  {"veintidos", "veintidós"},  {"veintitres", "veintitrés"},
+    {"veintiseis", "veintiséis"}, {"veintiun", "veintiún"},   {"millon", "millón"}};
+
+std::string respelled(std::string_view words) {
+  std::string out;
+  std::size_t at = 0;
+  while (at <= words.size()) {
+    std::size_t end = words.find(' ', at);
+    if (end == std::string_view::npos) end = words.size();
+    std::string word(words.substr(at, end - at));
+    for (const auto& [ascii, spelled] : kRespelled) {
+      for (std::size_t found = word.find(ascii); found != std::string::npos; found = word.find(ascii, found + 1)) {
+        // Inside a German compound ("fuenfundzwanzig"), or the whole word.
+        if (ascii == "veintiun" && word != ascii) break;
+        word.replace(found, ascii.size(), spelled);
+      }
+    }
+    out += (out.empty() ? "" : " ") + word;
+    at = end + 1;
+  }
+  return out;
+}
+
 // The reading written back: English by its sentence entry; German and
 // Spanish run by run of number words, the rest of the reading kept.
 std::string writtenBack(const std::string& reading, const std::string& language) {
@@ -97,7 +134,7 @@ std::string writtenBack(const std::string& reading, const std::string& language)
   std::size_t at = 0;
   for (const SpelledNumber& run : spelledNumbers(reading, language)) {
     written.append(reading, at, run.position - at);
-    written += lib::normalize_with_lang(std::string_view(reading).substr(run.position, run.length), language);
+    written += lib::normalize_with_lang(respelled(std::string_view(reading).substr(run.position, run.length)), language);
     at = run.position + run.length;
   }
   written.append(reading, at);
@@ -125,19 +162,30 @@ TEST_P(CorpusNumbersReadBack, EveryNumberComesBackWithItsValueAtItsPlaceOrAsWord
     const std::string written = writtenBack(reading, language);
     std::vector<Place> places = placesOf(sentence, language);
     // Each number written back takes the first free place that holds its
-    // value, after the place the number before it took or within that
-    // place's expression.
+    // value (else the next of its digits), after the place the number
+    // before it took or within that place's expression.
     std::size_t from = 0;
     for (const WrittenNumber& number : writtenNumbers(written, marksOf(language))) {
-      const auto holds = [&](const Place& place) {
-        return !place.matched &&
-               (std::find(place.values.begin(), place.values.end(), number.value) != place.values.end() ||
-                (!number.alternative.empty() &&
-                 std::find(place.values.begin(), place.values.end(), number.alternative) != place.values.end()));
+      const auto holdsValue = [&](const Place& place) {
+        return std::find(place.values.begin(), place.values.end(), number.value) != place.values.end() ||
+               (!number.alternative.empty() &&
+                std::find(place.values.begin(), place.values.end(), number.alternative) != place.values.end());
       };
-      const auto place = std::find_if(places.begin() + static_cast<std::ptrdiff_t>(from), places.end(), holds);
+      const auto holdsDigits = [&](const Place& place) {
+        return saidDigitByDigit(place.digits) && place.digits.compare(place.digitsTaken, number.digits.size(), number.digits) == 0;
+      };
+      const auto start = places.begin() + static_cast<std::ptrdiff_t>(from);
+      auto place = std::find_if(start, places.end(), [&](const Place& p) { return !p.matched && holdsValue(p); });
+      if (place == places.end()) {
+        place = std::find_if(start, places.end(), [&](const Place& p) { return !p.matched && holdsDigits(p); });
+      }
       if (place != places.end()) {
-        place->matched = true;
+        if (holdsValue(*place)) {
+          place->matched = true;
+        } else {
+          place->digitsTaken += number.digits.size();
+          place->matched = place->digitsTaken == place->digits.size();
+        }
         from = static_cast<std::size_t>(place - places.begin());
         while (from > 0 && places[from - 1].expression == place->expression) --from;
         continue;

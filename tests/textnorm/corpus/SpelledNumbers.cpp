@@ -327,6 +327,7 @@ void addRun(const std::vector<FoundWord>& run, std::vector<SpelledNumber>& out) 
 std::vector<SpelledNumber> spelledNumbers(std::string_view text, std::string_view language) {
   std::vector<SpelledNumber> numbers;
   std::vector<FoundWord> run;
+  std::string_view previous;
   std::size_t at = 0;
   while (at < text.size()) {
     const std::size_t start = at;
@@ -340,8 +341,12 @@ std::vector<SpelledNumber> spelledNumbers(std::string_view text, std::string_vie
       ++at;
       continue;
     }
-    if (const auto word = numberWord(text.substr(start, at - start), language)) {
-      run.push_back({start, at, *word});
+    const std::string_view word = text.substr(start, at - start);
+    // "por ciento" is the Spanish percent, no hundred.
+    const bool percent = language == "es" && folded(word) == "ciento" && folded(previous) == "por";
+    previous = word;
+    if (const auto number = numberWord(word, language); number && !percent) {
+      run.push_back({start, at, *number});
     } else {
       addRun(run, numbers);
       run.clear();

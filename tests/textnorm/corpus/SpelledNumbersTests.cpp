@@ -37,6 +37,7 @@ TEST(SpelledNumbers, RunsOfNumberWordsHoldTheValuesOfTheirStretches) {
       {"es", "Veintidós, doscientos treinta y cuatro, dieciséis",
        {{{"22"}}, {{"200", "230", "234"}, {"30", "34"}, {}, {"4"}}, {{"16"}}}},
       {"es", "dos mil y la tercera vez; cinco coma dos", {{{"2", "2000"}, {"1000"}}, {{"3"}}, {{"5", "5.2"}, {}, {"2"}}}},
+      {"es", "el noventa por ciento, ciento diez", {{{"90"}}, {{"100", "110"}, {"10"}}}},
   };
   for (const Case& c : cases) {
     std::vector<std::vector<std::vector<std::string>>> runs;

@@ -63,7 +63,7 @@ std::vector<WrittenNumber> writtenNumbers(std::string_view text, NumberMarks mar
                              (start == 1 || !std::isalnum(static_cast<unsigned char>(text[start - 2])));
     while (at < text.size() && isDigit(text[at])) whole += text[at++];
     if (bareDecimal) {
-      WrittenNumber fraction{canonical("0", whole), start, {}, {}};
+      WrittenNumber fraction{canonical("0", whole), start, {}, {}, whole};
       if (const std::size_t zeros = scaleAfter(text, at)) fraction.alternative = timesPowerOfTen(fraction.value, zeros);
       numbers.push_back(std::move(fraction));
       continue;
@@ -86,7 +86,7 @@ std::vector<WrittenNumber> writtenNumbers(std::string_view text, NumberMarks mar
     const bool zeroClockField =
         start > 0 && text[start - 1] == ':' && decimal.empty() && whole.find_first_not_of('0') == std::string::npos;
     if (zeroClockField) continue;
-    WrittenNumber number{canonical(whole, decimal), start, {}, {}};
+    WrittenNumber number{canonical(whole, decimal), start, {}, {}, whole + decimal};
     if (!decimal.empty()) groups.push_back(decimal);
     if (groups.size() > 1) {
       for (const std::string& group : groups) number.parts.push_back(canonical(group, ""));
@@ -132,7 +132,7 @@ std::vector<WrittenNumber> romanNumerals(std::string_view text) {
         const int value = letterValue(word[i]);
         total += i + 1 < word.size() && value < letterValue(word[i + 1]) ? -value : value;
       }
-      if (total > 0 && textnorm::tn::en::roman::numeral_letters(total) == word) values.push_back({std::to_string(total), start, {}, {}});
+      if (total > 0 && textnorm::tn::en::roman::numeral_letters(total) == word) values.push_back({std::to_string(total), start, {}, {}, {}});
     }
     afterCapitalisedWord = std::isupper(static_cast<unsigned char>(word.front())) != 0;
   }

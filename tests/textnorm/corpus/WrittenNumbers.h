@@ -20,6 +20,10 @@ struct WrittenNumber {
   // version's, and a group mark may part a list, each said as numbers of
   // their own.
   std::vector<std::string> parts;
+  // Every digit as written, marks left out ("0394160", "2718" for "2.718"):
+  // a code or a long number said digit by digit may be written back in
+  // groups of other sizes.
+  std::string digits;
 };
 
 // How a language marks the thousands and the decimals of a written number.
