@@ -1,5 +1,7 @@
 #include "tests/textnorm/corpus/QuotationCollections.h"
 
+#include <stdexcept>
+
 namespace textnorm::corpus {
 
 const std::vector<QuotationCollection>& quotationCollections() {
@@ -51,6 +53,13 @@ const std::vector<QuotationCollection>& quotationCollections() {
        "reviewed_readings.es.tsv"},
   };
   return collections;
+}
+
+const QuotationCollection& quotationCollection(std::string_view language) {
+  for (const QuotationCollection& collection : quotationCollections()) {
+    if (collection.language == language) return collection;
+  }
+  throw std::out_of_range("no quotation collection for " + std::string(language));
 }
 
 }  // namespace textnorm::corpus

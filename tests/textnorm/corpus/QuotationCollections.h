@@ -27,6 +27,9 @@ struct QuotationCollection {
 
 const std::vector<QuotationCollection>& quotationCollections();
 
+// The collection of a language; throws std::out_of_range for any other code.
+const QuotationCollection& quotationCollection(std::string_view language);
+
 // Names a collection in test results by its language.
 inline void PrintTo(const QuotationCollection& collection, std::ostream* out) { *out << collection.language; }
 

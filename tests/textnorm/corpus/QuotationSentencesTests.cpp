@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,12 +12,7 @@
 namespace textnorm::corpus {
 namespace {
 
-const FullStopWords& stopsOf(std::string_view language) {
-  for (const QuotationCollection& collection : quotationCollections()) {
-    if (collection.language == language) return collection.stops;
-  }
-  throw std::invalid_argument("no collection for " + std::string(language));
-}
+const FullStopWords& stopsOf(std::string_view language) { return quotationCollection(language).stops; }
 
 TEST(QuotationSentences, EntriesAreTheTextBetweenPercentLines) {
   EXPECT_EQ(quotationEntries("one\n%\ntwo\nlines\n%\n  \n%\nlast"),
