@@ -37,7 +37,7 @@ const std::vector<QuotationCollection>& quotationCollections() {
          "diesen"},
         {"januar", "jänner", "februar", "märz", "april", "mai", "juni", "juli", "august", "september", "oktober",
          "november", "dezember", "jahrhundert", "jahrtausend", "jahrestag", "geburtstag", "mal", "platz", "stock",
-         "etage", "klasse", "liga", "runde", "tag", "woche", "monat", "jahr", "kapitel", "auflage", "satz",
+         "etage", "klasse", "liga", "runde", "tag", "woche", "monat", "jahr", "lebensjahr", "kapitel", "auflage", "satz",
          "strophe", "akt", "teil", "band", "symphonie", "sinfonie", "gebot", "korinther", "mose", "buch"}},
        "reviewed_readings.de.tsv"},
       {"es",

@@ -113,7 +113,8 @@ bool endsSentence(std::string_view word, bool firstOfSentence, const FullStopWor
 }
 
 // "N." between a word that takes an ordinal and the next word, or before a
-// word an ordinal names ("im 19. Jahrhundert", "am 3. Mai").
+// word an ordinal names ("im 19. Jahrhundert", "am 3. Mai"), or a list's
+// number after a colon ("three things: 1. They want it quick").
 bool isOrdinalStop(std::string_view before, std::string_view word, std::string_view after,
                    const FullStopWords& stops) {
   word = withoutOpeners(word, kOpeners);
@@ -123,6 +124,10 @@ bool isOrdinalStop(std::string_view before, std::string_view word, std::string_v
   after = withoutClosers(withoutOpeners(after, kOpeners));
   while (!after.empty() && !isAlpha(after.back()) && static_cast<unsigned char>(after.back()) < 0x80) {
     after.remove_suffix(1);
+  }
+  // After a colon or a semicolon, "N." up to 20 numbers the item of a list.
+  if ((before.ends_with(':') || before.ends_with(';')) && word.size() <= 2 && std::stoi(std::string(word)) <= 20) {
+    return true;
   }
   return listed(stops.beforeOrdinal, withoutOpeners(before, kOpeners)) || listed(stops.afterOrdinal, after);
 }

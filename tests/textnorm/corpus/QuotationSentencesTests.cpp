@@ -64,6 +64,8 @@ TEST(QuotationSentences, GermanAndSpanishSentencesEndWhereTheirMarksSay) {
       // An ordinal's stop before its word keeps the sentence; a count ends it.
       {"de", "Am 3. Mai kam er im 19. Jahrhundert zum 2. Mal. Ich bin 30. Er ist 40.\n",
        {"Am 3. Mai kam er im 19. Jahrhundert zum 2. Mal.", "Ich bin 30.", "Er ist 40."}},
+      // A list's numbers after a colon or a semicolon keep their items.
+      {"de", "Zwei Sorten: 1. Die einen; 2. Die anderen. Ende.\n", {"Zwei Sorten: 1. Die einen; 2. Die anderen.", "Ende."}},
       {"de", "Die Gesellschaft, 1883. Diese Zeit, ca. 5 Jahre. Nr. 5 ist \u201egut.\u201c \u00dcber 2 Tage.\n",
        {"Die Gesellschaft, 1883.", "Diese Zeit, ca. 5 Jahre.", "Nr. 5 ist \u201egut.\u201c", "\u00dcber 2 Tage."}},
       // Inverted marks and accented capitals open a sentence.
