@@ -85,12 +85,12 @@ std::vector<Place> placesOf(const std::string& sentence, const std::string& lang
   }
   if (language == "en") {
     for (const WrittenNumber& numeral : romanNumerals(sentence)) {
-      places.push_back({numeral.position, {numeral.value}, false, ++expression});
+      places.push_back({numeral.position, {numeral.value}, false, ++expression, {}});
     }
   }
   for (const SpelledNumber& run : spelledNumbers(sentence, language)) {
     for (std::size_t i = 0; i < run.valuesByWord.size(); ++i) {
-      places.push_back({run.position + i, run.valuesByWord[i], false, ++expression});
+      places.push_back({run.position + i, run.valuesByWord[i], false, ++expression, {}});
     }
   }
   std::stable_sort(places.begin(), places.end(),
