@@ -36,9 +36,7 @@ std::string returnedText(char* returned) {
   return copy;
 }
 
-NumberMarks marksOf(const std::string& language) {
-  return language == "en" ? kEnglishMarks : kGermanAndSpanishMarks;
-}
+NumberMarks marksOf(const std::string& language) { return language == "en" ? kEnglishMarks : kGermanAndSpanishMarks; }
 
 // One place of the sentence where a number stands, with the values a number
 // written back there may have.
@@ -102,9 +100,9 @@ std::vector<Place> placesOf(const std::string& sentence, const std::string& lang
 // the number words that hold an umlaut, ß or an accent only as the language
 // spells them.
 constexpr std::pair<std::string_view, std::string_view> kRespelled[] = {
-    {"fuenf", "fünf"},           {"zwoelf", "zwölf"},         {"dreissig", "dreißig"},
-    {"dieciseis", "dieciséis"},  {"veintidos", "veintidós"},  {"veintitres", "veintitrés"},
-    {"veintiseis", "veintiséis"}, {"veintiun", "veintiún"},   {"millon", "millón"}};
+    {"fuenf", "fünf"},          {"zwoelf", "zwölf"},          {"dreissig", "dreißig"},      {"dieciseis", "dieciséis"},
+    {"veintidos", "veintidós"}, {"veintitres", "veintitrés"}, {"veintiseis", "veintiséis"}, {"veintiun", "veintiún"},
+    {"millon", "millón"}};
 
 std::string respelled(std::string_view words) {
   std::string out;
@@ -134,7 +132,8 @@ std::string writtenBack(const std::string& reading, const std::string& language)
   std::size_t at = 0;
   for (const SpelledNumber& run : spelledNumbers(reading, language)) {
     written.append(reading, at, run.position - at);
-    written += lib::normalize_with_lang(respelled(std::string_view(reading).substr(run.position, run.length)), language);
+    written +=
+        lib::normalize_with_lang(respelled(std::string_view(reading).substr(run.position, run.length)), language);
     at = run.position + run.length;
   }
   written.append(reading, at);
@@ -172,7 +171,8 @@ TEST_P(CorpusNumbersReadBack, EveryNumberComesBackWithItsValueAtItsPlaceOrAsWord
                 std::find(place.values.begin(), place.values.end(), number.alternative) != place.values.end());
       };
       const auto holdsDigits = [&](const Place& place) {
-        return saidDigitByDigit(place.digits) && place.digits.compare(place.digitsTaken, number.digits.size(), number.digits) == 0;
+        return saidDigitByDigit(place.digits) &&
+               place.digits.compare(place.digitsTaken, number.digits.size(), number.digits) == 0;
       };
       const auto start = places.begin() + static_cast<std::ptrdiff_t>(from);
       auto place = std::find_if(start, places.end(), [&](const Place& p) { return !p.matched && holdsValue(p); });
@@ -198,9 +198,9 @@ TEST_P(CorpusNumbersReadBack, EveryNumberComesBackWithItsValueAtItsPlaceOrAsWord
       if (place.writtenInDigits) ++(place.matched ? counts.sameValue : counts.leftAsWritten);
     }
   }
-  std::cout << "numbers of " << corpus.sentencesWithDigits.size() << " " << language
-            << " sentences: same value " << counts.sameValue << ", left as written " << counts.leftAsWritten
-            << ", different value " << counts.differentValue << "\n";
+  std::cout << "numbers of " << corpus.sentencesWithDigits.size() << " " << language << " sentences: same value "
+            << counts.sameValue << ", left as written " << counts.leftAsWritten << ", different value "
+            << counts.differentValue << "\n";
   EXPECT_EQ(counts.differentValue, 0U);
 }
 

@@ -115,8 +115,7 @@ bool endsSentence(std::string_view word, bool firstOfSentence, const FullStopWor
 // "N." between a word that takes an ordinal and the next word, or before a
 // word an ordinal names ("im 19. Jahrhundert", "am 3. Mai"), or a list's
 // number after a colon ("three things: 1. They want it quick").
-bool isOrdinalStop(std::string_view before, std::string_view word, std::string_view after,
-                   const FullStopWords& stops) {
+bool isOrdinalStop(std::string_view before, std::string_view word, std::string_view after, const FullStopWords& stops) {
   word = withoutOpeners(word, kOpeners);
   if (word.size() < 2 || !word.ends_with('.')) return false;
   word.remove_suffix(1);

@@ -62,14 +62,19 @@ TEST(QuotationSentences, GermanAndSpanishSentencesEndWhereTheirMarksSay) {
   };
   const Case cases[] = {
       // An ordinal's stop before its word keeps the sentence; a count ends it.
-      {"de", "Am 3. Mai kam er im 19. Jahrhundert zum 2. Mal. Ich bin 30. Er ist 40.\n",
+      {"de",
+       "Am 3. Mai kam er im 19. Jahrhundert zum 2. Mal. Ich bin 30. Er ist 40.\n",
        {"Am 3. Mai kam er im 19. Jahrhundert zum 2. Mal.", "Ich bin 30.", "Er ist 40."}},
       // A list's numbers after a colon or a semicolon keep their items.
-      {"de", "Zwei Sorten: 1. Die einen; 2. Die anderen. Ende.\n", {"Zwei Sorten: 1. Die einen; 2. Die anderen.", "Ende."}},
-      {"de", "Die Gesellschaft, 1883. Diese Zeit, ca. 5 Jahre. Nr. 5 ist \u201egut.\u201c \u00dcber 2 Tage.\n",
+      {"de",
+       "Zwei Sorten: 1. Die einen; 2. Die anderen. Ende.\n",
+       {"Zwei Sorten: 1. Die einen; 2. Die anderen.", "Ende."}},
+      {"de",
+       "Die Gesellschaft, 1883. Diese Zeit, ca. 5 Jahre. Nr. 5 ist \u201egut.\u201c \u00dcber 2 Tage.\n",
        {"Die Gesellschaft, 1883.", "Diese Zeit, ca. 5 Jahre.", "Nr. 5 ist \u201egut.\u201c", "\u00dcber 2 Tage."}},
       // Inverted marks and accented capitals open a sentence.
-      {"es", "Tengo 2 hijos. \u00bfY t\u00fa? \u00a1Tengo 3! \u00c9l lleg\u00f3 con el Sr. P\u00e9rez a las 5.\n",
+      {"es",
+       "Tengo 2 hijos. \u00bfY t\u00fa? \u00a1Tengo 3! \u00c9l lleg\u00f3 con el Sr. P\u00e9rez a las 5.\n",
        {"Tengo 2 hijos.", "\u00bfY t\u00fa?", "\u00a1Tengo 3!", "\u00c9l lleg\u00f3 con el Sr. P\u00e9rez a las 5."}},
       {"es", "\u00abEs el 1.\u00bb Dijo\u2026 Y se fue.\n", {"\u00abEs el 1.\u00bb", "Dijo\u2026", "Y se fue."}},
   };

@@ -30,8 +30,8 @@ std::optional<std::int64_t> lookUp(const Table& table, std::string_view word) {
 std::string folded(std::string_view word) {
   static constexpr std::array<std::pair<std::string_view, std::string_view>, 20> kSpellings{{
       {"ä", "ae"}, {"ö", "oe"}, {"ü", "ue"}, {"Ä", "ae"}, {"Ö", "oe"}, {"Ü", "ue"}, {"ß", "ss"},
-      {"á", "a"}, {"é", "e"}, {"í", "i"}, {"ó", "o"}, {"ú", "u"}, {"Á", "a"}, {"É", "e"},
-      {"Í", "i"}, {"Ó", "o"}, {"Ú", "u"}, {"ñ", "n"}, {"Ñ", "n"}, {"º", "o"},
+      {"á", "a"},  {"é", "e"},  {"í", "i"},  {"ó", "o"},  {"ú", "u"},  {"Á", "a"},  {"É", "e"},
+      {"Í", "i"},  {"Ó", "o"},  {"Ú", "u"},  {"ñ", "n"},  {"Ñ", "n"},  {"º", "o"},
   }};
   std::string out;
   std::size_t at = 0;
@@ -55,26 +55,28 @@ std::string folded(std::string_view word) {
 // ---- English ----
 
 constexpr Spelling kEnglishCounts[]{
-    {"zero", 0},      {"oh", 0},        {"one", 1},        {"two", 2},       {"three", 3},      {"four", 4},
-    {"five", 5},      {"six", 6},       {"seven", 7},      {"eight", 8},     {"nine", 9},       {"ten", 10},
-    {"eleven", 11},   {"twelve", 12},   {"thirteen", 13},  {"fourteen", 14}, {"fifteen", 15},   {"sixteen", 16},
-    {"seventeen", 17}, {"eighteen", 18}, {"nineteen", 19}, {"twenty", 20},   {"thirty", 30},    {"forty", 40},
-    {"fifty", 50},    {"sixty", 60},    {"seventy", 70},   {"eighty", 80},   {"ninety", 90},    {"first", 1},
-    {"second", 2},    {"third", 3},     {"fourth", 4},     {"fifth", 5},     {"sixth", 6},      {"seventh", 7},
-    {"eighth", 8},    {"ninth", 9},     {"tenth", 10},     {"eleventh", 11}, {"twelfth", 12},   {"thirteenth", 13},
-    {"fourteenth", 14}, {"fifteenth", 15}, {"sixteenth", 16}, {"seventeenth", 17}, {"eighteenth", 18},
-    {"nineteenth", 19}, {"twentieth", 20}, {"thirtieth", 30}, {"fortieth", 40}, {"fiftieth", 50},
-    {"sixtieth", 60}, {"seventieth", 70}, {"eightieth", 80}, {"ninetieth", 90}, {"twenties", 20},
-    {"thirties", 30}, {"forties", 40}, {"fifties", 50}, {"sixties", 60}, {"seventies", 70}, {"eighties", 80},
-    {"nineties", 90}};
+    {"zero", 0},         {"oh", 0},          {"one", 1},         {"two", 2},         {"three", 3},
+    {"four", 4},         {"five", 5},        {"six", 6},         {"seven", 7},       {"eight", 8},
+    {"nine", 9},         {"ten", 10},        {"eleven", 11},     {"twelve", 12},     {"thirteen", 13},
+    {"fourteen", 14},    {"fifteen", 15},    {"sixteen", 16},    {"seventeen", 17},  {"eighteen", 18},
+    {"nineteen", 19},    {"twenty", 20},     {"thirty", 30},     {"forty", 40},      {"fifty", 50},
+    {"sixty", 60},       {"seventy", 70},    {"eighty", 80},     {"ninety", 90},     {"first", 1},
+    {"second", 2},       {"third", 3},       {"fourth", 4},      {"fifth", 5},       {"sixth", 6},
+    {"seventh", 7},      {"eighth", 8},      {"ninth", 9},       {"tenth", 10},      {"eleventh", 11},
+    {"twelfth", 12},     {"thirteenth", 13}, {"fourteenth", 14}, {"fifteenth", 15},  {"sixteenth", 16},
+    {"seventeenth", 17}, {"eighteenth", 18}, {"nineteenth", 19}, {"twentieth", 20},  {"thirtieth", 30},
+    {"fortieth", 40},    {"fiftieth", 50},   {"sixtieth", 60},   {"seventieth", 70}, {"eightieth", 80},
+    {"ninetieth", 90},   {"twenties", 20},   {"thirties", 30},   {"forties", 40},    {"fifties", 50},
+    {"sixties", 60},     {"seventies", 70},  {"eighties", 80},   {"nineties", 90}};
+
+constexpr Spelling kEnglishScales[]{{"thousand", 1000},      {"thousandth", 1000},    {"thousands", 1000},
+                                    {"million", 1000000},    {"millionth", 1000000},  {"millions", 1000000},
+                                    {"billion", 1000000000}, {"billions", 1000000000}};
 
 std::optional<Word> englishWord(const std::string& word) {
   if (const auto value = lookUp(kEnglishCounts, word)) return Word{Word::Kind::count, *value};
   if (word == "hundred" || word == "hundredth" || word == "hundreds") return Word{Word::Kind::hundred, 100};
-  if (const auto scale = lookUp(std::initializer_list<Spelling>{{"thousand", 1000}, {"thousandth", 1000}, {"thousands", 1000},
-                                 {"million", 1000000}, {"millionth", 1000000}, {"millions", 1000000},
-                                 {"billion", 1000000000}, {"billions", 1000000000}},
-                                word)) {
+  if (const auto scale = lookUp(kEnglishScales, word)) {
     return Word{Word::Kind::scale, *scale};
   }
   if (word == "and") return Word{Word::Kind::joiner, 0};
@@ -85,12 +87,11 @@ std::optional<Word> englishWord(const std::string& word) {
 // ---- German: numbers below a million are one word ----
 
 constexpr Spelling kGermanBelowHundred[]{
-    {"null", 0},       {"ein", 1},          {"eins", 1},        {"eine", 1},         {"zwei", 2},
-    {"zwo", 2},        {"drei", 3},         {"vier", 4},        {"fuenf", 5},        {"sechs", 6},
-    {"sieben", 7},     {"acht", 8},         {"neun", 9},        {"zehn", 10},        {"elf", 11},
-    {"zwoelf", 12},    {"dreizehn", 13},    {"vierzehn", 14},   {"fuenfzehn", 15},   {"sechzehn", 16},
-    {"siebzehn", 17},  {"achtzehn", 18},    {"neunzehn", 19},   {"zwanzig", 20},     {"dreissig", 30},
-    {"vierzig", 40},   {"fuenfzig", 50},    {"sechzig", 60},    {"siebzig", 70},     {"achtzig", 80},
+    {"null", 0},       {"ein", 1},       {"eins", 1},      {"eine", 1},      {"zwei", 2},      {"zwo", 2},
+    {"drei", 3},       {"vier", 4},      {"fuenf", 5},     {"sechs", 6},     {"sieben", 7},    {"acht", 8},
+    {"neun", 9},       {"zehn", 10},     {"elf", 11},      {"zwoelf", 12},   {"dreizehn", 13}, {"vierzehn", 14},
+    {"fuenfzehn", 15}, {"sechzehn", 16}, {"siebzehn", 17}, {"achtzehn", 18}, {"neunzehn", 19}, {"zwanzig", 20},
+    {"dreissig", 30},  {"vierzig", 40},  {"fuenfzig", 50}, {"sechzig", 60},  {"siebzig", 70},  {"achtzig", 80},
     {"neunzig", 90}};
 
 std::optional<std::int64_t> germanBelowHundred(std::string_view word) {
@@ -139,11 +140,13 @@ std::optional<std::int64_t> germanCount(std::string_view word) {
 
 // An ordinal is the count with "t" (up to nineteen) or "st" and an ending:
 // "zweite", "zwanzigsten"; "erst", "dritt", "siebt" are said apart.
+constexpr Spelling kGermanOrdinalStems[]{{"erst", 1}, {"dritt", 3}, {"siebt", 7}, {"acht", 8}};
+
 std::optional<std::int64_t> germanOrdinal(std::string_view word) {
   for (const std::string_view ending : {"en", "er", "es", "em", "e"}) {
     if (!word.ends_with(ending)) continue;
     std::string_view stem = word.substr(0, word.size() - ending.size());
-    if (const auto special = lookUp(std::initializer_list<Spelling>{{"erst", 1}, {"dritt", 3}, {"siebt", 7}, {"acht", 8}}, stem)) return special;
+    if (const auto special = lookUp(kGermanOrdinalStems, stem)) return special;
     for (const std::string_view mark : {"st", "t"}) {
       if (!stem.ends_with(mark)) continue;
       if (const auto count = germanCount(stem.substr(0, stem.size() - mark.size())); count && *count > 1) return count;
@@ -152,11 +155,15 @@ std::optional<std::int64_t> germanOrdinal(std::string_view word) {
   return std::nullopt;
 }
 
+constexpr Spelling kGermanScales[]{{"tausend", 1000},
+                                   {"million", 1000000},
+                                   {"millionen", 1000000},
+                                   {"milliarde", 1000000000},
+                                   {"milliarden", 1000000000}};
+
 std::optional<Word> germanWord(const std::string& word) {
   if (word == "hundert") return Word{Word::Kind::hundred, 100};
-  if (const auto scale = lookUp(std::initializer_list<Spelling>{{"tausend", 1000}, {"million", 1000000}, {"millionen", 1000000},
-                                 {"milliarde", 1000000000}, {"milliarden", 1000000000}},
-                                word)) {
+  if (const auto scale = lookUp(kGermanScales, word)) {
     return Word{Word::Kind::scale, *scale};
   }
   if (word == "komma" || word == "punkt") return Word{Word::Kind::decimal, 0};
@@ -167,26 +174,71 @@ std::optional<Word> germanWord(const std::string& word) {
 
 // ---- Spanish ----
 
-constexpr Spelling kSpanishCounts[]{
-    {"cero", 0},          {"un", 1},             {"uno", 1},           {"una", 1},          {"dos", 2},
-    {"tres", 3},          {"cuatro", 4},         {"cinco", 5},         {"seis", 6},         {"siete", 7},
-    {"ocho", 8},          {"nueve", 9},          {"diez", 10},         {"once", 11},        {"doce", 12},
-    {"trece", 13},        {"catorce", 14},       {"quince", 15},       {"dieciseis", 16},   {"diecisiete", 17},
-    {"dieciocho", 18},    {"diecinueve", 19},    {"veinte", 20},       {"veintiun", 21},    {"veintiuno", 21},
-    {"veintiuna", 21},    {"veintidos", 22},     {"veintitres", 23},   {"veinticuatro", 24}, {"veinticinco", 25},
-    {"veintiseis", 26},   {"veintisiete", 27},   {"veintiocho", 28},   {"veintinueve", 29}, {"treinta", 30},
-    {"cuarenta", 40},     {"cincuenta", 50},     {"sesenta", 60},      {"setenta", 70},     {"ochenta", 80},
-    {"noventa", 90},      {"cien", 100},         {"ciento", 100},      {"doscientos", 200}, {"doscientas", 200},
-    {"trescientos", 300}, {"trescientas", 300},  {"cuatrocientos", 400}, {"cuatrocientas", 400},
-    {"quinientos", 500},  {"quinientas", 500},   {"seiscientos", 600}, {"seiscientas", 600},
-    {"setecientos", 700}, {"setecientas", 700},  {"ochocientos", 800}, {"ochocientas", 800},
-    {"novecientos", 900}, {"novecientas", 900}};
+constexpr Spelling kSpanishCounts[]{{"cero", 0},
+                                    {"un", 1},
+                                    {"uno", 1},
+                                    {"una", 1},
+                                    {"dos", 2},
+                                    {"tres", 3},
+                                    {"cuatro", 4},
+                                    {"cinco", 5},
+                                    {"seis", 6},
+                                    {"siete", 7},
+                                    {"ocho", 8},
+                                    {"nueve", 9},
+                                    {"diez", 10},
+                                    {"once", 11},
+                                    {"doce", 12},
+                                    {"trece", 13},
+                                    {"catorce", 14},
+                                    {"quince", 15},
+                                    {"dieciseis", 16},
+                                    {"diecisiete", 17},
+                                    {"dieciocho", 18},
+                                    {"diecinueve", 19},
+                                    {"veinte", 20},
+                                    {"veintiun", 21},
+                                    {"veintiuno", 21},
+                                    {"veintiuna", 21},
+                                    {"veintidos", 22},
+                                    {"veintitres", 23},
+                                    {"veinticuatro", 24},
+                                    {"veinticinco", 25},
+                                    {"veintiseis", 26},
+                                    {"veintisiete", 27},
+                                    {"veintiocho", 28},
+                                    {"veintinueve", 29},
+                                    {"treinta", 30},
+                                    {"cuarenta", 40},
+                                    {"cincuenta", 50},
+                                    {"sesenta", 60},
+                                    {"setenta", 70},
+                                    {"ochenta", 80},
+                                    {"noventa", 90},
+                                    {"cien", 100},
+                                    {"ciento", 100},
+                                    {"doscientos", 200},
+                                    {"doscientas", 200},
+                                    {"trescientos", 300},
+                                    {"trescientas", 300},
+                                    {"cuatrocientos", 400},
+                                    {"cuatrocientas", 400},
+                                    {"quinientos", 500},
+                                    {"quinientas", 500},
+                                    {"seiscientos", 600},
+                                    {"seiscientas", 600},
+                                    {"setecientos", 700},
+                                    {"setecientas", 700},
+                                    {"ochocientos", 800},
+                                    {"ochocientas", 800},
+                                    {"novecientos", 900},
+                                    {"novecientas", 900}};
 
 constexpr Spelling kSpanishOrdinals[]{
-    {"primer", 1},  {"primero", 1}, {"primera", 1}, {"segundo", 2}, {"segunda", 2}, {"tercer", 3},
-    {"tercero", 3}, {"tercera", 3}, {"cuarto", 4},  {"cuarta", 4},  {"quinto", 5},  {"quinta", 5},
-    {"sexto", 6},   {"sexta", 6},   {"septimo", 7}, {"septima", 7}, {"octavo", 8},  {"octava", 8},
-    {"noveno", 9},  {"novena", 9},  {"decimo", 10}, {"decima", 10}, {"undecimo", 11}, {"duodecimo", 12},
+    {"primer", 1},    {"primero", 1},   {"primera", 1},    {"segundo", 2}, {"segunda", 2},   {"tercer", 3},
+    {"tercero", 3},   {"tercera", 3},   {"cuarto", 4},     {"cuarta", 4},  {"quinto", 5},    {"quinta", 5},
+    {"sexto", 6},     {"sexta", 6},     {"septimo", 7},    {"septima", 7}, {"octavo", 8},    {"octava", 8},
+    {"noveno", 9},    {"novena", 9},    {"decimo", 10},    {"decima", 10}, {"undecimo", 11}, {"duodecimo", 12},
     {"vigesimo", 20}, {"vigesima", 20}, {"centesimo", 100}};
 
 std::optional<Word> spanishWord(std::string word) {
@@ -268,7 +320,8 @@ std::optional<std::int64_t> yearOf(const std::vector<Word>& words) {
 
 // "two point five", "drei komma eins vier": a count, the decimal word, digits.
 std::optional<std::string> decimalOf(const std::vector<Word>& words) {
-  const auto mark = std::find_if(words.begin(), words.end(), [](const Word& w) { return w.kind == Word::Kind::decimal; });
+  const auto mark =
+      std::find_if(words.begin(), words.end(), [](const Word& w) { return w.kind == Word::Kind::decimal; });
   if (mark == words.end() || mark == words.begin() || mark + 1 == words.end()) return std::nullopt;
   const auto whole = countOf(std::vector<Word>(words.begin(), mark));
   if (!whole) return std::nullopt;
@@ -294,7 +347,8 @@ struct FoundWord {
 void addRun(const std::vector<FoundWord>& run, std::vector<SpelledNumber>& out) {
   std::size_t size = run.size();
   // A joiner or a decimal word is part of a run only between number words.
-  while (size > 0 && (run[size - 1].word.kind == Word::Kind::joiner || run[size - 1].word.kind == Word::Kind::decimal)) {
+  while (size > 0 &&
+         (run[size - 1].word.kind == Word::Kind::joiner || run[size - 1].word.kind == Word::Kind::decimal)) {
     --size;
   }
   std::size_t first = 0;
