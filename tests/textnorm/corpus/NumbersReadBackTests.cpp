@@ -68,12 +68,19 @@ std::vector<Place> placesOf(const std::string& sentence, const std::string& lang
   std::vector<Place> places;
   std::size_t expression = 0;
   std::size_t previousEnd = std::string::npos;
-  for (const WrittenNumber& number : writtenNumbers(sentence, marksOf(language))) {
+  const std::vector<WrittenNumber> numbers = writtenNumbers(sentence, marksOf(language));
+  for (std::size_t n = 0; n < numbers.size(); ++n) {
+    const WrittenNumber& number = numbers[n];
+    // A space before exactly three digits may group thousands ("100 000").
+    const bool spaceGrouped = n > 0 && previousEnd + 1 == number.position && sentence[previousEnd] == ' ' &&
+                              number.digits.size() == 3 && number.parts.empty() &&
+                              previousEnd - numbers[n - 1].position <= 3;
     const bool joined = previousEnd != std::string::npos && previousEnd <= number.position &&
-                        sentence.find(' ', previousEnd) >= number.position;
+                        (spaceGrouped || sentence.find(' ', previousEnd) >= number.position);
     if (!joined) ++expression;
     previousEnd = sentence.find_first_not_of("0123456789.,", number.position);
-    Place place{number.position, {number.value}, true, expression, number.digits};
+    if (spaceGrouped) places.back().values.push_back(numbers[n - 1].value + number.digits);
+    Place place{number.position, {number.value}, !spaceGrouped, expression, number.digits};
     if (!number.alternative.empty()) place.values.push_back(number.alternative);
     if (!number.parts.empty()) place.values.push_back(number.parts.front());
     places.push_back(std::move(place));
