@@ -10,65 +10,82 @@
 #include <memory>
 #include <set>
 #include <sstream>
+#include <utility>
 
 namespace textnorm::corpus {
 namespace {
 
-constexpr const char* kFolder = "/usr/share/games/fortunes";
-constexpr const char* kPackage = "fortunes";
-
-// Files that hold no English prose: pictures drawn in characters, and Latin
-// sayings left for translation.
-constexpr std::array<std::string_view, 2> kNotProse{"ascii-art", "translate-me"};
-
-std::string pinnedVersion(const std::string& pinFile) {
+// (package, version) for every package=version line.
+std::vector<std::pair<std::string, std::string>> pinnedPackages(const std::string& pinFile) {
+  std::vector<std::pair<std::string, std::string>> pins;
   std::ifstream in(pinFile);
-  const std::string key = "fortunes_version=";
   for (std::string line; std::getline(in, line);) {
-    if (line.starts_with(key)) return line.substr(key.size());
+    const std::size_t equals = line.find('=');
+    if (line.starts_with('#') || equals == std::string::npos) continue;
+    pins.emplace_back(line.substr(0, equals), line.substr(equals + 1));
   }
-  return {};
+  return pins;
 }
 
-std::string installedVersion() {
-  const std::unique_ptr<FILE, int (*)(FILE*)> query(
-      popen("dpkg-query -W -f='${Version}' fortunes 2>/dev/null", "r"), pclose);
+// What a dpkg-query command prints; empty when it fails. Package names
+// come from our own pin files and are letters, digits and dashes only.
+std::string queried(const std::string& arguments) {
+  const std::string command = "dpkg-query " + arguments + " 2>/dev/null";
+  const std::unique_ptr<FILE, int (*)(FILE*)> query(popen(command.c_str(), "r"), pclose);
   if (!query) return {};
-  std::string version;
-  std::array<char, 256> chunk{};
+  std::string output;
+  std::array<char, 4096> chunk{};
   while (const std::size_t read = std::fread(chunk.data(), 1, chunk.size(), query.get())) {
-    version.append(chunk.data(), read);
+    output.append(chunk.data(), read);
   }
-  return version;
+  return output;
+}
+
+bool isPackageName(const std::string& name) {
+  return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.';
+  });
 }
 
 bool holdsDigit(const std::string& sentence) {
   return std::any_of(sentence.begin(), sentence.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+bool isCollectionFile(const std::filesystem::path& path, const QuotationCollection& collection) {
+  const std::string name = path.filename().string();
+  if (name.ends_with(".dat") || name.ends_with(".u8")) return false;
+  if (std::find(collection.notProse.begin(), collection.notProse.end(), name) != collection.notProse.end()) {
+    return false;
+  }
+  std::error_code error;
+  return std::filesystem::is_regular_file(std::filesystem::symlink_status(path, error));
+}
+
 }  // namespace
 
-InstalledQuotations installedQuotations(const std::string& pinFile) {
+InstalledQuotations installedQuotations(const QuotationCollection& collection, const std::string& pinFile) {
   InstalledQuotations result;
-  const std::string expected = pinnedVersion(pinFile);
-  if (expected.empty()) {
-    result.error = "no fortunes_version= line in " + pinFile;
+  const auto pins = pinnedPackages(pinFile);
+  if (pins.empty()) {
+    result.error = "no package=version line in " + pinFile;
     return result;
   }
-  const std::string found = installedVersion();
-  if (found != expected) {
-    result.error = std::string("expected the package ") + kPackage + " at version " + expected +
-                   " (scripts/setup installs it), found " + (found.empty() ? "none installed" : found);
-    return result;
-  }
-  // The collection files are the plain ones; "name.dat" is fortune's index
-  // and "name.u8" a link to the same text.
   std::vector<std::filesystem::path> files;
-  for (const auto& item : std::filesystem::directory_iterator(kFolder)) {
-    const std::string name = item.path().filename().string();
-    if (!item.is_regular_file() || item.is_symlink() || name.find('.') != std::string::npos) continue;
-    if (std::find(kNotProse.begin(), kNotProse.end(), name) != kNotProse.end()) continue;
-    files.push_back(item.path());
+  for (const auto& [package, expected] : pins) {
+    if (!isPackageName(package)) {
+      result.error = "not a package name in " + pinFile + ": " + package;
+      return result;
+    }
+    const std::string found = queried("-W -f='${Version}' " + package);
+    if (found != expected) {
+      result.error = "expected the package " + package + " at version " + expected +
+                     " (scripts/setup installs it), found " + (found.empty() ? "none installed" : found);
+      return result;
+    }
+    std::istringstream listed(queried("-L " + package));
+    for (std::string path; std::getline(listed, path);) {
+      if (path.starts_with(collection.folder + "/") && isCollectionFile(path, collection)) files.emplace_back(path);
+    }
   }
   std::sort(files.begin(), files.end());
   std::set<std::string> seen;
@@ -81,13 +98,15 @@ InstalledQuotations installedQuotations(const std::string& pinFile) {
     std::ostringstream text;
     text << in.rdbuf();
     for (const std::string& entry : quotationEntries(text.str())) {
-      for (std::string& sentence : entrySentences(entry)) {
+      if (isDrawing(entry)) continue;
+      for (std::string& sentence : entrySentences(entry, collection.stops)) {
         if (holdsDigit(sentence) && seen.insert(sentence).second) {
           result.sentencesWithDigits.push_back(std::move(sentence));
         }
       }
     }
   }
+  if (files.empty()) result.error = "the packages of " + pinFile + " install no file under " + collection.folder;
   return result;
 }
 

@@ -1,16 +1,19 @@
 // The readings of every sentence with digits of the installed quotation
-// collection, through the code route and the grammar route of English,
-// checked against the reviewed table beside this file: a reading that
-// differs from the reviewed one fails until it is reviewed again.
+// collections of English, German and Spanish, each through the code route
+// and the grammar route of its language, checked against the language's
+// reviewed table beside this file: a reading that differs from the reviewed
+// one fails until it is reviewed again.
 //
 // The table holds no text, only checksums: a row is the sentence's checksum,
 // then its code reading's and its grammar reading's.
-// After a review, TOLVANE_REWRITE_READINGS=1 rewrites the table from today's
-// readings; TOLVANE_CORPUS_READINGS=<file> writes the readings themselves
-// (sentence, code reading, grammar reading, tab-separated) for reviewing.
+// After a review, TOLVANE_REWRITE_READINGS=1 rewrites the tables from today's
+// readings; TOLVANE_CORPUS_READINGS=<folder> writes the readings themselves
+// (sentence, code reading, grammar reading, tab-separated) for reviewing, one
+// file per language (readings.en.tsv, ...).
 
 #include "platform/ml/Sha256.h"
 #include "tests/textnorm/corpus/InstalledQuotations.h"
+#include "tests/textnorm/corpus/QuotationCollections.h"
 #include "textnorm/dive.h"
 
 #include <gtest/gtest.h>
@@ -26,7 +29,9 @@
 namespace textnorm::corpus {
 namespace {
 
-constexpr std::size_t kMinimumSentences = 1000;
+// Fewer sentences than this means the collection was cut wrongly or lost
+// files, not that it has few numbers.
+constexpr std::size_t kMinimumSentences = 500;
 
 std::string returnedText(char* returned) {
   std::string copy = returned != nullptr ? returned : "(null)";
@@ -77,9 +82,9 @@ std::map<std::string, ReviewedRow> reviewedTable(const std::string& path, std::s
   return table;
 }
 
-void writeTable(const std::vector<Readings>& readings, const std::string& path) {
+void writeTable(const std::vector<Readings>& readings, const std::string& language, const std::string& path) {
   std::ofstream out(path, std::ios::trunc);
-  out << "# Reviewed English readings of the sentences with digits of the quotation collection\n"
+  out << "# Reviewed " << language << " readings of the sentences with digits of the quotation collection\n"
          "# (tests/textnorm/corpus/ReviewedReadingsTests.cpp): checksums of the sentence, of its\n"
          "# code-route reading and of its grammar-route reading.\n";
   for (const Readings& r : readings) {
@@ -98,27 +103,34 @@ std::string described(const Readings& r, const char* codeState, const char* gram
          "\n  grammar reading (" + grammarState + "): " + r.grammar;
 }
 
-TEST(CorpusReadings, MatchTheReviewedTable) {
-  const InstalledQuotations corpus = installedQuotations(FORTUNES_PIN);
+class CorpusReadings : public testing::TestWithParam<QuotationCollection> {};
+
+TEST_P(CorpusReadings, MatchTheReviewedTable) {
+  const QuotationCollection& collection = GetParam();
+  const InstalledQuotations corpus = installedQuotations(collection, std::string(PIN_FOLDER "/") + collection.pinFile);
   ASSERT_TRUE(corpus.error.empty()) << corpus.error;
   ASSERT_GE(corpus.sentencesWithDigits.size(), kMinimumSentences)
       << "the collection split into too few sentences with digits";
 
+  const char* lang = collection.language.c_str();
   std::vector<Readings> readings;
   readings.reserve(corpus.sentencesWithDigits.size());
   for (const std::string& sentence : corpus.sentencesWithDigits) {
-    readings.push_back({sentence, returnedText(dive_tn_normalize_sentence(sentence.c_str())),
-                        returnedText(dive_tn_fst(sentence.c_str(), "en"))});
+    readings.push_back({sentence, returnedText(dive_tn_normalize_sentence_lang(sentence.c_str(), lang)),
+                        returnedText(dive_tn_fst(sentence.c_str(), lang))});
   }
-  if (const char* dump = setting("TOLVANE_CORPUS_READINGS")) writeReadings(readings, dump);
+  if (const char* dump = setting("TOLVANE_CORPUS_READINGS")) {
+    writeReadings(readings, std::string(dump) + "/readings." + collection.language + ".tsv");
+  }
+  const std::string tablePath = std::string(TABLE_FOLDER "/") + collection.readingsTable;
   if (setting("TOLVANE_REWRITE_READINGS") != nullptr) {
-    writeTable(readings, READINGS_TABLE);
-    std::cout << "rewrote " << READINGS_TABLE << " with " << readings.size() << " sentences\n";
+    writeTable(readings, collection.name, tablePath);
+    std::cout << "rewrote " << tablePath << " with " << readings.size() << " sentences\n";
     return;
   }
 
   std::string error;
-  std::map<std::string, ReviewedRow> table = reviewedTable(READINGS_TABLE, error);
+  std::map<std::string, ReviewedRow> table = reviewedTable(tablePath, error);
   ASSERT_TRUE(error.empty()) << error;
   std::size_t changed = 0;
   for (const Readings& r : readings) {
@@ -144,6 +156,9 @@ TEST(CorpusReadings, MatchTheReviewedTable) {
   EXPECT_EQ(changed, 0U) << "of " << readings.size()
                          << " sentences; review the readings, then rewrite the table with TOLVANE_REWRITE_READINGS=1";
 }
+
+INSTANTIATE_TEST_SUITE_P(Languages, CorpusReadings, testing::ValuesIn(quotationCollections()),
+                         [](const testing::TestParamInfo<QuotationCollection>& info) { return info.param.language; });
 
 }  // namespace
 }  // namespace textnorm::corpus

@@ -47,7 +47,7 @@ std::size_t scaleAfter(std::string_view text, std::size_t at) {
 
 }  // namespace
 
-std::vector<WrittenNumber> writtenNumbers(std::string_view text) {
+std::vector<WrittenNumber> writtenNumbers(std::string_view text, NumberMarks marks) {
   std::vector<WrittenNumber> numbers;
   std::size_t at = 0;
   while (at < text.size()) {
@@ -63,19 +63,21 @@ std::vector<WrittenNumber> writtenNumbers(std::string_view text) {
                              (start == 1 || !std::isalnum(static_cast<unsigned char>(text[start - 2])));
     while (at < text.size() && isDigit(text[at])) whole += text[at++];
     if (bareDecimal) {
-      WrittenNumber fraction{canonical("0", whole), {}};
+      WrittenNumber fraction{canonical("0", whole), start, {}, {}, whole};
       if (const std::size_t zeros = scaleAfter(text, at)) fraction.alternative = timesPowerOfTen(fraction.value, zeros);
       numbers.push_back(std::move(fraction));
       continue;
     }
-    // A comma groups thousands only before exactly three digits.
-    while (at + 3 < text.size() && text[at] == ',' && isDigit(text[at + 1]) && isDigit(text[at + 2]) &&
+    std::vector<std::string> groups{whole};
+    // A group mark joins thousands only before exactly three digits.
+    while (at + 3 < text.size() && text[at] == marks.group && isDigit(text[at + 1]) && isDigit(text[at + 2]) &&
            isDigit(text[at + 3]) && (at + 4 == text.size() || !isDigit(text[at + 4]))) {
-      whole.append(text.substr(at + 1, 3));
+      groups.emplace_back(text.substr(at + 1, 3));
+      whole.append(groups.back());
       at += 4;
     }
     std::string decimal;
-    if (at + 1 < text.size() && text[at] == '.' && isDigit(text[at + 1])) {
+    if (at + 1 < text.size() && (text[at] == marks.decimal || (marks.groupElsewhereIsDecimal && text[at] == marks.group)) && isDigit(text[at + 1])) {
       ++at;
       while (at < text.size() && isDigit(text[at])) decimal += text[at++];
     }
@@ -84,7 +86,11 @@ std::vector<WrittenNumber> writtenNumbers(std::string_view text) {
     const bool zeroClockField =
         start > 0 && text[start - 1] == ':' && decimal.empty() && whole.find_first_not_of('0') == std::string::npos;
     if (zeroClockField) continue;
-    WrittenNumber number{canonical(whole, decimal), {}};
+    WrittenNumber number{canonical(whole, decimal), start, {}, {}, whole + decimal};
+    if (!decimal.empty()) groups.push_back(decimal);
+    if (groups.size() > 1) {
+      for (const std::string& group : groups) number.parts.push_back(canonical(group, ""));
+    }
     if (const std::size_t zeros = scaleAfter(text, at)) {
       number.alternative = timesPowerOfTen(number.value, zeros);
     } else if (start > 0 && text[start - 1] == '$' && number.value.starts_with("0.")) {
@@ -95,7 +101,7 @@ std::vector<WrittenNumber> writtenNumbers(std::string_view text) {
   return numbers;
 }
 
-std::vector<std::string> romanNumeralValues(std::string_view text) {
+std::vector<WrittenNumber> romanNumerals(std::string_view text) {
   const auto letterValue = [](char c) -> int {
     switch (c) {
       case 'I': return 1;
@@ -108,7 +114,7 @@ std::vector<std::string> romanNumeralValues(std::string_view text) {
       default: return 0;
     }
   };
-  std::vector<std::string> values;
+  std::vector<WrittenNumber> values;
   bool afterCapitalisedWord = false;
   std::size_t at = 0;
   while (at < text.size()) {
@@ -126,7 +132,7 @@ std::vector<std::string> romanNumeralValues(std::string_view text) {
         const int value = letterValue(word[i]);
         total += i + 1 < word.size() && value < letterValue(word[i + 1]) ? -value : value;
       }
-      if (total > 0 && textnorm::tn::en::roman::numeral_letters(total) == word) values.push_back(std::to_string(total));
+      if (total > 0 && textnorm::tn::en::roman::numeral_letters(total) == word) values.push_back({std::to_string(total), start, {}, {}, {}});
     }
     afterCapitalisedWord = std::isupper(static_cast<unsigned char>(word.front())) != 0;
   }

@@ -42,13 +42,40 @@ TEST(WrittenNumbers, AreValuesWhateverTheirFormat) {
   }
 }
 
+TEST(WrittenNumbers, GermanAndSpanishGroupWithAPointAndMarkDecimalsWithAComma) {
+  struct Case {
+    const char* text;
+    std::vector<std::string> values;
+    std::vector<std::vector<std::string>> parts;
+  };
+  const Case cases[] = {
+      {"12.500 Menschen, 1.000.000 Euro", {"12500", "1000000"}, {{"12", "500"}, {"1", "0", "0"}}},
+      {"1,5 Liter, 2.5 Prozent, 0,50 Euro", {"1.5", "2.5", "0.5"}, {{"1", "5"}, {"2", "5"}, {"0", "50"}}},
+      {"um 8.30 Uhr am 24.12.1990", {"8.3", "24.12", "1990"}, {{"8", "30"}, {"24", "12"}, {}}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> values;
+    std::vector<std::vector<std::string>> parts;
+    for (const WrittenNumber& number : writtenNumbers(c.text, kGermanAndSpanishMarks)) {
+      values.push_back(number.value);
+      parts.push_back(number.parts);
+    }
+    EXPECT_EQ(values, c.values) << c.text;
+    EXPECT_EQ(parts, c.parts) << c.text;
+  }
+}
+
 TEST(WrittenNumbers, RomanNumeralsAreValuesToo) {
   const std::pair<const char*, std::vector<std::string>> cases[] = {
       {"World War II, Section XII and Chapter XIV", {"2", "12", "14"}},
       {"World War I; Henry V, MCMXCIV", {"1", "5", "1994"}},
       {"I think, so I am; a V shape; CIVIL, Mix and DIM", {}},
   };
-  for (const auto& [text, values] : cases) EXPECT_EQ(romanNumeralValues(text), values) << text;
+  for (const auto& [text, values] : cases) {
+    std::vector<std::string> found;
+    for (const WrittenNumber& numeral : romanNumerals(text)) found.push_back(numeral.value);
+    EXPECT_EQ(found, values) << text;
+  }
 }
 
 }  // namespace
