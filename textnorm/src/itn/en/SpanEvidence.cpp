@@ -33,9 +33,32 @@ bool namedWithin(const std::array<std::string_view, N>& names, std::span<const s
 }
 
 // Words a year follows: prepositions of time, seasons, "year", "born".
-constexpr std::array<std::string_view, 22> kYearCues{
-    "in",     "between",     "since",  "of",     "year",   "until",  "till",   "by",   "from",  "during", "before", "after",
-    "circa",  "early",  "late",   "mid",    "spring", "summer", "autumn", "fall", "winter", "born"};
+constexpr std::array<std::string_view, 21> kYearCues{
+    "in",     "between", "since",  "year",   "until",  "till",   "by",   "from",  "during", "before", "after",
+    "circa",  "early",   "late",   "mid",    "spring", "summer", "autumn", "fall", "winter", "born"};
+
+// Words before "of" that make a year of the number after it ("the summer
+// of", "the class of", "the end of"): after any other "of" it counts ("a
+// crowd of twenty thirty people").
+constexpr std::array<std::string_view, 27> kTimesBeforeOf{
+    "year",    "class",    "summer",  "spring",   "autumn",  "fall",     "winter", "end",   "beginning",
+    "start",   "middle",   "half",    "quarter",  "january", "february", "march",  "april", "may",
+    "june",    "july",     "august",  "september", "october", "november", "december", "season", "vintage"};
+
+// Words ending in "s" that are no plural noun.
+constexpr std::array<std::string_view, 24> kNotPlurals{
+    "was",   "is",      "has",    "does",    "this",     "his",     "its",        "hers",
+    "ours",  "yours",   "theirs", "us",      "as",       "thus",    "plus",       "less",
+    "unless", "always", "perhaps", "across", "besides", "towards", "afterwards", "whereas"};
+
+// Plural nouns that do not end in "s".
+constexpr std::array<std::string_view, 9> kPluralsWithoutS{"people", "men",   "women", "children", "feet",
+                                                             "teeth",  "mice",  "geese", "police"};
+
+// Determiners that name a thing by a fixed phrase of number words ("the
+// seven eleven", "a seven eleven", "our seven eleven").
+constexpr std::array<std::string_view, 14> kNamingDeterminers{"a",  "an",  "the",  "this", "that",  "every", "each",
+                                                              "my", "our", "your", "his",  "her",   "their", "nearest"};
 
 // The last year said in halves a year can be: the present century's. A
 // later value ("eighty seven eighty eight" as 8788) is two numbers.
@@ -159,6 +182,7 @@ bool digits_are_a_code(std::span<const std::string> lower, std::size_t start, st
 bool year_is_cued(std::span<const std::string> lower, std::size_t start) {
   if (start == 0 || start > lower.size()) return false;
   if (isOneOf(kYearCues, lower[start - 1])) return true;
+  if (lower[start - 1] == "of") return start >= 2 && isOneOf(kTimesBeforeOf, lower[start - 2]);
   // The end of a span of years: "from nineteen eighty to nineteen ninety".
   if (!isOneOf(kSpanEnds, lower[start - 1])) return false;
   std::size_t first = start - 1;
@@ -180,6 +204,22 @@ bool said_as_a_year(std::span<const std::string_view> lower) {
     return tensAndUnit || (nineteen && (lower[1] == "oh" || lower[1] == "o") && unit(lower[2]));
   }
   return nineteen && cardinal::is_tens_word(lower[1]);
+}
+
+bool counts_the_noun_after(std::span<const std::string> lower, std::size_t start, std::size_t end) {
+  if (end >= lower.size() || start >= end) return false;
+  const std::vector<std::string_view> words(lower.begin() + static_cast<std::ptrdiff_t>(start),
+                                            lower.begin() + static_cast<std::ptrdiff_t>(end));
+  if (said_as_a_year(words)) return false;
+  const std::string_view next = lower[end];
+  if (isOneOf(kPluralsWithoutS, next)) return true;
+  return next.size() > 2 && next.ends_with('s') && !next.ends_with("ss") && !isOneOf(kNotPlurals, next) &&
+         !is_number_word(next);
+}
+
+bool phrase_is_named(std::span<const std::string> lower, std::size_t start, std::size_t end) {
+  if (start == 0 && end >= lower.size()) return true;
+  return start > 0 && start <= lower.size() && isOneOf(kNamingDeterminers, lower[start - 1]);
 }
 
 bool is_year_of_halves(std::string_view written) {

@@ -58,8 +58,9 @@ bool code_is_named(std::span<const std::string> lower, std::size_t start);
 bool digits_are_a_code(std::span<const std::string> lower, std::size_t start, std::size_t end);
 
 // Whether the word before `start` says a year follows ("in", "since", "the
-// summer of"). A number said in halves elsewhere is as often a time, a
-// price or two numbers ("twelve fifteen", "twenty twenty vision").
+// summer of"; "of" only after a word of time, "the class of"). A number
+// said in halves elsewhere is as often a time, a price or two numbers
+// ("twelve fifteen", "twenty twenty vision", "a crowd of twenty thirty").
 bool year_is_cued(std::span<const std::string> lower, std::size_t start);
 
 // Whether `lower` (the words of a span, lower case) has the shape a year
@@ -70,6 +71,18 @@ bool year_is_cued(std::span<const std::string> lower, std::size_t start);
 // "Proverbs eighteen twelve", "eighteen twenty seven", "twenty twenty"),
 // and are a year only after a word that says so.
 bool said_as_a_year(std::span<const std::string_view> lower);
+
+// Whether the number said in [start, end) of `lower`, not shaped as a year
+// is plainly said, stands right before a plural noun, which it counts ("a
+// crowd of twenty thirty people"): a word before it that would cue a year
+// does not make it one.
+bool counts_the_noun_after(std::span<const std::string> lower, std::size_t start, std::size_t end);
+
+// Whether the words around a fixed phrase of number words in [start, end)
+// of `lower` show the thing it names: a determiner before it ("the seven
+// eleven"), or nothing else said. Elsewhere the same words are a time or
+// numbers ("we met at seven eleven").
+bool phrase_is_named(std::span<const std::string> lower, std::size_t start, std::size_t end);
 
 // Whether `written`, digits written for words a year cue or a year's shape
 // marks, can be a year: not past the present century.

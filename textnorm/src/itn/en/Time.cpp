@@ -337,6 +337,10 @@ std::optional<std::string> parse_in_sentence(std::string_view span, std::string_
     const std::string withNext = std::string(quantity) + " " + next;
     if (money::parse(withNext) || measure::parse(withNext)) return std::nullopt;
   }
+  // "until ten to twenty percent": the ends of a range of an amount or a
+  // measure, whose unit only the last end says.
+  const std::string counted = "two " + next;
+  if (money::parse(counted) || measure::parse(counted)) return std::nullopt;
   return answer;
 }
 
