@@ -258,6 +258,9 @@ TEST(ItnSentence, FixedPhrasesYearsAndRangesNeedEvidence) {
       {"around ten to twenty percent agree", "around 10 to 20 % agree"},
       {"until five to ten kilograms remain", "until 5 to 10 kg remain"},
       {"we stayed until ten to five today", "we stayed until 04:50 today"},
+      {"wait until ten to twelve people arrive", "wait until 10 to 12 people arrive"},
+      {"a box of twenty twenty four pencils broke", "a box of twenty twenty four pencils broke"},
+      {"twenty twenty four was a long year", "2024 was a long year"},
   };
   for (const Written& c : cases) EXPECT_EQ(normalize_sentence(c.spoken), c.written) << c.spoken;
 }

@@ -206,15 +206,17 @@ bool said_as_a_year(std::span<const std::string_view> lower) {
   return nineteen && cardinal::is_tens_word(lower[1]);
 }
 
+bool is_plural_noun(std::string_view lower) {
+  if (isOneOf(kPluralsWithoutS, lower)) return true;
+  return lower.size() > 2 && lower.ends_with('s') && !lower.ends_with("ss") && !isOneOf(kNotPlurals, lower) &&
+         !is_number_word(lower);
+}
+
 bool counts_the_noun_after(std::span<const std::string> lower, std::size_t start, std::size_t end) {
   if (end >= lower.size() || start >= end) return false;
   const std::vector<std::string_view> words(lower.begin() + static_cast<std::ptrdiff_t>(start),
                                             lower.begin() + static_cast<std::ptrdiff_t>(end));
-  if (said_as_a_year(words)) return false;
-  const std::string_view next = lower[end];
-  if (isOneOf(kPluralsWithoutS, next)) return true;
-  return next.size() > 2 && next.ends_with('s') && !next.ends_with("ss") && !isOneOf(kNotPlurals, next) &&
-         !is_number_word(next);
+  return !said_as_a_year(words) && is_plural_noun(lower[end]);
 }
 
 bool phrase_is_named(std::span<const std::string> lower, std::size_t start, std::size_t end) {

@@ -72,6 +72,11 @@ bool year_is_cued(std::span<const std::string> lower, std::size_t start);
 // and are a year only after a word that says so.
 bool said_as_a_year(std::span<const std::string_view> lower);
 
+// Whether the word `lower` (lower case) is a plural noun as a count's noun
+// shows: "people", "children", a word ending in a single "s" that is no
+// verb, pronoun or adverb ("was", "its", "always") and no number word.
+bool is_plural_noun(std::string_view lower);
+
 // Whether the number said in [start, end) of `lower`, not shaped as a year
 // is plainly said, stands right before a plural noun, which it counts ("a
 // crowd of twenty thirty people"): a word before it that would cue a year
