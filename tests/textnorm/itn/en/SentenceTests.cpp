@@ -261,6 +261,8 @@ TEST(ItnSentence, FixedPhrasesYearsAndRangesNeedEvidence) {
       {"wait until ten to twelve people arrive", "wait until 10 to 12 people arrive"},
       {"a box of twenty twenty four pencils broke", "a box of twenty twenty four pencils broke"},
       {"twenty twenty four was a long year", "2024 was a long year"},
+      {"prices rose by twenty thirty percent", "prices rose by twenty thirty %"},
+      {"in the year twenty twenty people stayed home", "in the year 2020 people stayed home"},
   };
   for (const Written& c : cases) EXPECT_EQ(normalize_sentence(c.spoken), c.written) << c.spoken;
 }

@@ -45,6 +45,8 @@ constexpr std::array<std::string_view, 27> kTimesBeforeOf{
     "start",   "middle",   "half",    "quarter",  "january", "february", "march",  "april", "may",
     "june",    "july",     "august",  "september", "october", "november", "december", "season", "vintage"};
 
+constexpr std::array<std::string_view, 5> kSeasons{"spring", "summer", "autumn", "fall", "winter"};
+
 // Words ending in "s" that are no plural noun.
 constexpr std::array<std::string_view, 24> kNotPlurals{
     "was",   "is",      "has",    "does",    "this",     "his",     "its",        "hers",
@@ -212,11 +214,22 @@ bool is_plural_noun(std::string_view lower) {
          !is_number_word(lower);
 }
 
+bool is_counted_word(std::string_view lower) {
+  if (is_plural_noun(lower)) return true;
+  const std::string counted = "two " + std::string(lower);
+  return money::parse(counted).has_value() || measure::parse(counted).has_value();
+}
+
 bool counts_the_noun_after(std::span<const std::string> lower, std::size_t start, std::size_t end) {
   if (end >= lower.size() || start >= end) return false;
+  // A noun of time before the number names the year whatever follows ("the
+  // year twenty twenty people stayed home").
+  if (start > 0 && (lower[start - 1] == "year" || lower[start - 1] == "of" || isOneOf(kSeasons, lower[start - 1]))) {
+    return false;
+  }
   const std::vector<std::string_view> words(lower.begin() + static_cast<std::ptrdiff_t>(start),
                                             lower.begin() + static_cast<std::ptrdiff_t>(end));
-  return !said_as_a_year(words) && is_plural_noun(lower[end]);
+  return !said_as_a_year(words) && is_counted_word(lower[end]);
 }
 
 bool phrase_is_named(std::span<const std::string> lower, std::size_t start, std::size_t end) {

@@ -77,10 +77,15 @@ bool said_as_a_year(std::span<const std::string_view> lower);
 // verb, pronoun or adverb ("was", "its", "always") and no number word.
 bool is_plural_noun(std::string_view lower);
 
+// Whether `lower` is a word a number before it counts: a plural noun, a
+// unit or a currency ("people", "percent", "dollars").
+bool is_counted_word(std::string_view lower);
+
 // Whether the number said in [start, end) of `lower`, not shaped as a year
-// is plainly said, stands right before a plural noun, which it counts ("a
-// crowd of twenty thirty people"): a word before it that would cue a year
-// does not make it one.
+// is plainly said, stands right before a word it counts ("a crowd of twenty
+// thirty people", "by twenty thirty percent"): a preposition before it that
+// would cue a year does not make it one; "year", a season or "of" after a
+// word of time does ("the year twenty twenty people stayed home").
 bool counts_the_noun_after(std::span<const std::string> lower, std::size_t start, std::size_t end);
 
 // Whether the words around a fixed phrase of number words in [start, end)
