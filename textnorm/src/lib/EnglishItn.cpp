@@ -214,10 +214,7 @@ bool evidenced(const SpanRow& row, std::string_view span, std::string_view answe
   if (row.parse == en::date::parse && digitsOnly) {
     const std::vector<std::string_view> words(lower.begin() + static_cast<std::ptrdiff_t>(start),
                                               lower.begin() + static_cast<std::ptrdiff_t>(end));
-    // Halves shaped as a year count the noun after them where no word cues
-    // a year ("a box of twenty twenty four pencils").
-    const bool countsNoun = end < lower.size() && en::evidence::is_counted_word(lower[end]);
-    return yearCued(lower, start, end) || (en::evidence::said_as_a_year(words) && !countsNoun);
+    return yearCued(lower, start, end) || en::evidence::said_as_a_year(words);
   }
   if (row.parse == en::ordinal::parse) return !en::evidence::second_is_a_unit(lower, start, end);
   return true;

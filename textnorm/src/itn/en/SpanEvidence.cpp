@@ -33,13 +33,14 @@ bool namedWithin(const std::array<std::string_view, N>& names, std::span<const s
 }
 
 // Words a year follows: prepositions of time, seasons, "year", "born".
-constexpr std::array<std::string_view, 21> kYearCues{
-    "in",     "between", "since",  "year",   "until",  "till",   "by",   "from",  "during", "before", "after",
-    "circa",  "early",   "late",   "mid",    "spring", "summer", "autumn", "fall", "winter", "born"};
+constexpr std::array<std::string_view, 22> kYearCues{
+    "in",     "between",     "since",  "of",     "year",   "until",  "till",   "by",   "from",  "during", "before", "after",
+    "circa",  "early",  "late",   "mid",    "spring", "summer", "autumn", "fall", "winter", "born"};
 
-// Words before "of" that make a year of the number after it ("the summer
-// of", "the class of", "the end of"): after any other "of" it counts ("a
-// crowd of twenty thirty people").
+// Words before "of" that name a year in the number after it whatever
+// follows ("the class of twenty thirty", "the summer of"); after any other
+// "of" a number before a word it counts is a count ("a crowd of twenty
+// thirty people").
 constexpr std::array<std::string_view, 27> kTimesBeforeOf{
     "year",    "class",    "summer",  "spring",   "autumn",  "fall",     "winter", "end",   "beginning",
     "start",   "middle",   "half",    "quarter",  "january", "february", "march",  "april", "may",
@@ -184,7 +185,6 @@ bool digits_are_a_code(std::span<const std::string> lower, std::size_t start, st
 bool year_is_cued(std::span<const std::string> lower, std::size_t start) {
   if (start == 0 || start > lower.size()) return false;
   if (isOneOf(kYearCues, lower[start - 1])) return true;
-  if (lower[start - 1] == "of") return start >= 2 && isOneOf(kTimesBeforeOf, lower[start - 2]);
   // The end of a span of years: "from nineteen eighty to nineteen ninety".
   if (!isOneOf(kSpanEnds, lower[start - 1])) return false;
   std::size_t first = start - 1;
@@ -223,10 +223,9 @@ bool is_counted_word(std::string_view lower) {
 bool counts_the_noun_after(std::span<const std::string> lower, std::size_t start, std::size_t end) {
   if (end >= lower.size() || start >= end) return false;
   // A noun of time before the number names the year whatever follows ("the
-  // year twenty twenty people stayed home").
-  if (start > 0 && (lower[start - 1] == "year" || lower[start - 1] == "of" || isOneOf(kSeasons, lower[start - 1]))) {
-    return false;
-  }
+  // year twenty twenty people stayed home", "the class of twenty thirty").
+  if (start > 0 && (lower[start - 1] == "year" || isOneOf(kSeasons, lower[start - 1]))) return false;
+  if (start > 1 && lower[start - 1] == "of" && isOneOf(kTimesBeforeOf, lower[start - 2])) return false;
   const std::vector<std::string_view> words(lower.begin() + static_cast<std::ptrdiff_t>(start),
                                             lower.begin() + static_cast<std::ptrdiff_t>(end));
   return !said_as_a_year(words) && is_counted_word(lower[end]);

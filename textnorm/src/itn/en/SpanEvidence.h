@@ -58,9 +58,10 @@ bool code_is_named(std::span<const std::string> lower, std::size_t start);
 bool digits_are_a_code(std::span<const std::string> lower, std::size_t start, std::size_t end);
 
 // Whether the word before `start` says a year follows ("in", "since", "the
-// summer of"; "of" only after a word of time, "the class of"). A number
-// said in halves elsewhere is as often a time, a price or two numbers
-// ("twelve fifteen", "twenty twenty vision", "a crowd of twenty thirty").
+// summer of"). A number said in halves elsewhere is as often a time, a
+// price or two numbers ("twelve fifteen", "twenty twenty vision"); and
+// after a cue too where it counts the word after it
+// (counts_the_noun_after).
 bool year_is_cued(std::span<const std::string> lower, std::size_t start);
 
 // Whether `lower` (the words of a span, lower case) has the shape a year
@@ -83,9 +84,10 @@ bool is_counted_word(std::string_view lower);
 
 // Whether the number said in [start, end) of `lower`, not shaped as a year
 // is plainly said, stands right before a word it counts ("a crowd of twenty
-// thirty people", "by twenty thirty percent"): a preposition before it that
-// would cue a year does not make it one; "year", a season or "of" after a
-// word of time does ("the year twenty twenty people stayed home").
+// thirty people", "by twenty thirty percent"): "of" or a preposition before
+// it that would cue a year does not make it one; "year", a season or "of"
+// after a word of time does ("the year twenty twenty people stayed home",
+// "the class of twenty thirty").
 bool counts_the_noun_after(std::span<const std::string> lower, std::size_t start, std::size_t end);
 
 // Whether the words around a fixed phrase of number words in [start, end)
