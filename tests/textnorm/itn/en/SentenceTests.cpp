@@ -261,6 +261,7 @@ TEST(ItnSentence, FixedPhrasesYearsAndRangesNeedEvidence) {
       {"until five to ten kilograms remain", "until 5 to 10 kg remain"},
       {"we stayed until ten to five today", "we stayed until 04:50 today"},
       {"wait until ten to twelve people arrive", "wait until 10 to 12 people arrive"},
+      {"we open at nine thirty mondays only", "we open at 09:30 mondays only"},
       {"twenty twenty four was a long year", "2024 was a long year"},
       {"prices rose by twenty thirty percent", "prices rose by twenty thirty %"},
       {"in the year twenty twenty people stayed home", "in the year 2020 people stayed home"},

@@ -340,9 +340,12 @@ std::optional<std::string> parse_in_sentence(std::string_view span, std::string_
   }
   // "until ten to twenty percent", "until ten to twelve people arrive": the
   // ends of a range of an amount, a measure or a count, whose unit or noun
-  // only the last end says.
+  // only the last end says. A clock said otherwise keeps the days it
+  // repeats on ("at nine thirty mondays").
   const std::string counted = "two " + next;
-  if (money::parse(counted) || measure::parse(counted) || evidence::is_plural_noun(next)) return std::nullopt;
+  if (money::parse(counted) || measure::parse(counted)) return std::nullopt;
+  const bool range = unicode::toLowerFull(t).find(" to ") != std::string::npos;
+  if (range && evidence::is_plural_noun(next)) return std::nullopt;
   return answer;
 }
 
