@@ -36,6 +36,10 @@ std::string withoutLeadingZeros(std::string digits) {
   return first == std::string::npos ? "0" : digits.substr(first);
 }
 
+// What stands between the numbers of one time or date as the
+// spoken-to-written routes write them.
+constexpr std::string_view kCounters[] = {"\u6642", "\u5E74", "\u6708", "h"};  // 時 年 月
+
 bool isLetter(char32_t c) { return u_isalpha(static_cast<UChar32>(c)) != 0; }
 
 // The month `word` names (1 to 12), or 0.
@@ -102,43 +106,50 @@ WrittenNumber readWritten(std::string_view run) {
 }
 
 bool WrittenValue::operator==(const WrittenValue& other) const {
+  if (joined != other.joined) return false;
   if (exact && other.exact) return digits == other.digits;
   return withoutLeadingZeros(digits) == withoutLeadingZeros(other.digits);
 }
 
 std::vector<WrittenValue> writtenValues(std::string_view text, std::span<const std::string_view> months) {
   std::vector<WrittenValue> out;
-  const std::vector<std::string_view> runs = itn::digitRuns(text, true);
-  std::size_t nextRun = 0;
-  std::size_t at = 0;
-  // Words and runs in the order of the text: a month name between two runs
-  // lands between their values.
-  while (at < text.size()) {
-    if (nextRun < runs.size() && runs[nextRun].data() == text.data() + at) {
-      const std::string_view run = runs[nextRun++];
-      const WrittenNumber number = readWritten(run);
-      const bool exactAfterFirst = number.kind == WrittenKind::decimal || number.kind == WrittenKind::colon;
-      for (std::size_t i = 0; i < number.pieces.size(); ++i) {
-        const bool exact = number.kind == WrittenKind::joined || (exactAfterFirst && i > 0);
-        out.push_back({itn::asciiDigits(number.pieces[i]), exact});
+  bool joinNext = false;
+  // The text between two runs: its month names, and whether it joins the
+  // runs around it.
+  const auto between = [&](std::string_view gap) {
+    const std::string_view trimmed = unicode::trim(gap);
+    if (!out.empty() && std::find(std::begin(kCounters), std::end(kCounters), trimmed) != std::end(kCounters)) {
+      joinNext = true;
+      return;
+    }
+    joinNext = false;
+    for (std::size_t at = 0; at < gap.size();) {
+      if (const std::size_t space = unicode::whiteSpaceLengthAt(gap, at)) {
+        at += space;
+        continue;
       }
-      at += run.size();
-      continue;
+      std::size_t end = at;
+      while (end < gap.size() && unicode::whiteSpaceLengthAt(gap, end) == 0) ++end;
+      if (const std::size_t month = monthOf(gap.substr(at, end - at), months)) {
+        out.push_back({std::to_string(month), false, true});
+        joinNext = true;
+      }
+      at = end;
     }
-    const std::size_t space = unicode::whiteSpaceLengthAt(text, at);
-    if (space > 0) {
-      at += space;
-      continue;
+  };
+  std::size_t at = 0;
+  for (const std::string_view run : itn::digitRuns(text, true)) {
+    const auto begin = static_cast<std::size_t>(run.data() - text.data());
+    between(text.substr(at, begin - at));
+    const WrittenNumber number = readWritten(run);
+    const bool exactAfterFirst = number.kind == WrittenKind::decimal || number.kind == WrittenKind::colon;
+    for (std::size_t i = 0; i < number.pieces.size(); ++i) {
+      const bool exact = number.kind == WrittenKind::joined || (exactAfterFirst && i > 0);
+      out.push_back({itn::asciiDigits(number.pieces[i]), exact, i > 0 || joinNext});
     }
-    std::size_t end = at;
-    const std::size_t runStart =
-        nextRun < runs.size() ? static_cast<std::size_t>(runs[nextRun].data() - text.data()) : text.size();
-    while (end < text.size() && end < runStart && unicode::whiteSpaceLengthAt(text, end) == 0) ++end;
-    if (const std::size_t month = monthOf(text.substr(at, end - at), months)) {
-      out.push_back({std::to_string(month), false});
-    }
-    at = end;
+    at = begin + run.size();
   }
+  between(text.substr(at));
   return out;
 }
 
@@ -146,7 +157,7 @@ bool markBetweenWords(std::string_view text) {
   const std::u32string points = unicode::toCodePoints(text);
   for (std::size_t i = 1; i + 1 < points.size(); ++i) {
     const char32_t c = points[i];
-    if ((c == '.' || c == ':' || c == '/') && isLetter(points[i - 1]) && isLetter(points[i + 1])) return true;
+    if ((c == '.' || c == ',' || c == ':' || c == '/') && isLetter(points[i - 1]) && isLetter(points[i + 1])) return true;
   }
   return false;
 }

@@ -40,20 +40,28 @@ WrittenNumber readWritten(std::string_view run);
 
 // A value a written text holds, for comparing two texts' numbers: `digits`
 // without marks; `exact` where every digit counts as written (decimals,
-// minutes, the groups of a code: "05" is not "5"), else compared as a value.
+// minutes, the groups of a code: "05" is not "5"), else compared as a value;
+// `joined` where it goes on the number before it (the decimals of "2.5",
+// the minutes of "8:30", the month and year of a date), so that "30,3" is
+// not "30, 3".
 struct WrittenValue {
   std::string digits;
-  bool exact;
+  bool exact = false;
+  bool joined = false;
   bool operator==(const WrittenValue& other) const;
 };
 
-// The values of a text's numbers in order, a month named in `months` (a
+// The values of a text's numbers in order. A month named in `months` (a
 // name, or its first three letters or more before a full stop, compared as
-// itn::foldedWords spells it: "März" as "maerz") as its number.
+// itn::foldedWords spells it: "März" as "maerz") counts as its number, and
+// with the number after it, joined to the one before ("12. Mai 1990" is
+// "12.05.1990"); so do numbers with a counter of the clock or the calendar
+// between them ("6時2分", "1989年9月15日", "8 h 15").
 std::vector<WrittenValue> writtenValues(std::string_view text, std::span<const std::string_view> months = {});
 
-// True when a point, colon or slash stands right between two letters (of
-// any script): "zwei.neunzehn", "二:一". A reading must say such a mark.
+// True when a point, comma, colon or slash stands right between two letters
+// (of any script): "zwei.neunzehn", "二:一", "五十五,二". A reading must say
+// such a mark.
 bool markBetweenWords(std::string_view text);
 
 }  // namespace textnorm::tn
