@@ -49,7 +49,7 @@ struct Language {
   std::string_view percent;
   std::string_view measure;
   const tn::RouteWords& (*words)();
-  const textnorm::itn::SpokenForms& (*codeForms)();
+  const tn::RouteForms& (*codeForms)();
   bool grammarWordsAreCodeWords;  // the grammars say numbers as the code route does, with accents
 };
 

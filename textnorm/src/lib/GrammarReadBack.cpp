@@ -23,7 +23,7 @@ struct Language {
   // Where the code route's words are the grammars' words without their
   // accents, its read-back also reads what the spoken-to-written route
   // does not (an ordinal alone: "dritte", "tercero"); nullptr elsewhere.
-  const itn::SpokenForms& (*codeForms)();
+  const tn::RouteForms& (*codeForms)();
 };
 
 constexpr std::array<Language, 6> kLanguages{{

@@ -104,7 +104,7 @@ constexpr std::array<ChainRow, 10> kJapaneseChain{{
     {ja::decimal::parse, 73, true},
     {ja::cardinal::parse, 70, true},
 }};
-using Forms = const itn::SpokenForms& (*)();
+using Forms = const tn::RouteForms& (*)();
 
 // A tagger whose answer must say the numbers of its span with their values
 // as written: one that does not is no answer, and the chain asks the next

@@ -72,7 +72,41 @@ void addDatePartReadings(std::vector<std::string>& out, const RouteWords& words,
   }
 }
 
+// True when `words` stands in `text` with white space or the text's ends
+// on both sides.
+bool hasWholeWords(std::string_view text, std::string_view words) {
+  for (std::size_t at = text.find(words); at != std::string_view::npos; at = text.find(words, at + 1)) {
+    const std::size_t end = at + words.size();
+    if ((at == 0 || text[at - 1] == ' ') && (end == text.size() || text[end] == ' ')) return true;
+  }
+  return false;
+}
+
+bool saysItsOnePlainNumber(std::string_view span, std::string_view spoken, const RouteWords& words) {
+  const std::vector<std::string_view> runs = itn::digitRuns(span, true);
+  if (runs.size() != 1) return false;
+  const std::string_view run = runs.front();
+  if (run.size() > 18 || !std::all_of(run.begin(), run.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    return false;
+  }
+  const std::optional<std::int64_t> value = itn::plainValue(run);
+  return value && (hasWholeWords(spoken, words.count(*value)) || hasWholeWords(spoken, words.digits(run)));
+}
+
 }  // namespace
+
+std::vector<std::string> plainReadings(const RouteWords& words, std::string_view run, std::string_view token) {
+  if (run.starts_with('-')) run.remove_prefix(1);
+  std::vector<std::string> out;
+  const std::optional<std::int64_t> value = itn::plainValue(run);
+  if (!value || token != run || readWritten(run).kind != WrittenKind::count) return out;
+  out.push_back(words.count(*value));
+  // One digit is its count.
+  if (run.size() > 1 && run.find_first_of(".,  ") == std::string_view::npos) {
+    out.push_back(words.digits(itn::asciiDigits(run)));
+  }
+  return out;
+}
 
 std::vector<std::string> countReadings(const RouteWords& words, std::string_view run, std::string_view token) {
   if (run.starts_with('-')) run.remove_prefix(1);
@@ -167,19 +201,22 @@ std::vector<std::string> joinCountedMonths(std::vector<std::string> words, std::
   return words;
 }
 
-std::unordered_set<std::string> numeralUnitsOf(const RouteWords& words) {
-  std::unordered_set<std::string> set;
+NumeralSet numeralUnitsOf(const RouteWords& words) {
+  NumeralSet set;
   for (std::int64_t n = 0; n <= 1000; ++n) {
     for (std::string& unit : words.units(words.count(n))) set.insert(std::move(unit));
   }
-  for (std::string_view word : words.joiningWords) set.erase(std::string(word));
+  for (std::string_view word : words.joiningWords) {
+    if (const auto it = set.find(word); it != set.end()) set.erase(it);
+  }
   return set;
 }
 
-bool saysNumbersOf(std::string_view span, std::string_view spoken, const itn::SpokenForms& forms) {
+bool saysNumbersOf(std::string_view span, std::string_view spoken, const RouteForms& forms) {
   if (!hasDigit(span)) return true;
   if (markBetweenWords(spoken) && !markBetweenWords(span)) return false;
-  return itn::readsBack(spoken, span, forms);
+  if (saysItsOnePlainNumber(span, spoken, forms.words)) return true;
+  return itn::readsBack(spoken, span, forms.plain) || itn::readsBack(spoken, span, forms.full);
 }
 
 }  // namespace textnorm::tn

@@ -11,9 +11,12 @@
 // spoken-to-written read-back's matcher (itn/ReadBack.h).
 
 #include "textnorm/src/itn/ReadBack.h"
+#include "textnorm/src/itn/ReadingMemo.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -50,11 +53,21 @@ struct RouteWords {
 };
 
 // The readings of a run that is one count (whole-run readings), and of the
-// numbers of any other run one by one.
+// numbers of any other run one by one. The plain readings are the count and
+// its digits alone: most answers say their numbers so, and are checked
+// without asking the readers of years, ordinals and times.
+std::vector<std::string> plainReadings(const RouteWords& words, std::string_view run, std::string_view token);
 std::vector<std::string> countReadings(const RouteWords& words, std::string_view run, std::string_view token);
 std::vector<std::vector<std::string>> pieceReadings(const RouteWords& words, std::string_view run,
                                                     std::string_view token);
-std::unordered_set<std::string> numeralUnitsOf(const RouteWords& words);
+// The units of the counts 0 to 1000, less the joining words: what a number
+// word is on the route's spelling. Looked up without copying a unit.
+struct NumeralHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+using NumeralSet = std::unordered_set<std::string, NumeralHash, std::equal_to<>>;
+NumeralSet numeralUnitsOf(const RouteWords& words);
 
 // `words` with each month said as its number and a counter word ("juu ni
 // gatsu", "wu yue") joined into one unit, which is no number word: the
@@ -64,58 +77,86 @@ std::vector<std::string> joinCountedMonths(std::vector<std::string> words, std::
 
 // The read-back forms of one language's code route; `words` gives its
 // words and is asked once.
+// A route's forms: the plain ones first, the full ones where those fail.
+struct RouteForms {
+  const RouteWords& words;
+  const itn::SpokenForms& plain;
+  const itn::SpokenForms& full;
+};
+
 template <const RouteWords& (*words)()>
 struct RouteReadBack {
+  static std::vector<std::string> plain(std::string_view run, std::string_view token) {
+    return plainReadings(words(), run, token);
+  }
   static std::vector<std::string> readings(std::string_view run, std::string_view token) {
     return countReadings(words(), run, token);
   }
   static std::vector<std::vector<std::string>> pieces(std::string_view run, std::string_view token) {
     return pieceReadings(words(), run, token);
   }
-  static bool isNumeral(std::string_view unit) {
-    static const std::unordered_set<std::string> kNumerals = numeralUnitsOf(words());
-    return kNumerals.contains(std::string(unit));
+  // The units of the readings and answers, kept: the same few numbers'
+  // words are compared again and again.
+  static std::vector<std::string> units(std::string_view text) {
+    static itn::ReadingMemo<std::vector<std::string>> memo(kKept);
+    if (text.size() > kLongestKept) return words().units(text);
+    return memo.get(text, words().units);
   }
-  static const itn::SpokenForms& forms() {
-    static const itn::SpokenForms kForms{.readings = readings,
-                                         .units = words().units,
+  static bool isNumeral(std::string_view unit) {
+    static const NumeralSet kNumerals = numeralUnitsOf(words());
+    return kNumerals.contains(unit);
+  }
+  static const RouteForms& forms() {
+    static const itn::SpokenForms kPlain{.readings = plain,
+                                         .units = units,
                                          .isNumeral = isNumeral,
                                          .spaceGroups = true,
                                          .pieceReadings = pieces};
+    static const itn::SpokenForms kFull{.readings = readings,
+                                        .units = units,
+                                        .isNumeral = isNumeral,
+                                        .spaceGroups = true,
+                                        .pieceReadings = pieces};
+    static const RouteForms kForms{words(), kPlain, kFull};
     return kForms;
   }
+  static constexpr std::size_t kKept = 4096;
+  static constexpr std::size_t kLongestKept = 256;
 };
 
 // True when `spoken`, an answer for the written `span`, says each number of
 // the span, in order, by one of the readings of its value, leaves no other
-// number word in it, and puts no point, colon or slash between two words
-// where the span had none. A span without digits passes.
-bool saysNumbersOf(std::string_view span, std::string_view spoken, const itn::SpokenForms& forms);
+// number word in it, and puts no point, comma, colon or slash between two
+// words where the span had none. A span without digits passes, and so does
+// a span of one number of plain digits whose answer says its count or its
+// digits as whole words: such a number has no other value to be read as,
+// and most answers are of this kind.
+bool saysNumbersOf(std::string_view span, std::string_view spoken, const RouteForms& forms);
 
 // Each language's words and forms.
 namespace de {
 const RouteWords& route_words();
-const itn::SpokenForms& read_back_forms();
+const RouteForms& read_back_forms();
 }
 namespace es {
 const RouteWords& route_words();
-const itn::SpokenForms& read_back_forms();
+const RouteForms& read_back_forms();
 }
 namespace fr {
 const RouteWords& route_words();
-const itn::SpokenForms& read_back_forms();
+const RouteForms& read_back_forms();
 }
 namespace hi {
 const RouteWords& route_words();
-const itn::SpokenForms& read_back_forms();
+const RouteForms& read_back_forms();
 }
 namespace ja {
 const RouteWords& route_words();
-const itn::SpokenForms& read_back_forms();
+const RouteForms& read_back_forms();
 }
 namespace zh {
 const RouteWords& route_words();
-const itn::SpokenForms& read_back_forms();
+const RouteForms& read_back_forms();
 }
 
 }  // namespace textnorm::tn

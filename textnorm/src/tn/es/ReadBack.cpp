@@ -22,6 +22,6 @@ const RouteWords& route_words() {
   return kWords;
 }
 
-const itn::SpokenForms& read_back_forms() { return RouteReadBack<route_words>::forms(); }
+const RouteForms& read_back_forms() { return RouteReadBack<route_words>::forms(); }
 
 }  // namespace textnorm::tn::es
