@@ -1,5 +1,7 @@
 #include "textnorm/src/lib/GrammarReadBack.h"
 
+#include "textnorm/src/fst/LanguageGrammars.h"
+#include "textnorm/src/itn/GrammarReaders.h"
 #include "textnorm/src/itn/ReadBack.h"
 #include "textnorm/src/lib/LanguageItn.h"
 #include "textnorm/src/tn/SpokenReadBack.h"
@@ -24,16 +26,27 @@ struct Language {
   // accents, its read-back also reads what the spoken-to-written route
   // does not (an ordinal alone: "dritte", "tercero"); nullptr elsewhere.
   const tn::RouteForms& (*codeForms)();
+  // Where the spoken-to-written route reads its numbers back with the
+  // grammars (Hindi, Japanese, Chinese: itn/GrammarReaders.h), the
+  // grammars' kept reading of plain digits, which that read-back takes as
+  // their words: a number of plain digits read so passes without the round
+  // trip, which would ask the same reading again. nullptr elsewhere.
+  std::string (*plainReading)(std::string_view digits);
 };
 
 constexpr std::array<Language, 6> kLanguages{{
-    {"de", true, tn::de::route_words, tn::de::read_back_forms},
-    {"es", true, tn::es::route_words, tn::es::read_back_forms},
-    {"fr", true, tn::fr::route_words, tn::fr::read_back_forms},
-    {"hi", true, tn::hi::route_words, nullptr},
-    {"ja", false, tn::ja::route_words, nullptr},
-    {"zh", false, tn::zh::route_words, nullptr},
+    {"de", true, tn::de::route_words, tn::de::read_back_forms, nullptr},
+    {"es", true, tn::es::route_words, tn::es::read_back_forms, nullptr},
+    {"fr", true, tn::fr::route_words, tn::fr::read_back_forms, nullptr},
+    {"hi", true, tn::hi::route_words, nullptr, itn::GrammarReaders<fst::hi::normalize>::read},
+    {"ja", false, tn::ja::route_words, nullptr, itn::GrammarReaders<fst::ja::normalize>::read},
+    {"zh", false, tn::zh::route_words, nullptr, itn::GrammarReaders<fst::zh::normalize>::read},
 }};
+
+bool isPlainDigits(std::string_view text) {
+  return !text.empty() && text.size() <= 18 &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
 
 bool hasDigit(std::string_view text) { return !itn::digitRuns(text).empty(); }
 
@@ -118,10 +131,13 @@ class Checker {
       }
       return;
     }
-    // Where words are not spaced, the characters right after a number may
-    // be read with it (% as 百分之 before it): the longest tail of the
-    // stretch that was copied lines the texts up.
-    for (std::size_t cut = 0; cut < text.size(); ++cut) {
+    // Where words are not spaced, the counters of a date or a time after a
+    // number are read with it (2024年5月3日 as one date), and other
+    // characters right after it may be too (% as 百分之 before it): the
+    // longest tail of the stretch that was copied lines the texts up.
+    std::size_t counters = 0;
+    while (isCounterAt(text, counters)) counters += 3;
+    for (std::size_t cut = counters; cut < text.size(); ++cut) {
       if ((static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) continue;
       const std::size_t at = spoken_.find(text.substr(cut), from_);
       if (at == std::string_view::npos) continue;
@@ -130,6 +146,12 @@ class Checker {
       return;
     }
     hold(item.begin, item.end, false);
+  }
+
+  static bool isCounterAt(std::string_view text, std::size_t at) {
+    static constexpr std::string_view kCounters[] = {"\u5E74", "\u6708", "\u65E5", "\u6642", "\u5206", "\u79D2"};
+    return std::any_of(std::begin(kCounters), std::end(kCounters),
+                       [&](std::string_view c) { return text.substr(at).starts_with(c); });
   }
 
   void hold(std::size_t begin, std::size_t end, bool number) {
@@ -170,7 +192,10 @@ class Checker {
   bool readsBack(std::string_view numbers, std::string_view said) const {
     if (said == numbers) return true;
     if (tn::markBetweenWords(said) && !tn::markBetweenWords(numbers)) return false;
-    const std::string back = normalize_with_lang(said, language_.code);
+    if (language_.plainReading != nullptr && isPlainDigits(numbers) && said == language_.plainReading(numbers)) {
+      return true;
+    }
+    const std::string back = written_with_lang(said, language_.code);
     if (tn::writtenValues(numbers, months_) == tn::writtenValues(back, months_)) return true;
     return language_.codeForms != nullptr && tn::saysNumbersOf(numbers, said, language_.codeForms());
   }
