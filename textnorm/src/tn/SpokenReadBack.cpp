@@ -9,11 +9,7 @@ namespace textnorm::tn {
 
 namespace {
 
-bool hasDigit(std::string_view text) {
-  return std::any_of(text.begin(), text.end(), [](char c) {
-    return (c >= '0' && c <= '9') || static_cast<unsigned char>(c) == 0xE0;  // Devanagari digits start 0xE0
-  });
-}
+bool hasDigit(std::string_view text) { return !itn::digitRuns(text).empty(); }
 
 bool inRange(std::string_view digits, std::int64_t low, std::int64_t high) {
   const std::optional<std::int64_t> value = itn::plainValue(digits);
