@@ -267,6 +267,7 @@ TEST(WrittenNumbersReadBack, WrittenValuesFollowTheMarksBetweenDigits) {
       {"8:30", withExactPart("8", "30")},
       {"16:9", withExactPart("16", "9")},
       {"0800-123", {{"0800", true, false}, {"123", true, true}}},
+      {"5,00 €", counted({5})},
       {"30, 3", {{"30", false, false}, {"3", false, false}}},
   };
   for (const Case& c : cases) EXPECT_EQ(tn::writtenValues(c.written), c.values) << c.written;

@@ -154,6 +154,8 @@ std::vector<std::vector<std::string>> pieceReadings(const RouteWords& words, std
           // ("3,05 €" "drei euro fuenf", "8.05 Uhr").
           readings.push_back(words.digits(itn::asciiDigits(piece)));
           if (!leadingZero || piece.size() == 2) readings.push_back(words.count(*itn::plainValue(piece)));
+          // No cents are not said ("5,00 €" "fuenf euro").
+          if (piece == "00") readings.emplace_back();
         }
         break;
       case WrittenKind::colon:

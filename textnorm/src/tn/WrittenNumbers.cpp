@@ -143,7 +143,9 @@ std::vector<WrittenValue> writtenValues(std::string_view text, std::span<const s
     between(text.substr(at, begin - at));
     const WrittenNumber number = readWritten(run);
     const bool exactAfterFirst = number.kind == WrittenKind::decimal || number.kind == WrittenKind::colon;
-    for (std::size_t i = 0; i < number.pieces.size(); ++i) {
+    // Two zero decimals are no cents, which a reading need not say ("5,00 €").
+    const bool noCents = number.kind == WrittenKind::decimal && number.pieces[1] == "00";
+    for (std::size_t i = 0; i < number.pieces.size() - (noCents ? 1 : 0); ++i) {
       const bool exact = number.kind == WrittenKind::joined || (exactAfterFirst && i > 0);
       out.push_back({itn::asciiDigits(number.pieces[i]), exact, i > 0 || joinNext});
     }

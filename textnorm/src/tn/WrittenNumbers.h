@@ -56,7 +56,8 @@ struct WrittenValue {
 // itn::foldedWords spells it: "März" as "maerz") counts as its number, and
 // with the number after it, joined to the one before ("12. Mai 1990" is
 // "12.05.1990"); so do numbers with a counter of the clock or the calendar
-// between them ("6時2分", "1989年9月15日", "8 h 15").
+// between them ("6時2分", "1989年9月15日", "8 h 15"). Two zero decimals are
+// left out ("5,00 €" is "5 €").
 std::vector<WrittenValue> writtenValues(std::string_view text, std::span<const std::string_view> months = {});
 
 // True when a point, comma, colon or slash stands right between two letters
