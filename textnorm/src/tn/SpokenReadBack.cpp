@@ -58,8 +58,7 @@ bool isDate(const WrittenNumber& number, std::string_view run, std::string_view 
 
 // The day and the month of a date: also their ordinals, and the month's
 // name.
-void addDatePartReadings(std::vector<std::string>& out, const RouteWords& words, std::string_view written,
-                         bool month) {
+void addDatePartReadings(std::vector<std::string>& out, const RouteWords& words, std::string_view written, bool month) {
   const std::optional<std::int64_t> value = itn::plainValue(written);
   if (!value) return;
   addOrdinalReading(out, words, *value);
@@ -184,7 +183,8 @@ std::vector<std::string> joinCountedMonths(std::vector<std::string> words, std::
     if (words[i] != counter) continue;
     for (std::int64_t month = 12; month >= 1; --month) {
       const std::vector<std::string> said = itn::foldedWords(count(month));
-      if (said.size() > i || !std::equal(said.begin(), said.end(), words.begin() + static_cast<std::ptrdiff_t>(i - said.size()))) {
+      if (said.size() > i ||
+          !std::equal(said.begin(), said.end(), words.begin() + static_cast<std::ptrdiff_t>(i - said.size()))) {
         continue;
       }
       std::string joined;

@@ -107,16 +107,10 @@ struct RouteReadBack {
     return kNumerals.contains(unit);
   }
   static const RouteForms& forms() {
-    static const itn::SpokenForms kPlain{.readings = plain,
-                                         .units = units,
-                                         .isNumeral = isNumeral,
-                                         .spaceGroups = true,
-                                         .pieceReadings = pieces};
-    static const itn::SpokenForms kFull{.readings = readings,
-                                        .units = units,
-                                        .isNumeral = isNumeral,
-                                        .spaceGroups = true,
-                                        .pieceReadings = pieces};
+    static const itn::SpokenForms kPlain{
+        .readings = plain, .units = units, .isNumeral = isNumeral, .spaceGroups = true, .pieceReadings = pieces};
+    static const itn::SpokenForms kFull{
+        .readings = readings, .units = units, .isNumeral = isNumeral, .spaceGroups = true, .pieceReadings = pieces};
     static const RouteForms kForms{words(), kPlain, kFull};
     return kForms;
   }
@@ -137,26 +131,26 @@ bool saysNumbersOf(std::string_view span, std::string_view spoken, const RouteFo
 namespace de {
 const RouteWords& route_words();
 const RouteForms& read_back_forms();
-}
+}  // namespace de
 namespace es {
 const RouteWords& route_words();
 const RouteForms& read_back_forms();
-}
+}  // namespace es
 namespace fr {
 const RouteWords& route_words();
 const RouteForms& read_back_forms();
-}
+}  // namespace fr
 namespace hi {
 const RouteWords& route_words();
 const RouteForms& read_back_forms();
-}
+}  // namespace hi
 namespace ja {
 const RouteWords& route_words();
 const RouteForms& read_back_forms();
-}
+}  // namespace ja
 namespace zh {
 const RouteWords& route_words();
 const RouteForms& read_back_forms();
-}
+}  // namespace zh
 
 }  // namespace textnorm::tn

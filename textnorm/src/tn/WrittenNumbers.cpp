@@ -95,9 +95,8 @@ WrittenNumber readWritten(std::string_view run) {
   const char last = marks.back();
   const std::string_view before = std::string_view(marks).substr(0, marks.size() - 1);
   const bool groupedWhole =
-      marks.size() == 1 ||
-      (before.find_first_not_of(before.front()) == std::string_view::npos && before.front() != last &&
-       groupsThousands({groups.begin(), groups.end() - 1}));
+      marks.size() == 1 || (before.find_first_not_of(before.front()) == std::string_view::npos &&
+                            before.front() != last && groupsThousands({groups.begin(), groups.end() - 1}));
   if (last != ' ' && groupedWhole) {
     const std::size_t point = run.size() - groups.back().size() - 1;
     return {WrittenKind::decimal, {run.substr(0, point), groups.back()}};
@@ -159,7 +158,8 @@ bool markBetweenWords(std::string_view text) {
   const std::u32string points = unicode::toCodePoints(text);
   for (std::size_t i = 1; i + 1 < points.size(); ++i) {
     const char32_t c = points[i];
-    if ((c == '.' || c == ',' || c == ':' || c == '/') && isLetter(points[i - 1]) && isLetter(points[i + 1])) return true;
+    if ((c == '.' || c == ',' || c == ':' || c == '/') && isLetter(points[i - 1]) && isLetter(points[i + 1]))
+      return true;
   }
   return false;
 }

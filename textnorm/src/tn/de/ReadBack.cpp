@@ -15,7 +15,8 @@ const RouteWords& route_words() {
       .ordinalEnding = ".",
       .clock = time::format_time,
       .moreReadings = nullptr,
-      .months = {"januar", "februar", "maerz", "april", "mai", "juni", "juli", "august", "september", "oktober", "november", "dezember"},
+      .months = {"januar", "februar", "maerz", "april", "mai", "juni", "juli", "august", "september", "oktober",
+                 "november", "dezember"},
       .units = itn::de::spoken_forms().units,
       .joiningWords = {"und"},
   };

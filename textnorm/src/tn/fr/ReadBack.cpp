@@ -15,7 +15,8 @@ const RouteWords& route_words() {
       .ordinalEnding = "e",
       .clock = time::format_time,
       .moreReadings = nullptr,
-      .months = {"janvier", "fevrier", "mars", "avril", "mai", "juin", "juillet", "aout", "septembre", "octobre", "novembre", "decembre"},
+      .months = {"janvier", "fevrier", "mars", "avril", "mai", "juin", "juillet", "aout", "septembre", "octobre",
+                 "novembre", "decembre"},
       .units = itn::fr::spoken_forms().units,
       .joiningWords = {"et"},
   };

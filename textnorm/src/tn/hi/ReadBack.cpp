@@ -15,7 +15,8 @@ const RouteWords& route_words() {
       .ordinalEnding = "",
       .clock = time::format_time,
       .moreReadings = nullptr,
-      .months = {"janvari", "farvari", "march", "aprail", "mai", "june", "julai", "agast", "sitambar", "aktubar", "navambar", "disambar"},
+      .months = {"janvari", "farvari", "march", "aprail", "mai", "june", "julai", "agast", "sitambar", "aktubar",
+                 "navambar", "disambar"},
       .units = itn::foldedWords,
       .joiningWords = {},
   };

@@ -13,7 +13,8 @@ std::vector<std::string> units(std::string_view text) {
   for (std::size_t i = 0; i + 2 < words.size(); ++i) {
     if (words[i] == "bai" && words[i + 1] == "fen" && words[i + 2] == "zhi") {
       words[i] = "baifenzhi";
-      words.erase(words.begin() + static_cast<std::ptrdiff_t>(i) + 1, words.begin() + static_cast<std::ptrdiff_t>(i) + 3);
+      words.erase(words.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                  words.begin() + static_cast<std::ptrdiff_t>(i) + 3);
     }
   }
   return joinCountedMonths(std::move(words), "yue", number_to_words);
