@@ -136,10 +136,11 @@ std::optional<std::size_t> find(const Units& said, const Units& reading, std::si
 
 // The earliest place of any reading of `run` in `said` from `from`, the
 // longest reading there; nothing when no reading is among the words.
-std::optional<std::pair<std::size_t, std::size_t>> place(const Units& said, std::size_t from, std::string_view run,
-                                                         std::string_view token, const SpokenForms& forms) {
+std::optional<std::pair<std::size_t, std::size_t>> placeReadings(const Units& said, std::size_t from,
+                                                                 const std::vector<std::string>& readings,
+                                                                 const SpokenForms& forms) {
   std::optional<std::pair<std::size_t, std::size_t>> best;
-  for (const std::string& reading : forms.readings(run, token)) {
+  for (const std::string& reading : readings) {
     const Units units = forms.units(reading);
     const std::optional<std::size_t> at = find(said, units, from);
     if (!at) continue;
@@ -147,6 +148,11 @@ std::optional<std::pair<std::size_t, std::size_t>> place(const Units& said, std:
     if (!best || *at < best->first || (*at == best->first && end > best->second)) best = std::pair{*at, end};
   }
   return best;
+}
+
+std::optional<std::pair<std::size_t, std::size_t>> place(const Units& said, std::size_t from, std::string_view run,
+                                                         std::string_view token, const SpokenForms& forms) {
+  return placeReadings(said, from, forms.readings(run, token), forms);
 }
 
 void cover(std::vector<bool>& covered, std::pair<std::size_t, std::size_t> found) {
@@ -201,6 +207,24 @@ bool placePieces(const Units& said, std::size_t& from, const std::vector<std::st
   return true;
 }
 
+// Each piece by one of its readings, in order, words between them.
+bool placeEachReading(const Units& said, std::size_t& from, const std::vector<std::vector<std::string>>& pieces,
+                      std::vector<bool>& covered, const SpokenForms& forms) {
+  if (pieces.size() < 2) return false;
+  std::vector<bool> marked = covered;
+  std::size_t at = from;
+  for (const std::vector<std::string>& readings : pieces) {
+    const auto found = placeReadings(said, at, readings, forms);
+    if (!found && std::find(readings.begin(), readings.end(), std::string()) != readings.end()) continue;
+    if (!found) return false;
+    cover(marked, *found);
+    at = found->second;
+  }
+  covered = std::move(marked);
+  from = at;
+  return true;
+}
+
 bool saysClockWord(const Units& said, const SpokenForms& forms) {
   return std::any_of(said.begin(), said.end(), [&](const std::string& unit) {
     return std::find(forms.clockWords.begin(), forms.clockWords.end(), unit) != forms.clockWords.end();
@@ -239,6 +263,10 @@ bool placeRuns(const Units& said, std::string_view written, const std::vector<Ru
     }
     // A run of several numbers (a time, an amount with its cents) may be
     // said number by number, with words between them.
+    if (forms.pieceReadings != nullptr) {
+      if (!placeEachReading(said, from, forms.pieceReadings(run, token), covered, forms)) return false;
+      continue;
+    }
     const std::vector<std::string_view> pieces = piecesOf(run);
     const bool fraction = pieces.size() == 2 && run.find('/') != std::string_view::npos;
     if (pieces.size() > 1 && placePieces(said, from, pieces, fraction, covered, forms)) continue;

@@ -35,11 +35,11 @@ struct SpokenForms {
   bool (*isNumeral)(std::string_view unit);
   // Units that join a number to what follows it as one number (the decimal
   // point 点): a numeral beyond such a unit continues the number.
-  std::vector<std::string_view> joiners;
+  std::vector<std::string_view> joiners = {};
   // Words that give a clock time's minutes and may move its hour ("halb
   // drei" 02:30, "las tres menos cuarto" 02:45): with one of them said, a
   // time reads back when its hour, or the hour after it, was said.
-  std::vector<std::string_view> clockWords;
+  std::vector<std::string_view> clockWords = {};
   // True where words are not spaced, so that a space between numerals
   // parts two numbers (二十 三十).
   bool spaceParts = false;
@@ -48,7 +48,13 @@ struct SpokenForms {
   // The names of the parts a fraction's denominator is said with where they
   // are no count word with an ending (2 "medio", 3 "drittel"); the others
   // are said as the count with an ending ("hundertstel", "onceavos").
-  std::vector<std::pair<std::int64_t, std::string_view>> partNames;
+  std::vector<std::pair<std::int64_t, std::string_view>> partNames = {};
+  // Where set, the numbers a run of several is said as one by one, each
+  // with every reading it may take (its marks decide what they are: "2.5" a
+  // count and its decimals, "24.12.1990" a day, a month and a year), in
+  // place of the run cut at each mark and its pieces read alone. Clock words
+  // are then not asked: the readings say all a run may be.
+  std::vector<std::vector<std::string>> (*pieceReadings)(std::string_view run, std::string_view token) = nullptr;
 };
 
 // True when every digit run of `written`, in order, reads back to units of

@@ -1,6 +1,7 @@
 #include "textnorm/src/lib/LanguageTn.h"
 
 #include "textnorm/src/lib/EnglishTn.h"
+#include "textnorm/src/tn/SpokenReadBack.h"
 #include "textnorm/src/tn/de/Taggers.h"
 #include "textnorm/src/tn/es/Taggers.h"
 #include "textnorm/src/tn/fr/Taggers.h"
@@ -9,6 +10,7 @@
 #include "textnorm/src/tn/zh/Taggers.h"
 
 #include <array>
+#include <utility>
 
 namespace textnorm::lib {
 
@@ -102,18 +104,46 @@ constexpr std::array<ChainRow, 10> kJapaneseChain{{
     {ja::decimal::parse, 73, true},
     {ja::cardinal::parse, 70, true},
 }};
+using Forms = const tn::RouteForms& (*)();
+
+// A tagger whose answer must say the numbers of its span with their values
+// as written: one that does not is no answer, and the chain asks the next
+// tagger; where none passes, the span is not replaced.
+template <Tagger parse, Forms forms>
+std::optional<std::string> checked(std::string_view span) {
+  std::optional<std::string> answer = parse(span);
+  if (answer && !tn::saysNumbersOf(span, *answer, forms())) return std::nullopt;
+  return answer;
+}
+
+template <const auto& rows, Forms forms, std::size_t... row>
+constexpr std::array<ChainRow, sizeof...(row)> checkedRows(std::index_sequence<row...>) {
+  return {{{checked<rows[row].parse, forms>, rows[row].score, rows[row].single_expression}...}};
+}
+
+// The chain of `rows` with each tagger checked by `forms`.
+template <const auto& rows, Forms forms>
+constexpr auto checkedChain = checkedRows<rows, forms>(std::make_index_sequence<rows.size()>());
+
+constexpr auto kCheckedFrench = checkedChain<kFrenchChain, tn::fr::read_back_forms>;
+constexpr auto kCheckedSpanish = checkedChain<kSpanishChain, tn::es::read_back_forms>;
+constexpr auto kCheckedGerman = checkedChain<kGermanChain, tn::de::read_back_forms>;
+constexpr auto kCheckedChinese = checkedChain<kChineseChain, tn::zh::read_back_forms>;
+constexpr auto kCheckedHindi = checkedChain<kHindiChain, tn::hi::read_back_forms>;
+constexpr auto kCheckedJapanese = checkedChain<kJapaneseChain, tn::ja::read_back_forms>;
+
 struct LanguageChain {
   std::string_view code;
   Chain chain;
 };
 
 constexpr std::array<LanguageChain, 6> kLanguageChains{{
-    {"fr", kFrenchChain},
-    {"es", kSpanishChain},
-    {"de", kGermanChain},
-    {"zh", kChineseChain},
-    {"hi", kHindiChain},
-    {"ja", kJapaneseChain},
+    {"fr", kCheckedFrench},
+    {"es", kCheckedSpanish},
+    {"de", kCheckedGerman},
+    {"zh", kCheckedChinese},
+    {"hi", kCheckedHindi},
+    {"ja", kCheckedJapanese},
 }};
 
 constexpr std::size_t kDefaultMaxSpan = 16;
@@ -136,9 +166,9 @@ std::string tn_normalize_lang(std::string_view text, std::string_view code) {
   return tn_normalize(text);
 }
 
-std::string tn_normalize_lang_hi(std::string_view text) { return normalize_expression(kHindiChain, text); }
+std::string tn_normalize_lang_hi(std::string_view text) { return normalize_expression(kCheckedHindi, text); }
 
-std::string tn_normalize_lang_ja(std::string_view text) { return normalize_expression(kJapaneseChain, text); }
+std::string tn_normalize_lang_ja(std::string_view text) { return normalize_expression(kCheckedJapanese, text); }
 
 std::string tn_normalize_sentence_with_max_span_lang(std::string_view text, std::string_view code,
                                                      std::size_t max_span) {
