@@ -103,19 +103,39 @@ std::optional<std::size_t> findWord(std::string_view spoken, std::string_view wo
 
 class Checker {
  public:
-  Checker(std::string_view written, std::string_view spoken, const Language& language)
-      : written_(written), spoken_(spoken), language_(language), months_(language.words().months) {}
+  // With `joinFollowing`, the word right after a number is read with it:
+  // the grammars may speak a word they copy inside a number's reading
+  // ("14:05 Uhr" "vierzehn Uhr fünf"), where it lines up nothing.
+  Checker(std::string_view written, std::string_view spoken, const Language& language, bool joinFollowing)
+      : written_(written),
+        spoken_(spoken),
+        language_(language),
+        months_(language.words().months),
+        joinFollowing_(joinFollowing) {}
 
-  std::string run() {
+  // The spoken text with the numbers that do not read back as written;
+  // nothing where spoken words stand that no written stretch accounts for
+  // (the texts were not lined up).
+  std::optional<std::string> run() {
+    bool afterNumber = false;
     for (const Item& item : itemsOf(written_, language_.spaced)) {
-      if (item.number) {
-        hold(item.begin, item.end, true);
+      if (item.number || (joinFollowing_ && afterNumber)) {
+        hold(item.begin, item.end, item.number);
+        afterNumber = item.number;
         continue;
       }
+      afterNumber = false;
       anchor(item);
     }
     flush(spoken_.size());
+    if (unaccounted_) return std::nullopt;
     return std::move(out_);
+  }
+
+  // The whole text at once: the reading, or the text as written.
+  static std::string whole(std::string_view written, std::string_view spoken, const Language& language) {
+    const Checker checker(written, spoken, language, false);
+    return std::string(checker.readsBack(written, unicode::trim(spoken)) ? spoken : written);
   }
 
  private:
@@ -182,6 +202,7 @@ class Checker {
         out_ += reading.substr(lead + said.size());
       }
     } else {
+      unaccounted_ = unaccounted_ || (!held_ && !unicode::trim(reading).empty());
       out_ += reading;
     }
     held_.reset();
@@ -208,6 +229,8 @@ class Checker {
   std::size_t from_ = 0;
   std::optional<std::pair<std::size_t, std::size_t>> held_;
   bool heldNumber_ = false;
+  bool joinFollowing_;
+  bool unaccounted_ = false;
 };
 
 }  // namespace
@@ -216,7 +239,10 @@ std::string keepNumbersThatReadBack(std::string_view written, std::string_view s
   const auto* language =
       std::find_if(kLanguages.begin(), kLanguages.end(), [&](const Language& l) { return l.code == code; });
   if (language == kLanguages.end() || spoken == written || !hasDigit(written)) return std::string(spoken);
-  return Checker(written, spoken, *language).run();
+  for (const bool joinFollowing : {false, true}) {
+    if (std::optional<std::string> checked = Checker(written, spoken, *language, joinFollowing).run()) return *checked;
+  }
+  return Checker::whole(written, spoken, *language);
 }
 
 }  // namespace textnorm::lib
