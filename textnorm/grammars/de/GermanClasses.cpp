@@ -9,6 +9,8 @@
 #include "textnorm/grammars/de/GermanNumbers.h"
 #include "textnorm/grammars/en/TaggedText.h"
 
+#include <fst/difference.h>
+
 #include <array>
 #include <string>
 
@@ -23,9 +25,10 @@ using en::preserveOrder;
 std::string twoDigits(std::uint64_t n) { return std::string{static_cast<char>('0' + n / 10), static_cast<char>('0' + n % 10)}; }
 
 // Whole numbers below a trillion: plain runs or grouped by full stops or
-// (no-break) spaces.
+// (no-break) spaces, each group after the first of three digits ("1.234",
+// "12 500").
 const Fst& number() {
-  static const Fst words = numberWords(germanNumbers(), {".", "\u00A0", "\u202F"}, 4, "null");
+  static const Fst words = numberWords(germanNumbers(), {".", " ", "\u00A0", "\u202F"}, 4, "null");
   return words;
 }
 
@@ -46,12 +49,121 @@ Fst spaceOrNone() { return optional(someSpaces()); }
 
 Fst cardinal() { return classToken("cardinal", {optional(negative()), field("integer", number())}); }
 
+Fst digit() { return byteRange('0', '9'); }
+
+// 0 to 999 written without leading zero, as numbers.
+Fst smallNumbers() {
+  StringPairs pairs;
+  for (std::uint64_t n = 0; n <= 999; ++n) pairs.emplace_back(std::to_string(n), n == 0 ? "null" : spokenValue(germanNumbers(), n));
+  return table(pairs);
+}
+
+// One byte of a word: a letter, or any byte of a character past ASCII.
+Fst letterByte() { return unite({byteRange('a', 'z'), byteRange('A', 'Z'), byteRange(0x80, 0xFF)}); }
+
+// A word that begins in small letters ("und", "über").
+Fst lowerWord() {
+  return sequence({unite({byteRange('a', 'z'), accept("ä"), accept("ö"), accept("ü"), accept("ß")}), star(letterByte())});
+}
+
+// Words that begin a sentence rather than follow an ordinal ("Ich bin 30.
+// Dann ..."), and words before an ordinal ("der 3. Platz", "zum 2. Mal").
+const std::vector<std::string_view> kSentenceStarts{
+    "Ich",  "Du",    "Er",    "Sie",    "Es",    "Wir",    "Ihr",    "Man",   "Der",     "Die",     "Das",
+    "Dies", "Diese", "Dieser", "Dieses", "Ein",  "Eine",   "Einen",  "Mein",  "Meine",   "Dein",    "Deine",
+    "Sein", "Seine", "Unser", "Unsere", "Dann",  "Danach", "Aber",   "Und",   "Oder",    "Doch",    "Denn",
+    "Also", "Da",    "Dort",  "Hier",   "Heute", "Morgen", "Gestern", "Jetzt", "Nun",    "So",      "Wie",
+    "Was",  "Wer",   "Wo",    "Wann",   "Warum", "Trotzdem", "Deshalb", "Daher", "Leider", "Im",    "Am",
+    "In",   "Auf",   "Mit",   "Nach",   "Bei",   "Seit",   "Vor",    "Als",   "Wenn",    "Ob",      "Bitte",
+    "Danke", "Ja",   "Nein",  "Alle",   "Auch",  "Nur"};
+const std::vector<std::string_view> kBeforeOrdinal{
+    "der",    "die",    "das",   "den",    "dem",    "des",    "am",     "im",     "zum",    "zur",    "vom",
+    "beim",   "ab",     "bis",   "seit",   "für",    "ein",    "eine",   "einen",  "einem",  "einer",  "jeder",
+    "jede",   "jedes",  "jeden", "jedem",  "mein",   "meine",  "meinem", "meinen", "sein",   "seine",  "seinem",
+    "seinen", "ihre",   "ihrem", "ihren",  "unser",  "unsere", "diese",  "dieser", "dieses", "diesem", "diesen"};
+
+// A capitalised word that does not begin a sentence: a noun after an
+// ordinal ("Platz", "Mal").
+Fst nounAfterOrdinal() {
+  Fst capital = optimize(sequence({unite({byteRange('A', 'Z'), accept("Ä"), accept("Ö"), accept("Ü")}), star(letterByte())}));
+  std::vector<Fst> starts;
+  for (std::string_view word : kSentenceStarts) starts.push_back(accept(word));
+  Fst nouns;
+  ::fst::Difference(capital, optimize(unite(std::move(starts))), &nouns);
+  return optimize(nouns);
+}
+
+// A word before an ordinal, in small letters or at the start of a sentence.
+Fst wordBeforeOrdinal() {
+  std::vector<Fst> words;
+  for (std::string_view word : kBeforeOrdinal) {
+    std::string capitalised(word);
+    capitalised[0] = static_cast<char>(capitalised[0] - 'a' + 'A');
+    words.push_back(accept(word));
+    words.push_back(accept(capitalised));
+  }
+  return unite(std::move(words));
+}
+
+// What two words read as names cost the classifier (TokenFrame).
+constexpr float kWordsAroundCost = 3.0F;
+
+// "N." is an ordinal only where the sentence goes on: before a word in
+// small letters ("der 3. und 4."), or between a word that stands before
+// ordinals and a noun ("der 3. Platz", "zum 2. Mal"). Elsewhere its point
+// may close the sentence ("Ich bin 30.", "Ich bin 30. Morgen ..."), so the
+// number stays a count and the point a mark.
 Fst ordinal() {
   StringPairs pairs;
   for (std::uint64_t n = 1; n <= 9999; ++n) pairs.emplace_back(std::to_string(n) + ".", ordinalWord(n));
-  // Only before a word: a number and a full stop at the end of a sentence
-  // stay a number and a mark.
-  return classToken("ordinal", {field("integer", table(pairs)), someSpaces()});
+  Fst number = classToken("ordinal", {field("integer", table(pairs))});
+  // The words around the number cost what they would as names of their
+  // own, so that a date takes them first ("am 3. Mai").
+  return unite({sequence({number, someSpaces(), en::nameToken(lowerWord())}),
+                weighted(sequence({en::nameToken(wordBeforeOrdinal()), someSpaces(), number, someSpaces(),
+                                   en::nameToken(nounAfterOrdinal())}),
+                         kWordsAroundCost)});
+}
+
+// One part of a number written with points: up to three digits without a
+// leading zero as a number ("19" neunzehn), any other run digit by digit
+// ("05" null fünf), so that every digit is said.
+Fst pointPart() {
+  Fst spelled = compose(optimize(unite({sequence({accept("0"), plus(digit())}),
+                                        sequence({digit(), digit(), digit(), plus(digit())})})),
+                        fractionDigits());
+  return optimize(unite({smallNumbers(), std::move(spelled)}));
+}
+
+// Numbers joined by points that group no thousands ("1.500" does), said as
+// written with "Punkt" between them: a decimal written with a point ("1.5"
+// eins Punkt fünf) and a version ("3.2.1", "2.19" zwei Punkt neunzehn).
+Fst pointNumbers() {
+  const Fst three = sequence({digit(), digit(), digit()});
+  const Fst notThree = unite({digit(), sequence({digit(), digit()}), sequence({three, plus(digit())})});
+  const Fst head = unite({digit(), sequence({digit(), digit()}), three});
+  const Fst point = accept(".");
+  Fst shape = unite({sequence({head, star(sequence({point, three})), point, notThree, star(sequence({point, plus(digit())}))}),
+                     sequence({three, plus(digit()), plus(sequence({point, plus(digit())}))})});
+  Fst reading = sequence({pointPart(), plus(sequence({cross(".", " Punkt "), pointPart()}))});
+  return optimize(compose(optimize(shape), reading));
+}
+
+// Versions and decimals with a point are read as numbers: their words are
+// those of the numbers between the points.
+Fst pointed() { return classToken("cardinal", {optional(negative()), field("integer", pointNumbers())}); }
+
+// "Version 3.2.": the point after a version is the sentence's, not a date's.
+Fst version() {
+  Fst word = unite({accept("Version"), accept("version"), accept("Release"), accept("Update")});
+  return sequence({en::nameToken(word), someSpaces(), pointed()});
+}
+
+// Two numbers joined by a colon that makes no clock time: a score or a
+// ratio said with "zu" ("3:2" drei zu zwei, "16:9" sechzehn zu neun).
+Fst score() {
+  const Fst side = smallNumbers();
+  return classToken("cardinal", {field("integer", sequence({side, cross(":", " zu "), side}))});
 }
 
 Fst decimal() {
@@ -125,11 +237,13 @@ Fst money() {
   Fst decimal = sequence({field("integer_part", number()), erase(","),
                           field("fractional_part", sequence({insert("Komma "), fractionDigits()}))});
   Fst scaled = unite({sequence({one, scale(true)}), sequence({unite({several, decimal}), scale(false)})});
+  // Cents after a comma, or after a point that groups no thousands ("5.99 €").
+  Fst centsMark = unite({erase(","), erase(".")});
   Fst after = sequence({amount, unite({unite(std::move(wholeEndings)),
-                                       sequence({erase(","), unite(std::move(centsEndings)), preserveOrder()})})});
+                                       sequence({centsMark, unite(std::move(centsEndings)), preserveOrder()})})});
   Fst before = sequence({unite(leadingSigns), amount,
                          optional(unite({erase(",00"), erase(",-"),
-                                         sequence({erase(","), field("fractional_part", cents()), preserveOrder()})}))});
+                                         sequence({centsMark, field("fractional_part", cents()), preserveOrder()})}))});
   return unite({classToken("money", {after}), classToken("money", {before}),
                 classToken("money", {scaled, unite(std::move(scaledEndings)), preserveOrder()}),
                 classToken("money", {unite(std::move(leadingSigns)), scaled, preserveOrder()}),
@@ -181,8 +295,15 @@ Fst date() {
   // A year of the last millennium on its own is said in hundreds.
   StringPairs years;
   for (std::uint64_t y = 1100; y <= 1999; ++y) years.emplace_back(std::to_string(y), yearWords(y));
+  // "24.12.": its last point is the date's before a word in small letters
+  // ("Am 24.12. ist Heiligabend"); elsewhere it may close the sentence too,
+  // so it stays as a mark.
+  Fst dayMonth = classToken("date", {field("day", table(numericDays)), erase("."), field("month", monthByNumber(kMonths)),
+                                     erase(".")});
+  Fst dayMonthInSentence = unite({sequence({dayMonth, someSpaces(), en::nameToken(lowerWord())}),
+                                  sequence({dayMonth, en::nameToken(insert("."))})});
   return unite({classToken("date", {withYear}), classToken("date", {withoutYear}), classToken("date", {monthYear}),
-                classToken("date", {field("year", table(years))}), classToken("date", {numeric})});
+                classToken("date", {field("year", table(years))}), classToken("date", {numeric}), dayMonthInSentence});
 }
 
 Fst time() {
@@ -194,10 +315,21 @@ Fst time() {
     if (h < 10) hours.emplace_back(twoDigits(h), words);
   }
   for (std::uint64_t m = 1; m <= 59; ++m) minutes.emplace_back(twoDigits(m), spokenValue(germanNumbers(), m));
-  Fst uhr = optional(sequence({someSpaces(), erase("Uhr")}));
-  Fst full = sequence({field("hours", table(hours)), erase(":"), field("minutes", table(minutes)), uhr});
-  Fst whole = sequence({field("hours", table(hours)), erase(":00"), uhr});
-  return unite({classToken("time", {full}), classToken("time", {whole})});
+  StringPairs shortMinutes;
+  for (std::uint64_t m = 1; m <= 9; ++m) shortMinutes.emplace_back(std::to_string(m), spokenValue(germanNumbers(), m));
+  Fst uhr = sequence({someSpaces(), erase("Uhr")});
+  Fst full = sequence({field("hours", table(hours)), erase(":"), field("minutes", table(minutes)), optional(uhr)});
+  Fst whole = sequence({field("hours", table(hours)), erase(":00"), optional(uhr)});
+  // With "Uhr" a point joins the hour and minutes too ("8.30 Uhr"), and one
+  // digit of minutes is a time ("8:5 Uhr").
+  Fst dotted = sequence({field("hours", table(hours)), erase("."), field("minutes", table(minutes))});
+  Fst dottedWhole = sequence({field("hours", table(hours)), erase(".00")});
+  Fst loose = sequence({field("hours", table(hours)), erase(":"), field("minutes", table(shortMinutes)), uhr});
+  // "um 8.30": the word before it makes an hour and minutes a time.
+  Fst clockWord = en::nameToken(unite({accept("um"), accept("Um"), accept("gegen"), accept("Gegen")}));
+  return unite({classToken("time", {full}), classToken("time", {whole}), classToken("time", {dotted, uhr}),
+                classToken("time", {dottedWhole, uhr}), classToken("time", {loose}),
+                sequence({clockWord, someSpaces(), classToken("time", {unite({dotted, dottedWhole})})})});
 }
 
 const TelephoneWords& telephoneWords() {
@@ -261,8 +393,13 @@ Fst measure() {
       {"m²", "Quadratmeter"}, {"km²", "Quadratkilometer"}, {"m³", "Kubikmeter"}, {"%", "Prozent"}};
   Fst units = field("units", table(kUnits));
   Fst integer = sequence({field("integer", count()), spaceOrNone(), units});
-  Fst decimal = sequence({field("integer_part", number()), erase(","), field("fractional_part", fractionDigits()),
-                          spaceOrNone(), units, preserveOrder()});
+  // A point before the fraction only where it groups no thousands ("1.5 km",
+  // not "1.500 km").
+  Fst pointFraction = compose(unite({digit(), sequence({digit(), digit()}), sequence({digit(), digit(), digit(), plus(digit())})}),
+                              fractionDigits());
+  Fst fraction = unite({sequence({erase(","), field("fractional_part", fractionDigits())}),
+                        sequence({erase("."), field("fractional_part", pointFraction)})});
+  Fst decimal = sequence({field("integer_part", number()), fraction, spaceOrNone(), units, preserveOrder()});
   return classToken("measure", {optional(negative()), unite({integer, decimal})});
 }
 
@@ -289,10 +426,14 @@ Fst leadingCurrency() {
 
 Fst classifier() {
   // A bare number of four digits is a year before it is a cardinal.
+  // A point, a colon or a slash joins what stands on both sides of it: a
+  // token no class reads whole stays as written, so no mark is left between
+  // number words. A date, a time, a grouped number or an amount is read
+  // before the same digits with points or a colon as they stand.
   return grammars::classifier({weighted(cardinal(), 0.1F), decimal(), money(), date(), time(), fraction(),
-                               measure(), telephoneClass(telephoneWords()), electronicClass(electronicWords())},
-                              Spacing::Spaced, {},
-                              {ordinal()});
+                               measure(), telephoneClass(telephoneWords()), electronicClass(electronicWords()),
+                               ordinal(), weighted(pointed(), 0.2F), version(), weighted(score(), 0.3F)},
+                              Spacing::Spaced, {}, {}, "./:");
 }
 
 Fst verbalizer() {
