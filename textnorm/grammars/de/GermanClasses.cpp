@@ -67,7 +67,8 @@ Fst lowerWord() {
 }
 
 // Words that begin a sentence rather than follow an ordinal ("Ich bin 30.
-// Dann ..."), and words before an ordinal ("der 3. Platz", "zum 2. Mal").
+// Dann ..."), and words before an ordinal ("der 3. Platz", "zum 2. Mal",
+// "der 3. und 4. Platz").
 const std::vector<std::string_view> kSentenceStarts{
     "Ich",  "Du",    "Er",    "Sie",    "Es",    "Wir",    "Ihr",    "Man",   "Der",     "Die",     "Das",
     "Dies", "Diese", "Dieser", "Dieses", "Ein",  "Eine",   "Einen",  "Mein",  "Meine",   "Dein",    "Deine",
@@ -80,7 +81,8 @@ const std::vector<std::string_view> kBeforeOrdinal{
     "der",    "die",    "das",   "den",    "dem",    "des",    "am",     "im",     "zum",    "zur",    "vom",
     "beim",   "ab",     "bis",   "seit",   "für",    "ein",    "eine",   "einen",  "einem",  "einer",  "jeder",
     "jede",   "jedes",  "jeden", "jedem",  "mein",   "meine",  "meinem", "meinen", "sein",   "seine",  "seinem",
-    "seinen", "ihre",   "ihrem", "ihren",  "unser",  "unsere", "diese",  "dieser", "dieses", "diesem", "diesen"};
+    "seinen", "ihre",   "ihrem", "ihren",  "unser",  "unsere", "diese",  "dieser", "dieses", "diesem", "diesen",
+    "und",    "oder"};
 
 // A capitalised word that does not begin a sentence: a noun after an
 // ordinal ("Platz", "Mal").
@@ -109,18 +111,22 @@ Fst wordBeforeOrdinal() {
 constexpr float kWordsAroundCost = 3.0F;
 
 // "N." is an ordinal only where the sentence goes on: before a word in
-// small letters ("der 3. und 4."), or between a word that stands before
-// ordinals and a noun ("der 3. Platz", "zum 2. Mal"). Elsewhere its point
-// may close the sentence ("Ich bin 30.", "Ich bin 30. Morgen ..."), so the
-// number stays a count and the point a mark.
+// small letters ("der 3. und 4."), before a comma ("der 3., 4. und 5."), or
+// between a word that stands before ordinals and a noun ("der 3. Platz",
+// "zum 2. Mal", "der 3., 4. und 5. Platz"). Elsewhere its point may close
+// the sentence ("Ich bin 30.", "Ich bin 30. Morgen ..."), so the number
+// stays a count and the point a mark.
 Fst ordinal() {
   StringPairs pairs;
   for (std::uint64_t n = 1; n <= 9999; ++n) pairs.emplace_back(std::to_string(n) + ".", ordinalWord(n));
   Fst number = classToken("ordinal", {field("integer", table(pairs))});
+  Fst joiner = unite({en::nameToken(accept(",")),
+                      sequence({someSpaces(), en::nameToken(unite({accept("und"), accept("oder"), accept("bis")}))})});
+  Fst ordinals = sequence({number, star(sequence({joiner, someSpaces(), number}))});
   // The words around the number cost what they would as names of their
   // own, so that a date takes them first ("am 3. Mai").
-  return unite({sequence({number, someSpaces(), en::nameToken(lowerWord())}),
-                weighted(sequence({en::nameToken(wordBeforeOrdinal()), someSpaces(), number, someSpaces(),
+  return unite({sequence({number, someSpaces(), en::nameToken(lowerWord())}), sequence({number, en::nameToken(accept(","))}),
+                weighted(sequence({en::nameToken(wordBeforeOrdinal()), someSpaces(), ordinals, someSpaces(),
                                    en::nameToken(nounAfterOrdinal())}),
                          kWordsAroundCost)});
 }
@@ -325,11 +331,14 @@ Fst time() {
   Fst dotted = sequence({field("hours", table(hours)), erase("."), field("minutes", table(minutes))});
   Fst dottedWhole = sequence({field("hours", table(hours)), erase(".00")});
   Fst loose = sequence({field("hours", table(hours)), erase(":"), field("minutes", table(shortMinutes)), uhr});
-  // "um 8.30": the word before it makes an hour and minutes a time.
+  // "um 8.30": the word before it makes an hour and minutes a time where a
+  // word in small letters or a mark follows, not a noun the number counts
+  // ("um 2.50 Euro").
   Fst clockWord = en::nameToken(unite({accept("um"), accept("Um"), accept("gegen"), accept("Gegen")}));
+  Fst clockEnd = unite({sequence({someSpaces(), en::nameToken(lowerWord())}), en::nameToken(oneOf(".,;!?"))});
   return unite({classToken("time", {full}), classToken("time", {whole}), classToken("time", {dotted, uhr}),
                 classToken("time", {dottedWhole, uhr}), classToken("time", {loose}),
-                sequence({clockWord, someSpaces(), classToken("time", {unite({dotted, dottedWhole})})})});
+                sequence({clockWord, someSpaces(), classToken("time", {unite({dotted, dottedWhole})}), clockEnd})});
 }
 
 const TelephoneWords& telephoneWords() {
@@ -390,7 +399,8 @@ Fst measure() {
       {"l", "Liter"},       {"ml", "Milliliter"},    {"h", "Stunden"},       {"min", "Minuten"},
       {"s", "Sekunden"},    {"Hz", "Hertz"},         {"V", "Volt"},          {"W", "Watt"},
       {"kWh", "Kilowattstunden"}, {"km/h", "Kilometer pro Stunde"}, {"m/s", "Meter pro Sekunde"},
-      {"m²", "Quadratmeter"}, {"km²", "Quadratkilometer"}, {"m³", "Kubikmeter"}, {"%", "Prozent"}};
+      {"m²", "Quadratmeter"}, {"km²", "Quadratkilometer"}, {"m³", "Kubikmeter"}, {"%", "Prozent"},
+      {"°C", "Grad Celsius"}, {"°F", "Grad Fahrenheit"}, {"°", "Grad"}};
   Fst units = field("units", table(kUnits));
   Fst integer = sequence({field("integer", count()), spaceOrNone(), units});
   // A point before the fraction only where it groups no thousands ("1.5 km",

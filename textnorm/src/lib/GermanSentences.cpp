@@ -35,19 +35,20 @@ constexpr auto kSentenceStarts = std::to_array<std::string_view>({
     "danke", "ja",     "nein",   "alle",   "auch",   "nur"});
 
 // Articles, pronouns and prepositions that stand before an ordinal ("der 3.
-// Platz", "zum 2. Mal", "seine 5. Sinfonie").
+// Platz", "zum 2. Mal", "seine 5. Sinfonie"), and the words that join it to
+// the ordinals before it ("der 3. und 4. Platz").
 constexpr auto kBeforeOrdinal = std::to_array<std::string_view>({
     "der",    "die",    "das",   "den",    "dem",    "des",    "am",     "im",     "zum",    "zur",    "vom",
     "beim",   "ab",     "bis",   "seit",   "für",    "fuer",   "ein",    "eine",   "einen",  "einem",  "einer",
     "jeder",  "jede",   "jedes", "jeden",  "jedem",  "mein",   "meine",  "meinem", "meinen", "sein",   "seine",
     "seinem", "seinen", "ihre",  "ihrem",  "ihren",  "unser",  "unsere", "diese",  "dieser", "dieses", "diesem",
-    "diesen", "welche", "welcher"});
+    "diesen", "welche", "welcher", "und",    "oder"});
 
 // Words after which a number with points is a version ("Version 3.2.1").
 constexpr auto kVersionWords = std::to_array<std::string_view>({"version", "versionen", "release", "update"});
 
 // Words after which an hour, a point and two-digit minutes are a time ("um
-// 8.30").
+// 8.30"), unless a noun follows.
 constexpr auto kClockWords = std::to_array<std::string_view>({"um", "gegen"});
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
@@ -117,17 +118,20 @@ std::optional<std::pair<std::string, std::uint8_t>> parseGerman(Chain chain, std
                                                                 std::span<const Pretoken> before,
                                                                 std::span<const Pretoken> after) {
   if (!span.empty() && isDigit(span.front())) {
+    const std::string previous = before.empty() ? std::string() : unicode::toLowerFull(before.back().text);
+    if (edit::isListedInAnyCase(kVersionWords, previous)) {
+      if (std::optional<std::string> version = de::decimal::read_points(span)) return std::pair{*version, kDecimalScore};
+    }
     // "am 24.12.": the point after the month is the date's own, so the date
     // is read with it (the driver asks the span taking it in next) and the
     // sentence's stop, where it is one, stays.
     if (isDayMonth(span) && !after.empty() && after.front().text == "." && after.front().separator.empty()) {
       return std::nullopt;
     }
-    const std::string previous = before.empty() ? std::string() : unicode::toLowerFull(before.back().text);
-    if (edit::isListedInAnyCase(kVersionWords, previous)) {
-      if (std::optional<std::string> version = de::decimal::read_points(span)) return std::pair{*version, kDecimalScore};
-    }
-    if (edit::isListedInAnyCase(kClockWords, previous)) {
+    // Not before a noun the number counts: "um 0.25 Prozentpunkte", "um
+    // 2.50 Euro".
+    const bool beforeNoun = !after.empty() && isLetterWord(after.front().text) && startsWithCapital(after.front().text);
+    if (edit::isListedInAnyCase(kClockWords, previous) && !beforeNoun) {
       if (std::optional<std::string> time = de::time::parse_dotted(span)) return std::pair{*time, kTimeScore};
     }
   }

@@ -18,6 +18,9 @@ TEST(GermanTelephoneTagger, SpeaksTheWritersDigitGroups) {
       // Digits between full stops alone are a grouped number, a date or a
       // version in German.
       {"12.34.56.78", std::nullopt},
+      // Without a trunk prefix or a country code: years, a count.
+      {"1914-1918", std::nullopt},
+      {"123 4567 89", std::nullopt},
       {"12.05.1990", std::nullopt},
       {"1.234.567", std::nullopt},
       {"+491234567", std::nullopt},

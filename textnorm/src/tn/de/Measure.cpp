@@ -54,6 +54,7 @@ const std::unordered_map<std::string_view, UnitInfo>& UNITS() {
       {"hr", {"stunde", "stunden"}},
       {"\u00B0C", {"grad celsius", "grad celsius"}},
       {"\u00B0F", {"grad fahrenheit", "grad fahrenheit"}},
+      {"\u00B0", {"grad", "grad"}},
       {"KB", {"kilobyte", "kilobyte"}},
       {"MB", {"megabyte", "megabyte"}},
       {"GB", {"gigabyte", "gigabyte"}},
