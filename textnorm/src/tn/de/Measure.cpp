@@ -26,13 +26,14 @@ std::string speak(const MeasureNumber& number, const UnitInfo& unit) {
 
 // Built on first use; a function-local static is initialised exactly once
 // even when several threads arrive together.
+// No "in" for inches: after a number it is the preposition ("Hauptstr. 5 in
+// Berlin").
 const std::unordered_map<std::string_view, UnitInfo>& UNITS() {
   static const std::unordered_map<std::string_view, UnitInfo> table{
       {"mm", {"millimeter", "millimeter"}},
       {"cm", {"zentimeter", "zentimeter"}},
       {"m", {"meter", "meter"}},
       {"km", {"kilometer", "kilometer"}},
-      {"in", {"zoll", "zoll"}},
       {"ft", {"fuss", "fuss"}},
       {"mi", {"meile", "meilen"}},
       {"mg", {"milligramm", "milligramm"}},
@@ -59,6 +60,12 @@ const std::unordered_map<std::string_view, UnitInfo>& UNITS() {
       {"MB", {"megabyte", "megabyte"}},
       {"GB", {"gigabyte", "gigabyte"}},
       {"TB", {"terabyte", "terabyte"}},
+      {"m\u00B2", {"quadratmeter", "quadratmeter"}},
+      {"km\u00B2", {"quadratkilometer", "quadratkilometer"}},
+      {"m\u00B3", {"kubikmeter", "kubikmeter"}},
+      {"kWh", {"kilowattstunde", "kilowattstunden"}},
+      {"V", {"volt", "volt"}},
+      {"W", {"watt", "watt"}},
       {"%", {"prozent", "prozent"}},
       {"Hz", {"hertz", "hertz"}},
       {"kHz", {"kilohertz", "kilohertz"}},
