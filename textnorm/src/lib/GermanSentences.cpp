@@ -59,18 +59,8 @@ bool isWrittenNumber(std::string_view text) {
          std::all_of(text.begin(), text.end(), [](char c) { return isDigit(c) || c == '.'; });
 }
 
-// "24.12": a day and a month, each of one or two digits.
-bool isDayMonth(std::string_view text) {
-  const std::size_t point = text.find('.');
-  if (point == std::string_view::npos || point == 0 || point > 2) return false;
-  const std::string_view month = text.substr(point + 1);
-  if (month.empty() || month.size() > 2 || !isWrittenNumber(month) || month.find('.') != std::string_view::npos) {
-    return false;
-  }
-  const int day = std::stoi(std::string(text.substr(0, point)));
-  const int number = std::stoi(std::string(month));
-  return day >= 1 && day <= 31 && number >= 1 && number <= 12;
-}
+// "24.12": a day and a month, but for the point that closes the month.
+bool isDayMonth(std::string_view text) { return de::date::parse_day_month(std::string(text) + ".").has_value(); }
 
 // The first character of `word` in capitals ("Platz", "Über").
 bool startsWithCapital(std::string_view word) {

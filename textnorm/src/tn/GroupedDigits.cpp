@@ -6,11 +6,11 @@
 
 namespace textnorm::tn {
 
-namespace {
-
-bool allDigits(std::string_view text) {
+bool is_digit_run(std::string_view text) {
   return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
 }
+
+namespace {
 
 // The digits of `text` cut by `mark` into a first group of one to three
 // digits and later groups of three; nothing when it is not so cut.
@@ -20,7 +20,7 @@ std::optional<std::string> groupedDigits(std::string_view text, std::string_view
   for (std::size_t from = 0;; ++groups) {
     const std::size_t at = text.find(mark, from);
     const std::string_view group = text.substr(from, at == std::string_view::npos ? std::string_view::npos : at - from);
-    if (!allDigits(group) || (groups == 0 ? group.size() > 3 : group.size() != 3)) return std::nullopt;
+    if (!is_digit_run(group) || (groups == 0 ? group.size() > 3 : group.size() != 3)) return std::nullopt;
     digits += group;
     if (at == std::string_view::npos) break;
     from = at + mark.size();
@@ -32,7 +32,7 @@ std::optional<std::string> groupedDigits(std::string_view text, std::string_view
 }  // namespace
 
 std::optional<std::int64_t> read_grouped_integer(std::string_view text, std::span<const std::string_view> marks) {
-  if (allDigits(text)) return read_plain_digits(text);
+  if (is_digit_run(text)) return read_plain_digits(text);
   for (std::string_view mark : marks) {
     if (text.find(mark) == std::string_view::npos) continue;
     if (const std::optional<std::string> digits = groupedDigits(text, mark)) return read_plain_digits(*digits);

@@ -12,6 +12,9 @@
 
 namespace textnorm::tn {
 
+// One or more ASCII digits and nothing else.
+bool is_digit_run(std::string_view text);
+
 // The value of `text`: ASCII digits, either plain or cut into thousands by
 // one of `marks`, the same mark throughout, the first group of one to three
 // digits and every later one of exactly three ("1.234.567", "12 500").

@@ -18,10 +18,6 @@ constexpr std::array<std::string_view, 9> kScaleWords{"billiarden", "billiarde",
 
 constexpr DecimalStyle kCommaStyle{kScaleWords, ",", "komma", "minus", number_to_words, spell_digits};
 
-bool allDigits(std::string_view text) {
-  return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
-}
-
 // One part of a number written with points: up to three digits without a
 // leading zero as a number ("19" neunzehn), any other run digit by digit
 // ("05" null fuenf), so that every digit is said.
@@ -41,7 +37,7 @@ std::optional<std::string> read_points(std::string_view text) {
   for (std::size_t from = 0;;) {
     const std::size_t at = t.find('.', from);
     const std::string_view part = t.substr(from, at == std::string_view::npos ? std::string_view::npos : at - from);
-    if (!allDigits(part)) return std::nullopt;
+    if (!is_digit_run(part)) return std::nullopt;
     if (!out.empty()) out += " punkt ";
     out += pointPart(part);
     if (at == std::string_view::npos) break;
@@ -57,7 +53,7 @@ std::optional<std::string> parse(std::string_view text) {
     std::string_view whole = t.substr(0, comma);
     const bool negative = whole.starts_with('-');
     if (negative) whole.remove_prefix(1);
-    if (whole.empty() || allDigits(whole)) return read_decimal(t, kCommaStyle);
+    if (whole.empty() || is_digit_run(whole)) return read_decimal(t, kCommaStyle);
     const std::optional<std::int64_t> value = read_grouped_integer(whole, european_group_marks());
     if (!value) return std::nullopt;
     const std::string plain = (negative ? "-" : "") + std::to_string(*value) + std::string(t.substr(comma));

@@ -68,6 +68,9 @@ std::optional<std::string> parse(std::string_view text);
 std::string verbalize_year(std::uint32_t year);
 // "3. maerz 2024": a day with its full stop, a German month, a year.
 std::optional<std::string> parse_german_date(std::string_view text);
+// "24.12.": a day and a month of one or two digits, each closed by its full
+// stop.
+std::optional<std::string> parse_day_month(std::string_view text);
 }  // namespace date
 
 namespace time {
