@@ -229,6 +229,7 @@ Fst money() {
     // "5 Euro": the currency's own word after the amount.
     wholeEndings.push_back(sequence({someSpaces(), erase(std::string(currency.major)), major}));
     centsEndings.push_back(sequence({major, field("fractional_part", cents()), signAfter}));
+    centsEndings.push_back(sequence({major, field("fractional_part", cents()), someSpaces(), erase(std::string(currency.major))}));
     scaledEndings.push_back(sequence({major, signAfter}));
     leadingSigns.push_back(sequence({erase(sign), spaceOrNone(), major}));
     Fst centsField = sequence({erase("0,"), field("fractional_part", cents())});
@@ -333,7 +334,7 @@ Fst time() {
   Fst loose = sequence({field("hours", table(hours)), erase(":"), field("minutes", table(shortMinutes)), uhr});
   // "um 8.30": the word before it makes an hour and minutes a time where a
   // word in small letters or a mark follows, not a noun the number counts
-  // ("um 2.50 Euro").
+  // ("um 1.20 Meter").
   Fst clockWord = en::nameToken(unite({accept("um"), accept("Um"), accept("gegen"), accept("Gegen")}));
   Fst clockEnd = unite({sequence({someSpaces(), en::nameToken(lowerWord())}), en::nameToken(oneOf(".,;!?"))});
   return unite({classToken("time", {full}), classToken("time", {whole}), classToken("time", {dotted, uhr}),

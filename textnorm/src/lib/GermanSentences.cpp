@@ -119,7 +119,7 @@ std::optional<std::pair<std::string, std::uint8_t>> parseGerman(Chain chain, std
       return std::nullopt;
     }
     // Not before a noun the number counts: "um 0.25 Prozentpunkte", "um
-    // 2.50 Euro".
+    // 1.20 Meter".
     const bool beforeNoun = !after.empty() && isLetterWord(after.front().text) && startsWithCapital(after.front().text);
     if (edit::isListedInAnyCase(kClockWords, previous) && !beforeNoun) {
       if (std::optional<std::string> time = de::time::parse_dotted(span)) return std::pair{*time, kTimeScore};

@@ -29,6 +29,12 @@ TEST(GermanMoneyTagger, SpeaksAmountsWithSignsCodesAndScales) {
       {"\u20AC5 Millionen", std::nullopt},
       {"-5 \u20AC", std::nullopt},
       {"5 Euro", std::nullopt},
+      {"25.000 Euro", std::nullopt},
+      // With cents the word is the currency's, and the cents are said so.
+      {"2,50 Euro", "zwei euro und fuenfzig cent"},
+      {"3.99 Dollar", "drei dollar und neunundneunzig cent"},
+      {"2,50Euro", std::nullopt},
+      {"2,50 Euros", std::nullopt},
       {"\u20AC", std::nullopt},
       {"", std::nullopt},
   };

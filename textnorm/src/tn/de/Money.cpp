@@ -1,6 +1,7 @@
 #include "textnorm/src/tn/MoneyForms.h"
 #include "textnorm/src/tn/de/NumberWords.h"
 #include "textnorm/src/tn/de/Taggers.h"
+#include "textnorm/src/unicode/WhiteSpace.h"
 
 #include <array>
 
@@ -14,6 +15,9 @@ constexpr CurrencyWords kPound{"pfund", "pfund", "penny", "pence"};
 constexpr CurrencyWords kYen{"yen", "yen", "sen", "sen"};
 
 constexpr std::array<MoneySign<CurrencyWords>, 2> kSuffixes{{{"\u20AC", &kEuro}, {"EUR", &kEuro}}};
+// The currency's own word after an amount with cents, which are then said as
+// cents ("2,50 Euro"); a whole amount keeps its word as written ("5 Euro").
+constexpr std::array<MoneySign<CurrencyWords>, 2> kWords{{{"Euro", &kEuro}, {"Dollar", &kDollar}}};
 constexpr std::array<MoneySign<CurrencyWords>, 4> kPrefixes{
     {{"$", &kDollar}, {"\u20AC", &kEuro}, {"\u00A3", &kPound}, {"\u00A5", &kYen}}};
 constexpr std::array<std::string_view, 9> kScaleWords{"billiarden", "billiarde",  "billionen",
@@ -62,6 +66,16 @@ std::optional<std::string> parse_amount(std::string_view text, const CurrencyWor
   return format_currency(amount->whole, minor_units(amount->fraction), currency);
 }
 
-std::optional<std::string> parse(std::string_view text) { return parse_money(text, style()); }
+std::optional<std::string> parse(std::string_view text) {
+  if (std::optional<std::string> spoken = parse_money(text, style())) return spoken;
+  const std::string_view t = unicode::trim(text);
+  for (const MoneySign<CurrencyWords>& word : kWords) {
+    const std::optional<std::string_view> number = before_suffix(t, word.symbol);
+    if (!number || !number->ends_with(' ')) continue;
+    const std::optional<WrittenAmount> amount = read_amount(unicode::trim(*number), style().amount);
+    if (amount && amount->has_mark) return parse_amount(unicode::trim(*number), *word.currency);
+  }
+  return std::nullopt;
+}
 
 }  // namespace textnorm::tn::de::money
