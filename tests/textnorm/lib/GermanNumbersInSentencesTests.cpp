@@ -256,6 +256,37 @@ TEST(GermanNumbersInSentences, ANumberBeforeTheSentencesStopIsACount) {
   });
 }
 
+// An amount is said with its currency: cents after the currency's sign or
+// word, other digits after the mark as a decimal, a debt with "minus".
+TEST(GermanNumbersInSentences, AnAmountIsSaidWithItsCurrencyAndLeavesNoSign) {
+  expectReadings({
+      {"Es kostet 2,99 Euro im Laden.",
+       "Es kostet zwei euro und neunundneunzig cent im Laden.",
+       "Es kostet zwei Euro neunundneunzig im Laden."},
+      {"Das Brot kostet 5,5 € heute.",
+       "Das Brot kostet fuenf euro und fuenfzig cent heute.",
+       "Das Brot kostet fünf Komma fünf Euro heute."},
+      {"Der Kontostand ist -5 € heute.",
+       "Der Kontostand ist minus fuenf euro heute.",
+       "Der Kontostand ist minus fünf Euro heute."},
+      {"Das Buch kostet 3 $ dort.",
+       "Das Buch kostet drei dollar dort.",
+       "Das Buch kostet drei Dollar dort."},
+      {"Es kostet 12,999 € pro Liter.",
+       "Es kostet zwoelf komma neun neun neun euro pro Liter.",
+       "Es kostet zwölf Komma neun neun neun Euro pro Liter."},
+      {"Der Etat beträgt 1,5 Mio. € im Jahr.",
+       "Der Etat beträgt eins komma fuenf millionen euro im Jahr.",
+       "Der Etat beträgt eins Komma fünf Millionen Euro im Jahr."},
+      {"Der Stuhl kostet 5,- € nur.",
+       "Der Stuhl kostet fuenf euro nur.",
+       "Der Stuhl kostet fünf Euro nur."},
+      {"Ein Brief kostet 0,85 € jetzt.",
+       "Ein Brief kostet fuenfundachtzig cent jetzt.",
+       "Ein Brief kostet null Euro fünfundachtzig jetzt."},
+  });
+}
+
 // A token that joins digits with marks in a way no reading takes whole.
 TEST(GermanNumbersInSentences, DigitsJoinedInNoReadableWayStayAsWritten) {
   expectReadings({
@@ -276,7 +307,8 @@ TEST(GermanNumbersInSentences, NoMarkIsLeftBetweenNumberWordsAndNoSignAfterThem)
   const char* const numbers[] = {"1.5",    "2,5",    "3.2.1", "1.234", "12 500", "8.30 Uhr",  "8:30",
                                  "3:2",    "16:9",   "24.12.", "12.05.1990", "3.", "5,99 €", "5.99 €",
                                  "€5",     "2.5 %",  "0,5 l", "180 °C", "1989",  "0.25",      "2.19",
-                                 "1.000.000", "$3",  "20°",   "1.5 km", "2,5 Mio. €"};
+                                 "1.000.000", "$3",  "20°",   "1.5 km", "2,5 Mio. €", "5,5 €",
+                                 "-5 €",   "3 $",    "12,999 €", "5,- €", "2,50 Euro"};
   const char* const frames[] = {"Es sind {} heute.", "Heute sind es {}.", "{} sagte er.", "Er sagte: {}, und ging."};
   const std::regex markBetweenWords(R"([A-Za-z][.:/][A-Za-z])");
   const std::regex signAfterWord(R"([a-z] ?(€|\$|£|%|°))");

@@ -251,8 +251,17 @@ Fst money() {
   Fst before = sequence({unite(leadingSigns), amount,
                          optional(unite({erase(",00"), erase(",-"),
                                          sequence({centsMark, field("fractional_part", cents()), preserveOrder()})}))});
-  return unite({classToken("money", {after}), classToken("money", {before}),
-                classToken("money", {scaled, unite(std::move(scaledEndings)), preserveOrder()}),
+  // An amount whose digits after the mark are no cents ("5,5 €", "12,999 €",
+  // "1.5 €"; three after a point group thousands) is said as a decimal before
+  // its currency.
+  Fst notCents = unite({sequence({erase(","), unite({digit(), sequence({digit(), digit(), plus(digit())})})}),
+                        sequence({erase("."), unite({digit(), sequence({digit(), digit(), digit(), plus(digit())})})})});
+  Fst decimalAmount = sequence({field("integer_part", number()),
+                                field("fractional_part", sequence({insert("Komma "), compose(notCents, fractionDigits())}))});
+  Fst signAfterAmount = unite(std::move(scaledEndings));
+  return unite({classToken("money", {optional(negative()), after}), classToken("money", {before}),
+                classToken("money", {scaled, signAfterAmount, preserveOrder()}),
+                classToken("money", {optional(negative()), decimalAmount, signAfterAmount, preserveOrder()}),
                 classToken("money", {unite(std::move(leadingSigns)), scaled, preserveOrder()}),
                 classToken("money", {unite(std::move(onlyCents))})});
 }
@@ -453,9 +462,9 @@ Fst verbalizer() {
           {"cardinal", {{"negative", "", ""}, {"integer", "", ""}}},
           {"ordinal", {{"integer", "", ""}}},
           {"decimal", {{"negative", "", ""}, {"integer_part", "", ""}, {"fractional_part", "Komma", ""}}},
-          {"money", {{"integer_part", "", ""}, {"currency_maj", "", ""}, {"fractional_part", "", ""}, {"currency_min", "", ""}}},
+          {"money", {{"negative", "", ""}, {"integer_part", "", ""}, {"currency_maj", "", ""}, {"fractional_part", "", ""}, {"currency_min", "", ""}}},
           {"money", {{"fractional_part", "", ""}, {"currency_min", "", ""}}},
-          {"money", {{"integer_part", "", ""}, {"fractional_part", "", ""}, {"quantity", "", ""}, {"currency_maj", "", ""}}},
+          {"money", {{"negative", "", ""}, {"integer_part", "", ""}, {"fractional_part", "", ""}, {"quantity", "", ""}, {"currency_maj", "", ""}}},
           {"date", {{"day", "", ""}, {"month", "", ""}, {"year", "", ""}}},
           {"time", {{"hours", "", "Uhr"}, {"minutes", "", ""}}},
           {"fraction", {{"integer_part", "", ""}, {"numerator", "", ""}, {"denominator", "", ""}}},
