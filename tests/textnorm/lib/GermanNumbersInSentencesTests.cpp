@@ -283,7 +283,7 @@ TEST(GermanNumbersInSentences, AnAmountIsSaidWithItsCurrencyAndLeavesNoSign) {
        "Der Stuhl kostet fünf Euro nur."},
       {"Ein Brief kostet 0,85 € jetzt.",
        "Ein Brief kostet fuenfundachtzig cent jetzt.",
-       "Ein Brief kostet null Euro fünfundachtzig jetzt."},
+       "Ein Brief kostet fünfundachtzig Cent jetzt."},
   });
 }
 

@@ -234,6 +234,7 @@ Fst money() {
     leadingSigns.push_back(sequence({erase(sign), spaceOrNone(), major}));
     Fst centsField = sequence({erase("0,"), field("fractional_part", cents())});
     onlyCents.push_back(sequence({centsField, minor, signAfter}));
+    onlyCents.push_back(sequence({centsField, minor, someSpaces(), erase(std::string(currency.major))}));
     onlyCents.push_back(sequence({erase(sign), spaceOrNone(), centsField, minor}));
   }
   // Read along with the amounts without a scale word, so that their readings
@@ -246,11 +247,12 @@ Fst money() {
   Fst scaled = unite({sequence({one, scale(true)}), sequence({unite({several, decimal}), scale(false)})});
   // Cents after a comma, or after a point that groups no thousands ("5.99 €").
   Fst centsMark = unite({erase(","), erase(".")});
-  Fst after = sequence({amount, unite({unite(std::move(wholeEndings)),
-                                       sequence({centsMark, unite(std::move(centsEndings)), preserveOrder()})})});
-  Fst before = sequence({unite(leadingSigns), amount,
-                         optional(unite({erase(",00"), erase(",-"),
-                                         sequence({centsMark, field("fractional_part", cents()), preserveOrder()})}))});
+  // No euros before cents are said as cents alone ("0,85 €").
+  Fst someEuros = field("integer_part", compose(unite({oneOf("123456789"), sequence({digit(), plus(byteRange(1, 255))})}), count()));
+  Fst after = unite({sequence({amount, unite(std::move(wholeEndings))}),
+                     sequence({someEuros, centsMark, unite(std::move(centsEndings)), preserveOrder()})});
+  Fst before = sequence({unite(leadingSigns), unite({sequence({amount, optional(unite({erase(",00"), erase(",-")}))}),
+                                                     sequence({someEuros, centsMark, field("fractional_part", cents()), preserveOrder()})})});
   // An amount whose digits after the mark are no cents ("5,5 €", "12,999 €",
   // "1.5 €"; three after a point group thousands) is said as a decimal before
   // its currency.
