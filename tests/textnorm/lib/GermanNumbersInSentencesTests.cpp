@@ -308,7 +308,7 @@ TEST(GermanNumbersInSentences, NoMarkIsLeftBetweenNumberWordsAndNoSignAfterThem)
                                  "3:2",    "16:9",   "24.12.", "12.05.1990", "3.", "5,99 €", "5.99 €",
                                  "€5",     "2.5 %",  "0,5 l", "180 °C", "1989",  "0.25",      "2.19",
                                  "1.000.000", "$3",  "20°",   "1.5 km", "2,5 Mio. €", "5,5 €",
-                                 "-5 €",   "3 $",    "12,999 €", "5,- €", "2,50 Euro"};
+                                 "-5 €",   "3 $",    "12,999 €", "5,- €", "2,50 Euro", "100%ige"};
   const char* const frames[] = {"Es sind {} heute.", "Heute sind es {}.", "{} sagte er.", "Er sagte: {}, und ging."};
   const std::regex markBetweenWords(R"([A-Za-z][.:/][A-Za-z])");
   const std::regex signAfterWord(R"([a-z] ?(€|\$|£|%|°))");

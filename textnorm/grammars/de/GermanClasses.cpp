@@ -412,7 +412,10 @@ Fst measure() {
       {"s", "Sekunden"},    {"Hz", "Hertz"},         {"V", "Volt"},          {"W", "Watt"},
       {"kWh", "Kilowattstunden"}, {"km/h", "Kilometer pro Stunde"}, {"m/s", "Meter pro Sekunde"},
       {"m²", "Quadratmeter"}, {"km²", "Quadratkilometer"}, {"m³", "Kubikmeter"}, {"%", "Prozent"},
-      {"°C", "Grad Celsius"}, {"°F", "Grad Fahrenheit"}, {"°", "Grad"}};
+      {"°C", "Grad Celsius"}, {"°F", "Grad Fahrenheit"}, {"°", "Grad"},
+      // "100%ige Sicherheit": the sign in an adjective.
+      {"%ig", "prozentig"}, {"%ige", "prozentige"}, {"%igen", "prozentigen"}, {"%iger", "prozentiger"},
+      {"%iges", "prozentiges"}, {"%igem", "prozentigem"}};
   Fst units = field("units", table(kUnits));
   Fst integer = sequence({field("integer", count()), spaceOrNone(), units});
   // A point before the fraction only where it groups no thousands ("1.5 km",

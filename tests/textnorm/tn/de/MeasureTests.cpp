@@ -36,6 +36,7 @@ const std::vector<TaggerCase>& cases() {
       {"-3 \u00B0C", "minus drei grad celsius"},
       {"20\u00B0", "zwanzig grad"},
       {"75 m\u00B2", "fuenfundsiebzig quadratmeter"},
+      {"100%iger", "einhundert prozentiger"},
       // "in" after a number is the preposition, not inches.
       {"5 in", std::nullopt},
       {"- 3 h", "minus drei stunden"},

@@ -67,6 +67,13 @@ const std::unordered_map<std::string_view, UnitInfo>& UNITS() {
       {"V", {"volt", "volt"}},
       {"W", {"watt", "watt"}},
       {"%", {"prozent", "prozent"}},
+      // "100%ige Sicherheit": the sign in an adjective.
+      {"%ig", {"prozentig", "prozentig"}},
+      {"%ige", {"prozentige", "prozentige"}},
+      {"%igen", {"prozentigen", "prozentigen"}},
+      {"%iger", {"prozentiger", "prozentiger"}},
+      {"%iges", {"prozentiges", "prozentiges"}},
+      {"%igem", {"prozentigem", "prozentigem"}},
       {"Hz", {"hertz", "hertz"}},
       {"kHz", {"kilohertz", "kilohertz"}},
       {"MHz", {"megahertz", "megahertz"}},
