@@ -128,6 +128,9 @@ Fst ordinal() {
   return unite({sequence({number, someSpaces(), en::nameToken(lowerWord())}), sequence({number, en::nameToken(accept(","))}),
                 weighted(sequence({en::nameToken(wordBeforeOrdinal()), someSpaces(), ordinals, someSpaces(),
                                    en::nameToken(nounAfterOrdinal())}),
+                         kWordsAroundCost),
+                // After an opening bracket no sentence ends at once ("(5. Platz)").
+                weighted(sequence({en::nameToken(accept("(")), ordinals, someSpaces(), en::nameToken(nounAfterOrdinal())}),
                          kWordsAroundCost)});
 }
 

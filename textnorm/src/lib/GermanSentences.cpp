@@ -35,14 +35,15 @@ constexpr auto kSentenceStarts = std::to_array<std::string_view>({
     "danke", "ja",     "nein",   "alle",   "auch",   "nur"});
 
 // Articles, pronouns and prepositions that stand before an ordinal ("der 3.
-// Platz", "zum 2. Mal", "seine 5. Sinfonie"), and the words that join it to
-// the ordinals before it ("der 3. und 4. Platz").
+// Platz", "zum 2. Mal", "seine 5. Sinfonie"), the words that join it to the
+// ordinals before it ("der 3. und 4. Platz"), and an opening bracket, after
+// which no sentence ends at once ("(5. Platz)").
 constexpr auto kBeforeOrdinal = std::to_array<std::string_view>({
     "der",    "die",    "das",   "den",    "dem",    "des",    "am",     "im",     "zum",    "zur",    "vom",
     "beim",   "ab",     "bis",   "seit",   "für",    "fuer",   "ein",    "eine",   "einen",  "einem",  "einer",
     "jeder",  "jede",   "jedes", "jeden",  "jedem",  "mein",   "meine",  "meinem", "meinen", "sein",   "seine",
     "seinem", "seinen", "ihre",  "ihrem",  "ihren",  "unser",  "unsere", "diese",  "dieser", "dieses", "diesem",
-    "diesen", "welche", "welcher", "und",    "oder"});
+    "diesen", "welche", "welcher", "und",    "oder",   "("});
 
 // Words after which a number with points is a version ("Version 3.2.1").
 constexpr auto kVersionWords = std::to_array<std::string_view>({"version", "versionen", "release", "update"});
