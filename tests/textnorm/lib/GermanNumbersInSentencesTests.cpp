@@ -290,6 +290,28 @@ TEST(GermanNumbersInSentences, AnAmountIsSaidWithItsCurrencyAndLeavesNoSign) {
   });
 }
 
+// Whatever the number, before the closing stop or a sentence's first word it
+// is read as it is read alone, and the stop stays.
+TEST(GermanNumbersInSentences, ANumberBeforeTheStopReadsAsItReadsAlone) {
+  const char* const numbers[] = {"1", "3", "8", "12", "19", "20", "31", "100", "1989", "2024", "1.000"};
+  const char* const frames[] = {"Ich bin {}.", "Siehe Seite {}.", "Das war {}. Dann kam er.",
+                                "Er wurde {}. Wir feiern.", "Es waren {}. Im Mai mehr."};
+  for (const char* number : numbers) {
+    const std::string code = taken(dive_tn_normalize_lang(number, "de"));
+    const std::string grammar = taken(dive_tn_fst(number, "de"));
+    for (const char* frame : frames) {
+      std::string written = frame;
+      std::string spokenCode = frame;
+      std::string spokenGrammar = frame;
+      written.replace(written.find("{}"), 2, number);
+      spokenCode.replace(spokenCode.find("{}"), 2, code);
+      spokenGrammar.replace(spokenGrammar.find("{}"), 2, grammar);
+      EXPECT_EQ(taken(dive_tn_normalize_sentence_lang(written.c_str(), "de")), spokenCode) << written;
+      EXPECT_EQ(taken(dive_tn_fst(written.c_str(), "de")), spokenGrammar) << written;
+    }
+  }
+}
+
 // A token that joins digits with marks in a way no reading takes whole.
 TEST(GermanNumbersInSentences, DigitsJoinedInNoReadableWayStayAsWritten) {
   expectReadings({
