@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <random>
 #include <regex>
 #include <string>
 #include <vector>
@@ -60,6 +62,44 @@ TEST(GermanNumbersInSentences, APointOrASpaceGroupsThousandsBeforeGroupsOfThreeD
        "Es kostet eintausend zweihundertvierunddreissig euro und fuenfzig cent netto.",
        "Es kostet eintausendzweihundertvierunddreißig Euro fünfzig netto."},
   });
+}
+
+// Grouped in thousands by a point or a space, a number reads as its plain
+// digits; a point before any other count of digits never joins them into
+// one integer.
+TEST(GermanNumbersInSentences, GroupedNumbersReadAsTheirDigitsAndOtherPointsNeverJoinThem) {
+  std::mt19937_64 random(98);
+  auto between = [&](std::uint64_t low, std::uint64_t high) {
+    return std::uniform_int_distribution<std::uint64_t>(low, high)(random);
+  };
+  auto grouped = [](std::uint64_t n, const std::string& mark) {
+    std::string digits = std::to_string(n);
+    for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3) digits.insert(static_cast<std::size_t>(i), mark);
+    return digits;
+  };
+  auto inFrame = [](const std::string& number) { return "Es waren " + number + " Leute da."; };
+  for (int i = 0; i < 60; ++i) {
+    const std::uint64_t n = between(1000, 999999999);
+    const std::string plain = std::to_string(n);
+    for (const std::string mark : {".", " "}) {
+      const std::string written = inFrame(grouped(n, mark));
+      EXPECT_EQ(taken(dive_tn_normalize_sentence_lang(written.c_str(), "de")),
+                taken(dive_tn_normalize_sentence_lang(inFrame(plain).c_str(), "de")))
+          << written;
+      EXPECT_EQ(taken(dive_tn_fst(written.c_str(), "de")), taken(dive_tn_fst(inFrame(plain).c_str(), "de"))) << written;
+    }
+    // One, two or four digits after the point: no thousands.
+    const std::uint64_t whole = between(1, 999);
+    const std::uint64_t width = std::array<std::uint64_t, 3>{1, 2, 4}[between(0, 2)];
+    std::string fraction = std::to_string(between(0, 9999));
+    fraction = std::string(width > fraction.size() ? width - fraction.size() : 0, '0') + fraction.substr(0, width);
+    const std::string joined = std::to_string(whole) + fraction;
+    const std::string pointed = inFrame(std::to_string(whole) + "." + fraction);
+    EXPECT_NE(taken(dive_tn_normalize_sentence_lang(pointed.c_str(), "de")),
+              taken(dive_tn_normalize_sentence_lang(inFrame(joined).c_str(), "de")))
+        << pointed;
+    EXPECT_NE(taken(dive_tn_fst(pointed.c_str(), "de")), taken(dive_tn_fst(inFrame(joined).c_str(), "de"))) << pointed;
+  }
 }
 
 // A point that groups nothing is said "Punkt" between the numbers it joins;
