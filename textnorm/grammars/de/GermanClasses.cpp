@@ -8,6 +8,7 @@
 #include "textnorm/grammars/de/GermanGrammars.h"
 #include "textnorm/grammars/de/GermanNumbers.h"
 #include "textnorm/grammars/en/TaggedText.h"
+#include "textnorm/src/tn/de/SentenceWords.h"
 
 #include <fst/difference.h>
 
@@ -66,30 +67,20 @@ Fst lowerWord() {
   return sequence({unite({byteRange('a', 'z'), accept("ä"), accept("ö"), accept("ü"), accept("ß")}), star(letterByte())});
 }
 
-// Words that begin a sentence rather than follow an ordinal ("Ich bin 30.
-// Dann ..."), and words before an ordinal ("der 3. Platz", "zum 2. Mal",
-// "der 3. und 4. Platz").
-const std::vector<std::string_view> kSentenceStarts{
-    "Ich",  "Du",    "Er",    "Sie",    "Es",    "Wir",    "Ihr",    "Man",   "Der",     "Die",     "Das",
-    "Dies", "Diese", "Dieser", "Dieses", "Ein",  "Eine",   "Einen",  "Mein",  "Meine",   "Dein",    "Deine",
-    "Sein", "Seine", "Unser", "Unsere", "Dann",  "Danach", "Aber",   "Und",   "Oder",    "Doch",    "Denn",
-    "Also", "Da",    "Dort",  "Hier",   "Heute", "Morgen", "Gestern", "Jetzt", "Nun",    "So",      "Wie",
-    "Was",  "Wer",   "Wo",    "Wann",   "Warum", "Trotzdem", "Deshalb", "Daher", "Leider", "Im",    "Am",
-    "In",   "Auf",   "Mit",   "Nach",   "Bei",   "Seit",   "Vor",    "Als",   "Wenn",    "Ob",      "Bitte",
-    "Danke", "Ja",   "Nein",  "Alle",   "Auch",  "Nur"};
-const std::vector<std::string_view> kBeforeOrdinal{
-    "der",    "die",    "das",   "den",    "dem",    "des",    "am",     "im",     "zum",    "zur",    "vom",
-    "beim",   "ab",     "bis",   "seit",   "für",    "ein",    "eine",   "einen",  "einem",  "einer",  "jeder",
-    "jede",   "jedes",  "jeden", "jedem",  "mein",   "meine",  "meinem", "meinen", "sein",   "seine",  "seinem",
-    "seinen", "ihre",   "ihrem", "ihren",  "unser",  "unsere", "diese",  "dieser", "dieses", "diesem", "diesen",
-    "und",    "oder"};
+// A word of the lists in small letters as a sentence begins it; each begins
+// with an ASCII letter.
+std::string capitalised(std::string_view word) {
+  std::string text(word);
+  text[0] = static_cast<char>(text[0] - 'a' + 'A');
+  return text;
+}
 
 // A capitalised word that does not begin a sentence: a noun after an
 // ordinal ("Platz", "Mal").
 Fst nounAfterOrdinal() {
   Fst capital = optimize(sequence({unite({byteRange('A', 'Z'), accept("Ä"), accept("Ö"), accept("Ü")}), star(letterByte())}));
   std::vector<Fst> starts;
-  for (std::string_view word : kSentenceStarts) starts.push_back(accept(word));
+  for (std::string_view word : tn::de::kSentenceStarts) starts.push_back(accept(capitalised(word)));
   Fst nouns;
   ::fst::Difference(capital, optimize(unite(std::move(starts))), &nouns);
   return optimize(nouns);
@@ -98,11 +89,9 @@ Fst nounAfterOrdinal() {
 // A word before an ordinal, in small letters or at the start of a sentence.
 Fst wordBeforeOrdinal() {
   std::vector<Fst> words;
-  for (std::string_view word : kBeforeOrdinal) {
-    std::string capitalised(word);
-    capitalised[0] = static_cast<char>(capitalised[0] - 'a' + 'A');
+  for (std::string_view word : tn::de::kBeforeOrdinal) {
     words.push_back(accept(word));
-    words.push_back(accept(capitalised));
+    words.push_back(accept(capitalised(word)));
   }
   return unite(std::move(words));
 }

@@ -2,6 +2,7 @@
 
 #include "textnorm/src/lib/SentenceEnds.h"
 #include "textnorm/src/text/TextEdits.h"
+#include "textnorm/src/tn/de/SentenceWords.h"
 #include "textnorm/src/tn/de/Taggers.h"
 #include "textnorm/src/unicode/CaseMapping.h"
 
@@ -22,28 +23,9 @@ constexpr auto kMonths = std::to_array<std::string_view>({
     "januar", "jan",  "februar", "feb", "maerz", "märz", "mär", "april", "apr",      "mai",  "juni", "jun", "juli",
     "jul",    "august", "aug",   "september", "sep", "sept", "oktober", "okt", "november", "nov", "dezember", "dez"});
 
-// Words that begin a sentence and seldom follow an ordinal: after "N." they
-// show that its point closed the sentence before them ("Ich bin 30. Dann
-// ...").
-constexpr auto kSentenceStarts = std::to_array<std::string_view>({
-    "ich",   "du",     "er",     "sie",    "es",     "wir",    "ihr",    "man",     "der",    "die",     "das",
-    "dies",  "diese",  "dieser", "dieses", "ein",    "eine",   "einen",  "mein",    "meine",  "dein",    "deine",
-    "sein",  "seine",  "unser",  "unsere", "dann",   "danach", "aber",   "und",     "oder",   "doch",    "denn",
-    "also",  "da",     "dort",   "hier",   "heute",  "morgen", "gestern", "jetzt",  "nun",    "so",      "wie",
-    "was",   "wer",    "wo",     "wann",   "warum",  "trotzdem", "deshalb", "daher", "leider", "im",     "am",
-    "in",    "auf",    "mit",    "nach",   "bei",    "seit",   "vor",    "als",     "wenn",   "ob",      "bitte",
-    "danke", "ja",     "nein",   "alle",   "auch",   "nur"});
-
-// Articles, pronouns and prepositions that stand before an ordinal ("der 3.
-// Platz", "zum 2. Mal", "seine 5. Sinfonie"), the words that join it to the
-// ordinals before it ("der 3. und 4. Platz"), and an opening bracket, after
-// which no sentence ends at once ("(5. Platz)").
-constexpr auto kBeforeOrdinal = std::to_array<std::string_view>({
-    "der",    "die",    "das",   "den",    "dem",    "des",    "am",     "im",     "zum",    "zur",    "vom",
-    "beim",   "ab",     "bis",   "seit",   "für",    "fuer",   "ein",    "eine",   "einen",  "einem",  "einer",
-    "jeder",  "jede",   "jedes", "jeden",  "jedem",  "mein",   "meine",  "meinem", "meinen", "sein",   "seine",
-    "seinem", "seinen", "ihre",  "ihrem",  "ihren",  "unser",  "unsere", "diese",  "dieser", "dieses", "diesem",
-    "diesen", "welche", "welcher", "und",    "oder",   "("});
+// An opening bracket stands before an ordinal as its article would: no
+// sentence ends right after it ("(5. Platz)").
+constexpr std::string_view kOpeningBracket = "(";
 
 // Words after which a number with points is a version ("Version 3.2.1").
 constexpr auto kVersionWords = std::to_array<std::string_view>({"version", "versionen", "release", "update"});
@@ -88,9 +70,10 @@ bool pointClosesSentence(const std::vector<Pretoken>& tokens, std::size_t k) {
   const std::string lowerNext = unicode::toLowerFull(next);
   if (edit::isListedInAnyCase(kMonths, lowerNext)) return false;
   if (!startsWithCapital(next)) return false;
-  if (edit::isListedInAnyCase(kSentenceStarts, lowerNext)) return true;
+  if (edit::isListedInAnyCase(de::kSentenceStarts, lowerNext)) return true;
   if (k < 2) return true;
-  return !edit::isListedInAnyCase(kBeforeOrdinal, unicode::toLowerFull(tokens[k - 2].text));
+  const std::string_view previous = tokens[k - 2].text;
+  return previous != kOpeningBracket && !edit::isListedInAnyCase(de::kBeforeOrdinal, unicode::toLowerFull(previous));
 }
 
 std::vector<TokenRole> germanRoles(const std::vector<Pretoken>& tokens) {
