@@ -249,6 +249,22 @@ TEST(WrittenNumbersReadBack, EveryNumberComesBackWithItsValueOrStaysAsWritten) {
   }
 }
 
+// The grammars copy the words around a number, which line the written and
+// the spoken text up; a copied word they speak inside the number's reading
+// lines nothing up, and the number is checked with it.
+TEST(WrittenNumbersReadBack, AWordSpokenInsideANumbersReadingLinesNothingUp) {
+  struct Case {
+    const char* code;
+    const char* written;
+    const char* spoken;
+  };
+  const std::vector<Case> cases{
+      {"de", "Der Zug fährt um 14:05 Uhr ab Gleis 3.", "Der Zug fährt um vierzehn Uhr fünf ab Gleis drei."},
+      {"de", "Wir treffen uns um 9:30 Uhr am Bahnhof.", "Wir treffen uns um neun Uhr dreißig am Bahnhof."},
+  };
+  for (const Case& c : cases) EXPECT_EQ(fromC(dive_tn_fst(c.written, c.code)), c.spoken) << c.written;
+}
+
 // The classes as written, against the values the test drew them from.
 TEST(WrittenNumbersReadBack, WrittenValuesFollowTheMarksBetweenDigits) {
   struct Case {

@@ -1,6 +1,7 @@
 #include "textnorm/src/lib/LanguageTn.h"
 
 #include "textnorm/src/lib/EnglishTn.h"
+#include "textnorm/src/lib/GermanSentences.h"
 #include "textnorm/src/tn/SpokenReadBack.h"
 #include "textnorm/src/tn/de/Taggers.h"
 #include "textnorm/src/tn/es/Taggers.h"
@@ -53,12 +54,14 @@ constexpr std::array<ChainRow, 10> kSpanishChain{{
     {es::cardinal::parse, 70, true},
 }};
 
-constexpr std::array<ChainRow, 10> kGermanChain{{
+// German reads a colon that makes no clock time as a score ("3:2").
+constexpr std::array<ChainRow, 11> kGermanChain{{
     {de::whitelist::parse, 100, true},
     {de::money::parse, 95, true},
     {de::measure::parse, 90, true},
     {de::date::parse, 88, true},
     {de::time::parse, 85, true},
+    {de::score::parse, 84, true},
     {de::electronic::parse, 82, true},
     {de::telephone::parse, 78, true},
     {de::ordinal::parse, 75, true},
@@ -172,6 +175,9 @@ std::string tn_normalize_lang_ja(std::string_view text) { return normalize_expre
 
 std::string tn_normalize_sentence_with_max_span_lang(std::string_view text, std::string_view code,
                                                      std::size_t max_span) {
+  // German numbers are read by the words around them ("am 3. Mai" against
+  // "Ich bin 30.").
+  if (code == "de") return normalize_sentence(kCheckedGerman, text, max_span, german_sentence_context());
   if (const std::optional<Chain> chain = language_chain(code)) return normalize_sentence(*chain, text, max_span);
   return tn_normalize_sentence_with_max_span(text, max_span);
 }

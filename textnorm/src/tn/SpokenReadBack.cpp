@@ -77,6 +77,20 @@ bool hasWholeWords(std::string_view text, std::string_view words) {
   return false;
 }
 
+// The whole part and the digits of a run of one to three digits, one point
+// or comma and three digits ("12,999", "1.500"); nothing for any other run.
+std::optional<std::pair<std::string_view, std::string_view>> oneGroupOfThree(std::string_view run) {
+  const std::size_t mark = run.find_first_of(".,");
+  if (mark == std::string_view::npos || mark == 0 || mark > 3 || run.size() != mark + 4) return std::nullopt;
+  const std::string_view whole = run.substr(0, mark);
+  const std::string_view rest = run.substr(mark + 1);
+  const auto digits = [](std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  if (!digits(whole) || !digits(rest)) return std::nullopt;
+  return std::pair{whole, rest};
+}
+
 bool saysItsOnePlainNumber(std::string_view span, std::string_view spoken, const RouteWords& words) {
   const std::vector<std::string_view> runs = itn::digitRuns(span, true);
   if (runs.size() != 1) return false;
@@ -112,6 +126,11 @@ std::vector<std::string> countReadings(const RouteWords& words, std::string_view
     out.push_back(words.clock(static_cast<std::uint32_t>(*itn::plainValue(number.pieces[0])),
                               static_cast<std::uint32_t>(*itn::plainValue(number.pieces[1]))));
   }
+  if (number.kind == WrittenKind::decimal && number.pieces.size() == 2 && number.pieces[0] == "0" &&
+      number.pieces[1].size() == 2 && number.pieces[1] != "00") {
+    const std::string cents = words.count(*itn::plainValue(number.pieces[1]));
+    for (std::string_view unit : words.minorUnits) out.push_back(cents + " " + std::string(unit));
+  }
   if (number.kind != WrittenKind::count) return out;
   const std::optional<std::int64_t> value = itn::plainValue(run);
   const bool plainDigits = value && run.find_first_of(".,  ") == std::string_view::npos;
@@ -143,6 +162,15 @@ std::vector<std::vector<std::string>> pieceReadings(const RouteWords& words, std
     }
     switch (number.kind) {
       case WrittenKind::count:
+        // One mark before three digits groups thousands in one language
+        // and parts decimals in another ("12,999 €" is twelve euros and
+        // more in German): the digits may be said either way.
+        if (const std::optional<std::pair<std::string_view, std::string_view>> parts = oneGroupOfThree(run)) {
+          addValueReadings(readings, words, parts->first, false);
+          out.push_back(std::move(readings));
+          out.push_back({words.digits(itn::asciiDigits(parts->second)), words.count(*itn::plainValue(parts->second))});
+          return out;
+        }
         return {};
       case WrittenKind::decimal:
         if (i == 0) {
@@ -153,6 +181,9 @@ std::vector<std::vector<std::string>> pieceReadings(const RouteWords& words, std
           // ("3,05 €" "drei euro fuenf", "8.05 Uhr").
           readings.push_back(words.digits(itn::asciiDigits(piece)));
           if (!leadingZero || piece.size() == 2) readings.push_back(words.count(*itn::plainValue(piece)));
+          // One decimal of an amount is said as its tens of cents ("5,5 €"
+          // "fuenf euro und fuenfzig cent").
+          if (piece.size() == 1) readings.push_back(words.count(*itn::plainValue(piece) * 10));
           // No cents are not said ("5,00 €" "fuenf euro").
           if (piece == "00") readings.emplace_back();
         }

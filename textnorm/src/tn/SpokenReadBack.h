@@ -50,6 +50,10 @@ struct RouteWords {
   // Words that join the parts of one number ("und", "y", "et"), which alone
   // are no number word.
   std::vector<std::string_view> joiningWords;
+  // The names of a currency's hundredth part ("cent", "centimos"): an
+  // amount below one is said as its cents alone ("0,85 €" "fuenfundachtzig
+  // cent").
+  std::vector<std::string_view> minorUnits = {};
 };
 
 // The readings of a run that is one count (whole-run readings), and of the

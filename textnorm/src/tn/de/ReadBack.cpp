@@ -19,6 +19,7 @@ const RouteWords& route_words() {
                  "november", "dezember"},
       .units = itn::de::spoken_forms().units,
       .joiningWords = {"und"},
+      .minorUnits = {"cent"},
   };
   return kWords;
 }

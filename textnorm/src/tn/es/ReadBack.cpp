@@ -30,6 +30,7 @@ const RouteWords& route_words() {
                  "noviembre", "diciembre"},
       .units = itn::es::spoken_forms().units,
       .joiningWords = {"y"},
+      .minorUnits = {"centimos", "centimo", "centavos", "centavo"},
   };
   return kWords;
 }

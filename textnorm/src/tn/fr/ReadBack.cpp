@@ -19,6 +19,7 @@ const RouteWords& route_words() {
                  "novembre", "decembre"},
       .units = itn::fr::spoken_forms().units,
       .joiningWords = {"et"},
+      .minorUnits = {"centimes", "centime", "cents", "cent"},
   };
   return kWords;
 }
