@@ -44,7 +44,11 @@ struct Suffix {
 };
 
 // Tried in order; the first that ends the text decides the gender.
-constexpr std::array<Suffix, 10> kSuffixes{{
+constexpr std::array<Suffix, 14> kSuffixes{{
+    {".\u00BA", false, false},
+    {"\u00BA", false, false},
+    {".\u00AA", true, false},
+    {"\u00AA", true, false},
     {".a", true, false},
     {".as", true, true},
     {".o", false, true},

@@ -15,7 +15,7 @@ std::string format_time(std::uint32_t hour, std::uint32_t minute) {
 }
 
 std::optional<std::string> parse(std::string_view text) {
-  const std::optional<ClockTime> time = read_colon_time(unicode::trim(text));
+  const std::optional<ClockTime> time = read_clock_time(unicode::trim(text));
   if (!time) return std::nullopt;
   return format_time(time->hour, time->minute);
 }
