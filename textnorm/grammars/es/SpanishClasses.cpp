@@ -2,6 +2,7 @@
 // tagged token whose values are already Spanish words.
 
 #include "textnorm/grammars/common/ElectronicGrammar.h"
+#include "textnorm/grammars/common/JoinedNumbers.h"
 #include "textnorm/grammars/common/NumericDate.h"
 #include "textnorm/grammars/common/TelephoneGrammar.h"
 #include "textnorm/grammars/common/TokenFrame.h"
@@ -224,7 +225,10 @@ Fst date() {
   // "13/12/2026", "13-12-26": said as "13 de diciembre de 2026".
   StringPairs shortYears;
   for (std::uint64_t y = 0; y <= 99; ++y) shortYears.emplace_back(twoDigits(y), y == 0 ? "cero" : belowThousand(y));
-  Fst numeric = numericDate(table(days), monthByNumber(kMonths), unite({table(years), table(shortYears)}), {"/", "-"});
+  // After full stops only a year of four digits makes a date: "1.2.3" is a
+  // version.
+  Fst numeric = unite({numericDate(table(days), monthByNumber(kMonths), unite({table(years), table(shortYears)}), {"/", "-"}),
+                       numericDate(table(days), monthByNumber(kMonths), table(years), {"."})});
   return unite({classToken("date", {dayMonth}),
                 classToken("date", {dayMonth, de, field("year", table(years)), preserveOrder()}),
                 classToken("date", {numeric})});
@@ -290,7 +294,7 @@ Fst measure() {
     std::string_view symbol, single, plural;
     bool feminine;
   };
-  static constexpr std::array<Unit, 14> kUnits{{
+  static constexpr std::array<Unit, 15> kUnits{{
       {"km", "kilómetro", "kilómetros", false}, {"m", "metro", "metros", false},
       {"cm", "centímetro", "centímetros", false}, {"mm", "milímetro", "milímetros", false},
       {"kg", "kilogramo", "kilogramos", false},  {"g", "gramo", "gramos", false},
@@ -298,6 +302,7 @@ Fst measure() {
       {"h", "hora", "horas", true},              {"min", "minuto", "minutos", false},
       {"s", "segundo", "segundos", false},       {"km/h", "kilómetro por hora", "kilómetros por hora", false},
       {"%", "por ciento", "por ciento", false},  {"mi", "milla", "millas", true},
+      {"°C", "grado Celsius", "grados Celsius", false},
   }};
   std::vector<Fst> forms;
   for (bool feminine : {false, true}) {
@@ -371,12 +376,22 @@ Fst leadingCurrency() {
   return unite(std::move(forms));
 }
 
+// Points, colons and slashes join the numbers and letters around them into
+// one written token ("2.0", "2:1", "4.3BSD"): it reads whole or stays as
+// written, never with the mark left between number words.
+constexpr std::string_view kJoiningMarks = "./:";
+
+// "12.05.1990" is a date before it is numbers joined by points.
+constexpr float kPointedExtra = 0.1F;
+
 }  // namespace
 
 Fst classifier() {
-  return grammars::classifier({cardinal(), ordinal(), decimal(), money(), date(), time(), fraction(),
-                               measure(), telephoneClass(telephoneWords()), electronicClass(electronicWords())},
-                              Spacing::Spaced);
+  return grammars::classifier({cardinal(), ordinal(), decimal(), money(), date(), time(), fraction(), measure(),
+                               weighted(pointedNumbers(number(), digitWords(), "punto"), kPointedExtra),
+                               colonScore(number(), "a"), telephoneClass(telephoneWords()),
+                               electronicClass(electronicWords())},
+                              Spacing::Spaced, {}, {}, kJoiningMarks);
 }
 
 Fst verbalizer() {

@@ -11,8 +11,9 @@ TEST(SpanishOrdinalTagger, SuffixesGiveTheGender) {
   const std::vector<TaggerCase> cases{
       {"1o", "primero"},
       {"1.a", "primera"},
-      {"3.er", "tercero"},
-      {"3er", "tercero"},
+      {"3.er", "tercer"},
+      {"3er", "tercer"},
+      {"1.er", "primer"},
       {"2as", "segunda"},
       {"2.as", "segunda"},
       {"2.os", "segundo"},

@@ -14,8 +14,9 @@ const AmountStyle& amountStyle() {
 std::string speak(const MeasureNumber& number, const UnitInfo& unit) {
   const std::string sign = number.negative ? "menos " : "";
   if (number.amount.has_mark) {
-    return sign + number_to_words(number.amount.whole) + " coma " + spell_digits(number.amount.fraction) + " " +
-           std::string(unit.plural);
+    const std::string_view mark = number.amount.mark == '.' ? " punto " : " coma ";
+    return sign + number_to_words(number.amount.whole) + std::string(mark) + spell_digits(number.amount.fraction) +
+           " " + std::string(unit.plural);
   }
   const std::int64_t value = number.amount.whole;
   std::string words = number_to_words(value);

@@ -70,6 +70,8 @@ std::optional<std::string> parse(std::string_view text) {
     if ((s.needs_three_bytes && t.size() < 3) || !ends_with(t, s.text)) continue;
     const std::optional<std::int64_t> value = read_plain_digits(t.substr(0, t.size() - s.text.size()));
     if (!value || *value == 0) return std::nullopt;
+    // "1.er", "3.er" are the shortened forms before a noun.
+    if (s.text.ends_with("er") && (*value == 1 || *value == 3)) return std::string(*value == 1 ? "primer" : "tercer");
     if (*value <= 20) {
       const OrdinalWords& w = kOrdinals[static_cast<std::size_t>(*value - 1)];
       return std::string(s.feminine ? w.feminine : w.masculine);
