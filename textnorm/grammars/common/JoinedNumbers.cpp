@@ -34,6 +34,13 @@ Fst clockShape() {
   return sequence({hour, accept(":"), byteRange('0', '5'), digitByte()});
 }
 
+Fst pointDecimal(const Fst& number, const std::vector<std::string>& digits, std::string_view pointWord) {
+  const Fst shape = sequence({plus(digitByte()), accept("."), plus(digitByte())});
+  const Fst spoken = sequence({compose(plainDigits(), number), cross(".", " " + std::string(pointWord) + " "),
+                               digitByDigit(digits, " ")});
+  return optimize(compose(leaving(shape, groupedShape()), spoken));
+}
+
 Fst pointedNumbers(const Fst& number, const std::vector<std::string>& digits, std::string_view pointWord) {
   const Fst whole = compose(plainDigits(), number);
   const Fst spelled = digitByDigit(digits, " ");

@@ -22,6 +22,10 @@ namespace textnorm::grammars {
 // `digits` are the words of 0 to 9.
 Fst pointedNumbers(const Fst& number, const std::vector<std::string>& digits, std::string_view pointWord);
 
+// The decimals of pointedNumbers without their token, to be read before a
+// unit ("1.5 km").
+Fst pointDecimal(const Fst& number, const std::vector<std::string>& digits, std::string_view pointWord);
+
 // One name token: one to three digits, a colon and one to three digits that
 // are no clock time (an hour up to 24 and two-digit minutes up to 59), said
 // with `between` ("2:1" "dos a uno", "16:9" "dieciséis a nueve").

@@ -321,6 +321,10 @@ Fst measure() {
     forms.push_back(classToken("measure", {optional(negative()), field("integer_part", number()), erase(","),
                                            field("fractional_part", fractionDigits()), spaceOrNone(),
                                            field("units", table(plural)), preserveOrder()}));
+    // "1.5 km": the point is said, with the digits after it.
+    forms.push_back(classToken("measure", {optional(negative()),
+                                           field("integer_part", pointDecimal(number(), digitWords(), "punto")),
+                                           spaceOrNone(), field("units", table(plural))}));
   }
   return unite(std::move(forms));
 }

@@ -1,5 +1,6 @@
 #include "textnorm/grammars/fr/FrenchAmountClasses.h"
 
+#include "textnorm/grammars/common/JoinedNumbers.h"
 #include "textnorm/grammars/common/NumberGrammar.h"
 #include "textnorm/grammars/common/TokenFrame.h"
 #include "textnorm/grammars/en/TaggedText.h"
@@ -133,6 +134,7 @@ Fst measureClass(const Fst& number) {
     forms.push_back(sequence({negative, one(unit.feminine), name(unit.singular)}));
     forms.push_back(sequence({negative, compose(notOne(), number), name(unit.plural)}));
     forms.push_back(sequence({negative, decimalWords(number), name(unit.plural)}));
+    forms.push_back(sequence({negative, pointDecimal(number, digitWords(), "point"), name(unit.plural)}));
   }
   return optimize(en::nameToken(unite(std::move(forms))));
 }

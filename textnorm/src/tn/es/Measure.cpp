@@ -45,6 +45,7 @@ const std::unordered_map<std::string_view, UnitInfo>& UNITS() {
       {"oz", {"onza", "onzas"}},
       {"t", {"tonelada", "toneladas"}},
       {"ml", {"mililitro", "mililitros"}},
+      {"cl", {"centilitro", "centilitros"}},
       {"l", {"litro", "litros"}},
       {"L", {"litro", "litros"}},
       {"km/h", {"kilometro por hora", "kilometros por hora"}},

@@ -44,6 +44,7 @@ const std::unordered_map<std::string_view, UnitInfo>& UNITS() {
       {"lb", {"livre", "livres"}},
       {"oz", {"once", "onces"}},
       {"ml", {"millilitre", "millilitres"}},
+      {"cl", {"centilitre", "centilitres"}},
       {"L", {"litre", "litres"}},
       {"km/h", {"kilometre par heure", "kilometres par heure"}},
       {"mph", {"mile par heure", "miles par heure"}},
