@@ -56,6 +56,12 @@ TEST(SpanishNumbersInSentences, AColonIsAClockTimeOnlyWithTwoDigitMinutes) {
       {"La pantalla es 16:9 y se ve bien.", "La pantalla es dieciseis a nueve y se ve bien.",
        "La pantalla es dieciséis a nueve y se ve bien."},
       {"Perdimos 0:3 en casa.", "Perdimos cero a tres en casa."},
+      // A point between an hour and its minutes makes a time only after the
+      // article that names the hour.
+      {"Llegó a las 8.30 de la mañana.", "Llegó a las ocho treinta de la mañana.",
+       "Llegó a las ocho y treinta de la mañana."},
+      {"Abre a la 1.15 los lunes.", "Abre a la una quince los lunes.", "Abre a la una y quince los lunes."},
+      {"El índice bajó 8.30 puntos.", "El índice bajó ocho punto tres cero puntos."},
   };
   expectReadings("es", rows);
 }
@@ -102,6 +108,8 @@ TEST(SpanishNumbersInSentences, ATokenNoClassReadsWholeStaysAsWritten) {
       {"El cronómetro marcó 10:30:15 al final.", "El cronómetro marcó 10:30:15 al final."},
       {"La fecha 1/13/2020 no existe.", "La fecha 1/13/2020 no existe."},
       {"El marcador 2/1 no vale.", "El marcador 2/1 no vale."},
+      // An address is one written token: the words around it stay.
+      {"Escribe a ana@correo.es hoy.", "Escribe a a n a arroba c o r r e o punto e s hoy."},
   };
   expectReadings("es", rows);
 }

@@ -244,9 +244,13 @@ Fst time() {
   }
   for (std::uint64_t m = 1; m <= 59; ++m) minutes.emplace_back(twoDigits(m), belowThousand(m));
   // The article is part of the spoken hour; a written one is read with it.
-  Fst article = optional(sequence({unite({erase("las"), erase("Las"), erase("la"), erase("La")}), someSpaces()}));
+  Fst written = sequence({unite({erase("las"), erase("Las"), erase("la"), erase("La")}), someSpaces()});
+  Fst article = optional(written);
   Fst h = optional(sequence({spaceOrNone(), erase("h")}));
   return unite({classToken("time", {article, field("hours", table(hours)), erase(":"), field("minutes", table(minutes)), h}),
+                // "a las 8.30": a point makes a time only after the article.
+                classToken("time", {written, field("hours", table(hours)), erase("."), field("minutes", table(minutes)), h}),
+                classToken("time", {written, field("hours", table(hours)), erase(".00"), h}),
                 classToken("time", {article, field("hours", table(hours)), erase(":00"), h})});
 }
 
