@@ -91,6 +91,8 @@ TEST(FrenchNumbersInSentences, OtherColonsJoinAScoreOrARatio) {
        "L'écran est au format seize à neuf désormais."},
       {"Le score était de 3:2 à la mi-temps.", "Le score était de trois a deux à la mi-temps.",
        "Le score était de trois à deux à la mi-temps."},
+      {"La carte est au 1:25000 environ.", "La carte est au un a vingt-cinq mille environ.",
+       "La carte est au un à vingt-cinq mille environ."},
   };
   expectReadings("fr", rows);
 }

@@ -53,8 +53,10 @@ Fst pointedNumbers(const Fst& number, const std::vector<std::string>& digits, st
 }
 
 Fst colonScore(const Fst& number, std::string_view between) {
-  const Fst upToThree = sequence({digitByte(), optional(digitByte()), optional(digitByte())});
-  const Fst shape = sequence({upToThree, accept(":"), upToThree});
+  std::vector<Fst> digits{digitByte()};
+  for (int i = 1; i < 6; ++i) digits.push_back(optional(digitByte()));
+  const Fst upToSix = sequence(std::move(digits));
+  const Fst shape = sequence({upToSix, accept(":"), upToSix});
   const Fst count = compose(plainDigits(), number);
   const Fst spoken = sequence({count, cross(":", " " + std::string(between) + " "), count});
   return optimize(en::nameToken(compose(leaving(shape, clockShape()), spoken)));

@@ -26,8 +26,8 @@ Fst pointedNumbers(const Fst& number, const std::vector<std::string>& digits, st
 // unit ("1.5 km").
 Fst pointDecimal(const Fst& number, const std::vector<std::string>& digits, std::string_view pointWord);
 
-// One name token: one to three digits, a colon and one to three digits that
-// are no clock time (an hour up to 24 and two-digit minutes up to 59), said
+// One name token: one to six digits, a colon and one to six digits that are
+// no clock time (an hour up to 24 and two-digit minutes up to 59), said
 // with `between` ("2:1" "dos a uno", "16:9" "dieciséis a nueve").
 Fst colonScore(const Fst& number, std::string_view between);
 

@@ -13,7 +13,7 @@ std::optional<std::string> read_colon_score(std::string_view text, std::string_v
   if (colon == std::string_view::npos || read_clock_time(t)) return std::nullopt;
   const std::string_view first = unicode::trim(t.substr(0, colon));
   const std::string_view second = unicode::trim(t.substr(colon + 1));
-  if (first.size() > 3 || second.size() > 3) return std::nullopt;
+  if (first.size() > 6 || second.size() > 6) return std::nullopt;
   const std::optional<std::int64_t> a = read_plain_digits(first);
   const std::optional<std::int64_t> b = read_plain_digits(second);
   if (!a || !b) return std::nullopt;

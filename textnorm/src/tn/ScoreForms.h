@@ -10,9 +10,9 @@
 
 namespace textnorm::tn {
 
-// "<first> <between> <second>" for one to three digits, a colon and one to
-// three digits (white space around the colon allowed) that read_clock_time
-// does not read; nothing for anything else.
+// "<first> <between> <second>" for one to six digits, a colon and one to
+// six digits (white space around the colon allowed; a map's "1:25000" is a
+// ratio too) that read_clock_time does not read; nothing for anything else.
 std::optional<std::string> read_colon_score(std::string_view text, std::string_view between,
                                             std::string (*integer_words)(std::int64_t));
 
