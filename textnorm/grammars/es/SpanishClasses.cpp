@@ -395,10 +395,12 @@ constexpr float kPointedExtra = 0.1F;
 }  // namespace
 
 Fst classifier() {
-  return grammars::classifier({cardinal(), ordinal(), decimal(), money(), date(), time(), fraction(), measure(),
-                               weighted(pointedNumbers(number(), digitWords(), "punto"), kPointedExtra),
-                               colonScore(number(), "a"), telephoneClass(telephoneWords()),
-                               electronicClass(electronicWords())},
+  // One machine for all classes: their common beginnings (a number starts
+  // most of them) are followed once while a text is read.
+  return grammars::classifier({unite({cardinal(), ordinal(), decimal(), money(), date(), time(), fraction(), measure(),
+                                      weighted(pointedNumbers(number(), digitWords(), "punto"), kPointedExtra),
+                                      colonScore(number(), "a"), telephoneClass(telephoneWords()),
+                                      electronicClass(electronicWords())})},
                               Spacing::Spaced, {}, {}, kJoiningMarks);
 }
 

@@ -125,18 +125,18 @@ Fst measureClass(const Fst& number) {
       {"Go", "gigaoctet", "gigaoctets", false},
       {"ha", "hectare", "hectares", false},
   }};
-  std::vector<Fst> forms;
-  const Fst negative = optional(cross("-", "moins "));
+  // The number is read once for all units, then the unit by its number.
+  StringPairs masculine;
+  StringPairs feminine;
+  StringPairs plural;
   for (const Unit& unit : kUnits) {
-    const auto name = [&](std::string_view words) {
-      return sequence({gap(), erase(unit.symbol), insert(" " + std::string(words))});
-    };
-    forms.push_back(sequence({negative, one(unit.feminine), name(unit.singular)}));
-    forms.push_back(sequence({negative, compose(notOne(), number), name(unit.plural)}));
-    forms.push_back(sequence({negative, decimalWords(number), name(unit.plural)}));
-    forms.push_back(sequence({negative, pointDecimal(number, digitWords(), "point"), name(unit.plural)}));
+    (unit.feminine ? feminine : masculine).emplace_back(std::string(unit.symbol), " " + std::string(unit.singular));
+    plural.emplace_back(std::string(unit.symbol), " " + std::string(unit.plural));
   }
-  return optimize(en::nameToken(unite(std::move(forms))));
+  const Fst several = unite({compose(notOne(), number), decimalWords(number), pointDecimal(number, digitWords(), "point")});
+  const Fst counted = unite({sequence({one(false), gap(), table(masculine)}), sequence({one(true), gap(), table(feminine)}),
+                             sequence({several, gap(), table(plural)})});
+  return optimize(en::nameToken(sequence({optional(cross("-", "moins ")), counted})));
 }
 
 Fst timeClass() {

@@ -126,10 +126,12 @@ constexpr float kPointedExtra = 0.1F;
 }  // namespace
 
 Fst classifier() {
-  return grammars::classifier({cardinal(), ordinal(), decimal(), fraction(), date(), moneyClass(number()),
-                               measureClass(number()), timeClass(),
-                               weighted(pointedNumbers(number(), digitWords(), "point"), kPointedExtra),
-                               colonScore(number(), "à"), telephoneClass(telephoneWords())},
+  // One machine for all classes: their common beginnings (a number starts
+  // most of them) are followed once while a text is read.
+  return grammars::classifier({unite({cardinal(), ordinal(), decimal(), fraction(), date(), moneyClass(number()),
+                                      measureClass(number()), timeClass(),
+                                      weighted(pointedNumbers(number(), digitWords(), "point"), kPointedExtra),
+                                      colonScore(number(), "à"), telephoneClass(telephoneWords())})},
                               Spacing::Spaced, {}, {}, kJoiningMarks);
 }
 

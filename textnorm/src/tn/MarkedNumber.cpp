@@ -11,6 +11,12 @@ namespace textnorm::tn {
 
 namespace {
 
+bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Most spans a sentence driver asks about are words: they are turned away
+// before anything is split.
+bool digit_edges(std::string_view text) { return !text.empty() && is_ascii_digit(text.front()) && is_ascii_digit(text.back()); }
+
 bool all_digits(std::string_view text) {
   return !text.empty() && std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; });
 }
@@ -26,6 +32,7 @@ std::vector<std::string_view> split_at(std::string_view text, std::string_view m
 }
 
 std::optional<std::int64_t> read_groups(std::string_view text) {
+  if (!digit_edges(text)) return std::nullopt;
   if (all_digits(text)) return read_plain_digits(text);
   for (std::string_view mark : european_group_marks()) {
     if (text.find(mark) == std::string_view::npos) continue;
@@ -69,7 +76,7 @@ std::optional<std::string> read_marked_number(std::string_view text, const MarkW
   const std::string_view scale = cut_scale_word(number, words.scale_words);
   const bool negative = number.starts_with('-');
   if (negative) number.remove_prefix(1);
-  if (number.empty() || read_groups(number)) return std::nullopt;
+  if (number.empty() || !is_ascii_digit(number.back()) || read_groups(number)) return std::nullopt;
   std::string out;
   if (negative) out.append(words.minus_word).append(" ");
   const std::vector<std::string_view> commas = split_at(number, ",");
