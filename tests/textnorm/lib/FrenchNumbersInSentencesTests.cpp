@@ -27,6 +27,8 @@ TEST(FrenchNumbersInSentences, PricesAreSaidWithTheirCurrency) {
       {"Ça coûte 0,99 € seulement.", "Ça coûte quatre-vingt-dix-neuf centimes seulement."},
       {"Le loyer passe à 1.200 € par mois.", "Le loyer passe à mille deux cents euros par mois."},
       {"Un billet de 20 $ suffit.", "Un billet de vingt dollars suffit."},
+      // Cents after the sign are said after the currency, never before it.
+      {"Il coûte 2 € 50 ici.", "Il coûte deux euros cinquante ici."},
   };
   expectReadings("fr", rows);
 }
@@ -79,6 +81,7 @@ TEST(FrenchNumbersInSentences, AColonIsAClockTimeOnlyWithTwoDigitMinutesOrATimeW
       {"Le train part à 14 h 05 de Lyon.", "Le train part à quatorze heures cinq de Lyon."},
       {"On dîne à 20h30 ce soir.", "On dîne à vingt heures trente ce soir."},
       {"Le film dure 2 h 30 environ.", "Le film dure deux heures trente environ."},
+      {"Ouvert jusqu'à 24:00 ce soir.", "Ouvert jusqu'à vingt-quatre heures ce soir."},
   };
   expectReadings("fr", rows);
 }

@@ -56,6 +56,7 @@ TEST(SpanishNumbersInSentences, AColonIsAClockTimeOnlyWithTwoDigitMinutes) {
       {"La pantalla es 16:9 y se ve bien.", "La pantalla es dieciseis a nueve y se ve bien.",
        "La pantalla es dieciséis a nueve y se ve bien."},
       {"Perdimos 0:3 en casa.", "Perdimos cero a tres en casa."},
+      {"Abre hasta las 24:00 hoy.", "Abre hasta las veinticuatro en punto hoy.", "Abre hasta las veinticuatro hoy."},
       // A point between an hour and its minutes makes a time only after the
       // article that names the hour.
       {"Llegó a las 8.30 de la mañana.", "Llegó a las ocho treinta de la mañana.",
@@ -75,6 +76,8 @@ TEST(SpanishNumbersInSentences, CurrencyAndUnitSignsAreSaid) {
        "Quedan mil doscientos treinta y cuatro euros con cincuenta y seis centimos en la cuenta.",
        "Quedan mil doscientos treinta y cuatro euros con cincuenta y seis céntimos en la cuenta."},
       {"Cuesta $5 en total.", "Cuesta cinco dolares en total.", "Cuesta cinco dólares en total."},
+      // Cents after the sign are said after the currency, never before it.
+      {"Cuesta 2 € 50 hoy.", "Cuesta dos euros cincuenta hoy."},
       {"Subió un 3 % este año.", "Subió un tres por ciento este año."},
       {"Hace 25 °C en la calle.", "Hace veinticinco grados celsius en la calle.",
        "Hace veinticinco grados Celsius en la calle."},
@@ -86,6 +89,10 @@ TEST(SpanishNumbersInSentences, CurrencyAndUnitSignsAreSaid) {
 
 TEST(SpanishNumbersInSentences, DatesOrdinalsAndTelephoneNumbersOnlyOnEvidence) {
   const Reading rows[] = {
+      // Two groups of four digits are a span of years, not a telephone
+      // number.
+      {"Del 2020-2021 no hay datos.", "Del 2020-2021 no hay datos.",
+       "Del dos mil veinte-dos mil veintiuno no hay datos."},
       {"Llegó el 12/05/1990 por la tarde.", "Llegó el doce de mayo de mil novecientos noventa por la tarde."},
       {"Nació el 12.05.1990 en Sevilla.", "Nació el doce de mayo de mil novecientos noventa en Sevilla."},
       {"Llámame al +34 912 345 678 mañana.",

@@ -198,6 +198,21 @@ Fst money() {
   return unite(std::move(forms));
 }
 
+// "2 € 50": the cents after the sign are said after the currency, as
+// written ("dos euros cincuenta").
+Fst centsAfterSign() {
+  StringPairs cents;
+  for (std::uint64_t c = 1; c <= 99; ++c) cents.emplace_back(twoDigits(c), " " + belowThousand(c));
+  std::vector<Fst> forms;
+  for (const Currency& currency : kCurrencies) {
+    const auto word = [](std::string_view name) { return insert(" " + std::string(name)); };
+    Fst units = unite({sequence({compose(one(), count(currency.feminine)), word(currency.major)}),
+                       sequence({compose(severalUnits(), count(currency.feminine)), word(currency.majorPlural)})});
+    forms.push_back(sequence({units, spaceOrNone(), erase(currency.sign), spaceOrNone(), table(cents)}));
+  }
+  return en::nameToken(unite(std::move(forms)));
+}
+
 const std::vector<std::string> kMonths{"enero", "febrero", "marzo",      "abril",   "mayo",      "junio",
                                        "julio", "agosto",  "septiembre", "octubre", "noviembre", "diciembre"};
 
@@ -227,7 +242,8 @@ Fst date() {
   for (std::uint64_t y = 0; y <= 99; ++y) shortYears.emplace_back(twoDigits(y), y == 0 ? "cero" : belowThousand(y));
   // After full stops only a year of four digits makes a date: "1.2.3" is a
   // version.
-  Fst numeric = unite({numericDate(table(days), monthByNumber(kMonths), unite({table(years), table(shortYears)}), {"/", "-"}),
+  const Fst anyYear = unite({table(years), table(shortYears)});
+  Fst numeric = unite({numericDate(table(days), monthByNumber(kMonths), anyYear, {"/", "-"}),
                        numericDate(table(days), monthByNumber(kMonths), table(years), {"."})});
   return unite({classToken("date", {dayMonth}),
                 classToken("date", {dayMonth, de, field("year", table(years)), preserveOrder()}),
@@ -397,7 +413,8 @@ constexpr float kPointedExtra = 0.1F;
 Fst classifier() {
   // One machine for all classes: their common beginnings (a number starts
   // most of them) are followed once while a text is read.
-  return grammars::classifier({unite({cardinal(), ordinal(), decimal(), money(), date(), time(), fraction(), measure(),
+  return grammars::classifier({unite({cardinal(), ordinal(), decimal(), money(), centsAfterSign(), date(), time(),
+                                      fraction(), measure(),
                                       weighted(pointedNumbers(number(), digitWords(), "punto"), kPointedExtra),
                                       colonScore(number(), "a"), telephoneClass(telephoneWords()),
                                       electronicClass(electronicWords())})},

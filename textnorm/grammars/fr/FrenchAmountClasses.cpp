@@ -17,7 +17,9 @@ namespace {
 
 Fst digit() { return byteRange('0', '9'); }
 
-std::string twoDigits(std::uint64_t n) { return std::string{static_cast<char>('0' + n / 10), static_cast<char>('0' + n % 10)}; }
+std::string twoDigits(std::uint64_t n) {
+  return std::string{static_cast<char>('0' + n / 10), static_cast<char>('0' + n % 10)};
+}
 
 // White space, no-break spaces included, or none: "5 €", "5\u00A0€", "5€".
 Fst gap() { return optional(unite({someSpaces(), erase("\u00A0"), erase("\u202F")})); }
@@ -86,12 +88,24 @@ Fst amount(const Fst& number, const Currency& currency) {
   });
 }
 
+// "2 € 50": the cents after the sign are said after the currency, as
+// written ("deux euros cinquante").
+Fst centsAfterSign(const Fst& number, const Currency& currency) {
+  StringPairs cents;
+  for (std::uint64_t c = 1; c <= 99; ++c) cents.emplace_back(twoDigits(c), " " + belowThousand(c, true));
+  const auto word = [](std::string_view name) { return insert(" " + std::string(name)); };
+  const Fst units = unite({sequence({one(currency.feminine), word(currency.singular)}),
+                           sequence({compose(severalShape(), number), word(currency.plural)})});
+  return sequence({units, gap(), erase(currency.sign), gap(), table(cents)});
+}
+
 }  // namespace
 
 Fst moneyClass(const Fst& number) {
   std::vector<Fst> forms;
   for (const Currency& currency : kCurrencies) {
     const Fst spoken = amount(number, currency);
+    forms.push_back(centsAfterSign(number, currency));
     forms.push_back(sequence({spoken, gap(), erase(currency.sign)}));
     forms.push_back(sequence({erase(currency.sign), gap(), spoken}));
     if (currency.sign == "€") forms.push_back(sequence({spoken, someSpaces(), erase("EUR")}));
@@ -133,8 +147,10 @@ Fst measureClass(const Fst& number) {
     (unit.feminine ? feminine : masculine).emplace_back(std::string(unit.symbol), " " + std::string(unit.singular));
     plural.emplace_back(std::string(unit.symbol), " " + std::string(unit.plural));
   }
-  const Fst several = unite({compose(notOne(), number), decimalWords(number), pointDecimal(number, digitWords(), "point")});
-  const Fst counted = unite({sequence({one(false), gap(), table(masculine)}), sequence({one(true), gap(), table(feminine)}),
+  const Fst several =
+      unite({compose(notOne(), number), decimalWords(number), pointDecimal(number, digitWords(), "point")});
+  const Fst counted = unite({sequence({one(false), gap(), table(masculine)}),
+                             sequence({one(true), gap(), table(feminine)}),
                              sequence({several, gap(), table(plural)})});
   return optimize(en::nameToken(sequence({optional(cross("-", "moins ")), counted})));
 }

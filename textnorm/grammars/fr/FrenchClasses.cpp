@@ -92,7 +92,8 @@ Fst date() {
   for (std::uint64_t y = 1000; y <= 2199; ++y) years.emplace_back(std::to_string(y), spokenValue(frenchNumbers(), y));
   // After full stops only a year of four digits makes a date: "1.2.3" is a
   // version.
-  Fst numeric = unite({numericDate(table(days), monthByNumber(kMonths), unite({table(years), table(shortYears)}), {"/", "-"}),
+  const Fst anyYear = unite({table(years), table(shortYears)});
+  Fst numeric = unite({numericDate(table(days), monthByNumber(kMonths), anyYear, {"/", "-"}),
                        numericDate(table(days), monthByNumber(kMonths), table(years), {"."})});
   days.emplace_back("1er", "premier");
   days.emplace_back("1ᵉʳ", "premier");

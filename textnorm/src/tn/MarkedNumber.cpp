@@ -15,7 +15,9 @@ bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
 
 // Most spans a sentence driver asks about are words: they are turned away
 // before anything is split.
-bool digit_edges(std::string_view text) { return !text.empty() && is_ascii_digit(text.front()) && is_ascii_digit(text.back()); }
+bool digit_edges(std::string_view text) {
+  return !text.empty() && is_ascii_digit(text.front()) && is_ascii_digit(text.back());
+}
 
 bool all_digits(std::string_view text) {
   return !text.empty() && std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; });

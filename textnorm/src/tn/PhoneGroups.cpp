@@ -57,9 +57,12 @@ std::optional<std::string> read_phone_number(std::string_view text, std::string_
 std::optional<std::string> read_phone_number_on_evidence(std::string_view text, std::string_view plus_word,
                                                          const DigitWords& words) {
   const std::string_view t = unicode::trim(text);
-  if (read_grouped_integer(t)) return std::nullopt;
+  // A mark after the last digit is the sentence's.
+  if (t.empty() || !is_digit(t.back()) || read_grouped_integer(t)) return std::nullopt;
   const bool points_only = std::ranges::all_of(t, [](char c) { return is_digit(c) || c == '.'; });
   if (points_only && !t.starts_with('0')) return std::nullopt;
+  const bool marked = t.starts_with('+') || t.starts_with('(') || t.starts_with('0');
+  if (!marked && split_phone_groups(t).size() < 3) return std::nullopt;
   return read_phone_number(t, plus_word, words);
 }
 

@@ -19,7 +19,8 @@ struct ClockTime {
 std::optional<ClockTime> read_colon_time(std::string_view text);
 
 // A colon time only on the evidence of its writing: an hour of one or two
-// digits up to 23 and minutes of exactly two digits ("8:15", "14:30").
+// digits up to 24 and minutes of exactly two digits ("8:15", "14:30",
+// "24:00").
 // "2:1" and "16:9" are a score and a ratio, not times.
 std::optional<ClockTime> read_clock_time(std::string_view text);
 
