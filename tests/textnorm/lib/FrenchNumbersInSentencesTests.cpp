@@ -56,6 +56,9 @@ TEST(FrenchNumbersInSentences, GroupsOfThreeDigitsAreThousands) {
       {"Il y a 12 500 habitants au village.", "Il y a douze mille cinq cents habitants au village."},
       {"Il y a 12.500 habitants au village.", "Il y a douze mille cinq cents habitants au village."},
       {"La France compte 68 000 000 d'habitants.", "La France compte soixante-huit millions d'habitants."},
+      // Two commas or more can only group thousands; one is a decimal mark.
+      {"Le score, 6,746,895 points.",
+       "Le score, six millions sept cent quarante-six mille huit cent quatre-vingt-quinze points."},
   };
   expectReadings("fr", rows);
 }
@@ -131,11 +134,11 @@ TEST(FrenchNumbersInSentences, ATokenNoClassReadsWholeStaysAsWritten) {
   expectReadings("fr", rows);
 }
 
-// Any two numbers joined by a point, a colon or a slash, between words:
-// either the token is read whole, so that no mark and no digit is left, or
-// it stays as written.
+// Any two numbers joined by a point, a comma, a colon or a slash, between
+// words: either the token is read whole, so that no mark and no digit is
+// left, or it stays as written.
 TEST(FrenchNumbersInSentences, NoMarkIsLeftBetweenNumberWords) {
-  for (const char* mark : {".", ":", "/"}) {
+  for (const char* mark : {".", ",", ":", "/"}) {
     for (int first : {0, 2, 9, 12, 16, 24, 99, 250}) {
       for (const char* second : {"0", "1", "05", "9", "15", "30", "60", "500", "2020"}) {
         const std::string joined = std::to_string(first) + mark + second;

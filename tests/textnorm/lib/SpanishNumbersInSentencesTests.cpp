@@ -42,6 +42,9 @@ TEST(SpanishNumbersInSentences, OtherPointsAndCommasAreDecimalsOrVersions) {
       // A comma groups no thousands in Spanish: the digits after it are
       // said one by one, so none is lost.
       {"Pagué 12,500 de entrada.", "Pagué doce coma cinco cero cero de entrada."},
+      // Two commas or more can only group thousands.
+      {"Marcó 6,746,895 puntos.",
+       "Marcó seis millones setecientos cuarenta y seis mil ochocientos noventa y cinco puntos."},
   };
   expectReadings("es", rows);
 }
@@ -115,17 +118,18 @@ TEST(SpanishNumbersInSentences, ATokenNoClassReadsWholeStaysAsWritten) {
       {"El cronómetro marcó 10:30:15 al final.", "El cronómetro marcó 10:30:15 al final."},
       {"La fecha 1/13/2020 no existe.", "La fecha 1/13/2020 no existe."},
       {"El marcador 2/1 no vale.", "El marcador 2/1 no vale."},
+      {"Son 1,2,3 y 4.", "Son 1,2,3 y cuatro."},
       // An address is one written token: the words around it stay.
       {"Escribe a ana@correo.es hoy.", "Escribe a a n a arroba c o r r e o punto e s hoy."},
   };
   expectReadings("es", rows);
 }
 
-// Any two numbers joined by a point, a colon or a slash, between words:
-// either the token is read whole, so that no mark and no digit is left, or
-// it stays as written.
+// Any two numbers joined by a point, a comma, a colon or a slash, between
+// words: either the token is read whole, so that no mark and no digit is
+// left, or it stays as written.
 TEST(SpanishNumbersInSentences, NoMarkIsLeftBetweenNumberWords) {
-  for (const char* mark : {".", ":", "/"}) {
+  for (const char* mark : {".", ",", ":", "/"}) {
     for (int first : {0, 2, 9, 12, 16, 24, 99, 250}) {
       for (const char* second : {"0", "1", "05", "9", "15", "30", "60", "500", "2020"}) {
         const std::string joined = std::to_string(first) + mark + second;

@@ -34,6 +34,13 @@ Fst clockShape() {
   return sequence({hour, accept(":"), byteRange('0', '5'), digitByte()});
 }
 
+Fst commaThousands(const Fst& number) {
+  const Fst head = sequence({byteRange('1', '9'), optional(digitByte()), optional(digitByte())});
+  const Fst group = sequence({erase(","), digitByte(), digitByte(), digitByte()});
+  const Fst digits = sequence({head, group, plus(group)});
+  return optimize(en::nameToken(compose(digits, number)));
+}
+
 Fst pointDecimal(const Fst& number, const std::vector<std::string>& digits, std::string_view pointWord) {
   const Fst shape = sequence({plus(digitByte()), accept("."), plus(digitByte())});
   const Fst spoken = sequence({compose(plainDigits(), number), cross(".", " " + std::string(pointWord) + " "),

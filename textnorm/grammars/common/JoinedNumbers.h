@@ -22,6 +22,10 @@ namespace textnorm::grammars {
 // `digits` are the words of 0 to 9.
 Fst pointedNumbers(const Fst& number, const std::vector<std::string>& digits, std::string_view pointWord);
 
+// One name token: thousands grouped by two commas or more ("6,746,895"; one
+// comma is a decimal mark), said as `number` says the digits.
+Fst commaThousands(const Fst& number);
+
 // The decimals of pointedNumbers without their token, to be read before a
 // unit ("1.5 km").
 Fst pointDecimal(const Fst& number, const std::vector<std::string>& digits, std::string_view pointWord);

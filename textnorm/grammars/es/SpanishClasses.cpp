@@ -400,10 +400,10 @@ Fst leadingCurrency() {
   return unite(std::move(forms));
 }
 
-// Points, colons and slashes join the numbers and letters around them into
-// one written token ("2.0", "2:1", "4.3BSD"): it reads whole or stays as
-// written, never with the mark left between number words.
-constexpr std::string_view kJoiningMarks = "./:";
+// Points, commas, colons and slashes join the numbers and letters around
+// them into one written token ("2.0", "2:1", "4.3BSD"): it reads whole or
+// stays as written, never with the mark left between number words.
+constexpr std::string_view kJoiningMarks = ".,/:";
 
 // "12.05.1990" is a date before it is numbers joined by points.
 constexpr float kPointedExtra = 0.1F;
@@ -416,6 +416,7 @@ Fst classifier() {
   return grammars::classifier({unite({cardinal(), ordinal(), decimal(), money(), centsAfterSign(), date(), time(),
                                       fraction(), measure(),
                                       weighted(pointedNumbers(number(), digitWords(), "punto"), kPointedExtra),
+                                      commaThousands(number()),
                                       colonScore(number(), "a"), telephoneClass(telephoneWords()),
                                       electronicClass(electronicWords())})},
                               Spacing::Spaced, {}, {}, kJoiningMarks);

@@ -116,10 +116,10 @@ const TelephoneWords& telephoneWords() {
   return words;
 }
 
-// Points, colons and slashes join the numbers and letters around them into
-// one written token ("2.35", "2:1", "4.3BSD"): it reads whole or stays as
-// written, never with the mark left between number words.
-constexpr std::string_view kJoiningMarks = "./:";
+// Points, commas, colons and slashes join the numbers and letters around
+// them into one written token ("2.35", "2:1", "4.3BSD"): it reads whole or
+// stays as written, never with the mark left between number words.
+constexpr std::string_view kJoiningMarks = ".,/:";
 
 // "12.05.1990" is a date before it is numbers joined by points.
 constexpr float kPointedExtra = 0.1F;
@@ -132,6 +132,7 @@ Fst classifier() {
   return grammars::classifier({unite({cardinal(), ordinal(), decimal(), fraction(), date(), moneyClass(number()),
                                       measureClass(number()), timeClass(),
                                       weighted(pointedNumbers(number(), digitWords(), "point"), kPointedExtra),
+                                      commaThousands(number()),
                                       colonScore(number(), "à"), telephoneClass(telephoneWords())})},
                               Spacing::Spaced, {}, {}, kJoiningMarks);
 }

@@ -28,8 +28,9 @@ struct MarkWords {
 };
 
 // Plain digits, or a first group of one to three digits followed by groups
-// of exactly three, all joined by the same one of european_group_marks();
-// an optional leading "-". Nothing for anything else or a value past the
+// of exactly three, all joined by the same one of european_group_marks() or
+// by two commas or more ("6,746,895": one comma is a decimal mark); an
+// optional leading "-". Nothing for anything else or a value past the
 // signed 64-bit range.
 std::optional<WrittenInteger> read_grouped_integer(std::string_view text);
 

@@ -61,7 +61,10 @@ std::optional<std::string> read_phone_number_on_evidence(std::string_view text, 
   if (t.empty() || !is_digit(t.back()) || read_grouped_integer(t)) return std::nullopt;
   const bool points_only = std::ranges::all_of(t, [](char c) { return is_digit(c) || c == '.'; });
   if (points_only && !t.starts_with('0')) return std::nullopt;
-  const bool marked = t.starts_with('+') || t.starts_with('(') || t.starts_with('0');
+  // A bracket marks an area code only when it closes again: "(1924-1993"
+  // is a span of years after the sentence's bracket.
+  const bool area_code = t.starts_with('(') && t.find(')') != std::string_view::npos;
+  const bool marked = t.starts_with('+') || area_code || t.starts_with('0');
   if (!marked && split_phone_groups(t).size() < 3) return std::nullopt;
   return read_phone_number(t, plus_word, words);
 }

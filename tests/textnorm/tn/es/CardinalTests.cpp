@@ -17,6 +17,9 @@ TEST(SpanishCardinalTagger, ReadsPlainIntegersAndThousandsInGroupsOfThree) {
       // A comma groups no thousands in Spanish, and a point or a space only
       // before groups of three digits: the rest is a decimal or a version.
       {"1,000", std::nullopt},
+      // Two commas or more can only group thousands.
+      {"1,000,000", "un millon"},
+      {"1,000,00", std::nullopt},
       {"1,5", std::nullopt},
       {"1.5", std::nullopt},
       {"10.15.7", std::nullopt},
