@@ -92,10 +92,11 @@ TEST(SpanishNumbersInSentences, CurrencyAndUnitSignsAreSaid) {
 
 TEST(SpanishNumbersInSentences, DatesOrdinalsAndTelephoneNumbersOnlyOnEvidence) {
   const Reading rows[] = {
-      // Two groups of four digits are a span of years, not a telephone
+      // Two years joined by a dash are a span of years, not a telephone
       // number.
-      {"Del 2020-2021 no hay datos.", "Del 2020-2021 no hay datos.",
-       "Del dos mil veinte-dos mil veintiuno no hay datos."},
+      {"Del 2020-2021 no hay datos.", "Del dos mil veinte a dos mil veintiuno no hay datos."},
+      {"-- Abe Kobo (1924-1993), novelista.",
+       "-- Abe Kobo (mil novecientos veinticuatro a mil novecientos noventa y tres), novelista."},
       {"Llegó el 12/05/1990 por la tarde.", "Llegó el doce de mayo de mil novecientos noventa por la tarde."},
       {"Nació el 12.05.1990 en Sevilla.", "Nació el doce de mayo de mil novecientos noventa en Sevilla."},
       {"Llámame al +34 912 345 678 mañana.",

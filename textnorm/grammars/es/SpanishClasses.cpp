@@ -245,7 +245,9 @@ Fst date() {
   const Fst anyYear = unite({table(years), table(shortYears)});
   Fst numeric = unite({numericDate(table(days), monthByNumber(kMonths), anyYear, {"/", "-"}),
                        numericDate(table(days), monthByNumber(kMonths), table(years), {"."})});
-  return unite({classToken("date", {dayMonth}),
+  // "(1924-1993)": a span of years, said with "a" between its ends.
+  Fst span = en::nameToken(sequence({table(years), cross("-", " a "), table(years)}));
+  return unite({classToken("date", {dayMonth}), span,
                 classToken("date", {dayMonth, de, field("year", table(years)), preserveOrder()}),
                 classToken("date", {numeric})});
 }

@@ -99,7 +99,9 @@ Fst date() {
   days.emplace_back("1ᵉʳ", "premier");
   Fst gap = plus(oneOf(" ", false));
   Fst dayMonth = sequence({field("day", table(days)), gap, field("month", table(months))});
-  return unite({classToken("date", {dayMonth}),
+  // "(1924-1993)": a span of years, said with "à" between its ends.
+  Fst span = en::nameToken(sequence({table(years), cross("-", " à "), table(years)}));
+  return unite({classToken("date", {dayMonth}), span,
                 classToken("date", {dayMonth, gap, field("year", table(years)), preserveOrder()}),
                 classToken("date", {numeric})});
 }
