@@ -27,6 +27,9 @@ TEST(FrenchNumbersInSentences, PricesAreSaidWithTheirCurrency) {
       {"Ça coûte 0,99 € seulement.", "Ça coûte quatre-vingt-dix-neuf centimes seulement."},
       {"Le loyer passe à 1.200 € par mois.", "Le loyer passe à mille deux cents euros par mois."},
       {"Un billet de 20 $ suffit.", "Un billet de vingt dollars suffit."},
+      {"Il coûte $5.50 ici.", "Il coûte cinq dollars et cinquante cents ici."},
+      // More decimals than cents are said as a decimal: none is dropped.
+      {"Le litre coûte 1,555 € ici.", "Le litre coûte un virgule cinq cinq cinq euros ici."},
       // Cents after the sign are said after the currency, never before it.
       {"Il coûte 2 € 50 ici.", "Il coûte deux euros cinquante ici."},
   };
@@ -43,6 +46,8 @@ TEST(FrenchNumbersInSentences, PercentagesAndMeasuresAreSaidWithTheirUnit) {
        "Il court un point cinq kilomètres par jour."},
       {"Il fait -5 °C ce matin.", "Il fait moins cinq degres celsius ce matin.",
        "Il fait moins cinq degrés Celsius ce matin."},
+      {"Il fait 3 °F ce matin.", "Il fait trois degres fahrenheit ce matin.",
+       "Il fait trois degrés Fahrenheit ce matin."},
       {"La bouteille contient 75 cl de vin.", "La bouteille contient soixante-quinze centilitres de vin."},
       // A letter that begins an elided word is no unit.
       {"En 2010 s'est tenu le sommet.", "En deux mille dix s'est tenu le sommet."},

@@ -79,6 +79,11 @@ TEST(SpanishNumbersInSentences, CurrencyAndUnitSignsAreSaid) {
        "Quedan mil doscientos treinta y cuatro euros con cincuenta y seis centimos en la cuenta.",
        "Quedan mil doscientos treinta y cuatro euros con cincuenta y seis céntimos en la cuenta."},
       {"Cuesta $5 en total.", "Cuesta cinco dolares en total.", "Cuesta cinco dólares en total."},
+      {"Cuesta $5.50 en total.", "Cuesta cinco dolares con cincuenta centavos en total.",
+       "Cuesta cinco dólares con cincuenta centavos en total."},
+      {"Cuesta 5 EUR al mes.", "Cuesta cinco euros al mes."},
+      // More decimals than cents are said as a decimal: none is dropped.
+      {"Cuesta 1,555 € el litro.", "Cuesta uno coma cinco cinco cinco euros el litro."},
       // Cents after the sign are said after the currency, never before it.
       {"Cuesta 2 € 50 hoy.", "Cuesta dos euros cincuenta hoy."},
       {"Subió un 3 % este año.", "Subió un tres por ciento este año."},

@@ -117,17 +117,22 @@ constexpr std::array<Currency, 3> kCurrencies{{
     {"£", "libra", "libras", "penique", "peniques", true},
 }};
 
-// Hundredths, two digits, with the minor unit's word; after whole units
-// they are joined by "con".
+// Hundredths, two digits or one (",5" is fifty), with the minor unit's word;
+// after whole units they are joined by "con".
 Fst cents(const Currency& currency, bool afterUnits) {
   StringPairs pairs;
   for (std::uint64_t c = 1; c <= 99; ++c) {
-    const std::string words = countWords(belowThousand(c), false);
-    pairs.emplace_back(twoDigits(c), (afterUnits ? "con " : "") + words + " " +
-                                         std::string(c == 1 ? currency.minor : currency.minorPlural));
+    const std::string words = (afterUnits ? "con " : "") + countWords(belowThousand(c), false) + " " +
+                              std::string(c == 1 ? currency.minor : currency.minorPlural);
+    pairs.emplace_back(twoDigits(c), words);
+    if (c % 10 == 0) pairs.emplace_back(std::string(1, static_cast<char>('0' + c / 10)), words);
   }
   return table(pairs);
 }
+
+// The mark before the cents: a comma, or a point ("$5.50"), which before
+// one or two digits groups no thousands.
+Fst centsMark() { return unite({erase(","), erase(".")}); }
 
 // A scale word after a written amount: "millón" after one, the plural after
 // more.
@@ -169,8 +174,8 @@ Fst money() {
       };
       Fst signAfter = sequence({spaceOrNone(), erase(sign)});
       Fst noCents = optional(erase(",00"));
-      Fst centsPart = sequence({erase(","), field("fractional_part", cents(currency, true))});
-      Fst centsAlone = sequence({erase("0,"), field("fractional_part", cents(currency, false))});
+      Fst centsPart = sequence({centsMark(), field("fractional_part", cents(currency, true))});
+      Fst centsAlone = sequence({erase("0"), centsMark(), field("fractional_part", cents(currency, false))});
       for (bool single : {true, false}) {
         const Fst& amount = amounts[single ? 0 : 1];
         const Fst& whole = units[single ? 0 : 1];
@@ -196,6 +201,25 @@ Fst money() {
     forms.push_back(classToken("money", {unite(std::move(leading))}));
   }
   return unite(std::move(forms));
+}
+
+// "5 EUR": the code after the amount.
+Fst euroCode() {
+  const auto word = [](std::string_view name) { return insert(" " + std::string(name)); };
+  Fst units = unite({sequence({compose(one(), count(false)), word("euro")}),
+                     sequence({compose(notOne(), count(false)), word("euros")})});
+  return en::nameToken(sequence({units, someSpaces(), erase("EUR")}));
+}
+
+// An amount with more decimals than cents before a sign ("1,555 €"): the
+// decimal, then the currency.
+Fst decimalBeforeSign() {
+  std::vector<Fst> forms;
+  for (const Currency& currency : kCurrencies) {
+    forms.push_back(sequence({number(), cross(",", " coma "), fractionDigits(), spaceOrNone(), erase(currency.sign),
+                              insert(" " + std::string(currency.majorPlural))}));
+  }
+  return en::nameToken(unite(std::move(forms)));
 }
 
 // "2 € 50": the cents after the sign are said after the currency, as
@@ -316,7 +340,7 @@ Fst measure() {
     std::string_view symbol, single, plural;
     bool feminine;
   };
-  static constexpr std::array<Unit, 15> kUnits{{
+  static constexpr std::array<Unit, 18> kUnits{{
       {"km", "kilómetro", "kilómetros", false}, {"m", "metro", "metros", false},
       {"cm", "centímetro", "centímetros", false}, {"mm", "milímetro", "milímetros", false},
       {"kg", "kilogramo", "kilogramos", false},  {"g", "gramo", "gramos", false},
@@ -324,7 +348,8 @@ Fst measure() {
       {"h", "hora", "horas", true},              {"min", "minuto", "minutos", false},
       {"s", "segundo", "segundos", false},       {"km/h", "kilómetro por hora", "kilómetros por hora", false},
       {"%", "por ciento", "por ciento", false},  {"mi", "milla", "millas", true},
-      {"°C", "grado Celsius", "grados Celsius", false},
+      {"°C", "grado Celsius", "grados Celsius", false}, {"°F", "grado Fahrenheit", "grados Fahrenheit", false},
+      {"mg", "miligramo", "miligramos", false}, {"L", "litro", "litros", false},
   }};
   std::vector<Fst> forms;
   for (bool feminine : {false, true}) {
@@ -407,7 +432,8 @@ Fst leadingCurrency() {
 // stays as written, never with the mark left between number words.
 constexpr std::string_view kJoiningMarks = ".,/:";
 
-// "12.05.1990" is a date before it is numbers joined by points.
+// "12.05.1990" is a date before it is numbers joined by points, and "1,50 €"
+// cents before they are a decimal.
 constexpr float kPointedExtra = 0.1F;
 
 }  // namespace
@@ -415,7 +441,8 @@ constexpr float kPointedExtra = 0.1F;
 Fst classifier() {
   // One machine for all classes: their common beginnings (a number starts
   // most of them) are followed once while a text is read.
-  return grammars::classifier({unite({cardinal(), ordinal(), decimal(), money(), centsAfterSign(), date(), time(),
+  return grammars::classifier({unite({cardinal(), ordinal(), decimal(), money(), centsAfterSign(), euroCode(),
+                                      weighted(decimalBeforeSign(), kPointedExtra), date(), time(),
                                       fraction(), measure(),
                                       weighted(pointedNumbers(number(), digitWords(), "punto"), kPointedExtra),
                                       commaThousands(number()),

@@ -78,13 +78,15 @@ Fst cents(const Currency& currency, std::string_view before) {
 
 Fst amount(const Fst& number, const Currency& currency) {
   const Fst noCents = optional(erase(",00"));
-  const Fst someCents = unite({noCents, sequence({erase(","), cents(currency, " et ")})});
+  // A point before one or two digits groups no thousands: "$5.50".
+  const Fst mark = unite({erase(","), erase(".")});
+  const Fst someCents = unite({noCents, sequence({mark, cents(currency, " et ")})});
   const auto word = [](std::string_view name) { return insert(" " + std::string(name)); };
   return unite({
       sequence({one(currency.feminine), word(currency.singular), someCents}),
       sequence({compose(severalShape(), number), word(currency.plural), someCents}),
       sequence({compose(exactMillions(), number), word(currency.ofPlural), noCents}),
-      sequence({erase("0,"), cents(currency, "")}),
+      sequence({erase("0"), mark, cents(currency, "")}),
   });
 }
 
@@ -109,6 +111,11 @@ Fst moneyClass(const Fst& number) {
     forms.push_back(sequence({spoken, gap(), erase(currency.sign)}));
     forms.push_back(sequence({erase(currency.sign), gap(), spoken}));
     if (currency.sign == "€") forms.push_back(sequence({spoken, someSpaces(), erase("EUR")}));
+    // More decimals than cents ("1,555 €"): the decimal, then the currency,
+    // less likely than cents.
+    forms.push_back(weighted(sequence({decimalWords(number), gap(), erase(currency.sign),
+                                       insert(" " + std::string(currency.plural))}),
+                             0.1F));
   }
   return optimize(en::nameToken(unite(std::move(forms))));
 }
@@ -120,7 +127,7 @@ Fst measureClass(const Fst& number) {
   };
   // No unit of one letter that begins an elided word ("5 s'est", "3 l'an",
   // "2 t'a"): a number before it is read as a count.
-  static constexpr std::array<Unit, 17> kUnits{{
+  static constexpr std::array<Unit, 18> kUnits{{
       {"%", "pour cent", "pour cent", false},
       {"km", "kilomètre", "kilomètres", false},
       {"m", "mètre", "mètres", false},
@@ -135,6 +142,7 @@ Fst measureClass(const Fst& number) {
       {"km/h", "kilomètre par heure", "kilomètres par heure", false},
       {"min", "minute", "minutes", true},
       {"°C", "degré Celsius", "degrés Celsius", false},
+      {"°F", "degré Fahrenheit", "degrés Fahrenheit", false},
       {"Mo", "mégaoctet", "mégaoctets", false},
       {"Go", "gigaoctet", "gigaoctets", false},
       {"ha", "hectare", "hectares", false},
