@@ -65,7 +65,8 @@ constexpr std::array<Suffix, 14> kSuffixes{{
 
 std::optional<std::string> parse(std::string_view text) {
   const std::string_view t = unicode::trim(text);
-  if (t.size() < 2) return std::nullopt;
+  // Every written ordinal begins with its digits; most spans asked are words.
+  if (t.size() < 2 || t.front() < '0' || t.front() > '9') return std::nullopt;
   for (const Suffix& s : kSuffixes) {
     if ((s.needs_three_bytes && t.size() < 3) || !ends_with(t, s.text)) continue;
     const std::optional<std::int64_t> value = read_plain_digits(t.substr(0, t.size() - s.text.size()));

@@ -11,6 +11,7 @@ namespace {
 // a time only after the article that names an hour ("la" for one o'clock);
 // elsewhere "8.30" is a decimal.
 std::optional<std::string> read_pointed_time(std::string_view text) {
+  if (text.empty() || (text.front() != 'l' && text.front() != 'L')) return std::nullopt;
   for (std::string_view article : {"las ", "Las ", "la ", "La "}) {
     if (!text.starts_with(article)) continue;
     const std::string_view rest = unicode::trim(text.substr(article.size()));
