@@ -15,7 +15,8 @@
 #include <string>
 #include <vector>
 
-namespace {
+// Named: the tests of this folder are compiled as one unit.
+namespace german_numbers_in_sentences {
 
 // The text an export returned, released once copied.
 std::string taken(char* returned) {
@@ -390,4 +391,4 @@ TEST(GermanNumbersInSentences, NoMarkIsLeftBetweenNumberWordsAndNoSignAfterThem)
   }
 }
 
-}  // namespace
+}  // namespace german_numbers_in_sentences

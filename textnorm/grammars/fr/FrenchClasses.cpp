@@ -1,9 +1,13 @@
 // The French classes: cardinals, ordinals, decimals, fractions and dates,
-// each written as one tagged token whose values are already French words.
+// each written as one tagged token whose values are already French words;
+// amounts, times, versions and scores as name tokens of French words.
 
+#include "textnorm/grammars/common/JoinedNumbers.h"
 #include "textnorm/grammars/common/NumericDate.h"
+#include "textnorm/grammars/common/TelephoneGrammar.h"
 #include "textnorm/grammars/common/TokenFrame.h"
 #include "textnorm/grammars/en/TaggedText.h"
+#include "textnorm/grammars/fr/FrenchAmountClasses.h"
 #include "textnorm/grammars/fr/FrenchGrammars.h"
 #include "textnorm/grammars/fr/FrenchNumbers.h"
 
@@ -86,20 +90,53 @@ Fst date() {
   for (std::uint64_t y = 0; y <= 99; ++y) shortYears.emplace_back((y < 10 ? "0" : "") + std::to_string(y), y == 0 ? "zéro" : belowThousand(y, true));
   StringPairs years;
   for (std::uint64_t y = 1000; y <= 2199; ++y) years.emplace_back(std::to_string(y), spokenValue(frenchNumbers(), y));
-  Fst numeric = numericDate(table(days), monthByNumber(kMonths), unite({table(years), table(shortYears)}), {"/", "-"});
+  // After full stops only a year of four digits makes a date: "1.2.3" is a
+  // version.
+  const Fst anyYear = unite({table(years), table(shortYears)});
+  Fst numeric = unite({numericDate(table(days), monthByNumber(kMonths), anyYear, {"/", "-"}),
+                       numericDate(table(days), monthByNumber(kMonths), table(years), {"."})});
   days.emplace_back("1er", "premier");
   days.emplace_back("1ᵉʳ", "premier");
   Fst gap = plus(oneOf(" ", false));
   Fst dayMonth = sequence({field("day", table(days)), gap, field("month", table(months))});
-  return unite({classToken("date", {dayMonth}),
+  // "(1924-1993)": a span of years, said with "à" between its ends.
+  Fst span = en::nameToken(sequence({table(years), cross("-", " à "), table(years)}));
+  return unite({classToken("date", {dayMonth}), span,
                 classToken("date", {dayMonth, gap, field("year", table(years)), preserveOrder()}),
                 classToken("date", {numeric})});
 }
 
+const TelephoneWords& telephoneWords() {
+  static const TelephoneWords words = [] {
+    TelephoneWords w;
+    w.digits = digitWords();
+    w.plus = "plus";
+    w.extension = "poste";
+    w.extensionNumber = number();
+    return w;
+  }();
+  return words;
+}
+
+// Points, commas, colons and slashes join the numbers and letters around
+// them into one written token ("2.35", "2:1", "4.3BSD"): it reads whole or
+// stays as written, never with the mark left between number words.
+constexpr std::string_view kJoiningMarks = ".,/:";
+
+// "12.05.1990" is a date before it is numbers joined by points.
+constexpr float kPointedExtra = 0.1F;
+
 }  // namespace
 
 Fst classifier() {
-  return grammars::classifier({cardinal(), ordinal(), decimal(), fraction(), date()}, Spacing::Spaced);
+  // One machine for all classes: their common beginnings (a number starts
+  // most of them) are followed once while a text is read.
+  return grammars::classifier({unite({cardinal(), ordinal(), decimal(), fraction(), date(), moneyClass(number()),
+                                      measureClass(number()), timeClass(),
+                                      weighted(pointedNumbers(number(), digitWords(), "point"), kPointedExtra),
+                                      commaThousands(number()),
+                                      colonScore(number(), "à"), telephoneClass(telephoneWords())})},
+                              Spacing::Spaced, {}, {}, kJoiningMarks);
 }
 
 Fst verbalizer() {
@@ -111,7 +148,7 @@ Fst verbalizer() {
           {"fraction", {{"integer_part", "", "et"}, {"numerator", "", ""}, {"denominator", "", ""}}},
           {"date", {{"day", "", ""}, {"month", "", ""}, {"year", "", ""}}},
       },
-      Spacing::Spaced);
+      Spacing::Spaced, {telephoneReading(telephoneWords())});
 }
 
 }  // namespace textnorm::grammars::fr

@@ -25,15 +25,17 @@ namespace ja = tn::ja;
 namespace zh = tn::zh;
 
 // Every language asks its classes in the same order: whitelist, money,
-// measure, date, time, electronic, telephone, ordinal, decimal, cardinal.
+// measure, date, time, electronic, telephone, ordinal, decimal, cardinal;
+// German, Spanish and French also read a score or a ratio after the time.
 // The scores would only break ties between equally long spans, which the
 // longest-first search never has.
-constexpr std::array<ChainRow, 10> kFrenchChain{{
+constexpr std::array<ChainRow, 11> kFrenchChain{{
     {fr::whitelist::parse, 100, true},
     {fr::money::parse, 95, true},
     {fr::measure::parse, 90, true},
     {fr::date::parse, 88, true},
     {fr::time::parse, 85, true},
+    {fr::score::parse, 84, true},
     {fr::electronic::parse, 82, true},
     {fr::telephone::parse, 78, true},
     {fr::ordinal::parse, 75, true},
@@ -41,12 +43,13 @@ constexpr std::array<ChainRow, 10> kFrenchChain{{
     {fr::cardinal::parse, 70, true},
 }};
 
-constexpr std::array<ChainRow, 10> kSpanishChain{{
+constexpr std::array<ChainRow, 11> kSpanishChain{{
     {es::whitelist::parse, 100, true},
     {es::money::parse, 95, true},
     {es::measure::parse, 90, true},
     {es::date::parse, 88, true},
     {es::time::parse, 85, true},
+    {es::score::parse, 84, true},
     {es::electronic::parse, 82, true},
     {es::telephone::parse, 78, true},
     {es::ordinal::parse, 75, true},
@@ -54,7 +57,6 @@ constexpr std::array<ChainRow, 10> kSpanishChain{{
     {es::cardinal::parse, 70, true},
 }};
 
-// German reads a colon that makes no clock time as a score ("3:2").
 constexpr std::array<ChainRow, 11> kGermanChain{{
     {de::whitelist::parse, 100, true},
     {de::money::parse, 95, true},

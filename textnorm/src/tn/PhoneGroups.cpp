@@ -1,5 +1,7 @@
 #include "textnorm/src/tn/PhoneGroups.h"
 
+#include "textnorm/src/tn/MarkedNumber.h"
+
 #include "textnorm/src/unicode/WhiteSpace.h"
 
 #include <algorithm>
@@ -50,6 +52,21 @@ std::optional<std::string> read_phone_number(std::string_view text, std::string_
   }
   if (out.empty()) return std::nullopt;
   return out;
+}
+
+std::optional<std::string> read_phone_number_on_evidence(std::string_view text, std::string_view plus_word,
+                                                         const DigitWords& words) {
+  const std::string_view t = unicode::trim(text);
+  // A mark after the last digit is the sentence's.
+  if (t.empty() || !is_digit(t.back()) || read_grouped_integer(t)) return std::nullopt;
+  const bool points_only = std::ranges::all_of(t, [](char c) { return is_digit(c) || c == '.'; });
+  if (points_only && !t.starts_with('0')) return std::nullopt;
+  // A bracket marks an area code only when it closes again: "(1924-1993"
+  // is a span of years after the sentence's bracket.
+  const bool area_code = t.starts_with('(') && t.find(')') != std::string_view::npos;
+  const bool marked = t.starts_with('+') || area_code || t.starts_with('0');
+  if (!marked && split_phone_groups(t).size() < 3) return std::nullopt;
+  return read_phone_number(t, plus_word, words);
 }
 
 }  // namespace textnorm::tn

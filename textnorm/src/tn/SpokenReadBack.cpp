@@ -134,7 +134,9 @@ std::vector<std::string> countReadings(const RouteWords& words, std::string_view
   if (number.kind != WrittenKind::count) return out;
   const std::optional<std::int64_t> value = itn::plainValue(run);
   const bool plainDigits = value && run.find_first_of(".,  ") == std::string_view::npos;
-  addValueReadings(out, words, run, plainDigits || !value);
+  // Groups may be a telephone number's ("+34 912 345 678"), said digit by
+  // digit: every digit comes back.
+  addValueReadings(out, words, run, true);
   // "3.", "1er", "21.º": the written word says what ordinal it is; a date
   // may say its day as an ordinal without one ("march 3" "dritter maerz").
   if (words.ordinal != nullptr && plainDigits && token != run) {
@@ -184,6 +186,13 @@ std::vector<std::vector<std::string>> pieceReadings(const RouteWords& words, std
           // One decimal of an amount is said as its tens of cents ("5,5 €"
           // "fuenf euro und fuenfzig cent").
           if (piece.size() == 1) readings.push_back(words.count(*itn::plainValue(piece) * 10));
+          // Cents with their name, which may be a number word too (French
+          // "cinquante cents").
+          if (piece.size() == 2 && piece != "00") {
+            for (std::string_view unit : words.minorUnits) {
+              readings.push_back(words.count(*itn::plainValue(piece)) + " " + std::string(unit));
+            }
+          }
           // No cents are not said ("5,00 €" "fuenf euro").
           if (piece == "00") readings.emplace_back();
         }

@@ -13,7 +13,8 @@ constexpr CurrencyWords kEuro{"euro", "euros", "centimo", "centimos", false};
 constexpr CurrencyWords kPound{"libra", "libras", "penique", "peniques", true};
 constexpr CurrencyWords kYen{"yen", "yenes", "sen", "sen", false};
 
-constexpr std::array<MoneySign<CurrencyWords>, 2> kSuffixes{{{"\u20AC", &kEuro}, {"EUR", &kEuro}}};
+constexpr std::array<MoneySign<CurrencyWords>, 4> kSuffixes{
+    {{"\u20AC", &kEuro}, {"EUR", &kEuro}, {"$", &kDollar}, {"\u00A3", &kPound}}};
 constexpr std::array<MoneySign<CurrencyWords>, 4> kPrefixes{
     {{"$", &kDollar}, {"\u20AC", &kEuro}, {"\u00A3", &kPound}, {"\u00A5", &kYen}}};
 constexpr std::array<std::string_view, 6> kScaleWords{"billones", "billon",  "mil millones",
@@ -70,6 +71,12 @@ std::optional<std::string> parse_amount(std::string_view text, const CurrencyWor
   if (text.empty()) return std::nullopt;
   const std::optional<WrittenAmount> amount = read_amount(text, style().amount);
   if (!amount) return std::nullopt;
+  // More decimals than cents are said as a decimal, so that none is lost.
+  if (amount->fraction.size() > 2) {
+    const std::string_view mark = amount->mark == '.' ? " punto " : " coma ";
+    return number_to_words(amount->whole) + std::string(mark) + spell_digits(amount->fraction) + " " +
+           std::string(currency.major_plural);
+  }
   return format_currency(amount->whole, minor_units(amount->fraction), currency);
 }
 

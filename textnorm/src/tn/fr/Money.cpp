@@ -13,7 +13,8 @@ constexpr CurrencyInfo kEuro{"euro", "euros", "centime", "centimes", false};
 constexpr CurrencyInfo kPound{"livre", "livres", "penny", "pence", true};
 constexpr CurrencyInfo kYen{"yen", "yens", "sen", "sen", false};
 
-constexpr std::array<MoneySign<CurrencyInfo>, 2> kSuffixes{{{"\u20AC", &kEuro}, {"EUR", &kEuro}}};
+constexpr std::array<MoneySign<CurrencyInfo>, 4> kSuffixes{
+    {{"\u20AC", &kEuro}, {"EUR", &kEuro}, {"$", &kDollar}, {"\u00A3", &kPound}}};
 constexpr std::array<MoneySign<CurrencyInfo>, 4> kPrefixes{
     {{"$", &kDollar}, {"\u20AC", &kEuro}, {"\u00A3", &kPound}, {"\u00A5", &kYen}}};
 constexpr std::array<std::string_view, 7> kScaleWords{"billiard", "billion", "milliards", "milliard",
@@ -61,6 +62,12 @@ std::optional<std::string> parse_amount(std::string_view text, const CurrencyInf
   if (text.empty()) return std::nullopt;
   const std::optional<WrittenAmount> amount = read_amount(text, style().amount);
   if (!amount) return std::nullopt;
+  // More decimals than cents are said as a decimal, so that none is lost.
+  if (amount->fraction.size() > 2) {
+    const std::string_view mark = amount->mark == '.' ? " point " : " virgule ";
+    return number_to_words(amount->whole) + std::string(mark) + spell_digits(amount->fraction) + " " +
+           std::string(currency.plural);
+  }
   return format_currency(amount->whole, minor_units(amount->fraction), currency);
 }
 
