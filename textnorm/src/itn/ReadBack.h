@@ -59,7 +59,9 @@ bool readsBack(std::string_view spoken, std::string_view written, const SpokenFo
 // For a route that rewrites a whole text: `written` with each digit run
 // that does not read back to the part of `spoken` it replaced put back as
 // said. Where the two texts cannot be lined up around the runs, every run
-// must read back within the whole of `spoken`, else `spoken` is the answer.
+// must read back within the whole of `spoken`, as a whole number (no
+// numeral of it left as said beside its digits, in either text), else
+// `spoken` is the answer.
 std::string keepWhatReadsBack(std::string_view spoken, std::string_view written, const SpokenForms& forms);
 
 // The digit runs of a text in order: digits (ASCII or Devanagari) with
