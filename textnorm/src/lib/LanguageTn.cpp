@@ -1,6 +1,7 @@
 #include "textnorm/src/lib/LanguageTn.h"
 
 #include "textnorm/src/lib/EnglishTn.h"
+#include "textnorm/src/tn/AsciiDigits.h"
 #include "textnorm/src/tn/de/Taggers.h"
 #include "textnorm/src/tn/es/Taggers.h"
 #include "textnorm/src/tn/fr/Taggers.h"
@@ -22,7 +23,9 @@ namespace ja = tn::ja;
 namespace zh = tn::zh;
 
 // Every language asks its classes in the same order: whitelist, money,
-// measure, date, time, electronic, telephone, ordinal, decimal, cardinal.
+// measure, date, time, electronic, telephone, ordinal, decimal, cardinal;
+// Hindi, Japanese and Chinese read a colon that is no clock time as a score
+// right after the time.
 // The scores would only break ties between equally long spans, which the
 // longest-first search never has.
 constexpr std::array<ChainRow, 10> kFrenchChain{{
@@ -64,43 +67,54 @@ constexpr std::array<ChainRow, 10> kGermanChain{{
     {de::cardinal::parse, 70, true},
 }};
 
-constexpr std::array<ChainRow, 10> kChineseChain{{
-    {zh::whitelist::parse, 100, true},
-    {zh::money::parse, 95, true},
-    {zh::measure::parse, 90, true},
-    {zh::date::parse, 88, true},
-    {zh::time::parse, 85, true},
-    {zh::electronic::parse, 82, true},
-    {zh::telephone::parse, 78, true},
-    {zh::ordinal::parse, 75, true},
-    {zh::decimal::parse, 73, true},
-    {zh::cardinal::parse, 70, true},
+// Japanese and Chinese write full-width digits, Hindi Devanagari ones: their
+// taggers read them as ASCII digits.
+template <Tagger parse>
+std::optional<std::string> anyDigits(std::string_view text) {
+  if (!tn::has_other_forms(text)) return parse(text);
+  return parse(tn::with_ascii_digits(text));
+}
+
+constexpr std::array<ChainRow, 11> kChineseChain{{
+    {anyDigits<zh::whitelist::parse>, 100, true},
+    {anyDigits<zh::money::parse>, 95, true},
+    {anyDigits<zh::measure::parse>, 90, true},
+    {anyDigits<zh::date::parse>, 88, true},
+    {anyDigits<zh::time::parse>, 85, true},
+    {anyDigits<zh::score::parse>, 84, true},
+    {anyDigits<zh::electronic::parse>, 82, true},
+    {anyDigits<zh::telephone::parse>, 78, true},
+    {anyDigits<zh::ordinal::parse>, 75, true},
+    {anyDigits<zh::decimal::parse>, 73, true},
+    {anyDigits<zh::cardinal::parse>, 70, true},
 }};
 
-constexpr std::array<ChainRow, 10> kHindiChain{{
-    {hi::whitelist::parse, 100, true},
-    {hi::money::parse, 95, true},
-    {hi::measure::parse, 90, true},
-    {hi::date::parse, 88, true},
-    {hi::time::parse, 85, true},
-    {hi::electronic::parse, 82, true},
-    {hi::telephone::parse, 78, true},
-    {hi::ordinal::parse, 75, true},
-    {hi::decimal::parse, 73, true},
-    {hi::cardinal::parse, 70, true},
+constexpr std::array<ChainRow, 11> kHindiChain{{
+    {anyDigits<hi::whitelist::parse>, 100, true},
+    {anyDigits<hi::money::parse>, 95, true},
+    {anyDigits<hi::measure::parse>, 90, true},
+    {anyDigits<hi::date::parse>, 88, true},
+    {anyDigits<hi::time::parse>, 85, true},
+    {anyDigits<hi::score::parse>, 84, true},
+    {anyDigits<hi::electronic::parse>, 82, true},
+    {anyDigits<hi::telephone::parse>, 78, true},
+    {anyDigits<hi::ordinal::parse>, 75, true},
+    {anyDigits<hi::decimal::parse>, 73, true},
+    {anyDigits<hi::cardinal::parse>, 70, true},
 }};
 
-constexpr std::array<ChainRow, 10> kJapaneseChain{{
-    {ja::whitelist::parse, 100, true},
-    {ja::money::parse, 95, true},
-    {ja::measure::parse, 90, true},
-    {ja::date::parse, 88, true},
-    {ja::time::parse, 85, true},
-    {ja::electronic::parse, 82, true},
-    {ja::telephone::parse, 78, true},
-    {ja::ordinal::parse, 75, true},
-    {ja::decimal::parse, 73, true},
-    {ja::cardinal::parse, 70, true},
+constexpr std::array<ChainRow, 11> kJapaneseChain{{
+    {anyDigits<ja::whitelist::parse>, 100, true},
+    {anyDigits<ja::money::parse>, 95, true},
+    {anyDigits<ja::measure::parse>, 90, true},
+    {anyDigits<ja::date::parse>, 88, true},
+    {anyDigits<ja::time::parse>, 85, true},
+    {anyDigits<ja::score::parse>, 84, true},
+    {anyDigits<ja::electronic::parse>, 82, true},
+    {anyDigits<ja::telephone::parse>, 78, true},
+    {anyDigits<ja::ordinal::parse>, 75, true},
+    {anyDigits<ja::decimal::parse>, 73, true},
+    {anyDigits<ja::cardinal::parse>, 70, true},
 }};
 struct LanguageChain {
   std::string_view code;
