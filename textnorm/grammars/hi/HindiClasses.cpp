@@ -24,10 +24,34 @@ using en::preserveOrder;
 std::string twoDigits(std::uint64_t n) { return std::string{static_cast<char>('0' + n / 10), static_cast<char>('0' + n % 10)}; }
 
 // Whole numbers below a hundred arab, plain or grouped the Indian way
-// (1,00,000).
+// (1,00,000) or in thousands (1,000,000).
 const Fst& number() {
-  static const Fst words = numberWords(hindiNumbers(), {","}, 5, "शून्य");
+  static const Fst words = [] {
+    const Fst plain = numberWords(hindiNumbers(), {}, 5, "शून्य");
+    const Fst digit = byteRange('0', '9');
+    const Fst thousands = sequence({byteRange('1', '9'), optional(digit), optional(digit),
+                                    plus(sequence({erase(","), digit, digit, digit}))});
+    return optimize(unite({numberWords(hindiNumbers(), {","}, 5, "शून्य"), compose(optimize(thousands), plain)}));
+  }();
   return words;
+}
+
+// The cost by which a reading with a meaning of its own (a clock time, a
+// date) wins over the plain one of the same digits (a ratio, a version).
+constexpr float kPlainerReading = 0.5F;
+
+// Counts around colons that no clock reads ("2:1", "16:9"): a score or a
+// ratio, said with "बटा" between them.
+Fst score() {
+  Fst next = sequence({cross(":", " बटा "), number()});
+  return weighted(classToken("score", {field("ratio", sequence({number(), plus(next)}))}), kPlainerReading);
+}
+
+// Counts between two or more points ("1.2.3"): a version, each part a
+// count, "दशमलव" between them; never one number of all the digits.
+Fst version() {
+  Fst next = sequence({cross(".", " दशमलव "), number()});
+  return weighted(classToken("version", {field("integer", sequence({number(), next, plus(next)}))}), kPlainerReading);
 }
 
 Fst negative() { return field("negative", cross("-", "ऋण")); }
@@ -206,7 +230,7 @@ Fst classifier() {
   // a cardinal. Devanagari digits read as ASCII ones, in numbers and
   // telephone numbers; addresses are written in ASCII.
   std::vector<Fst> classes = readingForms({weighted(cardinal(), 0.1F), ordinal(), decimal(), money(), date(), time(),
-                                           fraction(), measure(), telephoneClass(telephoneWords())},
+                                           fraction(), measure(), score(), version(), telephoneClass(telephoneWords())},
                                           devanagariDigits());
   classes.push_back(electronicClass(electronicWords()));
   return grammars::classifier(std::move(classes), Spacing::Spaced, {"।", "॥"});
@@ -235,6 +259,8 @@ Fst verbalizer() {
           {"money", {{"integer_part", "", ""}, {"currency_maj", "", ""}, {"fractional_part", "", ""}, {"currency_min", "", ""}}},
           {"date", {{"day", "", ""}, {"month", "", ""}, {"year", "", ""}}},
           {"time", {{"hours", "", ""}, {"minutes", "", ""}}},
+          {"score", {{"ratio", "", ""}}},
+          {"version", {{"integer", "", ""}}},
           {"fraction", {{"integer_part", "", "पूर्णांक"}, {"numerator", "", "बटा"}, {"denominator", "", ""}}},
           {"measure", {{"negative", "", ""}, {"integer", "", ""}, {"integer_part", "", ""},
                        {"fractional_part", "दशमलव", ""}, {"units", "", ""}}},

@@ -1,6 +1,7 @@
 // The Japanese classes: numbers, ordinals, decimals, fractions, dates (with
-// their era and day of the week) and times, each written as one tagged token
-// whose values are kanji numerals.
+// their era and day of the week), times, scores and ratios, versions,
+// percentages, measures and money, each written as one tagged token whose
+// values are kanji numerals.
 // Japanese tokens carry no preserve_order flag.
 
 #include "textnorm/grammars/common/DigitForms.h"
@@ -24,6 +25,10 @@ using en::field;
 // The cost by which a date holding its era or day of the week wins over one
 // that leaves them to the text around it.
 constexpr float kLongerReading = 0.01F;
+
+// The cost by which a reading with a meaning of its own (a clock time, a
+// date) wins over the plain one of the same digits (a ratio, a version).
+constexpr float kPlainerReading = 0.5F;
 
 // Whole numbers below ten thousand trillion, plain or with commas between
 // groups of three digits (said in groups of four).
@@ -64,21 +69,66 @@ Fst decimal() {
                                 field("fractional_part", digitByDigit(digitWords(), ""))});
 }
 
-// "2/3" is "三分の二": the denominator first.
+// A count, or one with decimals said digit by digit after 点 ("2.5" 二点五).
+Fst amount() {
+  return unite({number(), sequence({number(), cross(".", "点"), digitByDigit(digitWords(), "")})});
+}
+
+// "2/3" is "三分の二": the denominator first. The fields are written as read
+// and the driver finds the order the verbalizer speaks.
 Fst fraction() {
-  // The denominator is written after the numerator but said before it: the
-  // two are read as one table of numerator and denominator digits.
-  StringPairs pairs;
-  for (std::uint64_t d = 2; d <= 100; ++d) {
-    if (d > 20 && d % 10 != 0) continue;
-    for (std::uint64_t n = 1; n <= 99; ++n) {
-      pairs.emplace_back(std::to_string(n) + "/" + std::to_string(d),
-                         spokenValue(japaneseNumbers(), d) + "分の\x1F" + spokenValue(japaneseNumbers(), n));
-    }
+  return classToken("fraction", {field("numerator", number()), erase("/"), field("denominator", number())});
+}
+
+// Counts around colons that no clock reads ("3:2", "16:9", "3:2:1"): a
+// score or a ratio, said with 対 between them.
+Fst score() {
+  Fst next = sequence({cross(":", "対"), amount()});
+  return weighted(classToken("score", {field("ratio", sequence({amount(), plus(next)}))}), kPlainerReading);
+}
+
+// Counts between two or more points ("1.2.3"): a version, each part a
+// count, 点 between them; never one number of all the digits.
+Fst version() {
+  Fst next = sequence({cross(".", "点"), number()});
+  return weighted(classToken("version", {field("integer", sequence({number(), next, plus(next)}))}), kPlainerReading);
+}
+
+// Each written form to its words, the longer forms a little cheaper: what a
+// class leaves unread joins the text around it at no extra cost, so "ml"
+// must win over "m" and "US$" over "$".
+Fst longestFirst(const StringPairs& pairs) {
+  std::vector<Fst> forms;
+  for (const auto& [written, spoken] : pairs) {
+    forms.push_back(weighted(cross(written, spoken), -kLongerReading * static_cast<float>(written.size())));
   }
-  Fst anyText = star(unite({byteRange(1, 0x1E), byteRange(0x20, 255)}));
-  Fst splitter = sequence({insert("denominator: \""), anyText, cross("\x1F", "\" numerator: \""), anyText, insert("\" ")});
-  return classToken("fraction", {optimize(compose(table(pairs), splitter))});
+  return unite(std::move(forms));
+}
+
+// A percentage or a quantity of a unit written by its sign: the amount, then
+// the unit's name ("2.5%" 二点五パーセント, "5km" 五キロメートル).
+Fst measure() {
+  static const StringPairs kUnits{
+      {"%", "パーセント"},   {"％", "パーセント"},   {"km", "キロメートル"}, {"m", "メートル"},
+      {"cm", "センチメートル"}, {"mm", "ミリメートル"}, {"kg", "キログラム"}, {"g", "グラム"},
+      {"mg", "ミリグラム"},   {"l", "リットル"},     {"L", "リットル"},     {"ml", "ミリリットル"},
+      {"mL", "ミリリットル"}, {"°C", "度"},          {"℃", "度"},           {"km/h", "キロメートル毎時"},
+      {"KB", "キロバイト"},   {"MB", "メガバイト"},   {"GB", "ギガバイト"},   {"TB", "テラバイト"},
+      {"Hz", "ヘルツ"},       {"kHz", "キロヘルツ"},   {"MHz", "メガヘルツ"},   {"GHz", "ギガヘルツ"}};
+  return classToken("measure", {optional(negative()), field("amount", amount()), field("units", longestFirst(kUnits))});
+}
+
+// An amount after a currency sign, said with the currency's name after it
+// ("$5.99" 五点九九ドル, "¥500" 五百円).
+Fst money() {
+  static const StringPairs kSigns{{"$", "ドル"},   {"US$", "米ドル"}, {"€", "ユーロ"}, {"£", "ポンド"},
+                                  {"¥", "円"},     {"￥", "円"},     {"₩", "ウォン"}, {"₹", "ルピー"}};
+  std::vector<Fst> forms;
+  for (const auto& [sign, name] : kSigns) {
+    forms.push_back(sequence({weighted(erase(sign), -kLongerReading * static_cast<float>(sign.size())),
+                              field("amount", amount()), field("currency", insert(name))}));
+  }
+  return classToken("money", {unite(std::move(forms))});
 }
 
 // The day of the week in brackets after a date, "(月)" or "（月）": its
@@ -153,11 +203,27 @@ Fst date() {
   return unite(std::move(forms));
 }
 
+// Two digits, `first` to `last`, followed by `unit`.
+Fst twoDigitsOf(std::uint64_t first, std::uint64_t last, std::string_view unit) {
+  StringPairs pairs;
+  for (std::uint64_t n = first; n <= last; ++n) {
+    const std::string words = (n == 0 ? std::string("零") : spokenValue(japaneseNumbers(), n)) + std::string(unit);
+    pairs.emplace_back(std::string{static_cast<char>('0' + n / 10), static_cast<char>('0' + n % 10)}, words);
+  }
+  return table(pairs);
+}
+
+// A colon makes a clock time only before minutes in two digits ("8:30");
+// "3:2" and "16:9" are scores or ratios.
 Fst time() {
   Fst hours = field("hours", counted(0, 24, "時", true));
   Fst minutes = field("minutes", counted(0, 59, "分", true));
   Fst seconds = field("seconds", counted(0, 59, "秒", true));
-  Fst clock = sequence({hours, erase(":"), minutes, optional(sequence({erase(":"), seconds}))});
+  // A whole hour is said without its minutes, unless seconds follow.
+  Fst clockSeconds = sequence({erase(":"), field("seconds", twoDigitsOf(0, 59, "秒"))});
+  Fst clock = unite({sequence({hours, erase(":"), field("minutes", twoDigitsOf(1, 59, "分")), optional(clockSeconds)}),
+                     sequence({hours, erase(":"), field("minutes", twoDigitsOf(0, 0, "分")), clockSeconds}),
+                     sequence({hours, erase(":00")})});
   Fst written = sequence({hours, erase("時"), minutes, erase("分"), optional(sequence({seconds, erase("秒")}))});
   return unite({classToken("time", {clock}), classToken("time", {written})});
 }
@@ -167,7 +233,9 @@ Fst time() {
 Fst classifier() {
   // Full-width digits read as ASCII ones.
   return grammars::classifier(
-      readingForms({weighted(cardinal(), 0.1F), ordinal(), decimal(), fraction(), date(), time()}, fullWidthForms()),
+      readingForms({weighted(cardinal(), 0.1F), ordinal(), decimal(), fraction(), date(), time(), score(), version(),
+                    measure(), money()},
+                   fullWidthForms()),
       Spacing::Unspaced);
 }
 
@@ -177,7 +245,11 @@ Fst verbalizer() {
           {"cardinal", {{"negative", "", ""}, {"integer", "", ""}}},
           {"ordinal", {{"integer", "", ""}, {"suffix", "", ""}}},
           {"decimal", {{"negative", "", ""}, {"integer_part", "", ""}, {"fractional_part", "点", ""}}},
-          {"fraction", {{"denominator", "", ""}, {"numerator", "", ""}}},
+          {"fraction", {{"denominator", "", "分の"}, {"numerator", "", ""}}},
+          {"score", {{"ratio", "", ""}}},
+          {"version", {{"integer", "", ""}}},
+          {"measure", {{"negative", "", ""}, {"amount", "", ""}, {"units", "", ""}}},
+          {"money", {{"amount", "", ""}, {"currency", "", ""}}},
           {"date", {{"era", "", ""}, {"year", "", ""}, {"month", "", ""}, {"day", "", ""}, {"weekday", "", ""},
                     {"suffix", "", ""}}},
           {"time", {{"hours", "", ""}, {"minutes", "", ""}, {"seconds", "", ""}}},

@@ -22,6 +22,10 @@ using en::field;
 // The cost by which a reading of more written characters wins.
 constexpr float kLongerReading = 0.01F;
 
+// The cost by which a reading with a meaning of its own (a clock time, a
+// date) wins over the plain one of the same digits (a ratio, a version).
+constexpr float kPlainerReading = 0.5F;
+
 std::string twoDigits(std::uint64_t n) {
   return std::string{static_cast<char>('0' + n / 10), static_cast<char>('0' + n % 10)};
 }
@@ -61,6 +65,23 @@ Fst cardinal() {
   Fst range = sequence({unite({erase("-"), erase("~"), erase("～")}), field("range", number())});
   return unite({classToken("cardinal", {optional(negative()), field("integer", number())}),
                 classToken("cardinal", {field("integer", number()), range})});
+}
+
+// A count, or one with decimals said digit by digit after 点 ("2.5" 二点五).
+Fst amount() { return unite({number(), sequence({number(), cross(".", "点"), zh::digitByDigit("零")})}); }
+
+// Counts around colons that no clock reads ("2:1", "16:9", "3:2:1"): a
+// score or a ratio, said with 比 between them.
+Fst score() {
+  Fst next = sequence({cross(":", "比"), amount()});
+  return weighted(classToken("score", {field("ratio", sequence({amount(), plus(next)}))}), kPlainerReading);
+}
+
+// Counts between two or more points ("1.2.3"): a version, each part a
+// count, 点 between them; never one number of all the digits.
+Fst version() {
+  Fst next = sequence({cross(".", "点"), number()});
+  return weighted(classToken("version", {field("integer", sequence({number(), next, plus(next)}))}), kPlainerReading);
 }
 
 Fst ordinal() { return classToken("ordinal", {erase("第"), field("integer", number())}); }
@@ -162,7 +183,7 @@ Fst classifier() {
   // decimal only where no amount or quantity holds it.
   // Full-width digits read as ASCII ones.
   return grammars::classifier(readingForms({weighted(cardinal(), 0.1F), ordinal(), weighted(decimal(), 0.05F), fraction(),
-                                            money(), measure(), time(), date()},
+                                            money(), measure(), time(), date(), score(), version()},
                                            fullWidthForms()),
                               Spacing::Unspaced);
 }
@@ -179,6 +200,8 @@ Fst verbalizer() {
                        {"fractional_part", "点", ""}, {"units", "", ""}}},
           {"time", {{"hours", "", "点"}, {"minutes", "", "分"}, {"seconds", "", "秒"}}},
           {"date", {{"year", "", "年"}, {"month", "", "月"}, {"day", "", "日"}}},
+          {"score", {{"ratio", "", ""}}},
+          {"version", {{"integer", "", ""}}},
       },
       Spacing::Unspaced);
 }

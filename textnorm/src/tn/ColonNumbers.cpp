@@ -3,6 +3,8 @@
 #include "textnorm/src/tn/NumberText.h"
 #include "textnorm/src/unicode/WhiteSpace.h"
 
+#include <algorithm>
+
 namespace textnorm::tn {
 
 namespace {
@@ -32,12 +34,25 @@ std::optional<ClockTime> read_clock_colon(std::string_view text) {
 
 std::optional<std::string> read_score(std::string_view text, std::string_view word,
                                       std::string (*count_words)(std::int64_t)) {
-  const std::optional<ColonSides> sides = split_colon(text);
-  if (!sides || read_clock_colon(text)) return std::nullopt;
-  if (sides->left.size() > 1 && sides->left.front() == '0') return std::nullopt;
-  if (sides->right.size() > 1 && sides->right.front() == '0') return std::nullopt;
-  return count_words(*read_plain_digits(sides->left)) + " " + std::string(word) + " " +
-         count_words(*read_plain_digits(sides->right));
+  const std::string_view t = unicode::trim(text);
+  if (t.find(':') == std::string_view::npos || read_clock_colon(t)) return std::nullopt;
+  std::string out;
+  std::size_t at = 0;
+  bool padded = false;
+  for (;;) {
+    const std::size_t colon = std::min(t.find(':', at), t.size());
+    const std::string_view part = t.substr(at, colon - at);
+    const std::optional<std::int64_t> count = read_plain_digits(part);
+    if (!count) return std::nullopt;
+    padded = padded || (part.size() > 1 && part.front() == '0');
+    if (!out.empty()) out.append(" ").append(word).append(" ");
+    out += count_words(*count);
+    if (colon == t.size()) break;
+    at = colon + 1;
+  }
+  // A count written with a leading zero is a clock's or a code's ("8:05:30").
+  if (padded) return std::nullopt;
+  return out;
 }
 
 }  // namespace textnorm::tn

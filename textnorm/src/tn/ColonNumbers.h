@@ -19,8 +19,9 @@ namespace textnorm::tn {
 // nothing for any other text.
 std::optional<ClockTime> read_clock_colon(std::string_view text);
 
-// Digits, one colon, digits, that are no clock time: the two counts said
-// with `word` between them ("3:2" "san tai ni"); nothing otherwise.
+// Counts between colons that are no clock time and hold no count with a
+// leading zero: said with `word` between them ("3:2" "san tai ni", "3:2:1");
+// nothing otherwise.
 std::optional<std::string> read_score(std::string_view text, std::string_view word,
                                       std::string (*count_words)(std::int64_t));
 
