@@ -1,6 +1,7 @@
 #include "textnorm/src/lib/LanguageTn.h"
 
 #include "textnorm/src/lib/EnglishTn.h"
+#include "textnorm/src/lib/UnspacedSentence.h"
 #include "textnorm/src/tn/AsciiDigits.h"
 #include "textnorm/src/tn/de/Taggers.h"
 #include "textnorm/src/tn/es/Taggers.h"
@@ -156,6 +157,9 @@ std::string tn_normalize_lang_ja(std::string_view text) { return normalize_expre
 
 std::string tn_normalize_sentence_with_max_span_lang(std::string_view text, std::string_view code,
                                                      std::size_t max_span) {
+  // Japanese and Chinese glue numbers to the words around them.
+  if (code == "ja") return normalize_unspaced_sentence(kJapaneseChain, text, max_span);
+  if (code == "zh") return normalize_unspaced_sentence(kChineseChain, text, max_span);
   if (const std::optional<Chain> chain = language_chain(code)) return normalize_sentence(*chain, text, max_span);
   return tn_normalize_sentence_with_max_span(text, max_span);
 }

@@ -13,9 +13,10 @@ char ascii_twin(std::string_view text, std::size_t at) {
   // U+0966 to U+096F.
   if (lead == 0xE0 && second == 0xA5 && last >= 0xA6 && last <= 0xAF) return static_cast<char>('0' + (last - 0xA6));
   if (lead != 0xEF || second != 0xBC) return 0;
-  // U+FF10 to U+FF19, and U+FF0C to U+FF0F, U+FF1A (， － ． ／ ：).
+  // U+FF10 to U+FF19, and U+FF05, U+FF0C to U+FF0F, U+FF1A (％ ， － ． ／ ：).
   if (last >= 0x90 && last <= 0x99) return static_cast<char>('0' + (last - 0x90));
   switch (last) {
+    case 0x85: return '%';
     case 0x8C: return ',';
     case 0x8D: return '-';
     case 0x8E: return '.';

@@ -1,8 +1,8 @@
 #pragma once
 
 // Digits written otherwise than in ASCII: full-width digits and the
-// full-width marks between them in Japanese and Chinese text ("３：２",
-// "１，０００"), Devanagari digits in Hindi text ("५००"). The code route's
+// full-width marks between and after them in Japanese and Chinese text
+// ("３：２", "１，０００", "５％"), Devanagari digits in Hindi text ("५००"). The code route's
 // taggers read them as the ASCII digits of the same value.
 
 #include <string>
