@@ -184,7 +184,8 @@ Fst measure() {
   static const StringPairs kUnits{
       {"km", "किलोमीटर"}, {"m", "मीटर"},       {"cm", "सेंटीमीटर"}, {"mm", "मिलीमीटर"}, {"kg", "किलोग्राम"},
       {"g", "ग्राम"},      {"mg", "मिलिग्राम"}, {"l", "लीटर"},        {"ml", "मिलीलीटर"}, {"km/h", "किलोमीटर प्रति घंटा"},
-      {"%", "प्रतिशत"}};
+      {"%", "प्रतिशत"},  {"°C", "डिग्री सेल्सियस"}, {"°F", "डिग्री फ़ारेनहाइट"}, {"KB", "किलोबाइट"},
+      {"MB", "मेगाबाइट"}, {"GB", "गीगाबाइट"}, {"TB", "टेराबाइट"}, {"Hz", "हर्ट्ज़"}};
   return unite({classToken("measure", {optional(negative()), field("integer", number()), spaceOrNone(),
                                        field("units", table(kUnits))}),
                 classToken("measure", {optional(negative()), field("integer_part", number()), erase("."),
