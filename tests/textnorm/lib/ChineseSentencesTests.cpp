@@ -72,4 +72,12 @@ TEST(ChineseSentences, FullWidthDigitsReadAsAsciiOnes) {
   expectReadings("zh", cases);
 }
 
+// An address is read where it stands; the words around it stay words.
+TEST(ChineseSentences, AnAddressIsOneWrittenWord) {
+  const SentenceCase cases[] = {
+      {"请写信给info@example.cn咨询。", "请写信给 i n f o at e x a m p l e dian c n 咨询。", "请写信给info@example.cn咨询。"},
+  };
+  expectReadings("zh", cases);
+}
+
 }  // namespace

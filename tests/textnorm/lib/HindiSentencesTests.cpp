@@ -76,4 +76,15 @@ TEST(HindiSentences, DevanagariDigitsReadAsAsciiOnes) {
   expectReadings("hi", cases);
 }
 
+// An address is read where it stands; the words around it stay words.
+TEST(HindiSentences, AnAddressIsOneWrittenWord) {
+  const SentenceCase cases[] = {
+      {"Kripya info@example.in par likhen.", "Kripya i n f o at e x a m p l e dot i n par likhen.",
+       "Kripya i n f o एट e x a m p l e डॉट i n par likhen."},
+      {"कृपया info@example.in पर लिखें।", "कृपया i n f o at e x a m p l e dot i n पर लिखें।",
+       "कृपया i n f o एट e x a m p l e डॉट i n पर लिखें।"},
+  };
+  expectReadings("hi", cases);
+}
+
 }  // namespace

@@ -77,4 +77,12 @@ TEST(JapaneseSentences, FullWidthDigitsReadAsAsciiOnes) {
   expectReadings("ja", cases);
 }
 
+// An address is read where it stands; the words around it stay words.
+TEST(JapaneseSentences, AnAddressIsOneWrittenWord) {
+  const SentenceCase cases[] = {
+      {"詳しくはinfo@example.jpまで。", "詳しくは i n f o atto e x a m p l e dotto j p まで。", "詳しくはinfo@example.jpまで。"},
+  };
+  expectReadings("ja", cases);
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 #include "textnorm/src/lib/LanguageTn.h"
 
 #include "textnorm/src/lib/EnglishTn.h"
+#include "textnorm/src/lib/SentencePieces.h"
 #include "textnorm/src/lib/UnspacedSentence.h"
 #include "textnorm/src/tn/AsciiDigits.h"
 #include "textnorm/src/tn/de/Taggers.h"
@@ -9,6 +10,7 @@
 #include "textnorm/src/tn/hi/Taggers.h"
 #include "textnorm/src/tn/ja/Taggers.h"
 #include "textnorm/src/tn/zh/Taggers.h"
+#include "textnorm/src/unicode/WhiteSpace.h"
 
 #include <array>
 
@@ -68,55 +70,70 @@ constexpr std::array<ChainRow, 10> kGermanChain{{
     {de::cardinal::parse, 70, true},
 }};
 
-// Japanese and Chinese write full-width digits, Hindi Devanagari ones: their
-// taggers read them as ASCII digits.
-template <Tagger parse>
-std::optional<std::string> anyDigits(std::string_view text) {
-  if (!tn::has_other_forms(text)) return parse(text);
-  return parse(tn::with_ascii_digits(text));
-}
-
 constexpr std::array<ChainRow, 11> kChineseChain{{
-    {anyDigits<zh::whitelist::parse>, 100, true},
-    {anyDigits<zh::money::parse>, 95, true},
-    {anyDigits<zh::measure::parse>, 90, true},
-    {anyDigits<zh::date::parse>, 88, true},
-    {anyDigits<zh::time::parse>, 85, true},
-    {anyDigits<zh::score::parse>, 84, true},
-    {anyDigits<zh::electronic::parse>, 82, true},
-    {anyDigits<zh::telephone::parse>, 78, true},
-    {anyDigits<zh::ordinal::parse>, 75, true},
-    {anyDigits<zh::decimal::parse>, 73, true},
-    {anyDigits<zh::cardinal::parse>, 70, true},
+    {zh::whitelist::parse, 100, true},
+    {zh::money::parse, 95, true},
+    {zh::measure::parse, 90, true},
+    {zh::date::parse, 88, true},
+    {zh::time::parse, 85, true},
+    {zh::score::parse, 84, true},
+    {zh::electronic::parse, 82, true},
+    {zh::telephone::parse, 78, true},
+    {zh::ordinal::parse, 75, true},
+    {zh::decimal::parse, 73, true},
+    {zh::cardinal::parse, 70, true},
 }};
 
 constexpr std::array<ChainRow, 11> kHindiChain{{
-    {anyDigits<hi::whitelist::parse>, 100, true},
-    {anyDigits<hi::money::parse>, 95, true},
-    {anyDigits<hi::measure::parse>, 90, true},
-    {anyDigits<hi::date::parse>, 88, true},
-    {anyDigits<hi::time::parse>, 85, true},
-    {anyDigits<hi::score::parse>, 84, true},
-    {anyDigits<hi::electronic::parse>, 82, true},
-    {anyDigits<hi::telephone::parse>, 78, true},
-    {anyDigits<hi::ordinal::parse>, 75, true},
-    {anyDigits<hi::decimal::parse>, 73, true},
-    {anyDigits<hi::cardinal::parse>, 70, true},
+    {hi::whitelist::parse, 100, true},
+    {hi::money::parse, 95, true},
+    {hi::measure::parse, 90, true},
+    {hi::date::parse, 88, true},
+    {hi::time::parse, 85, true},
+    {hi::score::parse, 84, true},
+    {hi::electronic::parse, 82, true},
+    {hi::telephone::parse, 78, true},
+    {hi::ordinal::parse, 75, true},
+    {hi::decimal::parse, 73, true},
+    {hi::cardinal::parse, 70, true},
 }};
 
 constexpr std::array<ChainRow, 11> kJapaneseChain{{
-    {anyDigits<ja::whitelist::parse>, 100, true},
-    {anyDigits<ja::money::parse>, 95, true},
-    {anyDigits<ja::measure::parse>, 90, true},
-    {anyDigits<ja::date::parse>, 88, true},
-    {anyDigits<ja::time::parse>, 85, true},
-    {anyDigits<ja::score::parse>, 84, true},
-    {anyDigits<ja::electronic::parse>, 82, true},
-    {anyDigits<ja::telephone::parse>, 78, true},
-    {anyDigits<ja::ordinal::parse>, 75, true},
-    {anyDigits<ja::decimal::parse>, 73, true},
-    {anyDigits<ja::cardinal::parse>, 70, true},
+    {ja::whitelist::parse, 100, true},
+    {ja::money::parse, 95, true},
+    {ja::measure::parse, 90, true},
+    {ja::date::parse, 88, true},
+    {ja::time::parse, 85, true},
+    {ja::score::parse, 84, true},
+    {ja::electronic::parse, 82, true},
+    {ja::telephone::parse, 78, true},
+    {ja::ordinal::parse, 75, true},
+    {ja::decimal::parse, 73, true},
+    {ja::cardinal::parse, 70, true},
 }};
+// Japanese and Chinese write full-width digits, Hindi Devanagari ones: the
+// taggers are asked with them as ASCII digits, once per span; a text no
+// tagger reads stays as written.
+std::optional<std::pair<std::string, std::uint8_t>> parseAnyDigits(Chain chain, std::string_view span) {
+  if (!tn::has_other_forms(span)) return parse_span(chain, span);
+  return parse_span(chain, tn::with_ascii_digits(span));
+}
+
+std::string expressionAnyDigits(Chain chain, std::string_view text) {
+  const std::string_view trimmed = unicode::trim(text);
+  if (!tn::has_other_forms(trimmed)) return normalize_expression(chain, trimmed);
+  const std::string folded = tn::with_ascii_digits(trimmed);
+  std::string spoken = normalize_expression(chain, folded);
+  return spoken == folded ? std::string(trimmed) : spoken;
+}
+
+std::string hindiSentence(std::string_view text, std::size_t max_span) {
+  return normalize_in_pieces(text, Joining::oneSpace, [max_span](std::string_view piece) {
+    return normalize_tokens(sentence_tokens(piece), max_span,
+                            [](std::string_view span) { return parseAnyDigits(kHindiChain, span); });
+  });
+}
+
 struct LanguageChain {
   std::string_view code;
   Chain chain;
@@ -147,19 +164,29 @@ std::optional<Chain> language_chain(std::string_view code) {
 std::string tn_normalize_lang(std::string_view text, std::string_view code) {
   if (code == "hi") return tn_normalize_lang_hi(text);
   if (code == "ja") return tn_normalize_lang_ja(text);
+  if (code == "zh") return expressionAnyDigits(kChineseChain, text);
   if (const std::optional<Chain> chain = language_chain(code)) return normalize_expression(*chain, text);
   return tn_normalize(text);
 }
 
-std::string tn_normalize_lang_hi(std::string_view text) { return normalize_expression(kHindiChain, text); }
+std::string tn_normalize_lang_hi(std::string_view text) { return expressionAnyDigits(kHindiChain, text); }
 
-std::string tn_normalize_lang_ja(std::string_view text) { return normalize_expression(kJapaneseChain, text); }
+std::string tn_normalize_lang_ja(std::string_view text) { return expressionAnyDigits(kJapaneseChain, text); }
 
 std::string tn_normalize_sentence_with_max_span_lang(std::string_view text, std::string_view code,
                                                      std::size_t max_span) {
   // Japanese and Chinese glue numbers to the words around them.
-  if (code == "ja") return normalize_unspaced_sentence(kJapaneseChain, text, max_span);
-  if (code == "zh") return normalize_unspaced_sentence(kChineseChain, text, max_span);
+  if (code == "ja") {
+    return normalize_unspaced_sentence(text, max_span, [](std::string_view span) {
+      return parseAnyDigits(kJapaneseChain, span);
+    });
+  }
+  if (code == "zh") {
+    return normalize_unspaced_sentence(text, max_span, [](std::string_view span) {
+      return parseAnyDigits(kChineseChain, span);
+    });
+  }
+  if (code == "hi") return hindiSentence(text, max_span);
   if (const std::optional<Chain> chain = language_chain(code)) return normalize_sentence(*chain, text, max_span);
   return tn_normalize_sentence_with_max_span(text, max_span);
 }

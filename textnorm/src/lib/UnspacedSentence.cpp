@@ -24,6 +24,11 @@ bool isScriptCharacter(char32_t c, char32_t next) {
   return !(isFullWidthInnerMark(c) && nextIsDigit);
 }
 
+// The characters of the scripts that the Japanese and Chinese taggers read
+// beside digits (第3, 2024年5月3日, 3時15分, 8点15分, 50元, 500円): a span
+// holding any other is no reading, and is not asked.
+constexpr std::u32string_view kReadCharacters = U"第年月日号時时点分円元";
+
 bool isDigitOrLatin(char32_t c) {
   return (c >= U'0' && c <= U'9') || isFullWidthDigit(c) || (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z');
 }
@@ -58,8 +63,8 @@ std::vector<Pretoken> unspaced_tokens(std::string_view sentence) {
   return out;
 }
 
-std::string normalize_unspaced_sentence(Chain chain, std::string_view text, std::size_t max_span) {
-  return normalize_in_pieces(text, Joining::oneSpace, [chain, max_span](std::string_view piece) {
+std::string normalize_unspaced_sentence(std::string_view text, std::size_t max_span, const SpanParser& parser) {
+  return normalize_in_pieces(text, Joining::oneSpace, [&parser, max_span](std::string_view piece) {
     const std::vector<Pretoken> tokens = unspaced_tokens(piece);
     // The script's words glued to a spoken form on either side.
     auto gluedWord = [](const Pretoken& token, bool before) {
@@ -73,7 +78,11 @@ std::string normalize_unspaced_sentence(Chain chain, std::string_view text, std:
             std::span<const Pretoken> after) -> std::optional<std::pair<std::string, std::uint8_t>> {
           const std::u32string chars = unicode::toCodePoints(span);
           if (std::none_of(chars.begin(), chars.end(), isDigitOrLatin)) return std::nullopt;
-          std::optional<std::pair<std::string, std::uint8_t>> answer = parse_span(chain, span);
+          const bool unread = std::any_of(chars.begin(), chars.end(), [](char32_t c) {
+            return isScriptCharacter(c, U'0') && kReadCharacters.find(c) == std::u32string_view::npos;
+          });
+          if (unread) return std::nullopt;
+          std::optional<std::pair<std::string, std::uint8_t>> answer = parser(span);
           if (!answer) return std::nullopt;
           // The span's first token is the one right after `before`.
           const bool gluedBefore =

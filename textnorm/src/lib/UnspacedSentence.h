@@ -21,10 +21,11 @@ namespace textnorm::lib {
 // ("１，０００") stay in the run.
 std::vector<Pretoken> unspaced_tokens(std::string_view sentence);
 
-// The text with each longest answerable run of at most `max_span` of these
-// tokens that holds a digit or a Latin letter replaced by its spoken form,
-// sentence by sentence; a spoken form is set off by a space from the
+// The text with each longest run of at most `max_span` of these
+// tokens that holds a digit or a Latin letter, and of the script only the
+// characters the taggers read beside digits (第, 年, 時, 点, 元, ...),
+// that `parser` answers replaced by its spoken form, sentence by sentence; a spoken form is set off by a space from the
 // script's words glued to it ("比分是 er bi yi。").
-std::string normalize_unspaced_sentence(Chain chain, std::string_view text, std::size_t max_span);
+std::string normalize_unspaced_sentence(std::string_view text, std::size_t max_span, const SpanParser& parser);
 
 }  // namespace textnorm::lib

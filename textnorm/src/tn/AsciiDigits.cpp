@@ -44,7 +44,9 @@ std::string with_ascii_digits(std::string_view text) {
 
 bool has_other_forms(std::string_view text) {
   for (std::size_t i = 0; i + 2 < text.size(); ++i) {
-    if (ascii_twin(text, i) != 0) return true;
+    // Every such form begins with one of these two bytes.
+    const auto lead = static_cast<unsigned char>(text[i]);
+    if ((lead == 0xE0 || lead == 0xEF) && ascii_twin(text, i) != 0) return true;
   }
   return false;
 }

@@ -14,6 +14,11 @@ bool is_written_digit(char c) { return c >= '0' && c <= '9'; }
 // The lengths of the runs of `text` between `mark`s; nothing when a run
 // holds anything but digits or is empty.
 std::optional<std::vector<std::size_t>> digit_groups(std::string_view text, char mark) {
+  // Most texts asked are words: they are turned away before anything is built.
+  if (text.empty() || !is_written_digit(text.front()) ||
+      !std::all_of(text.begin(), text.end(), [mark](char c) { return c == mark || is_written_digit(c); })) {
+    return std::nullopt;
+  }
   std::vector<std::size_t> groups{0};
   for (char c : text) {
     if (c == mark) {
