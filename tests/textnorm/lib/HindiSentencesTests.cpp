@@ -43,6 +43,8 @@ TEST(HindiSentences, APointIsADecimalOrAVersionAndCommasGroupThousandsOrTheIndia
 TEST(HindiSentences, MoneyPercentAndUnitSignsAreReadAsTheirWords) {
   const SentenceCase cases[] = {
       {"खर्च ₹1,200 हुआ।", "खर्च ek hazaar do sau rupaye हुआ।", "खर्च एक हज़ार दो सौ रुपये हुआ।"},
+      {"कीमत ₹1,234,567 है।", "कीमत baarah lakh chautees hazaar paanch sau sarsath rupaye है।",
+       "कीमत बारह लाख चौंतीस हज़ार पाँच सौ सड़सठ रुपये है।"},
       {"यह $5.99 का है।", "यह paanch dollar aur ninyaanbe cents का है।", "यह पाँच डॉलर निन्यानवे सेंट का है।"},
       {"शेयर 2.5% ऊपर गया।", "शेयर do dashmlav paanch pratishat ऊपर गया।", "शेयर दो दशमलव पाँच प्रतिशत ऊपर गया।"},
       {"उसने 42.195 km दौड़ लगाई।", "उसने bayaalees dashmlav ek nau paanch kilometre दौड़ लगाई।",

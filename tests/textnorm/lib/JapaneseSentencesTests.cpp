@@ -63,6 +63,7 @@ TEST(JapaneseSentences, DatesYearsOrdinalsAndFractionsByTheirMarks) {
       {"第3章を読んだ。", "dai san 章を読んだ。", "第三章を読んだ。"},
       {"1990年に生まれた。", "sen kyuu hyaku kyuu juu 年に生まれた。", "千九百九十年に生まれた。"},
       {"1/3の人が賛成した。", "1/3の人が賛成した。", "三分の一の人が賛成した。"},
+      {"123/456の値を求める。", "123/456の値を求める。", "四百五十六分の百二十三の値を求める。"},
   };
   expectReadings("ja", cases);
 }

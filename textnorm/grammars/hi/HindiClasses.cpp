@@ -24,41 +24,60 @@ using en::preserveOrder;
 std::string twoDigits(std::uint64_t n) { return std::string{static_cast<char>('0' + n / 10), static_cast<char>('0' + n % 10)}; }
 
 // Whole numbers below a hundred arab, plain or grouped the Indian way
-// (1,00,000) or in thousands (1,000,000).
+// (1,00,000).
 const Fst& number() {
-  static const Fst words = [] {
-    const Fst plain = numberWords(hindiNumbers(), {}, 5, "शून्य");
-    const Fst digit = byteRange('0', '9');
-    const Fst thousands = sequence({byteRange('1', '9'), optional(digit), optional(digit),
-                                    plus(sequence({erase(","), digit, digit, digit}))});
-    return optimize(unite({numberWords(hindiNumbers(), {","}, 5, "शून्य"), compose(optimize(thousands), plain)}));
-  }();
+  static const Fst words = numberWords(hindiNumbers(), {","}, 5, "शून्य");
   return words;
+}
+
+// A count grouped in thousands where the Indian way would group otherwise
+// (1,000,000): read only as a count of its own, so that the other classes
+// need not carry a second reading of every number.
+Fst thousands() {
+  const Fst digit = byteRange('0', '9');
+  const Fst group = sequence({erase(","), digit, digit, digit});
+  const Fst written = sequence({byteRange('1', '9'), optional(digit), optional(digit), group, plus(group)});
+  return optimize(compose(optimize(written), numberWords(hindiNumbers(), {}, 5, "शून्य")));
 }
 
 // The cost by which a reading with a meaning of its own (a clock time, a
 // date) wins over the plain one of the same digits (a ratio, a version).
 constexpr float kPlainerReading = 0.5F;
 
+// A count below ten thousand from a table: the parts of a ratio or a
+// version, far cheaper to match at every digit than the whole number
+// grammar.
+const Fst& smallCount() {
+  static const Fst words = [] {
+    StringPairs pairs{{"0", "शून्य"}};
+    for (std::uint64_t n = 1; n <= 9999; ++n) pairs.emplace_back(std::to_string(n), spokenValue(hindiNumbers(), n));
+    return optimize(table(pairs));
+  }();
+  return words;
+}
+
 // Counts around colons that no clock reads ("2:1", "16:9"): a score or a
 // ratio, said with "बटा" between them.
 Fst score() {
-  Fst next = sequence({cross(":", " बटा "), number()});
-  return weighted(classToken("score", {field("ratio", sequence({number(), plus(next)}))}), kPlainerReading);
+  Fst next = sequence({cross(":", " बटा "), smallCount()});
+  return weighted(classToken("score", {field("ratio", sequence({smallCount(), plus(next)}))}), kPlainerReading);
 }
 
 // Counts between two or more points ("1.2.3"): a version, each part a
 // count, "दशमलव" between them; never one number of all the digits.
 Fst version() {
-  Fst next = sequence({cross(".", " दशमलव "), number()});
-  return weighted(classToken("version", {field("integer", sequence({number(), next, plus(next)}))}), kPlainerReading);
+  Fst next = sequence({cross(".", " दशमलव "), smallCount()});
+  return weighted(classToken("version", {field("integer", sequence({smallCount(), next, plus(next)}))}),
+                  kPlainerReading);
 }
 
 Fst negative() { return field("negative", cross("-", "ऋण")); }
 
 Fst spaceOrNone() { return optional(someSpaces()); }
 
-Fst cardinal() { return classToken("cardinal", {optional(negative()), field("integer", number())}); }
+Fst cardinal() {
+  return classToken("cardinal", {optional(negative()), field("integer", unite({number(), thousands()}))});
+}
 
 // "5वां" to "पाँचवां"; the first four and the sixth have words of their own.
 Fst ordinal() {
@@ -114,7 +133,7 @@ Fst money() {
     trailing.push_back(sequence({someSpaces(), erase(std::string(currency.major)), major}));
     centsAlone.push_back(sequence({erase(sign), spaceOrNone(), erase("0."), field("fractional_part", cents), minor}));
   }
-  Fst amount = field("integer_part", number());
+  Fst amount = field("integer_part", unite({number(), thousands()}));
   Fst centsPart = sequence({erase("."), field("fractional_part", cents)});
   return unite({classToken("money", {unite(std::move(leading)), amount, optional(erase(".00"))}),
                 classToken("money", {unite(std::move(leadingWithMinor)), amount, centsPart, preserveOrder()}),
@@ -230,8 +249,10 @@ Fst classifier() {
   // A bare number of four digits from 1100 to 1999 is a year before it is
   // a cardinal. Devanagari digits read as ASCII ones, in numbers and
   // telephone numbers; addresses are written in ASCII.
-  std::vector<Fst> classes = readingForms({weighted(cardinal(), 0.1F), ordinal(), decimal(), money(), date(), time(),
-                                           fraction(), measure(), score(), version(), telephoneClass(telephoneWords())},
+  // Decimals, scores and versions begin alike: one part reads them all, so
+  // that their common start is read once.
+  std::vector<Fst> classes = readingForms({weighted(cardinal(), 0.1F), ordinal(), unite({decimal(), score(), version()}),
+                                           money(), date(), time(), fraction(), measure(), telephoneClass(telephoneWords())},
                                           devanagariDigits());
   classes.push_back(electronicClass(electronicWords()));
   return grammars::classifier(std::move(classes), Spacing::Spaced, {"।", "॥"});

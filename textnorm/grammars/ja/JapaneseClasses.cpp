@@ -74,24 +74,37 @@ Fst amount() {
   return unite({number(), sequence({number(), cross(".", "点"), digitByDigit(digitWords(), "")})});
 }
 
+// A count below ten thousand from a table: the parts of a ratio or a
+// version, far cheaper to match at every digit than the whole number
+// grammar.
+const Fst& smallCount() {
+  static const Fst table = optimize(counted(0, 9999, "", false));
+  return table;
+}
+
 // "2/3" is "三分の二": the denominator first. The fields are written as read
-// and the driver finds the order the verbalizer speaks.
+// and the driver finds the order the verbalizer speaks. Numerator and
+// denominator below ten thousand are read from a table, far cheaper to
+// match at every digit than the whole number grammar.
 Fst fraction() {
-  return classToken("fraction", {field("numerator", number()), erase("/"), field("denominator", number())});
+  const Fst part = counted(1, 9999, "", false);
+  return classToken("fraction", {field("numerator", part), erase("/"), field("denominator", part)});
 }
 
 // Counts around colons that no clock reads ("3:2", "16:9", "3:2:1"): a
 // score or a ratio, said with 対 between them.
 Fst score() {
-  Fst next = sequence({cross(":", "対"), amount()});
-  return weighted(classToken("score", {field("ratio", sequence({amount(), plus(next)}))}), kPlainerReading);
+  Fst side = sequence({smallCount(), optional(sequence({cross(".", "点"), digitByDigit(digitWords(), "")}))});
+  Fst next = sequence({cross(":", "対"), side});
+  return weighted(classToken("score", {field("ratio", sequence({side, plus(next)}))}), kPlainerReading);
 }
 
 // Counts between two or more points ("1.2.3"): a version, each part a
 // count, 点 between them; never one number of all the digits.
 Fst version() {
-  Fst next = sequence({cross(".", "点"), number()});
-  return weighted(classToken("version", {field("integer", sequence({number(), next, plus(next)}))}), kPlainerReading);
+  Fst next = sequence({cross(".", "点"), smallCount()});
+  return weighted(classToken("version", {field("integer", sequence({smallCount(), next, plus(next)}))}),
+                  kPlainerReading);
 }
 
 // Each written form to its words, the longer forms a little cheaper: what a
@@ -233,8 +246,10 @@ Fst time() {
 Fst classifier() {
   // Full-width digits read as ASCII ones.
   return grammars::classifier(
-      readingForms({weighted(cardinal(), 0.1F), ordinal(), decimal(), fraction(), date(), time(), score(), version(),
-                    measure(), money()},
+      // Decimals, scores, versions and measures begin alike: one part reads
+      // them all, so that their common start is read once.
+      readingForms({weighted(cardinal(), 0.1F), ordinal(), unite({decimal(), score(), version(), measure()}), fraction(),
+                    date(), time(), money()},
                    fullWidthForms()),
       Spacing::Unspaced);
 }

@@ -67,21 +67,32 @@ Fst cardinal() {
                 classToken("cardinal", {field("integer", number()), range})});
 }
 
-// A count, or one with decimals said digit by digit after 点 ("2.5" 二点五).
-Fst amount() { return unite({number(), sequence({number(), cross(".", "点"), zh::digitByDigit("零")})}); }
+// A count below ten thousand from a table: the parts of a ratio or a
+// version, far cheaper to match at every digit than the whole number
+// grammar.
+const Fst& smallCount() {
+  static const Fst words = [] {
+    StringPairs pairs{{"0", "零"}};
+    for (std::uint64_t n = 1; n <= 9999; ++n) pairs.emplace_back(std::to_string(n), numberText(n));
+    return optimize(table(pairs));
+  }();
+  return words;
+}
 
 // Counts around colons that no clock reads ("2:1", "16:9", "3:2:1"): a
 // score or a ratio, said with 比 between them.
 Fst score() {
-  Fst next = sequence({cross(":", "比"), amount()});
-  return weighted(classToken("score", {field("ratio", sequence({amount(), plus(next)}))}), kPlainerReading);
+  Fst side = sequence({smallCount(), optional(sequence({cross(".", "点"), zh::digitByDigit("零")}))});
+  Fst next = sequence({cross(":", "比"), side});
+  return weighted(classToken("score", {field("ratio", sequence({side, plus(next)}))}), kPlainerReading);
 }
 
 // Counts between two or more points ("1.2.3"): a version, each part a
 // count, 点 between them; never one number of all the digits.
 Fst version() {
-  Fst next = sequence({cross(".", "点"), number()});
-  return weighted(classToken("version", {field("integer", sequence({number(), next, plus(next)}))}), kPlainerReading);
+  Fst next = sequence({cross(".", "点"), smallCount()});
+  return weighted(classToken("version", {field("integer", sequence({smallCount(), next, plus(next)}))}),
+                  kPlainerReading);
 }
 
 Fst ordinal() { return classToken("ordinal", {erase("第"), field("integer", number())}); }
