@@ -59,6 +59,7 @@ TEST(ChineseSentences, DatesYearsOrdinalsAndFractionsByTheirMarks) {
       {"他在第3名。", "他在 di san 名。", "他在第三名。"},
       {"他出生于1990年。", "他出生于 yi jiu jiu ling nian。", "他出生于一九九〇年。"},
       {"1/2的人同意。", "1/2的人同意。", "二分之一的人同意。"},
+      {"这部电影评分8.5/10。", "这部电影评分8.5/10。", "这部电影评分十分之八点五。"},
   };
   expectReadings("zh", cases);
 }
@@ -76,6 +77,16 @@ TEST(ChineseSentences, FullWidthDigitsReadAsAsciiOnes) {
 TEST(ChineseSentences, AnAddressIsOneWrittenWord) {
   const SentenceCase cases[] = {
       {"请写信给info@example.cn咨询。", "请写信给 i n f o at e x a m p l e dian c n 咨询。", "请写信给info@example.cn咨询。"},
+  };
+  expectReadings("zh", cases);
+}
+
+// A telephone number is read digit by digit only where its groups show one;
+// other digits between dashes stay counts.
+TEST(ChineseSentences, ATelephoneNumberNeedsItsShape) {
+  const SentenceCase cases[] = {
+      {"我的号码是138-1234-5678。", "我的号码是 yi san ba, yi er san si, wu liu qi ba。", "我的号码是一三八一二三四五六七八。"},
+      {"5-10个人参加。", "5-10个人参加。", "五到十个人参加。"},
   };
   expectReadings("zh", cases);
 }

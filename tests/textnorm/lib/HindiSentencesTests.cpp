@@ -56,8 +56,11 @@ TEST(HindiSentences, MoneyPercentAndUnitSignsAreReadAsTheirWords) {
   expectReadings("hi", cases);
 }
 
-TEST(HindiSentences, DatesYearsAndOrdinalsByTheirMarks) {
+// A slash is read as a fraction by the grammars; the code route, which has
+// no fraction reader, keeps the digits as written.
+TEST(HindiSentences, DatesYearsOrdinalsAndFractionsByTheirMarks) {
   const SentenceCase cases[] = {
+      {"रेटिंग 8.5/10 है।", "रेटिंग 8.5/10 है।", "रेटिंग आठ दशमलव पाँच बटा दस है।"},
       {"अंतिम तिथि 31/12/2024 है।", "अंतिम तिथि ikattees disambar do hazaar chaubees है।",
        "अंतिम तिथि इकतीस दिसंबर दो हज़ार चौबीस है।"},
       {"वह 1990 में पैदा हुआ।", "वह ek hazaar nau sau nabbe में पैदा हुआ।", "वह उन्नीस सौ नब्बे में पैदा हुआ।"},
@@ -85,6 +88,17 @@ TEST(HindiSentences, AnAddressIsOneWrittenWord) {
        "Kripya i n f o एट e x a m p l e डॉट i n par likhen."},
       {"कृपया info@example.in पर लिखें।", "कृपया i n f o at e x a m p l e dot i n पर लिखें।",
        "कृपया i n f o एट e x a m p l e डॉट i n पर लिखें।"},
+  };
+  expectReadings("hi", cases);
+}
+
+// A telephone number is read digit by digit only where its groups show one;
+// other digits between dashes stay counts.
+TEST(HindiSentences, ATelephoneNumberNeedsItsShape) {
+  const SentenceCase cases[] = {
+      {"फोन 98765-43210 करें।", "फोन nau aath saat chhah paanch, chaar teen do ek shunya करें।",
+       "फोन नौ आठ सात छह पाँच चार तीन दो एक शून्य करें।"},
+      {"5-10 लोग आए।", "5-10 लोग आए।", "पाँच-दस लोग आए।"},
   };
   expectReadings("hi", cases);
 }

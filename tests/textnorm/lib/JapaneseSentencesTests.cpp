@@ -64,6 +64,7 @@ TEST(JapaneseSentences, DatesYearsOrdinalsAndFractionsByTheirMarks) {
       {"1990年に生まれた。", "sen kyuu hyaku kyuu juu 年に生まれた。", "千九百九十年に生まれた。"},
       {"1/3の人が賛成した。", "1/3の人が賛成した。", "三分の一の人が賛成した。"},
       {"123/456の値を求める。", "123/456の値を求める。", "四百五十六分の百二十三の値を求める。"},
+      {"評価は8.5/10です。", "評価は8.5/10です。", "評価は十分の八点五です。"},
   };
   expectReadings("ja", cases);
 }
@@ -82,6 +83,17 @@ TEST(JapaneseSentences, FullWidthDigitsReadAsAsciiOnes) {
 TEST(JapaneseSentences, AnAddressIsOneWrittenWord) {
   const SentenceCase cases[] = {
       {"詳しくはinfo@example.jpまで。", "詳しくは i n f o atto e x a m p l e dotto j p まで。", "詳しくはinfo@example.jpまで。"},
+  };
+  expectReadings("ja", cases);
+}
+
+// A telephone number is read digit by digit only where its groups show one;
+// other digits between dashes stay counts.
+TEST(JapaneseSentences, ATelephoneNumberNeedsItsShape) {
+  const SentenceCase cases[] = {
+      {"電話は090-1234-5678です。", "電話は zero kyuu zero, ichi ni san yon, go roku nana hachi です。",
+       "電話は〇九〇一二三四五六七八です。"},
+      {"5-10人が参加した。", "5-10人が参加した。", "五-十人が参加した。"},
   };
   expectReadings("ja", cases);
 }

@@ -192,7 +192,9 @@ Fst time() {
 
 Fst fraction() {
   const Fst small = numberWords(hindiNumbers(), {}, 2);
-  Fst numerator = field("numerator", small);
+  // A numerator may have decimals: a rating "8.5/10" is "आठ दशमलव पाँच बटा दस".
+  Fst numerator = field("numerator", sequence({small, optional(sequence({cross(".", " दशमलव "),
+                                                                          digitByDigit(digitWords(), " ")}))}));
   Fst denominator = field("denominator", small);
   Fst simple = sequence({numerator, erase("/"), denominator});
   Fst whole = sequence({field("integer_part", number()), someSpaces()});

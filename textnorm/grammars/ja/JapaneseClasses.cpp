@@ -88,7 +88,25 @@ const Fst& smallCount() {
 // match at every digit than the whole number grammar.
 Fst fraction() {
   const Fst part = counted(1, 9999, "", false);
-  return classToken("fraction", {field("numerator", part), erase("/"), field("denominator", part)});
+  // A numerator may have decimals: a rating "8.5/10" is 十分の八点五.
+  Fst numerator = sequence({part, optional(sequence({cross(".", "点"), digitByDigit(digitWords(), "")}))});
+  return classToken("fraction", {field("numerator", numerator), erase("/"), field("denominator", part)});
+}
+
+// A telephone number by its shape: an area or mobile code with its leading
+// 0 and two more groups between dashes, the last of four digits
+// ("090-1234-5678", "03-1234-5678"); every digit said on its own, the
+// groups one after the other. Other digits between dashes stay counts.
+Fst telephone() {
+  const Fst digit = byteRange('0', '9');
+  auto upTo = [&](int most) {
+    std::vector<Fst> run{digit};
+    for (int i = 1; i < most; ++i) run.push_back(optional(digit));
+    return sequence(std::move(run));
+  };
+  Fst written = sequence({accept("0"), upTo(4), erase("-"), upTo(4), erase("-"), digit, digit, digit, digit});
+  Fst spoken = compose(optimize(written), digitByDigit(digitWords(), ""));
+  return classToken("telephone", {field("number_part", spoken)});
 }
 
 // Counts around colons that no clock reads ("3:2", "16:9", "3:2:1"): a
@@ -249,7 +267,7 @@ Fst classifier() {
       // Decimals, scores, versions and measures begin alike: one part reads
       // them all, so that their common start is read once.
       readingForms({weighted(cardinal(), 0.1F), ordinal(), unite({decimal(), score(), version(), measure()}), fraction(),
-                    date(), time(), money()},
+                    date(), time(), money(), telephone()},
                    fullWidthForms()),
       Spacing::Unspaced);
 }
@@ -265,6 +283,7 @@ Fst verbalizer() {
           {"version", {{"integer", "", ""}}},
           {"measure", {{"negative", "", ""}, {"amount", "", ""}, {"units", "", ""}}},
           {"money", {{"amount", "", ""}, {"currency", "", ""}}},
+          {"telephone", {{"number_part", "", ""}}},
           {"date", {{"era", "", ""}, {"year", "", ""}, {"month", "", ""}, {"day", "", ""}, {"weekday", "", ""},
                     {"suffix", "", ""}}},
           {"time", {{"hours", "", ""}, {"minutes", "", ""}, {"seconds", "", ""}}},

@@ -95,6 +95,23 @@ Fst version() {
                   kPlainerReading);
 }
 
+// A telephone number by its shape: a mobile number (1, then 3 to 9, in
+// groups of 3, 4 and 4) or an area code with its leading 0 and a number of
+// seven or eight digits, the groups between dashes; every digit said on its
+// own, the groups one after the other. Other digits between dashes are
+// counts and ranges.
+Fst telephone() {
+  const Fst digit = byteRange('0', '9');
+  auto digits = [&](int count) {
+    std::vector<Fst> run(static_cast<std::size_t>(count), digit);
+    return sequence(std::move(run));
+  };
+  Fst mobile = sequence({accept("1"), byteRange('3', '9'), digit, erase("-"), digits(4), erase("-"), digits(4)});
+  Fst landline = sequence({accept("0"), digits(2), optional(digit), erase("-"), digits(7), optional(digit)});
+  Fst spoken = compose(optimize(unite({mobile, landline})), zh::digitByDigit("零"));
+  return classToken("telephone", {field("number_part", spoken)});
+}
+
 Fst ordinal() { return classToken("ordinal", {erase("第"), field("integer", number())}); }
 
 Fst decimal() {
@@ -105,9 +122,10 @@ Fst decimal() {
 // and the driver finds the order the verbalizer speaks. "50%" and "3.5%"
 // are hundredths.
 Fst fraction() {
-  Fst simple = sequence({field("numerator", number()), erase("/"), field("denominator", number())});
-  Fst mixed = sequence({field("integer_part", number()), unite({erase("又"), someSpaces()}), simple});
+  // A numerator may have decimals: a rating "8.5/10" is 十分之八点五.
   Fst hundredths = unite({number(), sequence({number(), erase("."), insert("点"), zh::digitByDigit("零")})});
+  Fst simple = sequence({field("numerator", hundredths), erase("/"), field("denominator", number())});
+  Fst mixed = sequence({field("integer_part", number()), unite({erase("又"), someSpaces()}), simple});
   Fst percent = sequence({field("denominator", insert("百")), field("numerator", hundredths), unite({erase("%"), erase("％")})});
   return unite({classToken("fraction", {simple}), classToken("fraction", {mixed}), classToken("fraction", {percent})});
 }
@@ -194,7 +212,7 @@ Fst classifier() {
   // decimal only where no amount or quantity holds it.
   // Full-width digits read as ASCII ones.
   return grammars::classifier(readingForms({weighted(cardinal(), 0.1F), ordinal(), weighted(decimal(), 0.05F), fraction(),
-                                            money(), measure(), time(), date(), score(), version()},
+                                            money(), measure(), time(), date(), score(), version(), telephone()},
                                            fullWidthForms()),
                               Spacing::Unspaced);
 }
@@ -213,6 +231,7 @@ Fst verbalizer() {
           {"date", {{"year", "", "年"}, {"month", "", "月"}, {"day", "", "日"}}},
           {"score", {{"ratio", "", ""}}},
           {"version", {{"integer", "", ""}}},
+          {"telephone", {{"number_part", "", ""}}},
       },
       Spacing::Unspaced);
 }
