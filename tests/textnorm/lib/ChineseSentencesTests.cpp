@@ -20,6 +20,7 @@ TEST(ChineseSentences, AColonIsAClockTimeOnlyBeforeTwoDigitMinutes) {
       {"会议在8:30开始。", "会议在 ba dian san shi fen 开始。", "会议在八点三十分开始。"},
       {"北京时间20:00播出。", "北京时间 er shi dian zheng 播出。", "北京时间二十点播出。"},
       {"今天下午3:45开会。", "今天下午 san dian si shi wu fen 开会。", "今天下午三点四十五分开会。"},
+      {"明天9:00 AM出发。", "明天 shangwu jiu dian zheng 出发。", "明天上午九点出发。"},
   };
   expectReadings("zh", cases);
 }

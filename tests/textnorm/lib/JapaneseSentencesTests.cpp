@@ -21,6 +21,7 @@ TEST(JapaneseSentences, AColonIsAClockTimeOnlyBeforeTwoDigitMinutes) {
       {"会議は8:30に始まる。", "会議は hachi ji san juppun に始まる。", "会議は八時三十分に始まる。"},
       {"午後3:45から会議です。", "午後 san ji yon juu go fun から会議です。", "午後三時四十五分から会議です。"},
       {"20:00に放送される。", "ni juu ji に放送される。", "二十時に放送される。"},
+      {"2:30pmに会う。", "gogo ni ji san juppun に会う。", "午後二時三十分に会う。"},
   };
   expectReadings("ja", cases);
 }

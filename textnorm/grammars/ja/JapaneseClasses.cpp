@@ -256,7 +256,10 @@ Fst time() {
                      sequence({hours, erase(":"), field("minutes", twoDigitsOf(0, 0, "分")), clockSeconds}),
                      sequence({hours, erase(":00")})});
   Fst written = sequence({hours, erase("時"), minutes, erase("分"), optional(sequence({seconds, erase("秒")}))});
-  return unite({classToken("time", {clock}), classToken("time", {written})});
+  // "2:30pm" is 午後二時三十分: the half of the day is said first.
+  Fst period = field("period", sequence({optional(erase(" ")), longestFirst({{"am", "午前"}, {"AM", "午前"}, {"a.m.", "午前"},
+                                                                              {"pm", "午後"}, {"PM", "午後"}, {"p.m.", "午後"}})}));
+  return unite({classToken("time", {clock, optional(period)}), classToken("time", {written})});
 }
 
 }  // namespace
@@ -286,7 +289,7 @@ Fst verbalizer() {
           {"telephone", {{"number_part", "", ""}}},
           {"date", {{"era", "", ""}, {"year", "", ""}, {"month", "", ""}, {"day", "", ""}, {"weekday", "", ""},
                     {"suffix", "", ""}}},
-          {"time", {{"hours", "", ""}, {"minutes", "", ""}, {"seconds", "", ""}}},
+          {"time", {{"period", "", ""}, {"hours", "", ""}, {"minutes", "", ""}, {"seconds", "", ""}}},
       },
       Spacing::Unspaced);
 }

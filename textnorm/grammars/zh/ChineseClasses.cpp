@@ -187,7 +187,10 @@ Fst time() {
   Fst full = sequence({hours, erase(":"), clockMinutes, optional(seconds)});
   Fst whole = sequence({hours, erase(":00")});
   Fst wholeWithSeconds = sequence({hours, erase(":"), field("minutes", cross("00", "零")), seconds});
-  return classToken("time", {unite({full, whole, wholeWithSeconds})});
+  // "2:30pm" is 下午两点半's time: the half of the day is said first.
+  Fst period = field("period", sequence({optional(erase(" ")), longestFirst({{"am", "上午"}, {"AM", "上午"}, {"a.m.", "上午"},
+                                                                              {"pm", "下午"}, {"PM", "下午"}, {"p.m.", "下午"}})}));
+  return classToken("time", {unite({full, whole, wholeWithSeconds}), optional(period)});
 }
 
 Fst date() {
@@ -227,7 +230,7 @@ Fst verbalizer() {
           {"money", {{"integer_part", "", ""}, {"fractional_part", "点", ""}, {"currency_maj", "", ""}}},
           {"measure", {{"negative", "", ""}, {"integer", "", ""}, {"integer_part", "", ""},
                        {"fractional_part", "点", ""}, {"units", "", ""}}},
-          {"time", {{"hours", "", "点"}, {"minutes", "", "分"}, {"seconds", "", "秒"}}},
+          {"time", {{"period", "", ""}, {"hours", "", "点"}, {"minutes", "", "分"}, {"seconds", "", "秒"}}},
           {"date", {{"year", "", "年"}, {"month", "", "月"}, {"day", "", "日"}}},
           {"score", {{"ratio", "", ""}}},
           {"version", {{"integer", "", ""}}},

@@ -4,6 +4,7 @@
 #include "textnorm/src/unicode/WhiteSpace.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace textnorm::tn {
 
@@ -30,6 +31,18 @@ std::optional<ClockTime> read_clock_colon(std::string_view text) {
   const std::optional<ColonSides> sides = split_colon(text);
   if (!sides || sides->left.size() > 2 || sides->right.size() != 2) return std::nullopt;
   return read_hour_minute(sides->left, sides->right);
+}
+
+std::optional<DayHalf> read_day_half(std::string_view text) {
+  const std::string_view t = unicode::trim(text);
+  for (const auto& [mark, morning] : {std::pair{"am", true}, std::pair{"AM", true}, std::pair{"a.m.", true},
+                                      std::pair{"pm", false}, std::pair{"PM", false}, std::pair{"p.m.", false}}) {
+    const std::string_view written(mark);
+    if (t.size() > written.size() && t.ends_with(written)) {
+      return DayHalf{unicode::trim(t.substr(0, t.size() - written.size())), morning};
+    }
+  }
+  return std::nullopt;
 }
 
 std::optional<std::string> read_score(std::string_view text, std::string_view word,

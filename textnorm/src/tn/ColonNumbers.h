@@ -19,6 +19,14 @@ namespace textnorm::tn {
 // nothing for any other text.
 std::optional<ClockTime> read_clock_colon(std::string_view text);
 
+// A clock time followed by the half of the day ("2:30pm", "9:00 AM"): the
+// time before it and whether it is the morning.
+struct DayHalf {
+  std::string_view time;
+  bool morning = false;
+};
+std::optional<DayHalf> read_day_half(std::string_view text);
+
 // Counts between colons that are no clock time and hold no count with a
 // leading zero: said with `word` between them ("3:2" "san tai ni", "3:2:1");
 // nothing otherwise.

@@ -69,6 +69,11 @@ std::string format_time(std::uint32_t hour, std::uint32_t minute) {
 std::optional<std::string> parse(std::string_view text) {
   const std::string_view s = unicode::trim(text);
   if (s.empty()) return std::nullopt;
+  if (const std::optional<DayHalf> half = read_day_half(s)) {
+    const std::optional<ClockTime> time = read_clock_colon(half->time);
+    if (!time) return std::nullopt;
+    return std::string(half->morning ? "gozen" : "gogo") + " " + format_time(time->hour, time->minute);
+  }
   std::optional<ClockTime> time = read_clock_colon(s);
   if (!time) time = read_kanji(s);
   if (!time) return std::nullopt;
