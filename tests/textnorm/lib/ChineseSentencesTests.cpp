@@ -92,4 +92,15 @@ TEST(ChineseSentences, ATelephoneNumberNeedsItsShape) {
   expectReadings("zh", cases);
 }
 
+// A number right before the sentence's closing mark is read as anywhere
+// else, and the mark stays.
+TEST(ChineseSentences, ANumberBeforeTheClosingMarkIsRead) {
+  const SentenceCase cases[] = {
+      {"他今年30。", "他今年 san shi。", "他今年三十。"},
+      {"结果是3:2。", "结果是 san bi er。", "结果是三比二。"},
+      {"这是1.2.3。", "这是 yi dian er dian san。", "这是一点二点三。"},
+  };
+  expectReadings("zh", cases);
+}
+
 }  // namespace

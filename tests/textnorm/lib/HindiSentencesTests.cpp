@@ -103,4 +103,15 @@ TEST(HindiSentences, ATelephoneNumberNeedsItsShape) {
   expectReadings("hi", cases);
 }
 
+// A number right before the sentence's closing mark is read as anywhere
+// else, and the mark stays.
+TEST(HindiSentences, ANumberBeforeTheClosingMarkIsRead) {
+  const SentenceCase cases[] = {
+      {"नतीजा 3:2।", "नतीजा teen bata do।", "नतीजा तीन बटा दो।"},
+      {"मूल्य 1.5।", "मूल्य ek dashmlav paanch।", "मूल्य एक दशमलव पाँच।"},
+      {"मीटिंग 8:30।", "मीटिंग aath baj kar tees minat।", "मीटिंग आठ बजकर तीस मिनट।"},
+  };
+  expectReadings("hi", cases);
+}
+
 }  // namespace

@@ -99,4 +99,14 @@ TEST(JapaneseSentences, ATelephoneNumberNeedsItsShape) {
   expectReadings("ja", cases);
 }
 
+// A number right before the sentence's closing mark is read as anywhere
+// else, and the mark stays.
+TEST(JapaneseSentences, ANumberBeforeTheClosingMarkIsRead) {
+  const SentenceCase cases[] = {
+      {"結果は3:2。", "結果は san tai ni。", "結果は三対二。"},
+      {"値は1.5。", "値は ichi ten go。", "値は一点五。"},
+  };
+  expectReadings("ja", cases);
+}
+
 }  // namespace

@@ -127,9 +127,30 @@ std::string expressionAnyDigits(Chain chain, std::string_view text) {
   return spoken == folded ? std::string(trimmed) : spoken;
 }
 
+// The sentence's tokens with the danda that closes a Hindi sentence ("।",
+// "॥") cut from the word it is glued to, as a full stop is: "3:2।" is a
+// score and its sentence's end.
+std::vector<Pretoken> hindiTokens(std::string_view piece) {
+  std::vector<Pretoken> tokens;
+  for (Pretoken& token : sentence_tokens(piece)) {
+    std::string_view mark;
+    for (std::string_view danda : {"\u0964", "\u0965"}) {
+      if (token.text.size() > danda.size() && token.text.ends_with(danda)) mark = danda;
+    }
+    if (mark.empty()) {
+      tokens.push_back(std::move(token));
+      continue;
+    }
+    token.text.resize(token.text.size() - mark.size());
+    tokens.push_back(std::move(token));
+    tokens.push_back({std::string(mark), ""});
+  }
+  return tokens;
+}
+
 std::string hindiSentence(std::string_view text, std::size_t max_span) {
   return normalize_in_pieces(text, Joining::oneSpace, [max_span](std::string_view piece) {
-    return normalize_tokens(sentence_tokens(piece), max_span,
+    return normalize_tokens(hindiTokens(piece), max_span,
                             [](std::string_view span) { return parseAnyDigits(kHindiChain, span); });
   });
 }
