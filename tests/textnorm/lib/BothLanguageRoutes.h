@@ -20,6 +20,7 @@ struct Reading {
   // nullptr: the same as the code route's.
   const char* grammar = nullptr;
 };
+using SentenceCase = Reading;
 
 // The text an export returned, released once copied.
 inline std::string taken(char* returned) {
@@ -30,9 +31,10 @@ inline std::string taken(char* returned) {
 
 inline void expectReadings(const char* lang, std::span<const Reading> rows) {
   for (const Reading& row : rows) {
-    EXPECT_EQ(taken(dive_tn_normalize_sentence_lang(row.written, lang)), row.code) << "code route: " << row.written;
+    EXPECT_EQ(taken(dive_tn_normalize_sentence_lang(row.written, lang)), row.code)
+        << lang << " code route: " << row.written;
     EXPECT_EQ(taken(dive_tn_fst(row.written, lang)), row.grammar != nullptr ? row.grammar : row.code)
-        << "grammar route: " << row.written;
+        << lang << " grammar route: " << row.written;
   }
 }
 

@@ -4,6 +4,7 @@
 // written, and no reading keeps a point, colon or slash between words.
 
 #include "textnorm/dive.h"
+#include "textnorm/src/lib/GrammarNumberWords.h"
 #include "textnorm/src/lib/LanguageItn.h"
 #include "textnorm/src/tn/SpokenReadBack.h"
 #include "textnorm/src/tn/WrittenNumbers.h"
@@ -50,7 +51,10 @@ struct Language {
   std::string_view measure;
   const tn::RouteWords& (*words)();
   const tn::RouteForms& (*codeForms)();
-  bool grammarWordsAreCodeWords;  // the grammars say numbers as the code route does, with accents
+  // The grammars' own words for each number, for what the spoken-to-written
+  // route cannot write back: the code route's, said with accents, or the
+  // grammars' words for each number alone.
+  const tn::RouteForms& (*grammarForms)();
 };
 
 const std::vector<Language>& languages() {
@@ -58,24 +62,24 @@ const std::vector<Language>& languages() {
       {"de",
        {{"Wir haben gestern ", " gesehen."}, {"Laut dem Bericht waren es ", " im ganzen Land."},
         {"Das Ergebnis war ", "."}},
-       '.', "dmy", '.', ".", "", "{} €", "{} %", "{} kg", tn::de::route_words, tn::de::read_back_forms, true},
+       '.', "dmy", '.', ".", "", "{} €", "{} %", "{} kg", tn::de::route_words, tn::de::read_back_forms, tn::de::read_back_forms},
       {"es",
        {{"Ayer vimos ", " en la tienda."}, {"Según el informe fueron ", " en todo el país."},
         {"El resultado fue ", "."}},
-       '.', "dmy", '/', ".º", "", "{} €", "{} %", "{} kg", tn::es::route_words, tn::es::read_back_forms, true},
+       '.', "dmy", '/', ".º", "", "{} €", "{} %", "{} kg", tn::es::route_words, tn::es::read_back_forms, tn::es::read_back_forms},
       {"fr",
        {{"Hier nous avons vu ", " dans le magasin."}, {"Selon le rapport il y en avait ", " dans le pays."},
         {"Le résultat était ", "."}},
-       ' ', "dmy", '/', "e", "", "{} €", "{} %", "{} kg", tn::fr::route_words, tn::fr::read_back_forms, true},
+       ' ', "dmy", '/', "e", "", "{} €", "{} %", "{} kg", tn::fr::route_words, tn::fr::read_back_forms, tn::fr::read_back_forms},
       {"hi",
        {{"कल हमने ", " देखे थे।"}, {"रिपोर्ट के अनुसार ", " लोग आए।"}, {"परिणाम था ", "।"}},
-       ',', "dmy", '/', "", "", "{} रुपये", "{}%", "{} किलो", tn::hi::route_words, tn::hi::read_back_forms, false},
+       ',', "dmy", '/', "", "", "{} रुपये", "{}%", "{} किलो", tn::hi::route_words, tn::hi::read_back_forms, textnorm::lib::hindi_grammar_forms},
       {"ja",
        {{"昨日は", "でした。"}, {"報告によると", "だったそうです。"}, {"結果は", "。"}},
-       ',', "ymd", '/', "", "第", "{}円", "{}%", "{}キロ", tn::ja::route_words, tn::ja::read_back_forms, false},
+       ',', "ymd", '/', "", "第", "{}円", "{}%", "{}キロ", tn::ja::route_words, tn::ja::read_back_forms, textnorm::lib::japanese_grammar_forms},
       {"zh",
        {{"昨天是", "的时候。"}, {"报告说一共有", "个人。"}, {"结果是", "。"}},
-       ',', "ymd", '/', "", "第", "{}元", "{}%", "{}公斤", tn::zh::route_words, tn::zh::read_back_forms, false},
+       ',', "ymd", '/', "", "第", "{}元", "{}%", "{}公斤", tn::zh::route_words, tn::zh::read_back_forms, textnorm::lib::chinese_grammar_forms},
   };
   return kLanguages;
 }
@@ -212,7 +216,7 @@ std::string faultOf(const Language& l, const Drawn& drawn, std::string_view writ
   if (grammarRoute) {
     const std::string back = textnorm::lib::normalize_with_lang(reading, l.code);
     if (tn::writtenValues(back, l.words().months) == drawn.values) return "";
-    if (l.grammarWordsAreCodeWords && tn::saysNumbersOf(written, reading, l.codeForms())) return "";
+    if (tn::saysNumbersOf(written, reading, l.grammarForms())) return "";
     return "written back as \"" + back + "\"";
   }
   if (tn::saysNumbersOf(written, reading, l.codeForms())) return "";

@@ -361,13 +361,9 @@ std::string_view besideAfter(std::string_view text, std::size_t at) {
   return text.substr(at, end - at);
 }
 
-bool spanReadsBack(std::string_view spoken, Run said, std::string_view written, Run run, const SpokenForms& forms) {
-  const Units units = forms.units(spoken.substr(said.begin, said.end - said.begin));
-  std::vector<bool> covered(units.size(), false);
-  if (!placeRuns(units, written, {run}, covered, forms)) return false;
-  if (!noNumeralLeft(units, covered, forms)) return false;
-  // What stands beside the run in the written text: a numeral left as said
-  // there means the number was written only in part.
+// What stands beside the run in the written text: a numeral left as said
+// there means the number was written only in part.
+bool nothingSaidBeside(std::string_view written, Run run, const SpokenForms& forms) {
   const bool spaceBefore = run.begin > 0 && written[run.begin - 1] == ' ';
   const bool spaceAfter = run.end < written.size() && written[run.end] == ' ';
   const Units before = forms.spaceParts && spaceBefore ? Units{} : forms.units(besideBefore(written, run.begin));
@@ -375,7 +371,53 @@ bool spanReadsBack(std::string_view spoken, Run said, std::string_view written, 
   return standsAlone(before, after, forms);
 }
 
+bool spanReadsBack(std::string_view spoken, Run said, std::string_view written, Run run, const SpokenForms& forms) {
+  const Units units = forms.units(spoken.substr(said.begin, said.end - said.begin));
+  std::vector<bool> covered(units.size(), false);
+  if (!placeRuns(units, written, {run}, covered, forms)) return false;
+  if (!noNumeralLeft(units, covered, forms)) return false;
+  return nothingSaidBeside(written, run, forms);
+}
+
+// True when no numeral that goes on a number the runs were placed on
+// (right beside it, or beyond a joiner) is left uncovered: digits written
+// for 二十 of 二十三 are only half of what was said.
+bool wholeNumbersCovered(const Units& said, const std::vector<bool>& covered, const SpokenForms& forms) {
+  auto numeralLeft = [&](std::size_t at) { return !covered[at] && forms.isNumeral(said[at]); };
+  for (std::size_t i = 0; i < said.size(); ++i) {
+    if (!covered[i]) continue;
+    const bool first = i == 0 || !covered[i - 1];
+    const bool last = i + 1 == said.size() || !covered[i + 1];
+    if (first && i > 0) {
+      if (numeralLeft(i - 1)) return false;
+      if (i > 1 && isJoiner(said[i - 1], forms) && numeralLeft(i - 2)) return false;
+    }
+    if (last && i + 1 < said.size()) {
+      if (numeralLeft(i + 1)) return false;
+      if (i + 2 < said.size() && isJoiner(said[i + 1], forms) && numeralLeft(i + 2)) return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
+
+bool groupsTheIndianWay(std::string_view run) {
+  std::vector<std::size_t> groups{0};
+  for (std::size_t i = 0; i < run.size();) {
+    if (const std::size_t n = digitLengthAt(run, i)) {
+      ++groups.back();
+      i += n;
+    } else if (run[i] == ',') {
+      groups.push_back(0);
+      ++i;
+    } else {
+      return false;
+    }
+  }
+  if (groups.size() < 3 || groups.front() == 0 || groups.front() > 2 || groups.back() != 3) return false;
+  return std::all_of(groups.begin() + 1, groups.end() - 1, [](std::size_t g) { return g == 2; });
+}
 
 std::optional<std::int64_t> plainValue(std::string_view run) {
   // Only marks that group by threes are taken out: "1,000", "1 000" and
@@ -395,7 +437,7 @@ std::optional<std::int64_t> plainValue(std::string_view run) {
       return std::nullopt;
     }
   }
-  if (groups.size() > 1) {
+  if (groups.size() > 1 && !(grouping == ',' && groupsTheIndianWay(run))) {
     if (groups.front() == 0 || groups.front() > 3) return std::nullopt;
     for (std::size_t g = 1; g < groups.size(); ++g) {
       if (groups[g] != 3) return std::nullopt;
@@ -451,9 +493,14 @@ std::string keepWhatReadsBack(std::string_view spoken, std::string_view written,
   if (runs.empty()) return std::string(written);
   const std::optional<std::vector<Aligned>> aligned = align(spoken, written, runs);
   if (!aligned) {
+    // Each run must still stand for a whole number said: none of its
+    // numerals left as words beside the digits, in either text.
     const Units said = forms.units(spoken);
     std::vector<bool> covered(said.size(), false);
-    return placeRuns(said, written, runs, covered, forms) ? std::string(written) : std::string(spoken);
+    const bool whole = placeRuns(said, written, runs, covered, forms) && wholeNumbersCovered(said, covered, forms) &&
+                       std::all_of(runs.begin(), runs.end(),
+                                   [&](const Run& r) { return nothingSaidBeside(written, r, forms); });
+    return whole ? std::string(written) : std::string(spoken);
   }
   std::string out;
   std::size_t copiedFrom = 0;

@@ -65,7 +65,9 @@ bool readsBack(std::string_view spoken, std::string_view written, const SpokenFo
 // For a route that rewrites a whole text: `written` with each digit run
 // that does not read back to the part of `spoken` it replaced put back as
 // said. Where the two texts cannot be lined up around the runs, every run
-// must read back within the whole of `spoken`, else `spoken` is the answer.
+// must read back within the whole of `spoken`, as a whole number (no
+// numeral of it left as said beside its digits, in either text), else
+// `spoken` is the answer.
 std::string keepWhatReadsBack(std::string_view spoken, std::string_view written, const SpokenForms& forms);
 
 // The digit runs of a text in order: digits (ASCII or Devanagari) with
@@ -73,8 +75,13 @@ std::string keepWhatReadsBack(std::string_view spoken, std::string_view written,
 // digits too ("1 000").
 std::vector<std::string_view> digitRuns(std::string_view text, bool spaceGroups = false);
 
+// True for digits grouped by commas the Indian way: the last three digits,
+// then pairs ("12,34,567", "1,00,000").
+bool groupsTheIndianWay(std::string_view run);
+
 // The value of a run of digits alone, or of digits grouped by threes with
-// commas ("1,000"); nothing for any other run and beyond 18 digits.
+// commas ("1,000") or the Indian way; nothing for any other run and beyond
+// 18 digits.
 std::optional<std::int64_t> plainValue(std::string_view run);
 // The run's digits in ASCII (Devanagari digits as their ASCII twins).
 std::string asciiDigits(std::string_view run);

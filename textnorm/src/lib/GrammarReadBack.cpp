@@ -3,6 +3,7 @@
 #include "textnorm/src/fst/LanguageGrammars.h"
 #include "textnorm/src/itn/GrammarReaders.h"
 #include "textnorm/src/itn/ReadBack.h"
+#include "textnorm/src/lib/GrammarNumberWords.h"
 #include "textnorm/src/lib/LanguageItn.h"
 #include "textnorm/src/tn/SpokenReadBack.h"
 #include "textnorm/src/tn/WrittenNumbers.h"
@@ -22,10 +23,13 @@ struct Language {
   std::string_view code;
   bool spaced;  // words are spaced, so whole words line the texts up
   const tn::RouteWords& (*words)();
-  // Where the code route's words are the grammars' words without their
-  // accents, its read-back also reads what the spoken-to-written route
-  // does not (an ordinal alone: "dritte", "tercero"); nullptr elsewhere.
-  const tn::RouteForms& (*codeForms)();
+  // The route's own words for each number, for what the spoken-to-written
+  // route does not write back: in German, Spanish and French the code
+  // route's, which are the grammars' without their accents (an ordinal
+  // alone: "dritte", "tercero"); in Hindi, Japanese and Chinese the
+  // grammars' words for each number alone (a score 三対二, a version
+  // 一点二点三, a whole hour 二十時).
+  const tn::RouteForms& (*ownForms)();
   // Where the spoken-to-written route reads its numbers back with the
   // grammars (Hindi, Japanese, Chinese: itn/GrammarReaders.h), the
   // grammars' kept reading of plain digits, which that read-back takes as
@@ -38,9 +42,9 @@ constexpr std::array<Language, 6> kLanguages{{
     {"de", true, tn::de::route_words, tn::de::read_back_forms, nullptr},
     {"es", true, tn::es::route_words, tn::es::read_back_forms, nullptr},
     {"fr", true, tn::fr::route_words, tn::fr::read_back_forms, nullptr},
-    {"hi", true, tn::hi::route_words, nullptr, itn::GrammarReaders<fst::hi::normalize>::read},
-    {"ja", false, tn::ja::route_words, nullptr, itn::GrammarReaders<fst::ja::normalize>::read},
-    {"zh", false, tn::zh::route_words, nullptr, itn::GrammarReaders<fst::zh::normalize>::read},
+    {"hi", true, tn::hi::route_words, hindi_grammar_forms, itn::GrammarReaders<fst::hi::normalize>::read},
+    {"ja", false, tn::ja::route_words, japanese_grammar_forms, itn::GrammarReaders<fst::ja::normalize>::read},
+    {"zh", false, tn::zh::route_words, chinese_grammar_forms, itn::GrammarReaders<fst::zh::normalize>::read},
 }};
 
 bool isPlainDigits(std::string_view text) {
@@ -83,6 +87,19 @@ std::vector<Item> itemsOf(std::string_view written, bool spaced) {
   }
   if (at < written.size()) items.push_back({at, written.size(), false});
   return items;
+}
+
+// True when `said` keeps the mark of a decimal of `numbers` as it is ("तीस,
+// तीन" for 30,3): a pause there parts two numbers, where the written mark
+// joins a number to its decimals.
+bool saysDecimalMarkAsPause(std::string_view numbers, std::string_view said) {
+  for (std::string_view run : itn::digitRuns(numbers)) {
+    const tn::WrittenNumber number = tn::readWritten(run);
+    if (number.kind != tn::WrittenKind::decimal || number.pieces.size() != 2) continue;
+    const char mark = *(number.pieces[1].data() - 1);
+    if (said.find(mark) != std::string_view::npos) return true;
+  }
+  return false;
 }
 
 bool isSpaceAt(std::string_view text, std::size_t at) {
@@ -218,7 +235,7 @@ class Checker {
     }
     const std::string back = written_with_lang(said, language_.code);
     if (tn::writtenValues(numbers, months_) == tn::writtenValues(back, months_)) return true;
-    return language_.codeForms != nullptr && tn::saysNumbersOf(numbers, said, language_.codeForms());
+    return !saysDecimalMarkAsPause(numbers, said) && tn::saysNumbersOf(numbers, said, language_.ownForms());
   }
 
   std::string_view written_;

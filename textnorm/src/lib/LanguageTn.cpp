@@ -2,6 +2,9 @@
 
 #include "textnorm/src/lib/EnglishTn.h"
 #include "textnorm/src/lib/GermanSentences.h"
+#include "textnorm/src/lib/SentencePieces.h"
+#include "textnorm/src/lib/UnspacedSentence.h"
+#include "textnorm/src/tn/AsciiDigits.h"
 #include "textnorm/src/tn/SpokenReadBack.h"
 #include "textnorm/src/tn/de/Taggers.h"
 #include "textnorm/src/tn/es/Taggers.h"
@@ -9,6 +12,7 @@
 #include "textnorm/src/tn/hi/Taggers.h"
 #include "textnorm/src/tn/ja/Taggers.h"
 #include "textnorm/src/tn/zh/Taggers.h"
+#include "textnorm/src/unicode/WhiteSpace.h"
 
 #include <array>
 #include <utility>
@@ -26,7 +30,8 @@ namespace zh = tn::zh;
 
 // Every language asks its classes in the same order: whitelist, money,
 // measure, date, time, electronic, telephone, ordinal, decimal, cardinal;
-// German, Spanish and French also read a score or a ratio after the time.
+// German, Spanish and French read a score or a ratio after the time, and
+// Hindi, Japanese and Chinese a colon that is no clock time.
 // The scores would only break ties between equally long spans, which the
 // longest-first search never has.
 constexpr std::array<ChainRow, 11> kFrenchChain{{
@@ -71,12 +76,13 @@ constexpr std::array<ChainRow, 11> kGermanChain{{
     {de::cardinal::parse, 70, true},
 }};
 
-constexpr std::array<ChainRow, 10> kChineseChain{{
+constexpr std::array<ChainRow, 11> kChineseChain{{
     {zh::whitelist::parse, 100, true},
     {zh::money::parse, 95, true},
     {zh::measure::parse, 90, true},
     {zh::date::parse, 88, true},
     {zh::time::parse, 85, true},
+    {zh::score::parse, 84, true},
     {zh::electronic::parse, 82, true},
     {zh::telephone::parse, 78, true},
     {zh::ordinal::parse, 75, true},
@@ -84,12 +90,13 @@ constexpr std::array<ChainRow, 10> kChineseChain{{
     {zh::cardinal::parse, 70, true},
 }};
 
-constexpr std::array<ChainRow, 10> kHindiChain{{
+constexpr std::array<ChainRow, 11> kHindiChain{{
     {hi::whitelist::parse, 100, true},
     {hi::money::parse, 95, true},
     {hi::measure::parse, 90, true},
     {hi::date::parse, 88, true},
     {hi::time::parse, 85, true},
+    {hi::score::parse, 84, true},
     {hi::electronic::parse, 82, true},
     {hi::telephone::parse, 78, true},
     {hi::ordinal::parse, 75, true},
@@ -97,12 +104,13 @@ constexpr std::array<ChainRow, 10> kHindiChain{{
     {hi::cardinal::parse, 70, true},
 }};
 
-constexpr std::array<ChainRow, 10> kJapaneseChain{{
+constexpr std::array<ChainRow, 11> kJapaneseChain{{
     {ja::whitelist::parse, 100, true},
     {ja::money::parse, 95, true},
     {ja::measure::parse, 90, true},
     {ja::date::parse, 88, true},
     {ja::time::parse, 85, true},
+    {ja::score::parse, 84, true},
     {ja::electronic::parse, 82, true},
     {ja::telephone::parse, 78, true},
     {ja::ordinal::parse, 75, true},
@@ -137,6 +145,50 @@ constexpr auto kCheckedChinese = checkedChain<kChineseChain, tn::zh::read_back_f
 constexpr auto kCheckedHindi = checkedChain<kHindiChain, tn::hi::read_back_forms>;
 constexpr auto kCheckedJapanese = checkedChain<kJapaneseChain, tn::ja::read_back_forms>;
 
+// Japanese and Chinese write full-width digits, Hindi Devanagari ones: the
+// taggers are asked with them as ASCII digits, once per span; a text no
+// tagger reads stays as written.
+std::optional<std::pair<std::string, std::uint8_t>> parseAnyDigits(Chain chain, std::string_view span) {
+  if (!tn::has_other_forms(span)) return parse_span(chain, span);
+  return parse_span(chain, tn::with_ascii_digits(span));
+}
+
+std::string expressionAnyDigits(Chain chain, std::string_view text) {
+  const std::string_view trimmed = unicode::trim(text);
+  if (!tn::has_other_forms(trimmed)) return normalize_expression(chain, trimmed);
+  const std::string folded = tn::with_ascii_digits(trimmed);
+  std::string spoken = normalize_expression(chain, folded);
+  return spoken == folded ? std::string(trimmed) : spoken;
+}
+
+// The sentence's tokens with the danda that closes a Hindi sentence ("।",
+// "॥") cut from the word it is glued to, as a full stop is: "3:2।" is a
+// score and its sentence's end.
+std::vector<Pretoken> hindiTokens(std::string_view piece) {
+  std::vector<Pretoken> tokens;
+  for (Pretoken& token : sentence_tokens(piece)) {
+    std::string_view mark;
+    for (std::string_view danda : {"\u0964", "\u0965"}) {
+      if (token.text.size() > danda.size() && token.text.ends_with(danda)) mark = danda;
+    }
+    if (mark.empty()) {
+      tokens.push_back(std::move(token));
+      continue;
+    }
+    token.text.resize(token.text.size() - mark.size());
+    tokens.push_back(std::move(token));
+    tokens.push_back({std::string(mark), ""});
+  }
+  return tokens;
+}
+
+std::string hindiSentence(std::string_view text, std::size_t max_span) {
+  return normalize_in_pieces(text, Joining::oneSpace, [max_span](std::string_view piece) {
+    return normalize_tokens(hindiTokens(piece), max_span,
+                            [](std::string_view span) { return parseAnyDigits(kCheckedHindi, span); });
+  });
+}
+
 struct LanguageChain {
   std::string_view code;
   Chain chain;
@@ -167,19 +219,32 @@ std::optional<Chain> language_chain(std::string_view code) {
 std::string tn_normalize_lang(std::string_view text, std::string_view code) {
   if (code == "hi") return tn_normalize_lang_hi(text);
   if (code == "ja") return tn_normalize_lang_ja(text);
+  if (code == "zh") return expressionAnyDigits(kCheckedChinese, text);
   if (const std::optional<Chain> chain = language_chain(code)) return normalize_expression(*chain, text);
   return tn_normalize(text);
 }
 
-std::string tn_normalize_lang_hi(std::string_view text) { return normalize_expression(kCheckedHindi, text); }
+std::string tn_normalize_lang_hi(std::string_view text) { return expressionAnyDigits(kCheckedHindi, text); }
 
-std::string tn_normalize_lang_ja(std::string_view text) { return normalize_expression(kCheckedJapanese, text); }
+std::string tn_normalize_lang_ja(std::string_view text) { return expressionAnyDigits(kCheckedJapanese, text); }
 
 std::string tn_normalize_sentence_with_max_span_lang(std::string_view text, std::string_view code,
                                                      std::size_t max_span) {
   // German numbers are read by the words around them ("am 3. Mai" against
   // "Ich bin 30.").
   if (code == "de") return normalize_sentence(kCheckedGerman, text, max_span, german_sentence_context());
+  // Japanese and Chinese glue numbers to the words around them.
+  if (code == "ja") {
+    return normalize_unspaced_sentence(text, max_span, [](std::string_view span) {
+      return parseAnyDigits(kCheckedJapanese, span);
+    });
+  }
+  if (code == "zh") {
+    return normalize_unspaced_sentence(text, max_span, [](std::string_view span) {
+      return parseAnyDigits(kCheckedChinese, span);
+    });
+  }
+  if (code == "hi") return hindiSentence(text, max_span);
   if (const std::optional<Chain> chain = language_chain(code)) return normalize_sentence(*chain, text, max_span);
   return tn_normalize_sentence_with_max_span(text, max_span);
 }

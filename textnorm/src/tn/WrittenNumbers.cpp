@@ -91,6 +91,7 @@ WrittenNumber readWritten(std::string_view run) {
   if (!only(".,  ")) return {WrittenKind::joined, groups};
   const bool sameMark = marks.find_first_not_of(marks.front()) == std::string::npos;
   if (sameMark && groupsThousands(groups)) return {WrittenKind::count, {run}};
+  if (marks.front() == ',' && sameMark && itn::groupsTheIndianWay(run)) return {WrittenKind::count, {run}};
   // "1.384,89": the marks that group, then the other one before decimals.
   const char last = marks.back();
   const std::string_view before = std::string_view(marks).substr(0, marks.size() - 1);
