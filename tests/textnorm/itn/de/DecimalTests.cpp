@@ -28,6 +28,8 @@ TEST(ItnDeDecimal, WritesANumberBeforeALargeScaleWord) {
       {"fünf millionen", "5 millionen"},
       {"eine million", "1 million"},
       {"drei milliarden", "3 milliarden"},
+      {"zwei billiarden", "2 billiarden"},
+      {"eine trillion", "1 trillion"},
       {"fünf tausend", std::nullopt},
       {"minus fünf millionen", std::nullopt},
       {"millionen", std::nullopt},

@@ -15,8 +15,9 @@ constexpr std::array<std::string_view, 11> FRACTION_SCALES{
 };
 
 // Words a whole number may end with ("fünf millionen" "5 millionen").
-constexpr std::array<std::string_view, 6> NUMBER_SCALES{
-    "millionen", "million", "milliarden", "milliarde", "billionen", "billion",
+constexpr std::array<std::string_view, 10> NUMBER_SCALES{
+    "millionen",  "million",   "milliarden", "milliarde",  "billionen",
+    "billion",    "billiarden", "billiarde", "trillionen", "trillion",
 };
 
 std::optional<char> digit(std::string_view word) {
