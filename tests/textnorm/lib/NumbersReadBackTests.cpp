@@ -124,7 +124,9 @@ TEST(NumbersReadBack, ANumberOfSeveralScalesIsWrittenWholeOrStaysWords) {
       {"de", "dreitausend billionen", "3000 billionen"},
       {"de", "zwei komma fünf billiarden", "2,5 billiarden"},
       {"de", "drei billionen komma fünf milliarden", "drei billionen komma fünf milliarden"},
-      {"de", "drei billionen vier milliarden euro", "drei billionen vier milliarden euro"},
+      {"de", "drei billionen vier milliarden euro", "€3004000000000"},
+      {"de", "drei milliarden vier millionen kilometer", "3004000000 km"},
+      {"de", "fünf millionen kilometer", "5 millionen km"},
       {"de", "drei millionen vier milliarden", "drei millionen vier milliarden"},
       {"es", "tres billones cuatro mil millones", "3004000000000"},
       {"es", "tres billones cuatro millones", "3000004000000"},
@@ -138,6 +140,31 @@ TEST(NumbersReadBack, ANumberOfSeveralScalesIsWrittenWholeOrStaysWords) {
       {"fr", "trois milliards quatre millions d'euros", "trois milliards quatre millions d'euros"},
   };
   for (const Case& c : cases) EXPECT_EQ(normalize_with_lang(c.spoken, c.lang), c.written) << c.lang << ": " << c.spoken;
+}
+
+// The read-back itself refuses a scale word after digits that hold one,
+// whichever tagger wrote them, and keeps it after a smaller count.
+TEST(NumbersReadBack, NoScaleWordFollowsDigitsThatHoldOne) {
+  struct Written {
+    const textnorm::itn::SpokenForms& forms;
+    const char* spoken;
+    const char* written;
+    bool readsBack;
+  };
+  const Written cases[] = {
+      {textnorm::itn::de::spoken_forms(), "drei milliarden vier millionen", "3000000004 millionen", false},
+      {textnorm::itn::de::spoken_forms(), "drei milliarden vier millionen euro", "€3000000004 millionen", false},
+      {textnorm::itn::de::spoken_forms(), "drei billionen komma fünf milliarden", "3000000000000,5 milliarden", false},
+      {textnorm::itn::de::spoken_forms(), "neunhundertneunundneunzigtausend millionen", "999000 millionen", true},
+      {textnorm::itn::de::spoken_forms(), "zwei komma fünf millionen", "2,5 millionen", true},
+      {textnorm::itn::es::spoken_forms(), "tres billones cuatro mil millones", "3000000004000 millones", false},
+      {textnorm::itn::es::spoken_forms(), "tres mil millones", "3000 millones", true},
+      {textnorm::itn::fr::spoken_forms(), "trois milliards quatre millions", "3 000 000 004 millions", false},
+      {textnorm::itn::fr::spoken_forms(), "deux millions", "2 millions", true},
+  };
+  for (const Written& c : cases) {
+    EXPECT_EQ(textnorm::itn::readsBack(c.spoken, c.written, c.forms), c.readsBack) << c.spoken << " -> " << c.written;
+  }
 }
 
 // The value of each digit run of a written text (grouping commas dropped).
