@@ -248,6 +248,41 @@ bool placeHour(const Units& said, std::size_t& from, std::string_view hourDigits
   return false;
 }
 
+// The text right before `at` and right after it, a few words or characters
+// of it (the units beside a run), so that a long text costs no more per run
+// than a short one. A word cut at the window's far end is dropped.
+constexpr std::size_t kBeside = 96;
+
+std::string_view besideBefore(std::string_view text, std::size_t at) {
+  if (at <= kBeside) return text.substr(0, at);
+  std::size_t begin = at - kBeside;
+  while (begin < at && (static_cast<unsigned char>(text[begin]) & 0xC0) == 0x80) ++begin;
+  const std::size_t space = text.find(' ', begin);
+  if (space != std::string_view::npos && space < at) begin = space;
+  return text.substr(begin, at - begin);
+}
+
+std::string_view besideAfter(std::string_view text, std::size_t at) {
+  if (text.size() - at <= kBeside) return text.substr(at);
+  std::size_t end = at + kBeside;
+  while (end > at && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  const std::size_t space = text.rfind(' ', end);
+  if (space != std::string_view::npos && space > at) end = space;
+  return text.substr(at, end - at);
+}
+
+// True when the run's whole part holds a million or more and a scale word
+// follows it in the written text: a count that already holds a scale of its
+// own cannot take another.
+bool scaledPastItsCount(std::string_view written, Run r, const SpokenForms& forms) {
+  if (forms.isScale == nullptr) return false;
+  const Units after = forms.units(besideAfter(written, r.end));
+  if (after.empty() || !forms.isScale(after.front())) return false;
+  const std::string whole = asciiDigits(piecesOf(written.substr(r.begin, r.end - r.begin)).front());
+  const std::size_t first = whole.find_first_not_of('0');
+  return first != std::string::npos && whole.size() - first > 6;
+}
+
 // Checks the runs of `written` against the units `said`, marking the
 // units they read back to; the place after the last one, or nothing.
 bool placeRuns(const Units& said, std::string_view written, const std::vector<Run>& runs, std::vector<bool>& covered,
@@ -256,6 +291,7 @@ bool placeRuns(const Units& said, std::string_view written, const std::vector<Ru
   for (const Run& r : runs) {
     const std::string_view run = written.substr(r.begin, r.end - r.begin);
     const std::string_view token = tokenAround(written, r);
+    if (scaledPastItsCount(written, r, forms)) return false;
     if (const auto whole = place(said, from, run, token, forms)) {
       cover(covered, *whole);
       from = whole->second;
@@ -336,29 +372,6 @@ std::optional<std::vector<Aligned>> align(std::string_view spoken, std::string_v
     at = end + copied.size();
   }
   return aligned;
-}
-
-// The text right before `at` and right after it, a few words or characters
-// of it (the units beside a run), so that a long text costs no more per run
-// than a short one. A word cut at the window's far end is dropped.
-constexpr std::size_t kBeside = 96;
-
-std::string_view besideBefore(std::string_view text, std::size_t at) {
-  if (at <= kBeside) return text.substr(0, at);
-  std::size_t begin = at - kBeside;
-  while (begin < at && (static_cast<unsigned char>(text[begin]) & 0xC0) == 0x80) ++begin;
-  const std::size_t space = text.find(' ', begin);
-  if (space != std::string_view::npos && space < at) begin = space;
-  return text.substr(begin, at - begin);
-}
-
-std::string_view besideAfter(std::string_view text, std::size_t at) {
-  if (text.size() - at <= kBeside) return text.substr(at);
-  std::size_t end = at + kBeside;
-  while (end > at && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-  const std::size_t space = text.rfind(' ', end);
-  if (space != std::string_view::npos && space > at) end = space;
-  return text.substr(at, end - at);
 }
 
 // What stands beside the run in the written text: a numeral left as said
@@ -542,6 +555,20 @@ std::vector<std::string> readingsWith(const Readers& readers, std::string_view r
     if (std::optional<std::string> reading = reader(token)) out.push_back(std::move(*reading));
   }
   return out;
+}
+
+std::unordered_set<std::string> scaleUnits(const Readers& readers,
+                                           std::vector<std::string> (*units)(std::string_view),
+                                           bool (*isNumeral)(std::string_view)) {
+  std::unordered_set<std::string> set;
+  for (std::int64_t scale = 1'000'000; scale <= 1'000'000'000'000'000'000; scale *= 1000) {
+    for (std::int64_t count : {scale, 2 * scale}) {
+      for (std::string& unit : units(readers.count(count))) {
+        if (!isNumeral(unit)) set.insert(std::move(unit));
+      }
+    }
+  }
+  return set;
 }
 
 std::unordered_set<std::string> numeralUnits(const Readers& readers,

@@ -33,6 +33,13 @@ struct SpokenForms {
   // A unit that is a number word (or numeral) in its own right; scale
   // words a written number keeps after its digits ("2 millones") are not.
   bool (*isNumeral)(std::string_view unit);
+  // A scale word of a million or more ("millionen", "billones",
+  // "milliards"), which a written number may keep after its digits. Only a
+  // count below a million takes one: digits that hold a scale of their own
+  // before it ("3000000004 millionen" for "drei milliarden vier millionen")
+  // are half a number, a value nobody said. nullptr where no scale word is
+  // kept after digits.
+  bool (*isScale)(std::string_view unit) = nullptr;
   // Units that join a number to what follows it as one number (the decimal
   // point 点): a numeral beyond such a unit continues the number.
   std::vector<std::string_view> joiners = {};
@@ -103,6 +110,13 @@ struct Readers {
 
 // Every reading `readers` give for a run and its written word.
 std::vector<std::string> readingsWith(const Readers& readers, std::string_view run, std::string_view token);
+
+// The units of the readings of one and two of each scale from a million to
+// a trillion (10^18) that are no number word below it: the scale words,
+// singular and plural.
+std::unordered_set<std::string> scaleUnits(const Readers& readers,
+                                           std::vector<std::string> (*units)(std::string_view),
+                                           bool (*isNumeral)(std::string_view));
 
 // The units of the readings of 0 to 1000, less the words that only join
 // numbers ("y", "et", "und"): what a number word is in that language.

@@ -58,6 +58,11 @@ bool isNumeral(std::string_view unit) {
   return kNumerals.contains(std::string(unit));
 }
 
+bool isScale(std::string_view unit) {
+  static const std::unordered_set<std::string> kScales = scaleUnits(readers(), units, isNumeral);
+  return kScales.contains(std::string(unit));
+}
+
 std::vector<std::string> readings(std::string_view run, std::string_view token) {
   return readingsWith(readers(), run, token);
 }
@@ -69,6 +74,7 @@ const SpokenForms& spoken_forms() {
       .readings = readings,
       .units = units,
       .isNumeral = isNumeral,
+      .isScale = isScale,
       .joiners = {},
       .clockWords = {"halb", "viertel", "dreiviertel"},
       .spaceParts = false,
