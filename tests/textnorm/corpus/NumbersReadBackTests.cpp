@@ -223,12 +223,7 @@ std::vector<QuotationCollection> collectionsIn(std::initializer_list<std::string
 
 std::string languageOf(const testing::TestParamInfo<QuotationCollection>& info) { return info.param.language; }
 
-INSTANTIATE_TEST_SUITE_P(Languages, CorpusNumbersReadBack, testing::ValuesIn(collectionsIn({"en"})), languageOf);
-// Today's German and Spanish code routes still write values nobody wrote
-// (a version's point read as thousands, "6.30" as 630, years read out as
-// telephone digits): these run with --gtest_also_run_disabled_tests until
-// those readings keep their values.
-INSTANTIATE_TEST_SUITE_P(DISABLED_Languages, CorpusNumbersReadBack, testing::ValuesIn(collectionsIn({"de", "es"})),
+INSTANTIATE_TEST_SUITE_P(Languages, CorpusNumbersReadBack, testing::ValuesIn(collectionsIn({"en", "de", "es"})),
                          languageOf);
 
 }  // namespace

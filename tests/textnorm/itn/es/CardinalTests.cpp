@@ -27,6 +27,13 @@ TEST(ItnEsCardinal, ReadsNumberWordsLeniently) {
       {"dieciseis", std::nullopt},
       {"Dos", std::nullopt},
       {"", std::nullopt},
+      // A feminine one agrees with the hundreds before it or is the article
+      // of the noun after the number.
+      {"ochocientas una", 801},
+      {"ciento una", 101},
+      {"veintiocho mil ochocientos una", std::nullopt},
+      {"doscientos veintiuna", std::nullopt},
+      {"doscientos uno", 201},
   };
   for (const auto& [text, value] : cases) {
     const std::optional<textnorm::int128::Value> got = cardinal::words_to_number(text);

@@ -130,9 +130,15 @@ std::optional<Value> words_to_number(std::string_view text) {
   Value total = 0;
   Value current = 0;
   bool anyWord = false;
+  bool masculineHundreds = false;
   for (std::string_view word : unicode::splitWhiteSpace(marked)) {
     if (word == "y") continue;
     anyWord = true;
+    // "ochocientos una odisea": the feminine one agrees with the noun after
+    // it, not with the masculine hundreds before it, so it is the article
+    // and no part of the number (a feminine count says "ochocientas una").
+    if (masculineHundreds && word.ends_with("una")) return std::nullopt;
+    if (word.ends_with("ientos")) masculineHundreds = true;
     const Value m = current != 0 ? current : 1;
     const Marker* marker = nullptr;
     for (const Marker& candidate : MARKERS) {
