@@ -303,7 +303,7 @@ TEST_F(ParakeetModelFileTest, AFileTheLibraryRefusesLeavesTheLibrarysErrorInTheL
 // Each refusal gives back what the library allocated for the file, so a
 // file tried again and again does not grow the process by its weights each
 // time. The file is the generated model with the real layout's encoder of
-// 12 layers (about 25 MB), refused at its last weight. Under the sanitizers
+// 12 layers (about 38 MB), refused at its last weight. Under the sanitizers
 // freed memory is held back on purpose, so the process's size says nothing
 // there; LeakSanitizer reports any loss itself.
 TEST_F(ParakeetModelFileTest, FilesTheLibraryRefusesGiveTheirMemoryBack) {

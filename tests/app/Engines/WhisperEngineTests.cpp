@@ -189,7 +189,8 @@ TEST_F(WhisperEngineTest, FilesRefusedAmongTheirWeightsFailTheirLoad) {
   for (const auto& c : whisperCases) {
     SCOPED_TRACE(c.what);
     writeFile(damaged, c.damage(model));
-    EXPECT_EQ(errorOf([&] { transcribe(*whisper, damaged); }), "Failed to load the Whisper model at " + damaged.string() + ".");
+    EXPECT_EQ(errorOf([&] { transcribe(*whisper, damaged); }),
+              "Failed to load the Whisper model at " + damaged.string() + ".");
   }
   for (const auto& c : vadCases) {
     SCOPED_TRACE(c.what);
