@@ -10,6 +10,7 @@
 #include "app/Engines/ParakeetError.h"
 #include "app/Engines/ParakeetModelFile.h"
 #include "platform/log/SystemLog.h"
+#include "TessaroAudio/Shared/SystemInfo.h"
 
 #include <gtest/gtest.h>
 
@@ -224,6 +225,17 @@ protected:
     return bytes;
   }
 
+  // The generated models write the joint network's bias last; with its name
+  // changed, every weight before it is read before the library refuses the
+  // file.
+  static std::string withLastWeightRenamed(std::string bytes) {
+    const std::string lastWeight = "joint.joint_net.2.bias";
+    const size_t at = bytes.rfind(lastWeight);
+    EXPECT_NE(at, std::string::npos);
+    if (at != std::string::npos) bytes[at + lastWeight.size() - 1] = 'x';
+    return bytes;
+  }
+
   test::TemporaryFolder folder;
   fs::path file = folder / "model.bin";
   std::string original;
@@ -273,11 +285,7 @@ TEST_F(ParakeetModelFileTest, DamagedFilesAreRefusedWithTheirReason) {
 TEST_F(ParakeetModelFileTest, AFileTheLibraryRefusesLeavesTheLibrarysErrorInTheLog) {
   const auto log = std::make_shared<platform::CapturingLogSink>();
   platform::setSystemLog(log);
-  // The last tensor's 22-character name ends where its 22 floats start.
-  std::string bytes = original;
-  char& lastOfName = bytes[bytes.size() - 22 * 4 - 1];
-  lastOfName = lastOfName == 'x' ? 'y' : 'x';
-  writeFile(file, bytes);
+  writeFile(file, withLastWeightRenamed(original));
   try {
     ParakeetModel::load(file, 1);
     ADD_FAILURE() << "loaded";
@@ -290,6 +298,39 @@ TEST_F(ParakeetModelFileTest, AFileTheLibraryRefusesLeavesTheLibrarysErrorInTheL
            entry.message.find("unknown tensor") != std::string::npos;
   })) << entries.size() << " entries";
   platform::setSystemLog(nullptr);
+}
+
+// Each refusal gives back what the library allocated for the file, so a
+// file tried again and again does not grow the process by its weights each
+// time. The file is the generated model with the real layout's encoder of
+// 12 layers (about 38 MB), refused at its last weight. Under the sanitizers
+// freed memory is held back on purpose, so the process's size says nothing
+// there; LeakSanitizer reports any loss itself.
+TEST_F(ParakeetModelFileTest, FilesTheLibraryRefusesGiveTheirMemoryBack) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizers keep freed memory";
+#endif
+  const std::string bytes = withLastWeightRenamed(readFile(test::generatedParakeetHeavyEncoderModel()));
+  writeFile(file, bytes);
+  const auto loadRefused = [&] {
+    try {
+      ParakeetModel::load(file, 1);
+      ADD_FAILURE() << "loaded";
+    } catch (const ParakeetError& error) {
+      EXPECT_EQ(error.kind(), ParakeetError::Kind::loadFailed);
+    }
+  };
+  // The first load brings in what stays for any load (the backends, the
+  // library's tables); only later loads must leave nothing.
+  loadRefused();
+  const auto resident = [] { return tessaro::SystemInfo::currentResidentMemoryBytes().value_or(0); };
+  const uint64_t before = resident();
+  ASSERT_GT(before, 0u);
+  constexpr int loads = 8;
+  for (int i = 0; i < loads; ++i) loadRefused();
+  const uint64_t grown = resident() > before ? resident() - before : 0;
+  EXPECT_LT(grown, bytes.size() / 2) << "grew by " << grown << " bytes over " << loads << " loads of a "
+                                     << bytes.size() << "-byte file";
 }
 
 TEST_F(ParakeetModelFileTest, AMissingFileIsNamed) {

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <numbers>
 #include <vector>
 
@@ -33,6 +34,11 @@ std::vector<float> toneInSilence(double totalSeconds, double from, double to) {
     samples[i] = 0.5f * static_cast<float>(std::sin(2 * std::numbers::pi * 440.0 * static_cast<double>(i) / sampleRate));
   }
   return samples;
+}
+
+std::string readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 void writeFile(const fs::path& path, const std::string& contents) {
@@ -150,6 +156,52 @@ TEST_F(WhisperEngineTest, UnreadableVoiceActivityModelFailsTheDecodeNotTheLoad) 
   EXPECT_EQ(whisper->draft(toneInSilence(4, 1, 3), model_, false, "en", "").get(), std::nullopt);
   fs::remove(vadPath());
   writeFile(model_, "overwritten after loading");
+  EXPECT_EQ(transcribe(*whisper, model_), phrase);
+}
+
+// Files whisper.cpp refuses only once it has begun reading their weights:
+// cut short in the middle, or with a weight of a name the model does not
+// have. The load fails with its message, the library gives back what it had
+// allocated for the file (LeakSanitizer checks that), and the good files
+// work afterwards.
+TEST_F(WhisperEngineTest, FilesRefusedAmongTheirWeightsFailTheirLoad) {
+  const auto cutInHalf = [](std::string bytes) {
+    bytes.resize(bytes.size() / 2);
+    return bytes;
+  };
+  const auto renamed = [](const std::string& weight) {
+    return [weight](std::string bytes) {
+      const size_t at = bytes.rfind(weight);
+      EXPECT_NE(at, std::string::npos) << weight;
+      if (at != std::string::npos) bytes[at + weight.size() - 1] = 'x';
+      return bytes;
+    };
+  };
+  const struct {
+    const char* what;
+    std::function<std::string(std::string)> damage;
+  } whisperCases[] = {{"cut in half", cutInHalf}, {"a weight renamed", renamed("mlp.2.bias")}},
+    vadCases[] = {{"cut in half", cutInHalf}, {"a weight renamed", renamed("_model.decoder.decoder.2.bias")}};
+  const std::string model = readFile(generatedModel_);
+  const std::string vad = readFile(generatedVad_);
+  auto whisper = engine();
+  const fs::path damaged = folder_ / "ggml-small.en.bin";
+  for (const auto& c : whisperCases) {
+    SCOPED_TRACE(c.what);
+    writeFile(damaged, c.damage(model));
+    EXPECT_EQ(errorOf([&] { transcribe(*whisper, damaged); }),
+              "Failed to load the Whisper model at " + damaged.string() + ".");
+  }
+  for (const auto& c : vadCases) {
+    SCOPED_TRACE(c.what);
+    writeFile(vadPath(), c.damage(vad));
+    EXPECT_EQ(whisper->speechSeconds(toneInSilence(10, 3, 6)), std::nullopt);
+    // whisper.cpp's own filtering reads the file again, and refuses it too.
+    EXPECT_EQ(errorOf([&] { transcribe(*whisper, model_); }),
+              "Whisper could not transcribe the audio: whisper_full returned -1.");
+  }
+  installVad();
+  EXPECT_NEAR(*whisper->speechSeconds(toneInSilence(10, 3, 6)), 3.0, 0.2);
   EXPECT_EQ(transcribe(*whisper, model_), phrase);
 }
 
