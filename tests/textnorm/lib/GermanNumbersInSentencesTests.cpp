@@ -288,6 +288,10 @@ TEST(GermanNumbersInSentences, ANumberBeforeTheSentencesStopIsACount) {
       {"Er ist 80. Wir feiern.",
        "Er ist achtzig. Wir feiern.",
        "Er ist achtzig. Wir feiern."},
+      // The points of an ellipsis are no ordinal's.
+      {"Er zählte 1, 2, 3... und lief.",
+       "Er zählte eins, zwei, drei... und lief.",
+       "Er zählte eins, zwei, drei... und lief."},
       {"Die 2. Die Sonne scheint.",
        "Die zwei. Die Sonne scheint.",
        "Die zwei. Die Sonne scheint."},

@@ -230,10 +230,15 @@ TEST(WrittenNumbersReadBack, EveryNumberComesBackWithItsValueOrStaysAsWritten) {
     for (std::size_t i = 0; i < kDrawsPerLanguage; ++i) {
       const Drawn drawn = draw.next(l, i);
       const Frame& frame = l.frames[i / 12 % l.frames.size()];
-      const std::string sentence = std::string(frame.before) + drawn.written + std::string(frame.after);
+      // An ordinal's point that ends the sentence is its stop too ("Das
+      // Ergebnis war 38."), as German writes it.
+      const bool pointCloses = drawn.written.ends_with('.') && frame.after.starts_with('.');
+      const std::string sentence =
+          std::string(frame.before) + drawn.written + std::string(frame.after.substr(pointCloses ? 1 : 0));
       // The written word with the sentence's closing mark, where it ends
       // the sentence, as the routes see it.
-      const std::string written = frame.after.size() <= 3 ? drawn.written + std::string(frame.after) : drawn.written;
+      const std::string written =
+          frame.after.size() <= 3 && !pointCloses ? drawn.written + std::string(frame.after) : drawn.written;
       for (const bool grammarRoute : {false, true}) {
         const std::string output = fromC(grammarRoute ? dive_tn_fst(sentence.c_str(), l.code)
                                                       : dive_tn_normalize_sentence_lang(sentence.c_str(), l.code));

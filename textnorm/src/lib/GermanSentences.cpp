@@ -81,6 +81,11 @@ std::vector<TokenRole> germanRoles(const std::vector<Pretoken>& tokens) {
   std::vector<TokenRole> roles = sentence_roles(tokens);
   for (std::size_t k = 1; k < tokens.size(); ++k) {
     if (tokens[k].text != "." || !tokens[k].separator.empty() || !isWrittenNumber(tokens[k - 1].text)) continue;
+    // "26...": the points of an ellipsis, no ordinal's.
+    if (k + 1 < tokens.size() && tokens[k + 1].text == "." && tokens[k + 1].separator.empty()) {
+      roles[k] = TokenRole::clauseMark;
+      continue;
+    }
     // A closing quote or bracket glued after the point, or a number or a
     // mark after it: as after any other word.
     if (k + 1 < tokens.size() && (tokens[k + 1].separator.empty() || !isLetterWord(tokens[k + 1].text))) continue;

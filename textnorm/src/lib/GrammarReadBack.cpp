@@ -60,6 +60,7 @@ struct Item {
   std::size_t begin;
   std::size_t end;
   bool number;
+  bool digits = number;  // holds a digit (a word like "Windows98" is no number but has one)
 };
 
 std::vector<Item> itemsOf(std::string_view written, bool spaced) {
@@ -73,7 +74,12 @@ std::vector<Item> itemsOf(std::string_view written, bool spaced) {
       }
       std::size_t end = at;
       while (end < written.size() && unicode::whiteSpaceLengthAt(written, end) == 0) ++end;
-      items.push_back({at, end, hasDigit(written.substr(at, end - at))});
+      const std::string_view word = written.substr(at, end - at);
+      // A word that begins with a letter ("Windows98:", "OS/2") is copied
+      // as written: it lines the texts up like any other word.
+      const bool letterFirst = (word.front() >= 'A' && word.front() <= 'Z') || (word.front() >= 'a' && word.front() <= 'z');
+      const bool digits = hasDigit(word);
+      items.push_back({at, end, !letterFirst && digits, digits});
       at = end;
     }
     return items;
@@ -101,6 +107,8 @@ bool saysDecimalMarkAsPause(std::string_view numbers, std::string_view said) {
   }
   return false;
 }
+
+bool isCopiedMark(char c) { return std::string_view("()[]{}\"'.,;:!?").find(c) != std::string_view::npos; }
 
 bool isSpaceAt(std::string_view text, std::size_t at) {
   return at >= text.size() || unicode::whiteSpaceLengthAt(text, at) > 0;
@@ -164,7 +172,8 @@ class Checker {
       if (const std::optional<std::size_t> at = findWord(spoken_, text, from_)) {
         place(*at, text.size());
       } else {
-        hold(item.begin, item.end, false);
+        // Not copied: what the grammars read of it is checked like a number.
+        hold(item.begin, item.end, item.digits);
       }
       return;
     }
@@ -229,6 +238,16 @@ class Checker {
 
   bool readsBack(std::string_view numbers, std::string_view said) const {
     if (said == numbers) return true;
+    // Brackets, quotes and stops the grammars copied around the numbers
+    // ("(8.5.2015)") are no part of their reading.
+    while (!numbers.empty() && !said.empty() && numbers.front() == said.front() && isCopiedMark(said.front())) {
+      numbers.remove_prefix(1);
+      said.remove_prefix(1);
+    }
+    while (!numbers.empty() && !said.empty() && numbers.back() == said.back() && isCopiedMark(said.back())) {
+      numbers.remove_suffix(1);
+      said.remove_suffix(1);
+    }
     if (tn::markBetweenWords(said) && !tn::markBetweenWords(numbers)) return false;
     if (language_.plainReading != nullptr && isPlainDigits(numbers) && said == language_.plainReading(numbers)) {
       return true;
