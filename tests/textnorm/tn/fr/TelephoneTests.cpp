@@ -13,9 +13,11 @@ TEST(FrenchTelephoneTagger, SpeaksTheWritersDigitGroups) {
       {"+33 1 23 45 67 89", "plus trois trois, un, deux trois, quatre cinq, six sept, huit neuf"},
       {"+ 33 1 23 45 67 89", "plus trois trois, un, deux trois, quatre cinq, six sept, huit neuf"},
       {"(01) 23 45 67", "zero un, deux trois, quatre cinq, six sept"},
-      {"123 4567", "un deux trois, quatre cinq six sept"},
-      {"01+23 45 67 89", "zero un deux trois, quatre cinq, six sept, huit neuf"},
       {"123 456", std::nullopt},
+      // No trunk zero, no country code: a span of years, or digits.
+      {"123 4567", std::nullopt},
+      {"1802-1885", std::nullopt},
+      {"01+23 45 67 89", std::nullopt},
       {"01 23 45 67 89 x", std::nullopt},
       {"01/23/45/67/89", std::nullopt},
       {"0123456789", std::nullopt},

@@ -13,7 +13,9 @@ constexpr CurrencyWords kEuro{"euro", "euro", "cent", "cent"};
 constexpr CurrencyWords kPound{"pfund", "pfund", "penny", "pence"};
 constexpr CurrencyWords kYen{"yen", "yen", "sen", "sen"};
 
-constexpr std::array<MoneySign<CurrencyWords>, 2> kSuffixes{{{"\u20AC", &kEuro}, {"EUR", &kEuro}}};
+// A sign after the amount as well as before it: "20 $", "5£".
+constexpr std::array<MoneySign<CurrencyWords>, 4> kSuffixes{
+    {{"\u20AC", &kEuro}, {"EUR", &kEuro}, {"$", &kDollar}, {"\u00A3", &kPound}}};
 constexpr std::array<MoneySign<CurrencyWords>, 4> kPrefixes{
     {{"$", &kDollar}, {"\u20AC", &kEuro}, {"\u00A3", &kPound}, {"\u00A5", &kYen}}};
 constexpr std::array<std::string_view, 9> kScaleWords{"billiarden", "billiarde",  "billionen",

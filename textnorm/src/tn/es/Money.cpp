@@ -13,7 +13,9 @@ constexpr CurrencyWords kEuro{"euro", "euros", "centimo", "centimos", false};
 constexpr CurrencyWords kPound{"libra", "libras", "penique", "peniques", true};
 constexpr CurrencyWords kYen{"yen", "yenes", "sen", "sen", false};
 
-constexpr std::array<MoneySign<CurrencyWords>, 2> kSuffixes{{{"\u20AC", &kEuro}, {"EUR", &kEuro}}};
+// A sign after the amount as well as before it: "20 $", "5£".
+constexpr std::array<MoneySign<CurrencyWords>, 4> kSuffixes{
+    {{"\u20AC", &kEuro}, {"EUR", &kEuro}, {"$", &kDollar}, {"\u00A3", &kPound}}};
 constexpr std::array<MoneySign<CurrencyWords>, 4> kPrefixes{
     {{"$", &kDollar}, {"\u20AC", &kEuro}, {"\u00A3", &kPound}, {"\u00A5", &kYen}}};
 constexpr std::array<std::string_view, 6> kScaleWords{"billones", "billon",  "mil millones",

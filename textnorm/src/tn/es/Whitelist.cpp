@@ -37,8 +37,6 @@ const WhitelistTable& WHITELIST() {
       {"Col", "colonia"},
       {"Dept.", "departamento"},
       {"Dept", "departamento"},
-      {"No.", "numero"},
-      {"No", "numero"},
       {"Cia.", "compania"},
       {"Cia", "compania"},
       {"Ltda.", "limitada"},

@@ -13,7 +13,9 @@ constexpr CurrencyInfo kEuro{"euro", "euros", "centime", "centimes", false};
 constexpr CurrencyInfo kPound{"livre", "livres", "penny", "pence", true};
 constexpr CurrencyInfo kYen{"yen", "yens", "sen", "sen", false};
 
-constexpr std::array<MoneySign<CurrencyInfo>, 2> kSuffixes{{{"\u20AC", &kEuro}, {"EUR", &kEuro}}};
+// A sign after the amount as well as before it: "20 $", "5£".
+constexpr std::array<MoneySign<CurrencyInfo>, 4> kSuffixes{
+    {{"\u20AC", &kEuro}, {"EUR", &kEuro}, {"$", &kDollar}, {"\u00A3", &kPound}}};
 constexpr std::array<MoneySign<CurrencyInfo>, 4> kPrefixes{
     {{"$", &kDollar}, {"\u20AC", &kEuro}, {"\u00A3", &kPound}, {"\u00A5", &kYen}}};
 constexpr std::array<std::string_view, 7> kScaleWords{"billiard", "billion", "milliards", "milliard",

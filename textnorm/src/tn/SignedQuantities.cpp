@@ -1,0 +1,51 @@
+#include "textnorm/src/tn/SignedQuantities.h"
+
+#include "textnorm/src/unicode/WhiteSpace.h"
+
+namespace textnorm::tn {
+
+namespace {
+
+std::optional<std::string> read_whole(std::span<const QuantityReader> readers, std::string_view text) {
+  for (QuantityReader reader : readers) {
+    if (std::optional<std::string> answer = reader(text)) return answer;
+  }
+  return std::nullopt;
+}
+
+bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+std::optional<std::string> read_after_sign(std::string_view text, std::span<const SignWord> signs,
+                                           std::span<const QuantityReader> readers) {
+  const std::string_view t = unicode::trim(text);
+  const SignWord* taken = nullptr;
+  for (const SignWord& sign : signs) {
+    if (t.starts_with(sign.sign) && (taken == nullptr || sign.sign.size() > taken->sign.size())) taken = &sign;
+  }
+  if (taken == nullptr) return std::nullopt;
+  const std::string_view number = unicode::trim(t.substr(taken->sign.size()));
+  if (number.empty() || !is_ascii_digit(number.front())) return std::nullopt;
+  const std::optional<std::string> spoken = read_whole(readers, number);
+  if (!spoken) return std::nullopt;
+  return std::string(taken->word) + " " + *spoken;
+}
+
+std::optional<std::string> read_joined_quantity(std::string_view text, std::span<const QuantityReader> readers) {
+  const std::string_view t = unicode::trim(text);
+  const std::size_t hyphen = t.find('-');
+  if (hyphen == std::string_view::npos || hyphen == 0 || hyphen + 1 >= t.size()) return std::nullopt;
+  const std::string_view quantity = t.substr(0, hyphen);
+  const std::string_view word = t.substr(hyphen + 1);
+  if (!is_ascii_digit(quantity.front()) || is_ascii_digit(quantity.back())) return std::nullopt;
+  // The word begins with a letter; a non-ASCII first character is taken for
+  // one ("Übung").
+  const unsigned char first = static_cast<unsigned char>(word.front());
+  if (!(first >= 0x80 || (first >= 'a' && first <= 'z') || (first >= 'A' && first <= 'Z'))) return std::nullopt;
+  const std::optional<std::string> spoken = read_whole(readers, quantity);
+  if (!spoken) return std::nullopt;
+  return *spoken + "-" + std::string(word);
+}
+
+}  // namespace textnorm::tn
