@@ -3,6 +3,7 @@
 
 #include "textnorm/grammars/common/ElectronicGrammar.h"
 #include "textnorm/grammars/common/NumericDate.h"
+#include "textnorm/grammars/common/RangeGrammar.h"
 #include "textnorm/grammars/common/TelephoneGrammar.h"
 #include "textnorm/grammars/common/TokenFrame.h"
 #include "textnorm/grammars/de/GermanGrammars.h"
@@ -185,6 +186,27 @@ Fst date() {
                 classToken("date", {field("year", table(years))}), classToken("date", {numeric})});
 }
 
+// "1914-1918", "5-10 km": the first end of a range, a year of the last
+// millennium said in hundreds as the date reads it.
+Fst rangeFrom() {
+  StringPairs years;
+  for (std::uint64_t y = 1100; y <= 1999; ++y) years.emplace_back(std::to_string(y), yearWords(y));
+  return rangeStart(unite({table(years), weighted(number(), 0.1F)}), "bis");
+}
+
+// "3-1": two counts below a hundred, the first not below the second, are a
+// score ("drei zu eins"), not a range.
+Fst score() {
+  auto words = [](std::uint64_t n) { return n == 0 ? std::string("null") : spokenValue(germanNumbers(), n); };
+  StringPairs pairs;
+  for (std::uint64_t a = 0; a <= 99; ++a) {
+    for (std::uint64_t b = 0; b <= a; ++b) {
+      pairs.emplace_back(std::to_string(a) + "-" + std::to_string(b), words(a) + " zu " + words(b));
+    }
+  }
+  return classToken("cardinal", {field("integer", table(pairs))});
+}
+
 Fst time() {
   StringPairs hours;
   StringPairs minutes;
@@ -244,11 +266,15 @@ Fst fraction() {
   StringPairs denominators;
   for (std::uint64_t n = 1; n <= 99; ++n) numerators.emplace_back(std::to_string(n), n == 1 ? "ein" : spokenValue(germanNumbers(), n));
   for (std::uint64_t d = 3; d <= 100; ++d) denominators.emplace_back(std::to_string(d), denominatorWord(d));
-  Fst half = sequence({field("numerator", cross("1", "ein")), erase("/"), field("denominator", cross("2", "Halb"))});
-  Fst simple = unite({std::move(half), sequence({field("numerator", table(numerators)), erase("/"),
-                                                  field("denominator", table(denominators))})});
+  Fst thirdsAndSmaller = sequence({field("numerator", table(numerators)), erase("/"), field("denominator", table(denominators))});
   Fst whole = sequence({field("integer_part", number()), someSpaces()});
-  return unite({classToken("fraction", {simple}), classToken("fraction", {whole, simple, preserveOrder()})});
+  // A half is one word with its whole: "einhalb", "eineinhalb", "zweieinhalb".
+  StringPairs halves{{"1/2", "einhalb"}};
+  for (std::uint64_t n = 1; n <= 99; ++n) {
+    halves.emplace_back(std::to_string(n) + " 1/2", (n == 1 ? "ein" : spokenValue(germanNumbers(), n)) + "einhalb");
+  }
+  return unite({classToken("fraction", {thirdsAndSmaller}), classToken("fraction", {whole, thirdsAndSmaller, preserveOrder()}),
+                classToken("fraction", {field("numerator", table(halves))})});
 }
 
 Fst measure() {
@@ -290,9 +316,9 @@ Fst leadingCurrency() {
 Fst classifier() {
   // A bare number of four digits is a year before it is a cardinal.
   return grammars::classifier({weighted(cardinal(), 0.1F), decimal(), money(), date(), time(), fraction(),
-                               measure(), telephoneClass(telephoneWords()), electronicClass(electronicWords())},
+                               measure(), telephoneClass(telephoneWords()), electronicClass(electronicWords()), score()},
                               Spacing::Spaced, {},
-                              {ordinal()});
+                              {ordinal()}, {}, {rangeFrom()});
 }
 
 Fst verbalizer() {

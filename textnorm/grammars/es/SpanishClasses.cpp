@@ -3,6 +3,7 @@
 
 #include "textnorm/grammars/common/ElectronicGrammar.h"
 #include "textnorm/grammars/common/NumericDate.h"
+#include "textnorm/grammars/common/RangeGrammar.h"
 #include "textnorm/grammars/common/TelephoneGrammar.h"
 #include "textnorm/grammars/common/TokenFrame.h"
 #include "textnorm/grammars/en/TaggedText.h"
@@ -376,7 +377,7 @@ Fst leadingCurrency() {
 Fst classifier() {
   return grammars::classifier({cardinal(), ordinal(), decimal(), money(), date(), time(), fraction(),
                                measure(), telephoneClass(telephoneWords()), electronicClass(electronicWords())},
-                              Spacing::Spaced);
+                              Spacing::Spaced, {}, {}, {}, {rangeStart(number(), "a")});
 }
 
 Fst verbalizer() {

@@ -2,6 +2,7 @@
 // each written as one tagged token whose values are already French words.
 
 #include "textnorm/grammars/common/NumericDate.h"
+#include "textnorm/grammars/common/RangeGrammar.h"
 #include "textnorm/grammars/common/TokenFrame.h"
 #include "textnorm/grammars/en/TaggedText.h"
 #include "textnorm/grammars/fr/FrenchGrammars.h"
@@ -99,7 +100,8 @@ Fst date() {
 }  // namespace
 
 Fst classifier() {
-  return grammars::classifier({cardinal(), ordinal(), decimal(), fraction(), date()}, Spacing::Spaced);
+  return grammars::classifier({cardinal(), ordinal(), decimal(), fraction(), date()}, Spacing::Spaced, {}, {}, {},
+                              {rangeStart(number(), "à")});
 }
 
 Fst verbalizer() {

@@ -1,0 +1,14 @@
+#include "textnorm/grammars/common/RangeGrammar.h"
+
+#include "textnorm/grammars/en/TaggedText.h"
+
+#include <string>
+
+namespace textnorm::grammars {
+
+Fst rangeStart(const Fst& firstEnd, std::string_view word) {
+  const Fst dash = unite({erase("-"), erase("\u2013"), erase(" \u2013 ")});
+  return en::classToken("cardinal", {en::field("integer", sequence({firstEnd, dash, insert(" " + std::string(word))}))});
+}
+
+}  // namespace textnorm::grammars
