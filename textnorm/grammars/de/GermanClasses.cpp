@@ -4,6 +4,7 @@
 #include "textnorm/grammars/common/ElectronicGrammar.h"
 #include "textnorm/grammars/common/NumericDate.h"
 #include "textnorm/grammars/common/RangeGrammar.h"
+#include "textnorm/grammars/common/SignGrammar.h"
 #include "textnorm/grammars/common/TelephoneGrammar.h"
 #include "textnorm/grammars/common/TokenFrame.h"
 #include "textnorm/grammars/de/GermanGrammars.h"
@@ -46,6 +47,8 @@ Fst fractionDigits() { return digitByDigit(digitWords(), " "); }
 Fst spaceOrNone() { return optional(someSpaces()); }
 
 Fst cardinal() { return classToken("cardinal", {optional(negative()), field("integer", number())}); }
+
+Fst section() { return numberAfterSign({{"§", "Paragraf"}, {"§§", "Paragrafen"}}, number()); }
 
 Fst ordinal() {
   StringPairs pairs;
@@ -284,7 +287,8 @@ Fst measure() {
       {"l", "Liter"},       {"ml", "Milliliter"},    {"h", "Stunden"},       {"min", "Minuten"},
       {"s", "Sekunden"},    {"Hz", "Hertz"},         {"V", "Volt"},          {"W", "Watt"},
       {"kWh", "Kilowattstunden"}, {"km/h", "Kilometer pro Stunde"}, {"m/s", "Meter pro Sekunde"},
-      {"m²", "Quadratmeter"}, {"km²", "Quadratkilometer"}, {"m³", "Kubikmeter"}, {"%", "Prozent"}};
+      {"m²", "Quadratmeter"}, {"km²", "Quadratkilometer"}, {"m³", "Kubikmeter"}, {"%", "Prozent"},
+      {"°", "Grad"}, {"°C", "Grad Celsius"}, {"°F", "Grad Fahrenheit"}};
   Fst units = field("units", table(kUnits));
   Fst integer = sequence({field("integer", count()), spaceOrNone(), units});
   Fst decimal = sequence({field("integer_part", number()), erase(","), field("fractional_part", fractionDigits()),
@@ -316,7 +320,8 @@ Fst leadingCurrency() {
 Fst classifier() {
   // A bare number of four digits is a year before it is a cardinal.
   return grammars::classifier({weighted(cardinal(), 0.1F), decimal(), money(), date(), time(), fraction(),
-                               measure(), telephoneClass(telephoneWords()), electronicClass(electronicWords()), score()},
+                               measure(), telephoneClass(telephoneWords()), electronicClass(electronicWords()), score(),
+                               section()},
                               Spacing::Spaced, {},
                               {ordinal()}, {}, {rangeFrom()});
 }

@@ -4,6 +4,7 @@
 #include "textnorm/grammars/common/ElectronicGrammar.h"
 #include "textnorm/grammars/common/NumericDate.h"
 #include "textnorm/grammars/common/RangeGrammar.h"
+#include "textnorm/grammars/common/SignGrammar.h"
 #include "textnorm/grammars/common/TelephoneGrammar.h"
 #include "textnorm/grammars/common/TokenFrame.h"
 #include "textnorm/grammars/en/TaggedText.h"
@@ -81,6 +82,13 @@ Fst fractionDigits() { return digitByDigit(digitWords(), " "); }
 Fst spaceOrNone() { return optional(someSpaces()); }
 
 Fst cardinal() { return classToken("cardinal", {optional(negative()), field("integer", number())}); }
+
+// "§ 5", "Nº 5": "No." is "número" only before a number.
+Fst numberSign() {
+  return numberAfterSign({{"§", "párrafo"}, {"No.", "número"}, {"Nº", "número"}, {"nº", "número"},
+                          {"N.º", "número"}, {"n.º", "número"}, {"N°", "número"}},
+                         number());
+}
 
 Fst ordinal() {
   StringPairs masculine;
@@ -291,7 +299,9 @@ Fst measure() {
     std::string_view symbol, single, plural;
     bool feminine;
   };
-  static constexpr std::array<Unit, 14> kUnits{{
+  static constexpr std::array<Unit, 17> kUnits{{
+      {"°", "grado", "grados", false}, {"°C", "grado Celsius", "grados Celsius", false},
+      {"°F", "grado Fahrenheit", "grados Fahrenheit", false},
       {"km", "kilómetro", "kilómetros", false}, {"m", "metro", "metros", false},
       {"cm", "centímetro", "centímetros", false}, {"mm", "milímetro", "milímetros", false},
       {"kg", "kilogramo", "kilogramos", false},  {"g", "gramo", "gramos", false},
@@ -376,7 +386,7 @@ Fst leadingCurrency() {
 
 Fst classifier() {
   return grammars::classifier({cardinal(), ordinal(), decimal(), money(), date(), time(), fraction(),
-                               measure(), telephoneClass(telephoneWords()), electronicClass(electronicWords())},
+                               measure(), telephoneClass(telephoneWords()), electronicClass(electronicWords()), numberSign()},
                               Spacing::Spaced, {}, {}, {}, {rangeStart(number(), "a")});
 }
 

@@ -1,8 +1,10 @@
-// The French classes: cardinals, ordinals, decimals, fractions and dates,
+// The French classes: cardinals, ordinals, decimals, fractions, dates and
+// measures,
 // each written as one tagged token whose values are already French words.
 
 #include "textnorm/grammars/common/NumericDate.h"
 #include "textnorm/grammars/common/RangeGrammar.h"
+#include "textnorm/grammars/common/SignGrammar.h"
 #include "textnorm/grammars/common/TokenFrame.h"
 #include "textnorm/grammars/en/TaggedText.h"
 #include "textnorm/grammars/fr/FrenchGrammars.h"
@@ -97,11 +99,49 @@ Fst date() {
                 classToken("date", {numeric})});
 }
 
+// "20 °C", "15 %", "5 km": a unit after a number, singular after zero and
+// one ("un degré", "1,5 kilomètre"), plural from two on.
+Fst measure() {
+  struct Unit {
+    std::string_view symbol, single, plural;
+  };
+  static constexpr std::array<Unit, 15> kUnits{{
+      {"°", "degré", "degrés"}, {"°C", "degré Celsius", "degrés Celsius"}, {"°F", "degré Fahrenheit", "degrés Fahrenheit"},
+      {"%", "pour cent", "pour cent"}, {"km", "kilomètre", "kilomètres"}, {"m", "mètre", "mètres"},
+      {"cm", "centimètre", "centimètres"}, {"mm", "millimètre", "millimètres"}, {"kg", "kilogramme", "kilogrammes"},
+      {"g", "gramme", "grammes"}, {"l", "litre", "litres"}, {"ml", "millilitre", "millilitres"},
+      {"km/h", "kilomètre par heure", "kilomètres par heure"}, {"min", "minute", "minutes"},
+      {"s", "seconde", "secondes"},
+  }};
+  StringPairs singular;
+  StringPairs plural;
+  for (const Unit& unit : kUnits) {
+    singular.emplace_back(std::string(unit.symbol), std::string(unit.single));
+    plural.emplace_back(std::string(unit.symbol), std::string(unit.plural));
+  }
+  const Fst space = optional(someSpaces());
+  const Fst belowTwo = unite({cross("0", "zéro"), cross("1", "un")});
+  const Fst fromTwo = compose(unite({oneOf("23456789"), sequence({byteRange('1', '9'), plus(byteRange(1, 255))})}), number());
+  auto fractional = [&](const Fst& whole, const Fst& units) {
+    return sequence({field("integer_part", whole), erase(","), field("fractional_part", digitByDigit(digitWords(), " ")),
+                     space, field("units", units), preserveOrder()});
+  };
+  return classToken("measure", {optional(negative()),
+                                unite({sequence({field("integer", belowTwo), space, field("units", table(singular))}),
+                                       sequence({field("integer", fromTwo), space, field("units", table(plural))}),
+                                       fractional(belowTwo, table(singular)), fractional(fromTwo, table(plural))})});
+}
+
+// "§ 5", "n° 5": the sign is read before the number.
+Fst numberSign() {
+  return numberAfterSign({{"§", "paragraphe"}, {"N°", "numéro"}, {"n°", "numéro"}, {"No.", "numéro"}}, number());
+}
+
 }  // namespace
 
 Fst classifier() {
-  return grammars::classifier({cardinal(), ordinal(), decimal(), fraction(), date()}, Spacing::Spaced, {}, {}, {},
-                              {rangeStart(number(), "à")});
+  return grammars::classifier({cardinal(), ordinal(), decimal(), fraction(), date(), measure(), numberSign()},
+                              Spacing::Spaced, {}, {}, {}, {rangeStart(number(), "à")});
 }
 
 Fst verbalizer() {
@@ -112,6 +152,8 @@ Fst verbalizer() {
           {"decimal", {{"negative", "", ""}, {"integer_part", "", ""}, {"fractional_part", "virgule", ""}}},
           {"fraction", {{"integer_part", "", "et"}, {"numerator", "", ""}, {"denominator", "", ""}}},
           {"date", {{"day", "", ""}, {"month", "", ""}, {"year", "", ""}}},
+          {"measure", {{"negative", "", ""}, {"integer", "", ""}, {"integer_part", "", ""},
+                       {"fractional_part", "virgule", ""}, {"units", "", ""}}},
       },
       Spacing::Spaced);
 }

@@ -169,7 +169,7 @@ Fst measure() {
   static const StringPairs kUnits{
       {"km", "किलोमीटर"}, {"m", "मीटर"},       {"cm", "सेंटीमीटर"}, {"mm", "मिलीमीटर"}, {"kg", "किलोग्राम"},
       {"g", "ग्राम"},      {"mg", "मिलिग्राम"}, {"l", "लीटर"},        {"ml", "मिलीलीटर"}, {"km/h", "किलोमीटर प्रति घंटा"},
-      {"%", "प्रतिशत"}};
+      {"%", "प्रतिशत"}, {"°", "डिग्री"}, {"°C", "डिग्री सेल्सियस"}, {"°F", "डिग्री फ़ारेनहाइट"}};
   return unite({classToken("measure", {optional(negative()), field("integer", number()), spaceOrNone(),
                                        field("units", table(kUnits))}),
                 classToken("measure", {optional(negative()), field("integer_part", number()), erase("."),

@@ -72,7 +72,7 @@ TEST(SpanishGrammarRoute, SpeaksTelephoneNumbersDigitByDigit) {
       // Grouped by spaces it is a number; a range of years and a date stay
       // what they are.
       {"912 345 678", "novecientos doce millones trescientos cuarenta y cinco mil seiscientos setenta y ocho"},
-      {"1990-2000", "mil novecientos noventa-dos mil"},
+      {"1990-2000", "mil novecientos noventa a dos mil"},
       {"13-12-2026", "trece de diciembre de dos mil veintiséis"},
   });
 }
