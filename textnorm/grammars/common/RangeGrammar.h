@@ -12,9 +12,9 @@
 
 namespace textnorm::grammars {
 
-// A cardinal token reading `firstEnd` (digits to words), then a hyphen or an
-// en dash (with a space on each side or none), spoken `word` after the
-// number.
-Fst rangeStart(const Fst& firstEnd, std::string_view word);
+// A cardinal token reading `firstEnd` (digits to words) after an optional
+// minus sign (spoken `minus`), then a hyphen or an en dash (with a space on
+// each side or none), spoken `word` after the number.
+Fst rangeStart(const Fst& firstEnd, std::string_view minus, std::string_view word);
 
 }  // namespace textnorm::grammars

@@ -194,7 +194,7 @@ Fst date() {
 Fst rangeFrom() {
   StringPairs years;
   for (std::uint64_t y = 1100; y <= 1999; ++y) years.emplace_back(std::to_string(y), yearWords(y));
-  return rangeStart(unite({table(years), weighted(number(), 0.1F)}), "bis");
+  return rangeStart(unite({table(years), weighted(number(), 0.1F)}), "minus", "bis");
 }
 
 // "3-1": two counts below a hundred, the first not below the second, are a

@@ -387,7 +387,7 @@ Fst leadingCurrency() {
 Fst classifier() {
   return grammars::classifier({cardinal(), ordinal(), decimal(), money(), date(), time(), fraction(),
                                measure(), telephoneClass(telephoneWords()), electronicClass(electronicWords()), numberSign()},
-                              Spacing::Spaced, {}, {}, {}, {rangeStart(number(), "a")});
+                              Spacing::Spaced, {}, {}, {}, {rangeStart(number(), "menos", "a")});
 }
 
 Fst verbalizer() {

@@ -141,7 +141,7 @@ Fst numberSign() {
 
 Fst classifier() {
   return grammars::classifier({cardinal(), ordinal(), decimal(), fraction(), date(), measure(), numberSign()},
-                              Spacing::Spaced, {}, {}, {}, {rangeStart(number(), "à")});
+                              Spacing::Spaced, {}, {}, {}, {rangeStart(number(), "moins", "à")});
 }
 
 Fst verbalizer() {

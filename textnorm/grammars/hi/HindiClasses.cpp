@@ -110,7 +110,7 @@ std::string yearWords(std::uint64_t y) {
 Fst rangeFrom() {
   StringPairs years;
   for (std::uint64_t y = 1100; y <= 1999; ++y) years.emplace_back(std::to_string(y), yearWords(y));
-  return rangeStart(unite({table(years), weighted(number(), 0.1F)}), "से");
+  return rangeStart(unite({table(years), weighted(number(), 0.1F)}), "ऋण", "से");
 }
 
 Fst date() {

@@ -11,6 +11,10 @@ namespace {
 
 constexpr std::string_view kEnDash = "\u2013";
 
+// A score's counts stay below a hundred; larger falling ends are still a
+// range, as the grammar route reads them.
+constexpr std::int64_t kLargestScore = 99;
+
 bool is_range_digit(char c) { return c >= '0' && c <= '9'; }
 
 std::optional<std::string> first_reading(std::span<const QuantityReader> readers, std::string_view text) {
@@ -64,7 +68,8 @@ std::optional<std::string> read_range(std::string_view text, const RangeWords& w
   if (!ends || !plain_number(ends->first)) return std::nullopt;
   const std::optional<std::int64_t> from = read_plain_digits(ends->first);
   const std::optional<std::int64_t> to = read_plain_digits(ends->last);
-  const std::string_view between = from && to && *from >= *to ? words.score : words.range;
+  const bool score = from && to && *from >= *to && *from <= kLargestScore;
+  const std::string_view between = score ? words.score : words.range;
   const std::optional<std::string> first = first_reading(words.first, ends->first);
   if (!first) return std::nullopt;
   const std::optional<std::string> last = first_reading(words.last, ends->last);

@@ -17,8 +17,8 @@ using QuantityReader = std::optional<std::string> (*)(std::string_view);
 struct RangeWords {
   // Between the ends of a range.
   std::string_view range;
-  // Between two whole numbers whose first is not below the second ("3-1"):
-  // a score rather than a range.
+  // Between two whole numbers below a hundred whose first is not below the
+  // second ("3-1"): a score rather than a range.
   std::string_view score;
   // Read the first end: a plain number.
   std::span<const QuantityReader> first;
