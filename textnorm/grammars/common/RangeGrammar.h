@@ -17,4 +17,9 @@ namespace textnorm::grammars {
 // each side or none), spoken `word` after the number.
 Fst rangeStart(const Fst& firstEnd, std::string_view minus, std::string_view word);
 
+// A cardinal token of three numbers or more joined by hyphens ("90-60-90"),
+// each read by `number` and parted by commas: a list, no range. It costs a
+// little more than a date or a telephone number of the same digits.
+Fst numberList(const Fst& number);
+
 }  // namespace textnorm::grammars

@@ -242,14 +242,19 @@ Fst spacedClassifier(const std::vector<Fst>& classes, const std::vector<std::str
       for (Glue glue : {kFree, kClassOtherMark}) states.enterHub(at(glue));
     }
   }
-  for (const Fst& part : classes) splice(machine, states.hub(), states.after(kClass), part, kClassCost);
-  for (const Fst& part : endingInSpace) splice(machine, states.hub(), states.after(kFree), part, kClassCost);
+  // The classes are stored once, behind the hub; after a range's first end
+  // they are entered past the hub, so that no second range follows.
+  StateId classHub = states.hub();
   if (!rangeStarts.empty()) {
+    classHub = machine.AddState();
+    machine.AddArc(states.hub(), Arc(0, 0, Arc::Weight::One(), classHub));
     const StateId open = states.after(kRangeOpen);
     machine.SetFinal(open, Arc::Weight::Zero());
     for (const Fst& part : rangeStarts) splice(machine, states.hub(), open, part, kClassCost);
-    states.enterHub(open);
+    machine.AddArc(open, Arc(0, 0, Arc::Weight::One(), classHub));
   }
+  for (const Fst& part : classes) splice(machine, classHub, states.after(kClass), part, kClassCost);
+  for (const Fst& part : endingInSpace) splice(machine, states.hub(), states.after(kFree), part, kClassCost);
   return tidy(std::move(machine));
 }
 

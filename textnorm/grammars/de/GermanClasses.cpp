@@ -189,12 +189,13 @@ Fst date() {
                 classToken("date", {field("year", table(years))}), classToken("date", {numeric})});
 }
 
-// "1914-1918", "5-10 km": the first end of a range, a year of the last
-// millennium said in hundreds as the date reads it.
+// "1914-1918", "5-10 km", "1,5 - 2 Stunden": the first end of a range, a
+// year of the last millennium said in hundreds as the date reads it.
 Fst rangeFrom() {
   StringPairs years;
   for (std::uint64_t y = 1100; y <= 1999; ++y) years.emplace_back(std::to_string(y), yearWords(y));
-  return rangeStart(unite({table(years), weighted(number(), 0.1F)}), "minus", "bis");
+  Fst decimal = sequence({number(), cross(",", " Komma "), fractionDigits()});
+  return rangeStart(unite({table(years), weighted(number(), 0.1F), decimal}), "minus", "bis");
 }
 
 // "3-1": two counts below a hundred, the first not below the second, are a
@@ -321,7 +322,7 @@ Fst classifier() {
   // A bare number of four digits is a year before it is a cardinal.
   return grammars::classifier({weighted(cardinal(), 0.1F), decimal(), money(), date(), time(), fraction(),
                                measure(), telephoneClass(telephoneWords()), electronicClass(electronicWords()), score(),
-                               section()},
+                               section(), numberList(number())},
                               Spacing::Spaced, {},
                               {ordinal()}, {}, {rangeFrom()});
 }

@@ -386,8 +386,9 @@ Fst leadingCurrency() {
 
 Fst classifier() {
   return grammars::classifier({cardinal(), ordinal(), decimal(), money(), date(), time(), fraction(),
-                               measure(), telephoneClass(telephoneWords()), electronicClass(electronicWords()), numberSign()},
-                              Spacing::Spaced, {}, {}, {}, {rangeStart(number(), "menos", "a")});
+                               measure(), telephoneClass(telephoneWords()), electronicClass(electronicWords()), numberSign(),
+                               numberList(number())},
+                              Spacing::Spaced, {}, {}, {}, {rangeStart(unite({number(), sequence({number(), cross(",", " coma "), fractionDigits()})}), "menos", "a")});
 }
 
 Fst verbalizer() {

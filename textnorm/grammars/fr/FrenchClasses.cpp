@@ -140,8 +140,9 @@ Fst numberSign() {
 }  // namespace
 
 Fst classifier() {
-  return grammars::classifier({cardinal(), ordinal(), decimal(), fraction(), date(), measure(), numberSign()},
-                              Spacing::Spaced, {}, {}, {}, {rangeStart(number(), "moins", "à")});
+  return grammars::classifier({cardinal(), ordinal(), decimal(), fraction(), date(), measure(), numberSign(),
+                               numberList(number())},
+                              Spacing::Spaced, {}, {}, {}, {rangeStart(unite({number(), sequence({number(), cross(",", " virgule "), digitByDigit(digitWords(), " ")})}), "moins", "à")});
 }
 
 Fst verbalizer() {

@@ -110,7 +110,8 @@ std::string yearWords(std::uint64_t y) {
 Fst rangeFrom() {
   StringPairs years;
   for (std::uint64_t y = 1100; y <= 1999; ++y) years.emplace_back(std::to_string(y), yearWords(y));
-  return rangeStart(unite({table(years), weighted(number(), 0.1F)}), "ऋण", "से");
+  Fst decimal = sequence({number(), cross(".", " दशमलव "), digitByDigit(digitWords(), " ")});
+  return rangeStart(unite({table(years), weighted(number(), 0.1F), decimal}), "ऋण", "से");
 }
 
 Fst date() {
@@ -215,7 +216,8 @@ Fst classifier() {
   // a cardinal. Devanagari digits read as ASCII ones, in numbers and
   // telephone numbers; addresses are written in ASCII.
   std::vector<Fst> classes = readingForms({weighted(cardinal(), 0.1F), ordinal(), decimal(), money(), date(), time(),
-                                           fraction(), measure(), telephoneClass(telephoneWords())},
+                                           fraction(), measure(), telephoneClass(telephoneWords()),
+                                           numberList(number())},
                                           devanagariDigits());
   classes.push_back(electronicClass(electronicWords()));
   return grammars::classifier(std::move(classes), Spacing::Spaced, {"।", "॥"}, {}, {},

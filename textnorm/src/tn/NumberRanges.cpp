@@ -37,6 +37,8 @@ bool plain_number(std::string_view text) {
 struct Split {
   std::string_view first;
   std::string_view last;
+  // A hyphen with a space on each side, which also subtracts ("5 - 3").
+  bool spaced_hyphen = false;
 };
 
 // The two ends around the first dash that follows a digit.
@@ -44,8 +46,15 @@ std::optional<Split> split_at_dash(std::string_view text) {
   for (std::size_t i = 1; i < text.size(); ++i) {
     std::size_t after = 0;
     std::size_t before = i;
+    bool spaced_hyphen = false;
     if (text[i] == '-') {
       after = i + 1;
+      // "1907 - 1945": a hyphen set off by a space on both sides.
+      spaced_hyphen = text[i - 1] == ' ' && after < text.size() && text[after] == ' ';
+      if (spaced_hyphen) {
+        --before;
+        ++after;
+      }
     } else if (text.substr(i).starts_with(kEnDash)) {
       after = i + kEnDash.size();
       if (after < text.size() && text[after] == ' ') ++after;
@@ -56,23 +65,71 @@ std::optional<Split> split_at_dash(std::string_view text) {
     if (before == 0 || after >= text.size() || !is_range_digit(text[before - 1]) || !is_range_digit(text[after])) {
       return std::nullopt;
     }
-    return Split{text.substr(0, before), text.substr(after)};
+    return Split{text.substr(0, before), text.substr(after), spaced_hyphen};
   }
   return std::nullopt;
+}
+
+// Whether every mark of a plain number stands before exactly three digits
+// ("1.000", "12 500"): it groups thousands; else it is a decimal mark.
+bool groups_thousands(std::string_view number) {
+  std::size_t run = 0;
+  bool marked = false;
+  for (char c : number) {
+    if (is_range_digit(c)) {
+      ++run;
+      continue;
+    }
+    if (marked && run != 3) return false;
+    marked = true;
+    run = 0;
+  }
+  return !marked || run == 3;
+}
+
+// A plain number as a count when its marks group thousands, else as a
+// decimal or not at all; any other end (with its unit or currency) by the
+// quantities.
+std::optional<std::string> read_end(const RangeWords& words, std::string_view end) {
+  if (plain_number(end)) return groups_thousands(end) ? words.cardinal(end) : words.decimal(end);
+  return first_reading(words.quantities, end);
+}
+
+// "90-60-90": three plain numbers or more joined by hyphens, each read on
+// its own, parted by commas.
+std::optional<std::string> read_number_list(std::string_view text, const RangeWords& words) {
+  if (std::count(text.begin(), text.end(), '-') < 2) return std::nullopt;
+  std::string out;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    const std::size_t end = std::min(text.find('-', start), text.size());
+    const std::string_view number = text.substr(start, end - start);
+    if (!plain_number(number)) return std::nullopt;
+    const std::optional<std::string> spoken = read_end(words, number);
+    if (!spoken) return std::nullopt;
+    if (!out.empty()) out += ", ";
+    out += *spoken;
+    start = end + 1;
+  }
+  return out;
 }
 
 }  // namespace
 
 std::optional<std::string> read_range(std::string_view text, const RangeWords& words) {
+  if (std::optional<std::string> list = read_number_list(unicode::trim(text), words)) return list;
   const std::optional<Split> ends = split_at_dash(unicode::trim(text));
   if (!ends || !plain_number(ends->first)) return std::nullopt;
   const std::optional<std::int64_t> from = read_plain_digits(ends->first);
   const std::optional<std::int64_t> to = read_plain_digits(ends->last);
-  const bool score = from && to && *from >= *to && *from <= kLargestScore;
+  const bool falling = from && to && *from >= *to;
+  // Spaced, a hyphen between falling numbers is a minus.
+  if (falling && ends->spaced_hyphen) return std::nullopt;
+  const bool score = falling && *from <= kLargestScore;
   const std::string_view between = score ? words.score : words.range;
-  const std::optional<std::string> first = first_reading(words.first, ends->first);
+  const std::optional<std::string> first = read_end(words, ends->first);
   if (!first) return std::nullopt;
-  const std::optional<std::string> last = first_reading(words.last, ends->last);
+  const std::optional<std::string> last = read_end(words, ends->last);
   if (!last) return std::nullopt;
   return *first + " " + std::string(between) + " " + *last;
 }

@@ -20,17 +20,20 @@ struct RangeWords {
   // Between two whole numbers below a hundred whose first is not below the
   // second ("3-1"): a score rather than a range.
   std::string_view score;
-  // Read the first end: a plain number.
-  std::span<const QuantityReader> first;
-  // Read the last end: a number, alone or with its unit or currency.
-  std::span<const QuantityReader> last;
+  // Read a plain number at either end: a count, or a decimal.
+  QuantityReader cardinal;
+  QuantityReader decimal;
+  // Read the last end with its unit or currency ("10 km", "20 €").
+  std::span<const QuantityReader> quantities;
 };
 
 // `text` as "<first> <range word> <last>", or nothing: the first end holds
 // only digits and a decimal mark (no sign, no bracket, no other mark), the
-// dash stands between two digits (an en dash may have a space on each side),
-// and each end is read whole by a reader of `words`. A hyphen inside a word
-// ("A-1", "Covid-19") is no range.
+// dash stands between two digits (with a space on each side or none), and
+// each end is read whole by a reader of `words`. A hyphen inside a word
+// ("A-1", "Covid-19") is no range. Three plain numbers or more joined by
+// hyphens ("90-60-90") are no range either but a list, read one by one
+// and parted by commas.
 std::optional<std::string> read_range(std::string_view text, const RangeWords& words);
 
 }  // namespace textnorm::tn

@@ -32,8 +32,15 @@ bool shows_telephone(std::string_view t, const std::vector<std::string>& groups,
   if (shapes.trunk_zero && groups.front().front() == '0') return true;
   // Full stops between groups of three are a count's thousands marks.
   if (t.find('.') != std::string_view::npos) return false;
-  return std::ranges::any_of(shapes.groupings,
-                             [&groups](const PhoneGrouping& grouping) { return in_grouping(groups, grouping); });
+  if (std::ranges::any_of(shapes.groupings,
+                          [&groups](const PhoneGrouping& grouping) { return in_grouping(groups, grouping); })) {
+    return true;
+  }
+  // Three groups or more ("222-22-22") that do not group a count in
+  // thousands ("12 345 678").
+  const bool thousands = groups.front().size() <= 3 &&
+                         std::all_of(groups.begin() + 1, groups.end(), [](const std::string& g) { return g.size() == 3; });
+  return groups.size() >= 3 && !thousands;
 }
 
 }  // namespace

@@ -33,8 +33,9 @@ struct PhoneGrouping {
 // What tells a language's telephone number from other digits ("1914-1918",
 // "1.234.567"), beside a country code ("+49 …") and an area code in
 // brackets ("(030) 1234567"), which every language takes: a national
-// number whose first group begins with the trunk "0" ("030 1234567"), and
-// the language's own groupings, written with spaces or hyphens.
+// number whose first group begins with the trunk "0" ("030 1234567"), the
+// language's own groupings, and three groups or more that group no count in
+// thousands ("222-22-22"), written with spaces or hyphens.
 struct PhoneShapes {
   bool trunk_zero = true;
   std::span<const PhoneGrouping> groupings;

@@ -6,9 +6,8 @@
 namespace textnorm::tn::de::range {
 
 std::optional<std::string> parse(std::string_view text) {
-  static constexpr std::array<QuantityReader, 2> kFirst{cardinal::parse, decimal::parse};
-  static constexpr std::array<QuantityReader, 4> kLast{measure::parse, money::parse, cardinal::parse, decimal::parse};
-  static constexpr RangeWords kWords{"bis", "zu", kFirst, kLast};
+  static constexpr std::array<QuantityReader, 2> kQuantities{measure::parse, money::parse};
+  static constexpr RangeWords kWords{"bis", "zu", cardinal::parse, decimal::parse, kQuantities};
   return read_range(text, kWords);
 }
 
