@@ -60,7 +60,7 @@ TEST(RangesAndSignsInSentences, SpansOfYearsAreRangesWithTheirBrackets) {
 }
 
 // Counts, measures and amounts joined by a dash are ranges with the unit
-// after the last end; falling counts below a hundred are a score.
+// after the last end; a hyphen with a space on each side joins them too.
 TEST(RangesAndSignsInSentences, CountsMeasuresAndAmountsJoinedByADashAreRanges) {
   expectReadings({
       {"de", "Man nehme 3-4 Eier.", "Man nehme drei bis vier Eier.", "Man nehme drei bis vier Eier."},
@@ -69,7 +69,11 @@ TEST(RangesAndSignsInSentences, CountsMeasuresAndAmountsJoinedByADashAreRanges) 
       {"de", "Es war 10-20% billiger.", "Es war zehn bis zwanzig prozent billiger.",
        "Es war zehn bis zwanzig Prozent billiger."},
       {"de", "Es kostet 10-20 €.", "Es kostet zehn bis zwanzig euro.", "Es kostet zehn bis zwanzig Euro."},
-      {"de", "Das Spiel endete 3-1.", "Das Spiel endete drei zu eins.", "Das Spiel endete drei zu eins."},
+      // Falling ends are a range too: years before the common era.
+      {"de", "-- Vergil (70-19 v. Chr.)", "-- Vergil (siebzig bis neunzehn v. Chr.)",
+       "-- Vergil (siebzig bis neunzehn v. Chr.)"},
+      {"de", "Backen: 30 - 35 Minuten.", "Backen: dreissig bis fuenfunddreissig Minuten.",
+       "Backen: dreißig bis fünfunddreißig Minuten."},
       {"es", "Se necesitan 3-4 huevos.", "Se necesitan tres a cuatro huevos.", "Se necesitan tres a cuatro huevos."},
       {"es", "Caminamos 5-10 km cada día.", "Caminamos cinco a diez kilometros cada día.",
        "Caminamos cinco a diez kilómetros cada día."},
@@ -81,11 +85,16 @@ TEST(RangesAndSignsInSentences, CountsMeasuresAndAmountsJoinedByADashAreRanges) 
   });
 }
 
-// A hyphen inside a word is no range and no minus.
+// A hyphen inside a word is no range and no minus; three numbers joined by
+// hyphens are a list.
 TEST(RangesAndSignsInSentences, AHyphenInsideAWordIsNoRange) {
   expectReadings({
       {"de", "Die A-1 ist voll.", "Die A-1 ist voll.", "Die A-eins ist voll."},
       {"de", "Es waren -5-10 Grad.", "Es waren -5-10 Grad.", "Es waren minus fünf bis zehn Grad."},
+      {"de", "Die Maße 90-60-90 stimmen.", "Die Maße neunzig, sechzig, neunzig stimmen.",
+       "Die Maße neunzig, sechzig, neunzig stimmen."},
+      {"es", "Medidas: 90-60-90, y ya.", "Medidas: noventa, sesenta, noventa, y ya.",
+       "Medidas: noventa, sesenta, noventa, y ya."},
   });
 }
 

@@ -198,19 +198,6 @@ Fst rangeFrom() {
   return rangeStart(unite({table(years), weighted(number(), 0.1F), decimal}), "minus", "bis");
 }
 
-// "3-1": two counts below a hundred, the first not below the second, are a
-// score ("drei zu eins"), not a range.
-Fst score() {
-  auto words = [](std::uint64_t n) { return n == 0 ? std::string("null") : spokenValue(germanNumbers(), n); };
-  StringPairs pairs;
-  for (std::uint64_t a = 0; a <= 99; ++a) {
-    for (std::uint64_t b = 0; b <= a; ++b) {
-      pairs.emplace_back(std::to_string(a) + "-" + std::to_string(b), words(a) + " zu " + words(b));
-    }
-  }
-  return classToken("cardinal", {field("integer", table(pairs))});
-}
-
 Fst time() {
   StringPairs hours;
   StringPairs minutes;
@@ -321,7 +308,7 @@ Fst leadingCurrency() {
 Fst classifier() {
   // A bare number of four digits is a year before it is a cardinal.
   return grammars::classifier({weighted(cardinal(), 0.1F), decimal(), money(), date(), time(), fraction(),
-                               measure(), telephoneClass(telephoneWords()), electronicClass(electronicWords()), score(),
+                               measure(), telephoneClass(telephoneWords()), electronicClass(electronicWords()),
                                section(), numberList(number())},
                               Spacing::Spaced, {},
                               {ordinal()}, {}, {rangeFrom()});

@@ -1,6 +1,5 @@
 #include "textnorm/src/tn/NumberRanges.h"
 
-#include "textnorm/src/tn/NumberText.h"
 #include "textnorm/src/unicode/WhiteSpace.h"
 
 #include <algorithm>
@@ -10,10 +9,6 @@ namespace textnorm::tn {
 namespace {
 
 constexpr std::string_view kEnDash = "\u2013";
-
-// A score's counts stay below a hundred; larger falling ends are still a
-// range, as the grammar route reads them.
-constexpr std::int64_t kLargestScore = 99;
 
 bool is_range_digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -37,8 +32,6 @@ bool plain_number(std::string_view text) {
 struct Split {
   std::string_view first;
   std::string_view last;
-  // A hyphen with a space on each side, which also subtracts ("5 - 3").
-  bool spaced_hyphen = false;
 };
 
 // The two ends around the first dash that follows a digit.
@@ -46,12 +39,10 @@ std::optional<Split> split_at_dash(std::string_view text) {
   for (std::size_t i = 1; i < text.size(); ++i) {
     std::size_t after = 0;
     std::size_t before = i;
-    bool spaced_hyphen = false;
     if (text[i] == '-') {
       after = i + 1;
       // "1907 - 1945": a hyphen set off by a space on both sides.
-      spaced_hyphen = text[i - 1] == ' ' && after < text.size() && text[after] == ' ';
-      if (spaced_hyphen) {
+      if (text[i - 1] == ' ' && after < text.size() && text[after] == ' ') {
         --before;
         ++after;
       }
@@ -65,7 +56,7 @@ std::optional<Split> split_at_dash(std::string_view text) {
     if (before == 0 || after >= text.size() || !is_range_digit(text[before - 1]) || !is_range_digit(text[after])) {
       return std::nullopt;
     }
-    return Split{text.substr(0, before), text.substr(after), spaced_hyphen};
+    return Split{text.substr(0, before), text.substr(after)};
   }
   return std::nullopt;
 }
@@ -80,7 +71,7 @@ bool groups_thousands(std::string_view number) {
       ++run;
       continue;
     }
-    if (marked && run != 3) return false;
+    if (marked ? run != 3 : run > 3) return false;
     marked = true;
     run = 0;
   }
@@ -120,18 +111,11 @@ std::optional<std::string> read_range(std::string_view text, const RangeWords& w
   if (std::optional<std::string> list = read_number_list(unicode::trim(text), words)) return list;
   const std::optional<Split> ends = split_at_dash(unicode::trim(text));
   if (!ends || !plain_number(ends->first)) return std::nullopt;
-  const std::optional<std::int64_t> from = read_plain_digits(ends->first);
-  const std::optional<std::int64_t> to = read_plain_digits(ends->last);
-  const bool falling = from && to && *from >= *to;
-  // Spaced, a hyphen between falling numbers is a minus.
-  if (falling && ends->spaced_hyphen) return std::nullopt;
-  const bool score = falling && *from <= kLargestScore;
-  const std::string_view between = score ? words.score : words.range;
   const std::optional<std::string> first = read_end(words, ends->first);
   if (!first) return std::nullopt;
   const std::optional<std::string> last = read_end(words, ends->last);
   if (!last) return std::nullopt;
-  return *first + " " + std::string(between) + " " + *last;
+  return *first + " " + std::string(words.range) + " " + *last;
 }
 
 }  // namespace textnorm::tn

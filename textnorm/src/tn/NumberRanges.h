@@ -15,11 +15,8 @@ namespace textnorm::tn {
 using QuantityReader = std::optional<std::string> (*)(std::string_view);
 
 struct RangeWords {
-  // Between the ends of a range.
+  // Between the ends of a range, rising or falling ("70-19 v. Chr.").
   std::string_view range;
-  // Between two whole numbers below a hundred whose first is not below the
-  // second ("3-1"): a score rather than a range.
-  std::string_view score;
   // Read a plain number at either end: a count, or a decimal.
   QuantityReader cardinal;
   QuantityReader decimal;
