@@ -189,13 +189,26 @@ Fst date() {
                 classToken("date", {field("year", table(years))}), classToken("date", {numeric})});
 }
 
-// "1914-1918", "5-10 km", "1,5 - 2 Stunden": the first end of a range, a
-// year of the last millennium said in hundreds as the date reads it.
+// "1914-1918", "5-10 km", "1,5 - 2 Stunden", "9:00-17:00 Uhr": the first end
+// of a range, a year of the last millennium said in hundreds as the date
+// reads it.
 Fst rangeFrom() {
   StringPairs years;
   for (std::uint64_t y = 1100; y <= 1999; ++y) years.emplace_back(std::to_string(y), yearWords(y));
   Fst decimal = sequence({number(), cross(",", " Komma "), fractionDigits()});
-  return rangeStart(unite({table(years), weighted(number(), 0.1F), decimal}), "minus", "bis");
+  // "9:00-17:00 Uhr": a clock time, its "Uhr" said at once.
+  StringPairs clock;
+  for (std::uint64_t h = 0; h <= 24; ++h) {
+    const std::string hour = (h == 1 ? std::string("ein") : h == 0 ? "null" : spokenValue(germanNumbers(), h)) + " Uhr";
+    for (const std::string& written : {std::to_string(h), twoDigits(h)}) {
+      clock.emplace_back(written + ":00", hour);
+      for (std::uint64_t m = 1; m <= 59; ++m) {
+        clock.emplace_back(written + ":" + twoDigits(m), hour + " " + spokenValue(germanNumbers(), m));
+      }
+      if (h >= 10) break;
+    }
+  }
+  return rangeStart(unite({table(years), weighted(number(), 0.1F), decimal, table(clock)}), "minus", "bis");
 }
 
 Fst time() {

@@ -1,5 +1,6 @@
 #include "textnorm/src/tn/NumberRanges.h"
 
+#include "textnorm/src/unicode/CaseMapping.h"
 #include "textnorm/src/unicode/WhiteSpace.h"
 
 #include <algorithm>
@@ -27,6 +28,28 @@ bool plain_number(std::string_view text) {
     if ((text[i] != ',' && text[i] != '.') || !is_range_digit(text[i + 1])) return false;
   }
   return true;
+}
+
+// "9:00", "17:30 Uhr": hours, a colon and two digits of minutes, then at
+// most a word.
+bool clock_time(std::string_view text) {
+  const std::size_t colon = text.find(':');
+  if (colon == std::string_view::npos || colon == 0 || colon > 2 || colon + 3 > text.size()) return false;
+  for (std::size_t i = 0; i < colon + 3; ++i) {
+    if (i != colon && !is_range_digit(text[i])) return false;
+  }
+  return colon + 3 == text.size() || text[colon + 3] == ' ';
+}
+
+// A clock time and the word after it, which its reading must already say
+// ("17:30 Uhr" is "siebzehn uhr dreissig"): the word is said once.
+std::optional<std::string> read_clock(QuantityReader clock, std::string_view end) {
+  const std::size_t space = end.find(' ');
+  std::optional<std::string> spoken = clock(end.substr(0, space));
+  if (!spoken || space == std::string_view::npos) return spoken;
+  const std::string word = unicode::toLowerFull(unicode::trim(end.substr(space)));
+  if ((" " + *spoken + " ").find(" " + word + " ") == std::string::npos) return std::nullopt;
+  return spoken;
 }
 
 struct Split {
@@ -83,11 +106,13 @@ bool groups_thousands(std::string_view number) {
 // quantities.
 std::optional<std::string> read_end(const RangeWords& words, std::string_view end) {
   if (plain_number(end)) return groups_thousands(end) ? words.cardinal(end) : words.decimal(end);
+  if (clock_time(end)) return words.clock != nullptr ? read_clock(words.clock, end) : std::nullopt;
   return first_reading(words.quantities, end);
 }
 
 // "90-60-90": three plain numbers or more joined by hyphens, each read on
-// its own, parted by commas.
+// its own, parted by commas; a leading zero ("2024-05-03") is a code's or a
+// date's, no count's.
 std::optional<std::string> read_number_list(std::string_view text, const RangeWords& words) {
   if (std::count(text.begin(), text.end(), '-') < 2) return std::nullopt;
   std::string out;
@@ -95,7 +120,7 @@ std::optional<std::string> read_number_list(std::string_view text, const RangeWo
   while (start <= text.size()) {
     const std::size_t end = std::min(text.find('-', start), text.size());
     const std::string_view number = text.substr(start, end - start);
-    if (!plain_number(number)) return std::nullopt;
+    if (!plain_number(number) || (number.size() > 1 && number.front() == '0')) return std::nullopt;
     const std::optional<std::string> spoken = read_end(words, number);
     if (!spoken) return std::nullopt;
     if (!out.empty()) out += ", ";
@@ -110,7 +135,9 @@ std::optional<std::string> read_number_list(std::string_view text, const RangeWo
 std::optional<std::string> read_range(std::string_view text, const RangeWords& words) {
   if (std::optional<std::string> list = read_number_list(unicode::trim(text), words)) return list;
   const std::optional<Split> ends = split_at_dash(unicode::trim(text));
-  if (!ends || !plain_number(ends->first)) return std::nullopt;
+  if (!ends || !(plain_number(ends->first) || (clock_time(ends->first) && is_range_digit(ends->first.back())))) {
+    return std::nullopt;
+  }
   const std::optional<std::string> first = read_end(words, ends->first);
   if (!first) return std::nullopt;
   const std::optional<std::string> last = read_end(words, ends->last);

@@ -36,8 +36,10 @@ bool shows_telephone(std::string_view t, const std::vector<std::string>& groups,
                           [&groups](const PhoneGrouping& grouping) { return in_grouping(groups, grouping); })) {
     return true;
   }
-  // Three groups or more ("222-22-22") that do not group a count in
-  // thousands ("12 345 678").
+  // Three groups or more ("222-22-22") that neither group a count in
+  // thousands ("12 345 678") nor write a date ("2024-05-03").
+  const bool date = groups.size() == 3 && groups[0].size() == 4 && groups[1].size() == 2 && groups[2].size() == 2;
+  if (date) return false;
   const bool thousands = groups.front().size() <= 3 &&
                          std::all_of(groups.begin() + 1, groups.end(), [](const std::string& g) { return g.size() == 3; });
   return groups.size() >= 3 && !thousands;

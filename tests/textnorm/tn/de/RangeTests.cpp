@@ -23,6 +23,10 @@ TEST(GermanRangeTagger, ReadsTwoQuantitiesJoinedByADash) {
       {"1,5-2", "eins komma fuenf bis zwei"},
       {"1.000-2.000", "eintausend bis zweitausend"},
       {"90-60-90", "neunzig, sechzig, neunzig"},
+      {"9:00-17:00", "neun uhr bis siebzehn uhr"},
+      {"9:30-18:00 Uhr", "neun uhr dreissig bis achtzehn uhr"},
+      {"2024-05-03", std::nullopt},
+      {"9:00-17:00 Minuten", std::nullopt},
       // A point before other than three digits is no thousands mark, and
       // the German decimal mark is the comma: not read at all.
       {"1.5-2", std::nullopt},
