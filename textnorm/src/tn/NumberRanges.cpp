@@ -11,6 +11,10 @@ namespace {
 
 constexpr std::string_view kEnDash = "\u2013";
 
+// In bytes: "1.000.000-2.000.000 Kilometer pro Stunde" is about the longest
+// range a text writes.
+constexpr std::size_t kLongestRange = 48;
+
 bool is_range_digit(char c) { return c >= '0' && c <= '9'; }
 
 std::optional<std::string> first_reading(std::span<const QuantityReader> readers, std::string_view text) {
@@ -69,7 +73,7 @@ std::optional<Split> split_at_dash(std::string_view text) {
         --before;
         ++after;
       }
-    } else if (text.substr(i).starts_with(kEnDash)) {
+    } else if (text[i] == kEnDash.front() && text.substr(i).starts_with(kEnDash)) {
       after = i + kEnDash.size();
       if (after < text.size() && text[after] == ' ') ++after;
       if (text[i - 1] == ' ') --before;
@@ -107,6 +111,8 @@ bool groups_thousands(std::string_view number) {
 std::optional<std::string> read_end(const RangeWords& words, std::string_view end) {
   if (plain_number(end)) return groups_thousands(end) ? words.cardinal(end) : words.decimal(end);
   if (clock_time(end)) return words.clock != nullptr ? read_clock(words.clock, end) : std::nullopt;
+  // A number and its unit or currency, with at most one space between.
+  if (std::count(end.begin(), end.end(), ' ') > 1) return std::nullopt;
   return first_reading(words.quantities, end);
 }
 
@@ -133,8 +139,12 @@ std::optional<std::string> read_number_list(std::string_view text, const RangeWo
 }  // namespace
 
 std::optional<std::string> read_range(std::string_view text, const RangeWords& words) {
-  if (std::optional<std::string> list = read_number_list(unicode::trim(text), words)) return list;
-  const std::optional<Split> ends = split_at_dash(unicode::trim(text));
+  // Most spans a sentence asks are longer than any range or hold no dash.
+  if (text.size() > kLongestRange) return std::nullopt;
+  const std::string_view t = unicode::trim(text);
+  if (t.find('-') == std::string_view::npos && t.find(kEnDash) == std::string_view::npos) return std::nullopt;
+  if (std::optional<std::string> list = read_number_list(t, words)) return list;
+  const std::optional<Split> ends = split_at_dash(t);
   if (!ends || !(plain_number(ends->first) || (clock_time(ends->first) && is_range_digit(ends->first.back())))) {
     return std::nullopt;
   }

@@ -6,6 +6,10 @@ namespace textnorm::tn {
 
 namespace {
 
+// In bytes: "§§ 1.000-2.000" or "1.000.000$-Scheck" are about the longest
+// signed quantities a text writes.
+constexpr std::size_t kLongestSigned = 40;
+
 std::optional<std::string> read_whole(std::span<const QuantityReader> readers, std::string_view text) {
   for (QuantityReader reader : readers) {
     if (std::optional<std::string> answer = reader(text)) return answer;
@@ -19,10 +23,14 @@ bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
 
 std::optional<std::string> read_after_sign(std::string_view text, std::span<const SignWord> signs,
                                            std::span<const QuantityReader> readers) {
+  // Most spans a sentence asks are longer than a sign and its number.
+  if (text.size() > kLongestSigned) return std::nullopt;
   const std::string_view t = unicode::trim(text);
+  if (t.empty()) return std::nullopt;
   const SignWord* taken = nullptr;
   for (const SignWord& sign : signs) {
-    if (t.starts_with(sign.sign) && (taken == nullptr || sign.sign.size() > taken->sign.size())) taken = &sign;
+    if (sign.sign.front() != t.front() || !t.starts_with(sign.sign)) continue;
+    if (taken == nullptr || sign.sign.size() > taken->sign.size()) taken = &sign;
   }
   if (taken == nullptr) return std::nullopt;
   const std::string_view number = unicode::trim(t.substr(taken->sign.size()));
@@ -33,6 +41,7 @@ std::optional<std::string> read_after_sign(std::string_view text, std::span<cons
 }
 
 std::optional<std::string> read_joined_quantity(std::string_view text, std::span<const QuantityReader> readers) {
+  if (text.size() > kLongestSigned) return std::nullopt;
   const std::string_view t = unicode::trim(text);
   const std::size_t hyphen = t.find('-');
   if (hyphen == std::string_view::npos || hyphen == 0 || hyphen + 1 >= t.size()) return std::nullopt;
