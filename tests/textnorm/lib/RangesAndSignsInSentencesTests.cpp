@@ -81,6 +81,8 @@ TEST(RangesAndSignsInSentences, CountsMeasuresAndAmountsJoinedByADashAreRanges) 
       {"es", "Caminamos 5-10 km cada día.", "Caminamos cinco a diez kilometros cada día.",
        "Caminamos cinco a diez kilómetros cada día."},
       {"es", "El partido terminó 3-1.", "El partido terminó tres a uno.", "El partido terminó tres a uno."},
+      {"es", "Está abierto de 9:00-17:00.", "Está abierto de nueve en punto a diecisiete en punto.",
+       "Está abierto de las nueve a las diecisiete."},
       {"fr", "Il faut 3-4 œufs.", "Il faut trois a quatre œufs.", "Il faut trois à quatre œufs."},
       {"fr", "Il court 5-10 km par jour.", "Il court cinq a dix kilometres par jour.",
        "Il court cinq à dix kilomètres par jour."},

@@ -239,6 +239,22 @@ Fst date() {
                 classToken("date", {numeric})});
 }
 
+// "1914-1918", "5-10 km", "1,5-2 horas", "9:00-17:00": the first end of a
+// range, a clock time said with its article as the time reads it.
+Fst rangeFrom() {
+  StringPairs clock;
+  for (std::uint64_t h = 0; h <= 24; ++h) {
+    const std::string hour = h == 1 ? "la una" : h == 0 ? "las cero" : "las " + belowThousand(h);
+    for (const std::string& written : {std::to_string(h), twoDigits(h)}) {
+      clock.emplace_back(written + ":00", hour);
+      for (std::uint64_t m = 1; m <= 59; ++m) clock.emplace_back(written + ":" + twoDigits(m), hour + " y " + belowThousand(m));
+      if (h >= 10) break;
+    }
+  }
+  Fst decimal = sequence({number(), cross(",", " coma "), fractionDigits()});
+  return rangeStart(unite({number(), decimal, table(clock)}), "menos", "a");
+}
+
 Fst time() {
   StringPairs hours;
   StringPairs minutes;
@@ -388,7 +404,7 @@ Fst classifier() {
   return grammars::classifier({cardinal(), ordinal(), decimal(), money(), date(), time(), fraction(),
                                measure(), telephoneClass(telephoneWords()), electronicClass(electronicWords()), numberSign(),
                                numberList(number())},
-                              Spacing::Spaced, {}, {}, {}, {rangeStart(unite({number(), sequence({number(), cross(",", " coma "), fractionDigits()})}), "menos", "a")});
+                              Spacing::Spaced, {}, {}, {}, {rangeFrom()});
 }
 
 Fst verbalizer() {

@@ -7,7 +7,7 @@ namespace textnorm::tn::es::range {
 
 std::optional<std::string> parse(std::string_view text) {
   static constexpr std::array<QuantityReader, 2> kQuantities{measure::parse, money::parse};
-  static constexpr RangeWords kWords{"a", cardinal::parse, decimal::parse, kQuantities};
+  static constexpr RangeWords kWords{"a", cardinal::parse, decimal::parse, kQuantities, time::parse};
   return read_range(text, kWords);
 }
 
