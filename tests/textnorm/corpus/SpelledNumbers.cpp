@@ -159,7 +159,13 @@ constexpr Spelling kGermanScales[]{{"tausend", 1000},
                                    {"million", 1000000},
                                    {"millionen", 1000000},
                                    {"milliarde", 1000000000},
-                                   {"milliarden", 1000000000}};
+                                   {"milliarden", 1000000000},
+                                   {"billion", 1000000000000},
+                                   {"billionen", 1000000000000},
+                                   {"billiarde", 1000000000000000},
+                                   {"billiarden", 1000000000000000},
+                                   {"trillion", 1000000000000000000},
+                                   {"trillionen", 1000000000000000000}};
 
 std::optional<Word> germanWord(const std::string& word) {
   if (word == "hundert") return Word{Word::Kind::hundred, 100};
@@ -286,12 +292,18 @@ std::optional<std::int64_t> countOf(const std::vector<Word>& words) {
         if (current >= 100) return std::nullopt;
         current = (current == 0 ? 1 : current) * 100;
         break;
-      case Word::Kind::scale:
+      case Word::Kind::scale: {
         if (lastScale != 0 && word.value >= lastScale) return std::nullopt;
-        total += (current == 0 ? 1 : current) * word.value;
+        // "zehn trillionen" is past what a count here holds: no value.
+        std::int64_t scaled = 0;
+        if (__builtin_mul_overflow(current == 0 ? 1 : current, word.value, &scaled) ||
+            __builtin_add_overflow(total, scaled, &total)) {
+          return std::nullopt;
+        }
         current = 0;
         lastScale = word.value;
         break;
+      }
       case Word::Kind::joiner:
         if (i == 0 || i + 1 == words.size()) return std::nullopt;
         continue;

@@ -37,6 +37,14 @@ TEST(SpelledNumbers, RunsOfNumberWordsHoldTheValuesOfTheirStretches) {
        "zwei Millionen, drei komma fuenf, der dritte und am zwanzigsten",
        {{{"2", "2000000"}, {"1000000"}}, {{"3", "3.5"}, {}, {"5"}}, {{"3"}}, {{"20"}}}},
       {"de", "neunzehnhundertneunzig dreissig Zweifel einmal", {{{"1990"}, {"30"}}}},
+      // Scales past the milliarde; a count past the 64-bit range holds no value.
+      {"de",
+       "drei Billiarden fünf Billionen und zehn Trillionen",
+       {{{"3", "3000000000000000", "3000000000000005", "3005000000000000"},
+         {"1000000000000000", "1000000000000005", "1005000000000000"},
+         {"5", "5000000000000"},
+         {"1000000000000"}},
+        {{"10"}, {"1000000000000000000"}}}},
       // Spanish, with accents or without.
       {"es",
        "Veintidós, doscientos treinta y cuatro, dieciséis",

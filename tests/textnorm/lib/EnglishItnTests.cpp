@@ -142,7 +142,8 @@ TEST_F(EnglishItn, MaxSpanZeroIsOneToken) {
 
 TEST_F(EnglishItn, CustomRulesComeFirst) {
   textnorm::custom_rules::add_rule("twenty one", "XXI");
-  EXPECT_EQ(normalize_sentence("I am twenty one today"), "I am XXI today");
+  EXPECT_EQ(normalize_sentence("the twenty one was late"), "the XXI was late");
+  EXPECT_EQ(normalize_sentence("twenty one"), "XXI");
   EXPECT_EQ(normalize("Twenty One"), "XXI");
   EXPECT_EQ(normalize_with_options("twenty one", {.digit_by_digit = true}), "XXI");
   textnorm::custom_rules::add_rule("tolvane voice", "Tolvane Voice");
@@ -150,6 +151,27 @@ TEST_F(EnglishItn, CustomRulesComeFirst) {
   // A rule answering with the span itself changes nothing.
   textnorm::custom_rules::add_rule("daily", "daily");
   EXPECT_EQ(normalize_sentence("I use tolvane voice daily"), "I use Tolvane Voice daily");
+}
+
+// Inside a sentence a rule is an answer like any other: the numbers it
+// writes read back to its words, and words that also say a time or a count
+// are the thing it names only after a determiner or said alone.
+TEST_F(EnglishItn, CustomRulesInASentenceNeedEvidenceAndReadBack) {
+  textnorm::custom_rules::add_rule("seven eleven", "7-Eleven");
+  textnorm::custom_rules::add_rule("twenty one", "XXI");
+  textnorm::custom_rules::add_rule("my locker", "locker 4521");
+  textnorm::custom_rules::add_rule("route nine", "Route 9");
+  const std::vector<Pair> cases{
+      {"we met at seven eleven today", "we met at 07:11 today"},
+      {"I bought gum at the seven eleven on main street", "I bought gum at the 7-Eleven on main street"},
+      {"I am twenty one today", "I am 21 today"},
+      {"the twenty one was late", "the XXI was late"},
+      {"put it in my locker please", "put it in my locker please"},
+      {"we took route nine north", "we took Route 9 north"},
+  };
+  for (const auto& [spoken, written] : cases) EXPECT_EQ(normalize_sentence(spoken), written) << spoken;
+  // A whole expression is the rule's, as the user wrote it.
+  EXPECT_EQ(normalize("my locker"), "locker 4521");
 }
 
 TEST_F(EnglishItn, SentenceNothingChangesComesBackWithItsSpacingRestored) {

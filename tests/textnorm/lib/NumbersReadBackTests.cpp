@@ -99,6 +99,74 @@ TEST(NumbersReadBack, WordsThatHoldANumeralStay) {
   for (const Case& c : cases) EXPECT_EQ(normalize_with_lang(c.spoken, c.lang), c.written) << c.lang << ": " << c.spoken;
 }
 
+// A number said with several scales is written whole; a scale word stays
+// after the digits only of a count below a million, so that no scale is
+// written after digits that hold one of their own ("3000000004 millionen").
+// What cannot be written whole stays as said, also where the reader does not
+// take the spelling (German without umlauts).
+TEST(NumbersReadBack, ANumberOfSeveralScalesIsWrittenWholeOrStaysWords) {
+  const Case cases[] = {
+      {"de",
+       "drei billiarden fünfhundertzweiundfünfzig billionen sechshundertvierundsechzig milliarden "
+       "neunhundertachtundfünfzig millionen sechshundertvierundsiebzigtausend neunhundertachtundzwanzig",
+       "3552664958674928"},
+      {"de",
+       "drei billiarden fuenfhundertzweiundfuenfzig billionen sechshundertvierundsechzig milliarden",
+       "drei billiarden fuenfhundertzweiundfuenfzig billionen sechshundertvierundsechzig milliarden"},
+      {"de", "drei billiarden fünfhundertzweiundfünfzig billionen", "3552000000000000"},
+      {"de", "zwei billiarden drei billionen", "2003000000000000"},
+      {"de", "drei billionen vier milliarden", "3004000000000"},
+      {"de", "drei milliarden vier millionen", "3004000000"},
+      {"de", "eine billiarde drei", "1000000000000003"},
+      {"de", "zwei billiarden", "2 billiarden"},
+      {"de", "fünf trillionen", "5 trillionen"},
+      {"de", "zehn trillionen", "10 trillionen"},
+      {"de", "dreitausend billionen", "3000 billionen"},
+      {"de", "zwei komma fünf billiarden", "2,5 billiarden"},
+      {"de", "drei billionen komma fünf milliarden", "drei billionen komma fünf milliarden"},
+      {"de", "drei billionen vier milliarden euro", "€3004000000000"},
+      {"de", "drei milliarden vier millionen kilometer", "3004000000 km"},
+      {"de", "fünf millionen kilometer", "5 millionen km"},
+      {"de", "drei millionen vier milliarden", "drei millionen vier milliarden"},
+      {"es", "tres billones cuatro mil millones", "3004000000000"},
+      {"es", "tres billones cuatro millones", "3000004000000"},
+      {"es", "mil billones", "1000 billones"},
+      {"es", "tres mil millones", "3000 millones"},
+      {"es", "tres billones coma cinco millones", "tres billones coma cinco millones"},
+      {"fr", "trois billiards cinq cent cinquante-deux billions", "3552000000000000"},
+      {"fr", "trois milliards quatre millions", "3004000000"},
+      {"fr", "un billiard", "1 billiard"},
+      {"fr", "mille milliards", "1000 milliards"},
+      {"fr", "trois milliards quatre millions d'euros", "trois milliards quatre millions d'euros"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(normalize_with_lang(c.spoken, c.lang), c.written) << c.lang << ": " << c.spoken;
+}
+
+// The read-back itself refuses a scale word after digits that hold one,
+// whichever tagger wrote them, and keeps it after a smaller count.
+TEST(NumbersReadBack, NoScaleWordFollowsDigitsThatHoldOne) {
+  struct Written {
+    const textnorm::itn::SpokenForms& forms;
+    const char* spoken;
+    const char* written;
+    bool readsBack;
+  };
+  const Written cases[] = {
+      {textnorm::itn::de::spoken_forms(), "drei milliarden vier millionen", "3000000004 millionen", false},
+      {textnorm::itn::de::spoken_forms(), "drei milliarden vier millionen euro", "€3000000004 millionen", false},
+      {textnorm::itn::de::spoken_forms(), "drei billionen komma fünf milliarden", "3000000000000,5 milliarden", false},
+      {textnorm::itn::de::spoken_forms(), "neunhundertneunundneunzigtausend millionen", "999000 millionen", true},
+      {textnorm::itn::de::spoken_forms(), "zwei komma fünf millionen", "2,5 millionen", true},
+      {textnorm::itn::es::spoken_forms(), "tres billones cuatro mil millones", "3000000004000 millones", false},
+      {textnorm::itn::es::spoken_forms(), "tres mil millones", "3000 millones", true},
+      {textnorm::itn::fr::spoken_forms(), "trois milliards quatre millions", "3 000 000 004 millions", false},
+      {textnorm::itn::fr::spoken_forms(), "deux millions", "2 millions", true},
+  };
+  for (const Written& c : cases) {
+    EXPECT_EQ(textnorm::itn::readsBack(c.spoken, c.written, c.forms), c.readsBack) << c.spoken << " -> " << c.written;
+  }
+}
+
 // The value of each digit run of a written text (grouping commas dropped).
 std::vector<std::int64_t> writtenValues(const std::string& text, bool spaceGroups) {
   std::vector<std::int64_t> values;

@@ -35,6 +35,13 @@ TEST(ReadingsOnEvidence, InIsTheUnitOnlyBeforeASizeAMarkOrAfterFeet) {
       {"The vote was 5 in favor.", "The vote was five in favor."},
       {"We won 2 in overtime.", "We won two in overtime."},
       {"Buy 3 in bulk.", "Buy three in bulk."},
+      // The adverb before the sentence's end or a mark, the preposition
+      // before a length's adjective that begins a phrase.
+      {"We let 3 in.", "We let three in."},
+      {"We let 3 in, then shut the gate.", "We let three in, then shut the gate."},
+      {"There were 2 in.", "There were two in."},
+      {"They have 2 in high school.", "They have two in high school."},
+      {"We had 4 in deep trouble.", "We had four in deep trouble."},
       {"I have 3 in mind.", "I have three in mind."},
       {"Sales rose 5 in March.", "Sales rose five in March."},
       {"Only 4 in 10 voters know.", "Only four in ten voters know."},
@@ -46,6 +53,13 @@ TEST(ReadingsOnEvidence, InIsTheUnitOnlyBeforeASizeAMarkOrAfterFeet) {
       {"The board is 5 in wide.", "The board is five inches wide."},
       {"We got 4 in of snow.", "We got four inches of snow."},
       {"The shelf is 5 in.", "The shelf is five inches."},
+      {"The shelf is about 5 in. The desk is 30 in.", "The shelf is about five inches. The desk is thirty inches."},
+      {"It's 5 in.", "It's five inches."},
+      {"The snow is 5 in. deep.", "The snow is five inches deep."},
+      {"The wall is 5 in high.", "The wall is five inches high."},
+      {"The pipe is 5 in long and 3 in wide.", "The pipe is five inches long and three inches wide."},
+      {"Get a 5 in long board.", "Get a five inch long board."},
+      {"He is 6 ft 2 in.", "He is six feet two inches."},
       {"The frame is 12 in x 8 in.", "The frame is twelve inches by eight inches."},
       {"He is 6 ft 2 in tall.", "He is six feet two inches tall."},
       {"It rained 2 in overnight.", "It rained two inches overnight."},
@@ -98,6 +112,13 @@ TEST(ReadingsOnEvidence, StIsAStreetAfterItsNameAndASaintBeforeOne) {
       {"Main St. is closed.", "Main Street is closed."},
       {"The shop on Main St. opened.", "The shop on Main Street opened."},
       {"I live on Elm St, next to the park.", "I live on Elm Street, next to the park."},
+      // A sentence ends after the street where the next one opens with a
+      // word that is no saint's name.
+      {"I live on Elm St. The rent is low.", "I live on Elm Street. The rent is low."},
+      {"We met on Main St. Then we left.", "We met on Main Street. Then we left."},
+      {"He moved to Baker St. His wife stayed.", "He moved to Baker Street. His wife stayed."},
+      {"They met near Mount St. Helens today.", "They met near Mount saint Helens today."},
+      {"He is John Smith Jr. He is tall.", "He is John Smith junior. He is tall."},
   };
   expectBothRoutes(cases);
 }

@@ -103,3 +103,46 @@ TEST(TaggerChain, ContextParserSeesEveryTokenBeforeAndAfterTheSpan) {
   EXPECT_EQ(read("q a x c"), "q a x c");
   EXPECT_EQ(read("q a x"), "q a x");
 }
+
+namespace {
+
+// Reads "N." as "Nth" and "N" as "N!"; a language's roles decide where the
+// point may stand in a span.
+std::optional<std::string> numberOrOrdinal(std::string_view text) {
+  if (text == "3.") return std::string("third");
+  if (text == "3") return std::string("three");
+  return std::nullopt;
+}
+
+constexpr std::array<ChainRow, 1> kNumbers{{{numberOrOrdinal, 10, true}}};
+
+// A point right after "3" closes the sentence unless "place" follows; the
+// chain is asked except for "3" after "say", read "said".
+textnorm::lib::SentenceContext pointBeforePlace() {
+  using textnorm::lib::Pretoken;
+  using textnorm::lib::TokenRole;
+  return {[](const std::vector<Pretoken>& tokens) {
+            std::vector<TokenRole> roles(tokens.size(), TokenRole::word);
+            for (std::size_t k = 1; k < tokens.size(); ++k) {
+              const bool beforePlace = k + 1 < tokens.size() && tokens[k + 1].text == "place";
+              if (tokens[k].text == "." && !beforePlace) roles[k] = TokenRole::sentenceEnd;
+            }
+            return roles;
+          },
+          [](textnorm::lib::Chain chain, std::string_view span, std::span<const Pretoken> before,
+             std::span<const Pretoken>) -> std::optional<std::pair<std::string, std::uint8_t>> {
+            if (span == "3" && !before.empty() && before.back().text == "say") return std::pair{std::string("said"), std::uint8_t{1}};
+            return parse_span(chain, span);
+          }};
+}
+
+}  // namespace
+
+TEST(TaggerChain, ALanguagesContextGivesTheRolesAndReadsEachSpan) {
+  const textnorm::lib::SentenceContext context = pointBeforePlace();
+  EXPECT_EQ(normalize_sentence(kNumbers, "the 3. place", 16, context), "the third place");
+  EXPECT_EQ(normalize_sentence(kNumbers, "I am 3. You are 3.", 16, context), "I am three. You are three.");
+  EXPECT_EQ(normalize_sentence(kNumbers, "say 3 now", 16, context), "say said now");
+  // Without the context every point may join a span.
+  EXPECT_EQ(normalize_sentence(kNumbers, "I am 3.", 16), "I am third");
+}

@@ -104,15 +104,53 @@ constexpr std::array<Unit, 53> kUnits{{
 // another dimension ("12 in x 8 in"). Before any other word "in" stays the
 // preposition ("5 in favor", "5 in 2020").
 Fst inchWords() {
-  return optimize(unite({inCommonCases(tn::en::measure::words_showing_inches()), accept("x"), accept("X")}));
+  return optimize(unite({inCommonCases(tn::en::measure::words_showing_inches()),
+                         inCommonCases(tn::en::measure::size_adjectives()), accept("x"), accept("X")}));
+}
+
+// What the inches of a size stated before a mark cost beyond their tokens:
+// the form holds the two words before the count, and more than those cost
+// as names, so that "in." before a word in small letters is read as the
+// abbreviation with that word ("The snow is 5 in. deep").
+constexpr float kSizeStatedExtra = 2.0F;
+
+// A mark right after a token ("5 in.").
+Fst markAfter() {
+  std::vector<Fst> marks;
+  for (char mark : std::string_view(".,;:!?)")) marks.push_back(nameToken(accept(std::string(1, mark))));
+  return optimize(unite(std::move(marks)));
 }
 
 // What shows "in" after a number and a space to be the unit, read with it:
-// such a word, or a mark ("5 in.").
+// a thing a size is given for, "of" or the "x" of another dimension; or an
+// adjective of length where the size ends with it, before a mark or a word
+// that goes on after a size ("5 in wide.", "5 in long and"), not before a
+// noun ("2 in high school").
 Fst shownInches() {
-  std::vector<Fst> after{sequence({someSpaces(), nameToken(inchWords())})};
-  for (char mark : std::string_view(".,;:!?)")) after.push_back(nameToken(accept(std::string(1, mark))));
-  return optimize(unite(std::move(after)));
+  const Fst noun = sequence({someSpaces(), nameToken(unite({inCommonCases(tn::en::measure::words_showing_inches()),
+                                                            accept("x"), accept("X")}))});
+  const Fst goesOn =
+      unite({markAfter(), sequence({someSpaces(), nameToken(inCommonCases(tn::en::measure::words_after_a_size()))})});
+  const Fst adjective =
+      sequence({someSpaces(), nameToken(inCommonCases(tn::en::measure::size_adjectives())), goesOn});
+  return optimize(unite({noun, adjective}));
+}
+
+// The words before a count that state the size that "in" and a mark end
+// ("The shelf is 5 in.", "is about 5 in."), with the word before them,
+// which is not "there" ("There were 2 in."); before the sentence's end
+// "in" is otherwise the adverb ("We let 3 in.").
+Fst sizeStated() {
+  Fst word;
+  ::fst::Difference(optimize(plus(unite({byteRange('a', 'z'), byteRange('A', 'Z'), accept("'")}))),
+                    inCommonCases({"there"}), &word);
+  const Fst estimate = sequence({nameToken(inCommonCases(tn::en::measure::estimates())), someSpaces()});
+  // "It's" holds the word before "is".
+  const Fst statement = unite({sequence({nameToken(optimize(word)), someSpaces(),
+                                         nameToken(inCommonCases(tn::en::measure::words_stating_a_size()))}),
+                               nameToken(sequence({inCommonCases(tn::en::measure::words_holding_is()),
+                                                   unite({accept("'s"), accept("\u2019s")})}))});
+  return sequence({statement, someSpaces(), optional(estimate)});
 }
 
 Fst gapBefore(Gap gap) {
@@ -270,6 +308,7 @@ Fst measureClass() {
       classToken("measure", {insert("cardinal { "), field("integer", manyCount), insert("} "), spacedIn(inches)}),
       classToken("measure", {insert("decimal { "), decimal, insert("} "), spacedIn(inches)})}));
   forms.push_back(sequence({spacedInches, shownInches()}));
+  forms.push_back(weighted(sequence({sizeStated(), spacedInches, markAfter()}), kSizeStatedExtra));
   // The rest of a length in feet ("6 ft 4 in"), and a count a size is
   // measured with ("It rained 2 in overnight").
   const std::string foot = wordsAfter(tn::en::measure::parse("1 ft"), "one");

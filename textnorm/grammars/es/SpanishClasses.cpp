@@ -2,6 +2,7 @@
 // tagged token whose values are already Spanish words.
 
 #include "textnorm/grammars/common/ElectronicGrammar.h"
+#include "textnorm/grammars/common/JoinedNumbers.h"
 #include "textnorm/grammars/common/NumericDate.h"
 #include "textnorm/grammars/common/RangeGrammar.h"
 #include "textnorm/grammars/common/SignGrammar.h"
@@ -125,17 +126,22 @@ constexpr std::array<Currency, 3> kCurrencies{{
     {"£", "libra", "libras", "penique", "peniques", true},
 }};
 
-// Hundredths, two digits, with the minor unit's word; after whole units
-// they are joined by "con".
+// Hundredths, two digits or one (",5" is fifty), with the minor unit's word;
+// after whole units they are joined by "con".
 Fst cents(const Currency& currency, bool afterUnits) {
   StringPairs pairs;
   for (std::uint64_t c = 1; c <= 99; ++c) {
-    const std::string words = countWords(belowThousand(c), false);
-    pairs.emplace_back(twoDigits(c), (afterUnits ? "con " : "") + words + " " +
-                                         std::string(c == 1 ? currency.minor : currency.minorPlural));
+    const std::string words = (afterUnits ? "con " : "") + countWords(belowThousand(c), false) + " " +
+                              std::string(c == 1 ? currency.minor : currency.minorPlural);
+    pairs.emplace_back(twoDigits(c), words);
+    if (c % 10 == 0) pairs.emplace_back(std::string(1, static_cast<char>('0' + c / 10)), words);
   }
   return table(pairs);
 }
+
+// The mark before the cents: a comma, or a point ("$5.50"), which before
+// one or two digits groups no thousands.
+Fst centsMark() { return unite({erase(","), erase(".")}); }
 
 // A scale word after a written amount: "millón" after one, the plural after
 // more.
@@ -177,8 +183,8 @@ Fst money() {
       };
       Fst signAfter = sequence({spaceOrNone(), erase(sign)});
       Fst noCents = optional(erase(",00"));
-      Fst centsPart = sequence({erase(","), field("fractional_part", cents(currency, true))});
-      Fst centsAlone = sequence({erase("0,"), field("fractional_part", cents(currency, false))});
+      Fst centsPart = sequence({centsMark(), field("fractional_part", cents(currency, true))});
+      Fst centsAlone = sequence({erase("0"), centsMark(), field("fractional_part", cents(currency, false))});
       for (bool single : {true, false}) {
         const Fst& amount = amounts[single ? 0 : 1];
         const Fst& whole = units[single ? 0 : 1];
@@ -204,6 +210,40 @@ Fst money() {
     forms.push_back(classToken("money", {unite(std::move(leading))}));
   }
   return unite(std::move(forms));
+}
+
+// "5 EUR": the code after the amount.
+Fst euroCode() {
+  const auto word = [](std::string_view name) { return insert(" " + std::string(name)); };
+  Fst units = unite({sequence({compose(one(), count(false)), word("euro")}),
+                     sequence({compose(notOne(), count(false)), word("euros")})});
+  return en::nameToken(sequence({units, someSpaces(), erase("EUR")}));
+}
+
+// An amount with more decimals than cents before a sign ("1,555 €"): the
+// decimal, then the currency.
+Fst decimalBeforeSign() {
+  std::vector<Fst> forms;
+  for (const Currency& currency : kCurrencies) {
+    forms.push_back(sequence({number(), cross(",", " coma "), fractionDigits(), spaceOrNone(), erase(currency.sign),
+                              insert(" " + std::string(currency.majorPlural))}));
+  }
+  return en::nameToken(unite(std::move(forms)));
+}
+
+// "2 € 50": the cents after the sign are said after the currency, as
+// written ("dos euros cincuenta").
+Fst centsAfterSign() {
+  StringPairs cents;
+  for (std::uint64_t c = 1; c <= 99; ++c) cents.emplace_back(twoDigits(c), " " + belowThousand(c));
+  std::vector<Fst> forms;
+  for (const Currency& currency : kCurrencies) {
+    const auto word = [](std::string_view name) { return insert(" " + std::string(name)); };
+    Fst units = unite({sequence({compose(one(), count(currency.feminine)), word(currency.major)}),
+                       sequence({compose(severalUnits(), count(currency.feminine)), word(currency.majorPlural)})});
+    forms.push_back(sequence({units, spaceOrNone(), erase(currency.sign), spaceOrNone(), table(cents)}));
+  }
+  return en::nameToken(unite(std::move(forms)));
 }
 
 const std::vector<std::string> kMonths{"enero", "febrero", "marzo",      "abril",   "mayo",      "junio",
@@ -233,7 +273,11 @@ Fst date() {
   // "13/12/2026", "13-12-26": said as "13 de diciembre de 2026".
   StringPairs shortYears;
   for (std::uint64_t y = 0; y <= 99; ++y) shortYears.emplace_back(twoDigits(y), y == 0 ? "cero" : belowThousand(y));
-  Fst numeric = numericDate(table(days), monthByNumber(kMonths), unite({table(years), table(shortYears)}), {"/", "-"});
+  // After full stops only a year of four digits makes a date: "1.2.3" is a
+  // version.
+  const Fst anyYear = unite({table(years), table(shortYears)});
+  Fst numeric = unite({numericDate(table(days), monthByNumber(kMonths), anyYear, {"/", "-"}),
+                       numericDate(table(days), monthByNumber(kMonths), table(years), {"."})});
   return unite({classToken("date", {dayMonth}),
                 classToken("date", {dayMonth, de, field("year", table(years)), preserveOrder()}),
                 classToken("date", {numeric})});
@@ -265,9 +309,13 @@ Fst time() {
   }
   for (std::uint64_t m = 1; m <= 59; ++m) minutes.emplace_back(twoDigits(m), belowThousand(m));
   // The article is part of the spoken hour; a written one is read with it.
-  Fst article = optional(sequence({unite({erase("las"), erase("Las"), erase("la"), erase("La")}), someSpaces()}));
+  Fst written = sequence({unite({erase("las"), erase("Las"), erase("la"), erase("La")}), someSpaces()});
+  Fst article = optional(written);
   Fst h = optional(sequence({spaceOrNone(), erase("h")}));
   return unite({classToken("time", {article, field("hours", table(hours)), erase(":"), field("minutes", table(minutes)), h}),
+                // "a las 8.30": a point makes a time only after the article.
+                classToken("time", {written, field("hours", table(hours)), erase("."), field("minutes", table(minutes)), h}),
+                classToken("time", {written, field("hours", table(hours)), erase(".00"), h}),
                 classToken("time", {article, field("hours", table(hours)), erase(":00"), h})});
 }
 
@@ -315,9 +363,8 @@ Fst measure() {
     std::string_view symbol, single, plural;
     bool feminine;
   };
-  static constexpr std::array<Unit, 17> kUnits{{
-      {"°", "grado", "grados", false}, {"°C", "grado Celsius", "grados Celsius", false},
-      {"°F", "grado Fahrenheit", "grados Fahrenheit", false},
+  static constexpr std::array<Unit, 19> kUnits{{
+      {"°", "grado", "grados", false},
       {"km", "kilómetro", "kilómetros", false}, {"m", "metro", "metros", false},
       {"cm", "centímetro", "centímetros", false}, {"mm", "milímetro", "milímetros", false},
       {"kg", "kilogramo", "kilogramos", false},  {"g", "gramo", "gramos", false},
@@ -325,6 +372,8 @@ Fst measure() {
       {"h", "hora", "horas", true},              {"min", "minuto", "minutos", false},
       {"s", "segundo", "segundos", false},       {"km/h", "kilómetro por hora", "kilómetros por hora", false},
       {"%", "por ciento", "por ciento", false},  {"mi", "milla", "millas", true},
+      {"°C", "grado Celsius", "grados Celsius", false}, {"°F", "grado Fahrenheit", "grados Fahrenheit", false},
+      {"mg", "miligramo", "miligramos", false}, {"L", "litro", "litros", false},
   }};
   std::vector<Fst> forms;
   for (bool feminine : {false, true}) {
@@ -343,6 +392,10 @@ Fst measure() {
     forms.push_back(classToken("measure", {optional(negative()), field("integer_part", number()), erase(","),
                                            field("fractional_part", fractionDigits()), spaceOrNone(),
                                            field("units", table(plural)), preserveOrder()}));
+    // "1.5 km": the point is said, with the digits after it.
+    forms.push_back(classToken("measure", {optional(negative()),
+                                           field("integer_part", pointDecimal(number(), digitWords(), "punto")),
+                                           spaceOrNone(), field("units", table(plural))}));
   }
   return unite(std::move(forms));
 }
@@ -398,13 +451,28 @@ Fst leadingCurrency() {
   return unite(std::move(forms));
 }
 
+// Points, commas, colons and slashes join the numbers and letters around
+// them into one written token ("2.0", "2:1", "4.3BSD"): it reads whole or
+// stays as written, never with the mark left between number words.
+constexpr std::string_view kJoiningMarks = ".,/:";
+
+// "12.05.1990" is a date before it is numbers joined by points, and "1,50 €"
+// cents before they are a decimal.
+constexpr float kPointedExtra = 0.1F;
+
 }  // namespace
 
 Fst classifier() {
-  return grammars::classifier({cardinal(), ordinal(), decimal(), money(), date(), time(), fraction(),
-                               measure(), telephoneClass(telephoneWords()), electronicClass(electronicWords()), numberSign(),
-                               numberList(number())},
-                              Spacing::Spaced, {}, {}, {}, {rangeFrom()});
+  // One machine for all classes: their common beginnings (a number starts
+  // most of them) are followed once while a text is read.
+  return grammars::classifier({unite({cardinal(), ordinal(), decimal(), money(), centsAfterSign(), euroCode(),
+                                      weighted(decimalBeforeSign(), kPointedExtra), date(), time(),
+                                      fraction(), measure(),
+                                      weighted(pointedNumbers(number(), digitWords(), "punto"), kPointedExtra),
+                                      commaThousands(number()),
+                                      colonScore(number(), "a"), telephoneClass(telephoneWords()),
+                                      electronicClass(electronicWords()), numberSign(), numberList(number())})},
+                              Spacing::Spaced, {}, {}, kJoiningMarks, {rangeFrom()});
 }
 
 Fst verbalizer() {

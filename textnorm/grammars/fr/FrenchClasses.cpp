@@ -1,12 +1,15 @@
-// The French classes: cardinals, ordinals, decimals, fractions, dates and
-// measures,
-// each written as one tagged token whose values are already French words.
+// The French classes: cardinals, ordinals, decimals, fractions and dates,
+// each written as one tagged token whose values are already French words;
+// amounts, times, versions and scores as name tokens of French words.
 
+#include "textnorm/grammars/common/JoinedNumbers.h"
 #include "textnorm/grammars/common/NumericDate.h"
 #include "textnorm/grammars/common/RangeGrammar.h"
 #include "textnorm/grammars/common/SignGrammar.h"
+#include "textnorm/grammars/common/TelephoneGrammar.h"
 #include "textnorm/grammars/common/TokenFrame.h"
 #include "textnorm/grammars/en/TaggedText.h"
+#include "textnorm/grammars/fr/FrenchAmountClasses.h"
 #include "textnorm/grammars/fr/FrenchGrammars.h"
 #include "textnorm/grammars/fr/FrenchNumbers.h"
 
@@ -89,7 +92,11 @@ Fst date() {
   for (std::uint64_t y = 0; y <= 99; ++y) shortYears.emplace_back((y < 10 ? "0" : "") + std::to_string(y), y == 0 ? "zéro" : belowThousand(y, true));
   StringPairs years;
   for (std::uint64_t y = 1000; y <= 2199; ++y) years.emplace_back(std::to_string(y), spokenValue(frenchNumbers(), y));
-  Fst numeric = numericDate(table(days), monthByNumber(kMonths), unite({table(years), table(shortYears)}), {"/", "-"});
+  // After full stops only a year of four digits makes a date: "1.2.3" is a
+  // version.
+  const Fst anyYear = unite({table(years), table(shortYears)});
+  Fst numeric = unite({numericDate(table(days), monthByNumber(kMonths), anyYear, {"/", "-"}),
+                       numericDate(table(days), monthByNumber(kMonths), table(years), {"."})});
   days.emplace_back("1er", "premier");
   days.emplace_back("1ᵉʳ", "premier");
   Fst gap = plus(oneOf(" ", false));
@@ -99,50 +106,46 @@ Fst date() {
                 classToken("date", {numeric})});
 }
 
-// "20 °C", "15 %", "5 km": a unit after a number, singular after zero and
-// one ("un degré", "1,5 kilomètre"), plural from two on.
-Fst measure() {
-  struct Unit {
-    std::string_view symbol, single, plural;
-  };
-  static constexpr std::array<Unit, 15> kUnits{{
-      {"°", "degré", "degrés"}, {"°C", "degré Celsius", "degrés Celsius"}, {"°F", "degré Fahrenheit", "degrés Fahrenheit"},
-      {"%", "pour cent", "pour cent"}, {"km", "kilomètre", "kilomètres"}, {"m", "mètre", "mètres"},
-      {"cm", "centimètre", "centimètres"}, {"mm", "millimètre", "millimètres"}, {"kg", "kilogramme", "kilogrammes"},
-      {"g", "gramme", "grammes"}, {"l", "litre", "litres"}, {"ml", "millilitre", "millilitres"},
-      {"km/h", "kilomètre par heure", "kilomètres par heure"}, {"min", "minute", "minutes"},
-      {"s", "seconde", "secondes"},
-  }};
-  StringPairs singular;
-  StringPairs plural;
-  for (const Unit& unit : kUnits) {
-    singular.emplace_back(std::string(unit.symbol), std::string(unit.single));
-    plural.emplace_back(std::string(unit.symbol), std::string(unit.plural));
-  }
-  const Fst space = optional(someSpaces());
-  const Fst belowTwo = unite({cross("0", "zéro"), cross("1", "un")});
-  const Fst fromTwo = compose(unite({oneOf("23456789"), sequence({byteRange('1', '9'), plus(byteRange(1, 255))})}), number());
-  auto fractional = [&](const Fst& whole, const Fst& units) {
-    return sequence({field("integer_part", whole), erase(","), field("fractional_part", digitByDigit(digitWords(), " ")),
-                     space, field("units", units), preserveOrder()});
-  };
-  return classToken("measure", {optional(negative()),
-                                unite({sequence({field("integer", belowTwo), space, field("units", table(singular))}),
-                                       sequence({field("integer", fromTwo), space, field("units", table(plural))}),
-                                       fractional(belowTwo, table(singular)), fractional(fromTwo, table(plural))})});
+const TelephoneWords& telephoneWords() {
+  static const TelephoneWords words = [] {
+    TelephoneWords w;
+    w.digits = digitWords();
+    w.plus = "plus";
+    w.extension = "poste";
+    w.extensionNumber = number();
+    return w;
+  }();
+  return words;
 }
+
+// Points, commas, colons and slashes join the numbers and letters around
+// them into one written token ("2.35", "2:1", "4.3BSD"): it reads whole or
+// stays as written, never with the mark left between number words.
+constexpr std::string_view kJoiningMarks = ".,/:";
+
+// "12.05.1990" is a date before it is numbers joined by points.
+constexpr float kPointedExtra = 0.1F;
 
 // "§ 5", "n° 5": the sign is read before the number.
 Fst numberSign() {
   return numberAfterSign({{"§", "paragraphe"}, {"N°", "numéro"}, {"n°", "numéro"}, {"No.", "numéro"}}, number());
 }
 
+
 }  // namespace
 
 Fst classifier() {
-  return grammars::classifier({cardinal(), ordinal(), decimal(), fraction(), date(), measure(), numberSign(),
-                               numberList(number())},
-                              Spacing::Spaced, {}, {}, {}, {rangeStart(unite({number(), sequence({number(), cross(",", " virgule "), digitByDigit(digitWords(), " ")})}), "moins", "à")});
+  // One machine for all classes: their common beginnings (a number starts
+  // most of them) are followed once while a text is read.
+  const Fst rangeFrom = rangeStart(unite({number(), sequence({number(), cross(",", " virgule "), digitByDigit(digitWords(), " ")})}),
+                                   "moins", "à");
+  return grammars::classifier({unite({cardinal(), ordinal(), decimal(), fraction(), date(), moneyClass(number()),
+                                      measureClass(number()), timeClass(),
+                                      weighted(pointedNumbers(number(), digitWords(), "point"), kPointedExtra),
+                                      commaThousands(number()),
+                                      colonScore(number(), "à"), telephoneClass(telephoneWords()), numberSign(),
+                                      numberList(number())})},
+                              Spacing::Spaced, {}, {}, kJoiningMarks, {rangeFrom});
 }
 
 Fst verbalizer() {
@@ -153,10 +156,8 @@ Fst verbalizer() {
           {"decimal", {{"negative", "", ""}, {"integer_part", "", ""}, {"fractional_part", "virgule", ""}}},
           {"fraction", {{"integer_part", "", "et"}, {"numerator", "", ""}, {"denominator", "", ""}}},
           {"date", {{"day", "", ""}, {"month", "", ""}, {"year", "", ""}}},
-          {"measure", {{"negative", "", ""}, {"integer", "", ""}, {"integer_part", "", ""},
-                       {"fractional_part", "virgule", ""}, {"units", "", ""}}},
       },
-      Spacing::Spaced);
+      Spacing::Spaced, {telephoneReading(telephoneWords())});
 }
 
 }  // namespace textnorm::grammars::fr

@@ -31,11 +31,54 @@ const Fst& number() {
   return words;
 }
 
+// A count grouped in thousands where the Indian way would group otherwise
+// (1,000,000): read only as a count of its own, so that the other classes
+// need not carry a second reading of every number.
+Fst thousands() {
+  const Fst digit = byteRange('0', '9');
+  const Fst group = sequence({erase(","), digit, digit, digit});
+  const Fst written = sequence({byteRange('1', '9'), optional(digit), optional(digit), group, plus(group)});
+  return optimize(compose(optimize(written), numberWords(hindiNumbers(), {}, 5, "शून्य")));
+}
+
+// The cost by which a reading with a meaning of its own (a clock time, a
+// date) wins over the plain one of the same digits (a ratio, a version).
+constexpr float kPlainerReading = 0.5F;
+
+// A count below ten thousand from a table: the parts of a ratio or a
+// version, far cheaper to match at every digit than the whole number
+// grammar.
+const Fst& smallCount() {
+  static const Fst words = [] {
+    StringPairs pairs{{"0", "शून्य"}};
+    for (std::uint64_t n = 1; n <= 9999; ++n) pairs.emplace_back(std::to_string(n), spokenValue(hindiNumbers(), n));
+    return optimize(table(pairs));
+  }();
+  return words;
+}
+
+// Counts around colons that no clock reads ("2:1", "16:9"): a score or a
+// ratio, said with "बटा" between them.
+Fst score() {
+  Fst next = sequence({cross(":", " बटा "), smallCount()});
+  return weighted(classToken("score", {field("ratio", sequence({smallCount(), plus(next)}))}), kPlainerReading);
+}
+
+// Counts between two or more points ("1.2.3"): a version, each part a
+// count, "दशमलव" between them; never one number of all the digits.
+Fst version() {
+  Fst next = sequence({cross(".", " दशमलव "), smallCount()});
+  return weighted(classToken("version", {field("integer", sequence({smallCount(), next, plus(next)}))}),
+                  kPlainerReading);
+}
+
 Fst negative() { return field("negative", cross("-", "ऋण")); }
 
 Fst spaceOrNone() { return optional(someSpaces()); }
 
-Fst cardinal() { return classToken("cardinal", {optional(negative()), field("integer", number())}); }
+Fst cardinal() {
+  return classToken("cardinal", {optional(negative()), field("integer", unite({number(), thousands()}))});
+}
 
 // "5वां" to "पाँचवां"; the first four and the sixth have words of their own.
 Fst ordinal() {
@@ -91,7 +134,7 @@ Fst money() {
     trailing.push_back(sequence({someSpaces(), erase(std::string(currency.major)), major}));
     centsAlone.push_back(sequence({erase(sign), spaceOrNone(), erase("0."), field("fractional_part", cents), minor}));
   }
-  Fst amount = field("integer_part", number());
+  Fst amount = field("integer_part", unite({number(), thousands()}));
   Fst centsPart = sequence({erase("."), field("fractional_part", cents)});
   return unite({classToken("money", {unite(std::move(leading)), amount, optional(erase(".00"))}),
                 classToken("money", {unite(std::move(leadingWithMinor)), amount, centsPart, preserveOrder()}),
@@ -159,7 +202,9 @@ Fst time() {
 
 Fst fraction() {
   const Fst small = numberWords(hindiNumbers(), {}, 2);
-  Fst numerator = field("numerator", small);
+  // A numerator may have decimals: a rating "8.5/10" is "आठ दशमलव पाँच बटा दस".
+  Fst numerator = field("numerator", sequence({small, optional(sequence({cross(".", " दशमलव "),
+                                                                          digitByDigit(digitWords(), " ")}))}));
   Fst denominator = field("denominator", small);
   Fst simple = sequence({numerator, erase("/"), denominator});
   Fst whole = sequence({field("integer_part", number()), someSpaces()});
@@ -170,7 +215,8 @@ Fst measure() {
   static const StringPairs kUnits{
       {"km", "किलोमीटर"}, {"m", "मीटर"},       {"cm", "सेंटीमीटर"}, {"mm", "मिलीमीटर"}, {"kg", "किलोग्राम"},
       {"g", "ग्राम"},      {"mg", "मिलिग्राम"}, {"l", "लीटर"},        {"ml", "मिलीलीटर"}, {"km/h", "किलोमीटर प्रति घंटा"},
-      {"%", "प्रतिशत"}, {"°", "डिग्री"}, {"°C", "डिग्री सेल्सियस"}, {"°F", "डिग्री फ़ारेनहाइट"}};
+      {"%", "प्रतिशत"},  {"°", "डिग्री"}, {"°C", "डिग्री सेल्सियस"}, {"°F", "डिग्री फ़ारेनहाइट"}, {"KB", "किलोबाइट"},
+      {"MB", "मेगाबाइट"}, {"GB", "गीगाबाइट"}, {"TB", "टेराबाइट"}, {"Hz", "हर्ट्ज़"}};
   return unite({classToken("measure", {optional(negative()), field("integer", number()), spaceOrNone(),
                                        field("units", table(kUnits))}),
                 classToken("measure", {optional(negative()), field("integer_part", number()), erase("."),
@@ -215,8 +261,10 @@ Fst classifier() {
   // A bare number of four digits from 1100 to 1999 is a year before it is
   // a cardinal. Devanagari digits read as ASCII ones, in numbers and
   // telephone numbers; addresses are written in ASCII.
-  std::vector<Fst> classes = readingForms({weighted(cardinal(), 0.1F), ordinal(), decimal(), money(), date(), time(),
-                                           fraction(), measure(), telephoneClass(telephoneWords()),
+  // Decimals, scores and versions begin alike: one part reads them all, so
+  // that their common start is read once.
+  std::vector<Fst> classes = readingForms({weighted(cardinal(), 0.1F), ordinal(), unite({decimal(), score(), version()}),
+                                           money(), date(), time(), fraction(), measure(), telephoneClass(telephoneWords()),
                                            numberList(number())},
                                           devanagariDigits());
   classes.push_back(electronicClass(electronicWords()));
@@ -247,6 +295,8 @@ Fst verbalizer() {
           {"money", {{"integer_part", "", ""}, {"currency_maj", "", ""}, {"fractional_part", "", ""}, {"currency_min", "", ""}}},
           {"date", {{"day", "", ""}, {"month", "", ""}, {"year", "", ""}}},
           {"time", {{"hours", "", ""}, {"minutes", "", ""}}},
+          {"score", {{"ratio", "", ""}}},
+          {"version", {{"integer", "", ""}}},
           {"fraction", {{"integer_part", "", "पूर्णांक"}, {"numerator", "", "बटा"}, {"denominator", "", ""}}},
           {"measure", {{"negative", "", ""}, {"integer", "", ""}, {"integer_part", "", ""},
                        {"fractional_part", "दशमलव", ""}, {"units", "", ""}}},

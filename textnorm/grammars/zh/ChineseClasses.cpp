@@ -22,6 +22,10 @@ using en::field;
 // The cost by which a reading of more written characters wins.
 constexpr float kLongerReading = 0.01F;
 
+// The cost by which a reading with a meaning of its own (a clock time, a
+// date) wins over the plain one of the same digits (a ratio, a version).
+constexpr float kPlainerReading = 0.5F;
+
 std::string twoDigits(std::uint64_t n) {
   return std::string{static_cast<char>('0' + n / 10), static_cast<char>('0' + n % 10)};
 }
@@ -63,6 +67,51 @@ Fst cardinal() {
                 classToken("cardinal", {field("integer", number()), range})});
 }
 
+// A count below ten thousand from a table: the parts of a ratio or a
+// version, far cheaper to match at every digit than the whole number
+// grammar.
+const Fst& smallCount() {
+  static const Fst words = [] {
+    StringPairs pairs{{"0", "零"}};
+    for (std::uint64_t n = 1; n <= 9999; ++n) pairs.emplace_back(std::to_string(n), numberText(n));
+    return optimize(table(pairs));
+  }();
+  return words;
+}
+
+// Counts around colons that no clock reads ("2:1", "16:9", "3:2:1"): a
+// score or a ratio, said with 比 between them.
+Fst score() {
+  Fst side = sequence({smallCount(), optional(sequence({cross(".", "点"), zh::digitByDigit("零")}))});
+  Fst next = sequence({cross(":", "比"), side});
+  return weighted(classToken("score", {field("ratio", sequence({side, plus(next)}))}), kPlainerReading);
+}
+
+// Counts between two or more points ("1.2.3"): a version, each part a
+// count, 点 between them; never one number of all the digits.
+Fst version() {
+  Fst next = sequence({cross(".", "点"), smallCount()});
+  return weighted(classToken("version", {field("integer", sequence({smallCount(), next, plus(next)}))}),
+                  kPlainerReading);
+}
+
+// A telephone number by its shape: a mobile number (1, then 3 to 9, in
+// groups of 3, 4 and 4) or an area code with its leading 0 and a number of
+// seven or eight digits, the groups between dashes; every digit said on its
+// own, the groups one after the other. Other digits between dashes are
+// counts and ranges.
+Fst telephone() {
+  const Fst digit = byteRange('0', '9');
+  auto digits = [&](int count) {
+    std::vector<Fst> run(static_cast<std::size_t>(count), digit);
+    return sequence(std::move(run));
+  };
+  Fst mobile = sequence({accept("1"), byteRange('3', '9'), digit, erase("-"), digits(4), erase("-"), digits(4)});
+  Fst landline = sequence({accept("0"), digits(2), optional(digit), erase("-"), digits(7), optional(digit)});
+  Fst spoken = compose(optimize(unite({mobile, landline})), zh::digitByDigit("零"));
+  return classToken("telephone", {field("number_part", spoken)});
+}
+
 Fst ordinal() { return classToken("ordinal", {erase("第"), field("integer", number())}); }
 
 Fst decimal() {
@@ -73,9 +122,10 @@ Fst decimal() {
 // and the driver finds the order the verbalizer speaks. "50%" and "3.5%"
 // are hundredths.
 Fst fraction() {
-  Fst simple = sequence({field("numerator", number()), erase("/"), field("denominator", number())});
-  Fst mixed = sequence({field("integer_part", number()), unite({erase("又"), someSpaces()}), simple});
+  // A numerator may have decimals: a rating "8.5/10" is 十分之八点五.
   Fst hundredths = unite({number(), sequence({number(), erase("."), insert("点"), zh::digitByDigit("零")})});
+  Fst simple = sequence({field("numerator", hundredths), erase("/"), field("denominator", number())});
+  Fst mixed = sequence({field("integer_part", number()), unite({erase("又"), someSpaces()}), simple});
   Fst percent = sequence({field("denominator", insert("百")), field("numerator", hundredths), unite({erase("%"), erase("％")})});
   return unite({classToken("fraction", {simple}), classToken("fraction", {mixed}), classToken("fraction", {percent})});
 }
@@ -137,7 +187,10 @@ Fst time() {
   Fst full = sequence({hours, erase(":"), clockMinutes, optional(seconds)});
   Fst whole = sequence({hours, erase(":00")});
   Fst wholeWithSeconds = sequence({hours, erase(":"), field("minutes", cross("00", "零")), seconds});
-  return classToken("time", {unite({full, whole, wholeWithSeconds})});
+  // "2:30pm" is 下午两点半's time: the half of the day is said first.
+  Fst period = field("period", sequence({optional(erase(" ")), longestFirst({{"am", "上午"}, {"AM", "上午"}, {"a.m.", "上午"},
+                                                                              {"pm", "下午"}, {"PM", "下午"}, {"p.m.", "下午"}})}));
+  return classToken("time", {unite({full, whole, wholeWithSeconds}), optional(period)});
 }
 
 Fst date() {
@@ -162,7 +215,7 @@ Fst classifier() {
   // decimal only where no amount or quantity holds it.
   // Full-width digits read as ASCII ones.
   return grammars::classifier(readingForms({weighted(cardinal(), 0.1F), ordinal(), weighted(decimal(), 0.05F), fraction(),
-                                            money(), measure(), time(), date()},
+                                            money(), measure(), time(), date(), score(), version(), telephone()},
                                            fullWidthForms()),
                               Spacing::Unspaced);
 }
@@ -177,8 +230,11 @@ Fst verbalizer() {
           {"money", {{"integer_part", "", ""}, {"fractional_part", "点", ""}, {"currency_maj", "", ""}}},
           {"measure", {{"negative", "", ""}, {"integer", "", ""}, {"integer_part", "", ""},
                        {"fractional_part", "点", ""}, {"units", "", ""}}},
-          {"time", {{"hours", "", "点"}, {"minutes", "", "分"}, {"seconds", "", "秒"}}},
+          {"time", {{"period", "", ""}, {"hours", "", "点"}, {"minutes", "", "分"}, {"seconds", "", "秒"}}},
           {"date", {{"year", "", "年"}, {"month", "", "月"}, {"day", "", "日"}}},
+          {"score", {{"ratio", "", ""}}},
+          {"version", {{"integer", "", ""}}},
+          {"telephone", {{"number_part", "", ""}}},
       },
       Spacing::Unspaced);
 }

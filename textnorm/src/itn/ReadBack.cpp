@@ -136,10 +136,11 @@ std::optional<std::size_t> find(const Units& said, const Units& reading, std::si
 
 // The earliest place of any reading of `run` in `said` from `from`, the
 // longest reading there; nothing when no reading is among the words.
-std::optional<std::pair<std::size_t, std::size_t>> place(const Units& said, std::size_t from, std::string_view run,
-                                                         std::string_view token, const SpokenForms& forms) {
+std::optional<std::pair<std::size_t, std::size_t>> placeReadings(const Units& said, std::size_t from,
+                                                                 const std::vector<std::string>& readings,
+                                                                 const SpokenForms& forms) {
   std::optional<std::pair<std::size_t, std::size_t>> best;
-  for (const std::string& reading : forms.readings(run, token)) {
+  for (const std::string& reading : readings) {
     const Units units = forms.units(reading);
     const std::optional<std::size_t> at = find(said, units, from);
     if (!at) continue;
@@ -147,6 +148,11 @@ std::optional<std::pair<std::size_t, std::size_t>> place(const Units& said, std:
     if (!best || *at < best->first || (*at == best->first && end > best->second)) best = std::pair{*at, end};
   }
   return best;
+}
+
+std::optional<std::pair<std::size_t, std::size_t>> place(const Units& said, std::size_t from, std::string_view run,
+                                                         std::string_view token, const SpokenForms& forms) {
+  return placeReadings(said, from, forms.readings(run, token), forms);
 }
 
 void cover(std::vector<bool>& covered, std::pair<std::size_t, std::size_t> found) {
@@ -201,6 +207,24 @@ bool placePieces(const Units& said, std::size_t& from, const std::vector<std::st
   return true;
 }
 
+// Each piece by one of its readings, in order, words between them.
+bool placeEachReading(const Units& said, std::size_t& from, const std::vector<std::vector<std::string>>& pieces,
+                      std::vector<bool>& covered, const SpokenForms& forms) {
+  if (pieces.size() < 2) return false;
+  std::vector<bool> marked = covered;
+  std::size_t at = from;
+  for (const std::vector<std::string>& readings : pieces) {
+    const auto found = placeReadings(said, at, readings, forms);
+    if (!found && std::find(readings.begin(), readings.end(), std::string()) != readings.end()) continue;
+    if (!found) return false;
+    cover(marked, *found);
+    at = found->second;
+  }
+  covered = std::move(marked);
+  from = at;
+  return true;
+}
+
 bool saysClockWord(const Units& said, const SpokenForms& forms) {
   return std::any_of(said.begin(), said.end(), [&](const std::string& unit) {
     return std::find(forms.clockWords.begin(), forms.clockWords.end(), unit) != forms.clockWords.end();
@@ -224,6 +248,41 @@ bool placeHour(const Units& said, std::size_t& from, std::string_view hourDigits
   return false;
 }
 
+// The text right before `at` and right after it, a few words or characters
+// of it (the units beside a run), so that a long text costs no more per run
+// than a short one. A word cut at the window's far end is dropped.
+constexpr std::size_t kBeside = 96;
+
+std::string_view besideBefore(std::string_view text, std::size_t at) {
+  if (at <= kBeside) return text.substr(0, at);
+  std::size_t begin = at - kBeside;
+  while (begin < at && (static_cast<unsigned char>(text[begin]) & 0xC0) == 0x80) ++begin;
+  const std::size_t space = text.find(' ', begin);
+  if (space != std::string_view::npos && space < at) begin = space;
+  return text.substr(begin, at - begin);
+}
+
+std::string_view besideAfter(std::string_view text, std::size_t at) {
+  if (text.size() - at <= kBeside) return text.substr(at);
+  std::size_t end = at + kBeside;
+  while (end > at && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  const std::size_t space = text.rfind(' ', end);
+  if (space != std::string_view::npos && space > at) end = space;
+  return text.substr(at, end - at);
+}
+
+// True when the run's whole part holds a million or more and a scale word
+// follows it in the written text: a count that already holds a scale of its
+// own cannot take another.
+bool scaledPastItsCount(std::string_view written, Run r, const SpokenForms& forms) {
+  if (forms.isScale == nullptr) return false;
+  const Units after = forms.units(besideAfter(written, r.end));
+  if (after.empty() || !forms.isScale(after.front())) return false;
+  const std::string whole = asciiDigits(piecesOf(written.substr(r.begin, r.end - r.begin)).front());
+  const std::size_t first = whole.find_first_not_of('0');
+  return first != std::string::npos && whole.size() - first > 6;
+}
+
 // Checks the runs of `written` against the units `said`, marking the
 // units they read back to; the place after the last one, or nothing.
 bool placeRuns(const Units& said, std::string_view written, const std::vector<Run>& runs, std::vector<bool>& covered,
@@ -232,6 +291,7 @@ bool placeRuns(const Units& said, std::string_view written, const std::vector<Ru
   for (const Run& r : runs) {
     const std::string_view run = written.substr(r.begin, r.end - r.begin);
     const std::string_view token = tokenAround(written, r);
+    if (scaledPastItsCount(written, r, forms)) return false;
     if (const auto whole = place(said, from, run, token, forms)) {
       cover(covered, *whole);
       from = whole->second;
@@ -239,6 +299,10 @@ bool placeRuns(const Units& said, std::string_view written, const std::vector<Ru
     }
     // A run of several numbers (a time, an amount with its cents) may be
     // said number by number, with words between them.
+    if (forms.pieceReadings != nullptr) {
+      if (!placeEachReading(said, from, forms.pieceReadings(run, token), covered, forms)) return false;
+      continue;
+    }
     const std::vector<std::string_view> pieces = piecesOf(run);
     const bool fraction = pieces.size() == 2 && run.find('/') != std::string_view::npos;
     if (pieces.size() > 1 && placePieces(said, from, pieces, fraction, covered, forms)) continue;
@@ -310,36 +374,9 @@ std::optional<std::vector<Aligned>> align(std::string_view spoken, std::string_v
   return aligned;
 }
 
-// The text right before `at` and right after it, a few words or characters
-// of it (the units beside a run), so that a long text costs no more per run
-// than a short one. A word cut at the window's far end is dropped.
-constexpr std::size_t kBeside = 96;
-
-std::string_view besideBefore(std::string_view text, std::size_t at) {
-  if (at <= kBeside) return text.substr(0, at);
-  std::size_t begin = at - kBeside;
-  while (begin < at && (static_cast<unsigned char>(text[begin]) & 0xC0) == 0x80) ++begin;
-  const std::size_t space = text.find(' ', begin);
-  if (space != std::string_view::npos && space < at) begin = space;
-  return text.substr(begin, at - begin);
-}
-
-std::string_view besideAfter(std::string_view text, std::size_t at) {
-  if (text.size() - at <= kBeside) return text.substr(at);
-  std::size_t end = at + kBeside;
-  while (end > at && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-  const std::size_t space = text.rfind(' ', end);
-  if (space != std::string_view::npos && space > at) end = space;
-  return text.substr(at, end - at);
-}
-
-bool spanReadsBack(std::string_view spoken, Run said, std::string_view written, Run run, const SpokenForms& forms) {
-  const Units units = forms.units(spoken.substr(said.begin, said.end - said.begin));
-  std::vector<bool> covered(units.size(), false);
-  if (!placeRuns(units, written, {run}, covered, forms)) return false;
-  if (!noNumeralLeft(units, covered, forms)) return false;
-  // What stands beside the run in the written text: a numeral left as said
-  // there means the number was written only in part.
+// What stands beside the run in the written text: a numeral left as said
+// there means the number was written only in part.
+bool nothingSaidBeside(std::string_view written, Run run, const SpokenForms& forms) {
   const bool spaceBefore = run.begin > 0 && written[run.begin - 1] == ' ';
   const bool spaceAfter = run.end < written.size() && written[run.end] == ' ';
   const Units before = forms.spaceParts && spaceBefore ? Units{} : forms.units(besideBefore(written, run.begin));
@@ -347,7 +384,53 @@ bool spanReadsBack(std::string_view spoken, Run said, std::string_view written, 
   return standsAlone(before, after, forms);
 }
 
+bool spanReadsBack(std::string_view spoken, Run said, std::string_view written, Run run, const SpokenForms& forms) {
+  const Units units = forms.units(spoken.substr(said.begin, said.end - said.begin));
+  std::vector<bool> covered(units.size(), false);
+  if (!placeRuns(units, written, {run}, covered, forms)) return false;
+  if (!noNumeralLeft(units, covered, forms)) return false;
+  return nothingSaidBeside(written, run, forms);
+}
+
+// True when no numeral that goes on a number the runs were placed on
+// (right beside it, or beyond a joiner) is left uncovered: digits written
+// for 二十 of 二十三 are only half of what was said.
+bool wholeNumbersCovered(const Units& said, const std::vector<bool>& covered, const SpokenForms& forms) {
+  auto numeralLeft = [&](std::size_t at) { return !covered[at] && forms.isNumeral(said[at]); };
+  for (std::size_t i = 0; i < said.size(); ++i) {
+    if (!covered[i]) continue;
+    const bool first = i == 0 || !covered[i - 1];
+    const bool last = i + 1 == said.size() || !covered[i + 1];
+    if (first && i > 0) {
+      if (numeralLeft(i - 1)) return false;
+      if (i > 1 && isJoiner(said[i - 1], forms) && numeralLeft(i - 2)) return false;
+    }
+    if (last && i + 1 < said.size()) {
+      if (numeralLeft(i + 1)) return false;
+      if (i + 2 < said.size() && isJoiner(said[i + 1], forms) && numeralLeft(i + 2)) return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
+
+bool groupsTheIndianWay(std::string_view run) {
+  std::vector<std::size_t> groups{0};
+  for (std::size_t i = 0; i < run.size();) {
+    if (const std::size_t n = digitLengthAt(run, i)) {
+      ++groups.back();
+      i += n;
+    } else if (run[i] == ',') {
+      groups.push_back(0);
+      ++i;
+    } else {
+      return false;
+    }
+  }
+  if (groups.size() < 3 || groups.front() == 0 || groups.front() > 2 || groups.back() != 3) return false;
+  return std::all_of(groups.begin() + 1, groups.end() - 1, [](std::size_t g) { return g == 2; });
+}
 
 std::optional<std::int64_t> plainValue(std::string_view run) {
   // Only marks that group by threes are taken out: "1,000", "1 000" and
@@ -367,7 +450,7 @@ std::optional<std::int64_t> plainValue(std::string_view run) {
       return std::nullopt;
     }
   }
-  if (groups.size() > 1) {
+  if (groups.size() > 1 && !(grouping == ',' && groupsTheIndianWay(run))) {
     if (groups.front() == 0 || groups.front() > 3) return std::nullopt;
     for (std::size_t g = 1; g < groups.size(); ++g) {
       if (groups[g] != 3) return std::nullopt;
@@ -423,9 +506,14 @@ std::string keepWhatReadsBack(std::string_view spoken, std::string_view written,
   if (runs.empty()) return std::string(written);
   const std::optional<std::vector<Aligned>> aligned = align(spoken, written, runs);
   if (!aligned) {
+    // Each run must still stand for a whole number said: none of its
+    // numerals left as words beside the digits, in either text.
     const Units said = forms.units(spoken);
     std::vector<bool> covered(said.size(), false);
-    return placeRuns(said, written, runs, covered, forms) ? std::string(written) : std::string(spoken);
+    const bool whole = placeRuns(said, written, runs, covered, forms) && wholeNumbersCovered(said, covered, forms) &&
+                       std::all_of(runs.begin(), runs.end(),
+                                   [&](const Run& r) { return nothingSaidBeside(written, r, forms); });
+    return whole ? std::string(written) : std::string(spoken);
   }
   std::string out;
   std::size_t copiedFrom = 0;
@@ -467,6 +555,20 @@ std::vector<std::string> readingsWith(const Readers& readers, std::string_view r
     if (std::optional<std::string> reading = reader(token)) out.push_back(std::move(*reading));
   }
   return out;
+}
+
+std::unordered_set<std::string> scaleUnits(const Readers& readers,
+                                           std::vector<std::string> (*units)(std::string_view),
+                                           bool (*isNumeral)(std::string_view)) {
+  std::unordered_set<std::string> set;
+  for (std::int64_t scale = 1'000'000; scale <= 1'000'000'000'000'000'000; scale *= 1000) {
+    for (std::int64_t count : {scale, 2 * scale}) {
+      for (std::string& unit : units(readers.count(count))) {
+        if (!isNumeral(unit)) set.insert(std::move(unit));
+      }
+    }
+  }
+  return set;
 }
 
 std::unordered_set<std::string> numeralUnits(const Readers& readers,

@@ -33,13 +33,20 @@ struct SpokenForms {
   // A unit that is a number word (or numeral) in its own right; scale
   // words a written number keeps after its digits ("2 millones") are not.
   bool (*isNumeral)(std::string_view unit);
+  // A scale word of a million or more ("millionen", "billones",
+  // "milliards"), which a written number may keep after its digits. Only a
+  // count below a million takes one: digits that hold a scale of their own
+  // before it ("3000000004 millionen" for "drei milliarden vier millionen")
+  // are half a number, a value nobody said. nullptr where no scale word is
+  // kept after digits.
+  bool (*isScale)(std::string_view unit) = nullptr;
   // Units that join a number to what follows it as one number (the decimal
   // point 点): a numeral beyond such a unit continues the number.
-  std::vector<std::string_view> joiners;
+  std::vector<std::string_view> joiners = {};
   // Words that give a clock time's minutes and may move its hour ("halb
   // drei" 02:30, "las tres menos cuarto" 02:45): with one of them said, a
   // time reads back when its hour, or the hour after it, was said.
-  std::vector<std::string_view> clockWords;
+  std::vector<std::string_view> clockWords = {};
   // True where words are not spaced, so that a space between numerals
   // parts two numbers (二十 三十).
   bool spaceParts = false;
@@ -48,7 +55,13 @@ struct SpokenForms {
   // The names of the parts a fraction's denominator is said with where they
   // are no count word with an ending (2 "medio", 3 "drittel"); the others
   // are said as the count with an ending ("hundertstel", "onceavos").
-  std::vector<std::pair<std::int64_t, std::string_view>> partNames;
+  std::vector<std::pair<std::int64_t, std::string_view>> partNames = {};
+  // Where set, the numbers a run of several is said as one by one, each
+  // with every reading it may take (its marks decide what they are: "2.5" a
+  // count and its decimals, "24.12.1990" a day, a month and a year), in
+  // place of the run cut at each mark and its pieces read alone. Clock words
+  // are then not asked: the readings say all a run may be.
+  std::vector<std::vector<std::string>> (*pieceReadings)(std::string_view run, std::string_view token) = nullptr;
 };
 
 // True when every digit run of `written`, in order, reads back to units of
@@ -59,7 +72,9 @@ bool readsBack(std::string_view spoken, std::string_view written, const SpokenFo
 // For a route that rewrites a whole text: `written` with each digit run
 // that does not read back to the part of `spoken` it replaced put back as
 // said. Where the two texts cannot be lined up around the runs, every run
-// must read back within the whole of `spoken`, else `spoken` is the answer.
+// must read back within the whole of `spoken`, as a whole number (no
+// numeral of it left as said beside its digits, in either text), else
+// `spoken` is the answer.
 std::string keepWhatReadsBack(std::string_view spoken, std::string_view written, const SpokenForms& forms);
 
 // The digit runs of a text in order: digits (ASCII or Devanagari) with
@@ -67,8 +82,13 @@ std::string keepWhatReadsBack(std::string_view spoken, std::string_view written,
 // digits too ("1 000").
 std::vector<std::string_view> digitRuns(std::string_view text, bool spaceGroups = false);
 
+// True for digits grouped by commas the Indian way: the last three digits,
+// then pairs ("12,34,567", "1,00,000").
+bool groupsTheIndianWay(std::string_view run);
+
 // The value of a run of digits alone, or of digits grouped by threes with
-// commas ("1,000"); nothing for any other run and beyond 18 digits.
+// commas ("1,000") or the Indian way; nothing for any other run and beyond
+// 18 digits.
 std::optional<std::int64_t> plainValue(std::string_view run);
 // The run's digits in ASCII (Devanagari digits as their ASCII twins).
 std::string asciiDigits(std::string_view run);
@@ -90,6 +110,13 @@ struct Readers {
 
 // Every reading `readers` give for a run and its written word.
 std::vector<std::string> readingsWith(const Readers& readers, std::string_view run, std::string_view token);
+
+// The units of the readings of one and two of each scale from a million to
+// a trillion (10^18) that are no number word below it: the scale words,
+// singular and plural.
+std::unordered_set<std::string> scaleUnits(const Readers& readers,
+                                           std::vector<std::string> (*units)(std::string_view),
+                                           bool (*isNumeral)(std::string_view));
 
 // The units of the readings of 0 to 1000, less the words that only join
 // numbers ("y", "et", "und"): what a number word is in that language.

@@ -18,6 +18,12 @@ std::string lowerTrimmed(std::string_view text);
 // that it ends with it.
 std::string_view trimmedBefore(std::string_view text, std::string_view suffix);
 
+// True when a count may stay in digits before the scale word said after it
+// ("5 millionen", "3000 millones"): a count below a million, which holds no
+// scale of its own ("drei milliarden vier" before "millionen" is no number
+// of millions, and "3000000004 millionen" a value nobody said).
+bool takesScaleWord(int128::Value count);
+
 // The value as decimal digits padded with leading zeros to two at least.
 std::string twoDigits(int128::Value value);
 

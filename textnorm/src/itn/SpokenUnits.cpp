@@ -41,6 +41,12 @@ std::vector<std::string> foldedWords(std::string_view text) {
       continue;
     }
     if (isMark(c)) continue;
+    // ASCII letters and digits stand as they are (the read-back compares
+    // many short ASCII readings; the fold table holds none of them).
+    if (c < 0x80) {
+      word += static_cast<char>(c);
+      continue;
+    }
     bool folded = false;
     for (const auto& [accented, plain] : kFolds) {
       if (c == accented) {

@@ -102,8 +102,8 @@ struct SpanRow {
 // words before an e-mail address to the rows that read them. The scores would break ties between
 // equally long spans, which the longest-first search never has.
 constexpr std::array<SpanRow, 13> kSpanChain{{
-    {custom_rules::parse, 110, std::nullopt, SpanRow::When::always},
-    {en::whitelist::parse, 100, std::nullopt, SpanRow::When::always},
+    {custom_rules::parse, 110, Kind::phrase, SpanRow::When::always},
+    {en::whitelist::parse_in_sentence, 100, Kind::phrase, SpanRow::When::always},
     {en::punctuation::parse, 98, std::nullopt, SpanRow::When::always},
     {en::money::parse, 95, Kind::money, SpanRow::When::always},
     {en::measure::parse, 90, Kind::measure, SpanRow::When::always},
@@ -166,11 +166,32 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 // trunk prefix as well.
 constexpr std::array<std::size_t, 3> kTelephoneLengths{7, 10, 11};
 
+// Whether a number reader writes the number words `span` as a clock time
+// or a count that reads back ("seven eleven" 7:11).
+bool saysANumber(std::string_view span) {
+  const std::optional<std::string> time = en::time::parse(span);
+  if (time && en::read_back::reads_back(span, *time, Kind::time)) return true;
+  const std::optional<std::string> count = en::cardinal::parse(span);
+  return count && en::read_back::reads_back(span, *count, Kind::cardinal);
+}
+
+// Whether a number said in [start, end) of `lower` is cued as a year: a
+// word before it says so, and it counts no noun after it.
+bool yearCued(std::span<const std::string> lower, std::size_t start, std::size_t end) {
+  return en::evidence::year_is_cued(lower, start) && !en::evidence::counts_the_noun_after(lower, start, end);
+}
+
 // Whether the answer of `row` for the span [start, end) of `lower` (the
 // sentence's tokens, lower case) may stand: the words around the span give
-// the evidence that a code or a year needs.
+// the evidence that a code, a year or a fixed phrase needs.
 bool evidenced(const SpanRow& row, std::string_view span, std::string_view answer, std::span<const std::string> lower,
-               std::size_t start, std::size_t end) {
+               std::size_t start, std::size_t end, const en::evidence::NumberRuns& runs) {
+  // A fixed phrase or a custom rule of number words that also say a time or
+  // a count ("seven eleven") is the thing it names only where the words
+  // show one ("the seven eleven"); "at seven eleven" is a time.
+  if (row.parse == custom_rules::parse || row.parse == en::whitelist::parse_in_sentence) {
+    return !runs.only_numbers(start, end) || !saysANumber(span) || en::evidence::phrase_is_named(lower, start, end);
+  }
   if (row.parse == en::cardinal::parse && en::cardinal::spoken_digits(span)) {
     return en::evidence::digits_are_a_code(lower, start, end);
   }
@@ -187,14 +208,13 @@ bool evidenced(const SpanRow& row, std::string_view span, std::string_view answe
   const bool digitsOnly = std::all_of(answer.begin(), answer.end(), isDigit);
   // Halves that read back only as a year ("eighty seven eighty eight") are
   // one only up to the present century.
-  const bool readAsYear = row.parse == en::date::parse ||
-                          (row.parse == en::cardinal::parse && en::evidence::year_is_cued(lower, start));
+  const bool readAsYear = row.parse == en::date::parse || (row.parse == en::cardinal::parse && yearCued(lower, start, end));
   const bool yearOnly = readAsYear && digitsOnly && !en::read_back::reads_back(span, answer, Kind::cardinal);
   if (yearOnly && !en::evidence::is_year_of_halves(answer)) return false;
   if (row.parse == en::date::parse && digitsOnly) {
     const std::vector<std::string_view> words(lower.begin() + static_cast<std::ptrdiff_t>(start),
                                               lower.begin() + static_cast<std::ptrdiff_t>(end));
-    return en::evidence::year_is_cued(lower, start) || en::evidence::said_as_a_year(words);
+    return yearCued(lower, start, end) || en::evidence::said_as_a_year(words);
   }
   if (row.parse == en::ordinal::parse) return !en::evidence::second_is_a_unit(lower, start, end);
   return true;
@@ -203,9 +223,10 @@ bool evidenced(const SpanRow& row, std::string_view span, std::string_view answe
 // The class the answer of `row` is read back as: a number said in halves
 // after a word that cues a year is one ("in twenty twenty"), and after a
 // word that names a code it is said in groups ("flight one twenty five").
-std::optional<Kind> classOf(const SpanRow& row, std::span<const std::string> lower, std::size_t start) {
+std::optional<Kind> classOf(const SpanRow& row, std::span<const std::string> lower, std::size_t start,
+                            std::size_t end) {
   if (row.parse != en::cardinal::parse) return row.kind;
-  if (en::evidence::year_is_cued(lower, start)) return Kind::year;
+  if (yearCued(lower, start, end)) return Kind::year;
   if (en::evidence::code_is_named(lower, start)) return Kind::digitGroups;
   return row.kind;
 }
@@ -245,9 +266,9 @@ std::string normalize_sentence_inner(std::string_view text, std::size_t max_span
       // A bare "ten thirty" is a time only where the words around it say so.
       std::optional<std::string> answer =
           row.parse == en::time::parse ? en::time::parse_in_sentence(span, following) : row.parse(span);
-      if (!answer || !readsBack(span, *answer, classOf(row, lower, start))) continue;
+      if (!answer || !readsBack(span, *answer, classOf(row, lower, start, end))) continue;
       if (en::evidence::writes_half_a_number(*answer)) continue;
-      if (!evidenced(row, span, *answer, lower, start, end)) continue;
+      if (!evidenced(row, span, *answer, lower, start, end, runs)) continue;
       return std::pair{std::move(*answer), row.score};
     }
     return std::nullopt;

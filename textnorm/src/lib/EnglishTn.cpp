@@ -7,6 +7,7 @@
 #include "textnorm/src/tn/en/NumberWords.h"
 #include "textnorm/src/tn/en/SentenceContext.h"
 #include "textnorm/src/tn/en/Taggers.h"
+#include "textnorm/src/unicode/WhiteSpace.h"
 
 #include <algorithm>
 #include <array>
@@ -103,6 +104,14 @@ std::optional<std::pair<std::string, std::uint8_t>> parseInContext(std::string_v
   if (en::measure::unit_is_ordinary_word(preceding.all(), span, following.all())) return std::nullopt;
   // "Come in.": the word, not inches.
   if (en::whitelist::abbreviation_is_ordinary_word(span, previous, next)) return std::nullopt;
+  // "We let 3 in.": after a count too, unless the words before it state a
+  // size ("The shelf is 5 in.").
+  if (unicode::trim(span) == "in." && preceding.size > 0) {
+    const std::string counted = std::string(previous) + " in.";
+    if (en::measure::unit_is_ordinary_word(preceding.all().first(preceding.size - 1), counted, following.all())) {
+      return std::nullopt;
+    }
+  }
   // "on Main St.": the street, not a saint.
   if (en::whitelist::abbreviates_street(span, preceding.all(), following.all())) return std::pair{std::string("Street"), kStreetScore};
   // "Henry V", "the reign of Elizabeth I": a successor only where the words

@@ -120,6 +120,14 @@ std::optional<std::pair<std::string_view, std::string_view>> strip_trailing_punc
   return std::nullopt;
 }
 
+std::string written_with_lang(std::string_view text, std::string_view code) {
+  const std::string_view s = unicode::trim(text);
+  if (code == "hi") return textnorm::itn::hi::written_passes(textnorm::itn::hi::decompose_nukta(s));
+  if (code == "ja") return textnorm::itn::ja::written_passes(s);
+  if (code == "zh") return textnorm::itn::zh::written_passes(s);
+  return normalize_with_lang(text, code);
+}
+
 std::string normalize_with_lang(std::string_view text, std::string_view code) {
   const std::string_view s = unicode::trim(text);
   if (code == "de") return withChain(try_de_taggers, s).value_or(std::string(s));

@@ -18,6 +18,12 @@ namespace textnorm::lib {
 
 std::string normalize_with_lang(std::string_view text, std::string_view code);
 
+// As normalize_with_lang, but Hindi, Japanese and Chinese without the
+// read-back of the numbers their passes write (each asks the grammars for
+// the words of what was written): for a caller that compares the written
+// values with the text it came from itself.
+std::string written_with_lang(std::string_view text, std::string_view code);
+
 // The chains on a text the caller has trimmed; the first answer wins.
 std::optional<std::string> try_de_taggers(std::string_view text);
 std::optional<std::string> try_es_taggers(std::string_view text);

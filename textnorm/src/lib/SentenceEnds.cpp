@@ -17,6 +17,26 @@ constexpr std::array<std::string_view, 6> kOpeningMarks{"\"", "'", "(", "[", "\u
 constexpr std::array<std::string_view, 15> kTitles{"Dr", "Mr", "Mrs", "Ms", "St", "Prof", "Gen", "Gov",
                                                    "Sgt", "Capt", "Lt", "Rev", "Jr", "Sr", "vs"};
 
+constexpr std::string_view kLetters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+
+// Abbreviations that also stand after a name ("Elm St.", "John Smith Jr."),
+// where the sentence may end with them.
+constexpr std::array<std::string_view, 3> kAfterNames{"St", "Jr", "Sr"};
+
+// Words that open a sentence with a capital but are never the name a title
+// stands before: articles, pronouns, determiners, conjunctions, prepositions,
+// auxiliaries and the adverbs sentences most often start with. After "Elm
+// St." one of them begins the next sentence ("Elm St. The rent is low"); a
+// capitalised word outside them may be the saint's name ("St. Louis").
+constexpr std::array<std::string_view, 95> kSentenceOpeners{
+    "A", "An", "The", "This", "That", "These", "Those", "I", "It", "He", "She", "We", "You", "They", "His",
+    "Her", "Its", "Our", "Their", "My", "Your", "There", "Here", "Then", "Now", "So", "But", "And", "Or", "Yet",
+    "If", "When", "While", "Where", "What", "Who", "Why", "How", "Which", "As", "At", "In", "On", "To", "From",
+    "For", "With", "By", "Of", "After", "Before", "Since", "Until", "Though", "Although", "Because", "Once",
+    "Also", "Still", "Later", "Today", "Tomorrow", "Yesterday", "Soon", "Next", "Last", "Some", "Many", "Most",
+    "All", "Each", "Every", "Both", "No", "Not", "Nothing", "Everyone", "Is", "Are", "Was", "Were", "Do",
+    "Does", "Did", "Can", "Could", "Will", "Would", "Should", "Please", "Thanks", "Yes", "Let", "Have", "Has"};
+
 std::string_view withoutOpeningMarks(std::string_view word) {
   for (bool removed = true; removed;) {
     removed = false;
@@ -61,8 +81,12 @@ bool closes_sentence(std::string_view word, std::string_view next_word) {
       std::all_of(core.begin(), core.end(), [](char c) { return c == '.' || isLetter(c); })) {
     return false;
   }
-  if (std::find(kTitles.begin(), kTitles.end(), core) != kTitles.end()) return false;
   const std::string_view next = withoutOpeningMarks(next_word);
+  if (std::find(kTitles.begin(), kTitles.end(), core) != kTitles.end()) {
+    const bool afterName = std::find(kAfterNames.begin(), kAfterNames.end(), core) != kAfterNames.end();
+    const std::string_view word = next.substr(0, std::min(next.size(), next.find_first_not_of(kLetters)));
+    return afterName && std::find(kSentenceOpeners.begin(), kSentenceOpeners.end(), word) != kSentenceOpeners.end();
+  }
   return !next.empty() && next.front() >= 'A' && next.front() <= 'Z';
 }
 

@@ -44,9 +44,11 @@ Word wordAt(std::string_view text, std::size_t begin, std::size_t stop) {
   return {begin, end};
 }
 
-// A number with its point: an ordinal in German and elsewhere ("am 3. März").
+// A number with its point: an ordinal in German and elsewhere ("am 3. März",
+// "(5. Platz)").
 bool isNumberWithPoint(std::string_view word) {
   std::string_view w = without_closing_marks(word);
+  while (w.starts_with('(') || w.starts_with('[')) w.remove_prefix(1);
   while (w.ends_with('.')) w.remove_suffix(1);
   return !w.empty() && std::all_of(w.begin(), w.end(), [](char c) { return c >= '0' && c <= '9'; });
 }

@@ -99,4 +99,16 @@ std::string normalize_sentence(Chain chain, std::string_view text, std::size_t m
   });
 }
 
+std::string normalize_sentence(Chain chain, std::string_view text, std::size_t max_span,
+                               const SentenceContext& context) {
+  return normalize_in_pieces(text, Joining::oneSpace, [chain, max_span, &context](std::string_view piece) {
+    const std::vector<Pretoken> tokens = sentence_tokens(piece);
+    return normalize_tokens_in_context(
+        tokens, context.roles(tokens), max_span,
+        [chain, &context](std::string_view span, std::span<const Pretoken> before, std::span<const Pretoken> after) {
+          return context.parse(chain, span, before, after);
+        });
+  });
+}
+
 }  // namespace textnorm::lib

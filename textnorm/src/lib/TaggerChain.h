@@ -90,4 +90,19 @@ std::vector<Pretoken> sentence_tokens(std::string_view text);
 // (normalize_in_pieces).
 std::string normalize_sentence(Chain chain, std::string_view text, std::size_t max_span);
 
+// What a language reads in a sentence beyond its chain's answers: where its
+// sentences end (the role of each token of a piece) and a reading of a span
+// told the tokens around it, which may ask the chain (parse_span) itself.
+struct SentenceContext {
+  std::vector<TokenRole> (*roles)(const std::vector<Pretoken>& tokens);
+  std::optional<std::pair<std::string, std::uint8_t>> (*parse)(Chain chain, std::string_view span,
+                                                               std::span<const Pretoken> before,
+                                                               std::span<const Pretoken> after);
+};
+
+// As above, the tokens of each piece given their roles and each span read
+// by `context` (normalize_tokens_in_context).
+std::string normalize_sentence(Chain chain, std::string_view text, std::size_t max_span,
+                               const SentenceContext& context);
+
 }  // namespace textnorm::lib

@@ -5,6 +5,7 @@
 #include "textnorm/src/lib/EnglishItn.h"
 #include "textnorm/src/lib/EnglishTn.h"
 #include "textnorm/src/lib/ExportWrapper.h"
+#include "textnorm/src/lib/GrammarReadBack.h"
 #include "textnorm/src/lib/LanguageTn.h"
 #include "textnorm/src/lib/SentencePieces.h"
 
@@ -45,7 +46,10 @@ extern "C" char* dive_tn_fst(const char* text, const char* lang) {
       [](std::string_view accepted, std::string_view code) -> std::optional<std::string> {
         for (const GrammarRoute& route : kGrammarRoutes) {
           if (route.code == code) {
-            return textnorm::lib::normalize_in_pieces(accepted, textnorm::lib::Joining::asWritten, route.normalize);
+            return textnorm::lib::normalize_in_pieces(
+                accepted, textnorm::lib::Joining::asWritten, [&route, code](std::string_view piece) {
+                  return textnorm::lib::keepNumbersThatReadBack(piece, route.normalize(piece), code);
+                });
           }
         }
         return std::nullopt;

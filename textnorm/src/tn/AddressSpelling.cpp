@@ -63,7 +63,9 @@ std::string spell_address_domain(std::string_view text, const AddressWords& word
 
 std::optional<std::string> read_address(std::string_view text, const AddressWords& words) {
   const std::string_view t = unicode::trim(text);
-  if (t.empty()) return std::nullopt;
+  const bool spaced =
+      t.find_first_of(" \t\n\r\f\v") != std::string_view::npos || t.find("\xC2\xA0") != std::string_view::npos;
+  if (t.empty() || spaced) return std::nullopt;
   if (const std::size_t at = t.find('@'); at != std::string_view::npos) {
     const std::string_view local = t.substr(0, at);
     const std::string_view domain = t.substr(at + 1);

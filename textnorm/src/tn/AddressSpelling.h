@@ -30,7 +30,9 @@ std::string spell_address_label(std::string_view label, const AddressWords& word
 std::string spell_address_domain(std::string_view text, const AddressWords& words);
 
 // An e-mail address (split at its first "@", both sides non-empty) or a web
-// address beginning with "https://", "http://" or "www." in any case.
+// address beginning with "https://", "http://" or "www." in any case; an
+// address holds no white space, so a span of several words holding one is
+// not read ("Escribe a ana@correo.es hoy" keeps its words).
 std::optional<std::string> read_address(std::string_view text, const AddressWords& words);
 
 }  // namespace textnorm::tn

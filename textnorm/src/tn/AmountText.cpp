@@ -73,6 +73,7 @@ std::optional<WrittenAmount> read_amount(std::string_view text, const AmountStyl
     if (!isDecimalMark(text, pos, style)) return std::nullopt;
     amount.has_mark = true;
     amount.fraction = text.substr(pos + 1);
+    amount.mark = text[pos];
     // A final mark is the sentence's comma or full stop, not the amount's.
     if (amount.fraction.empty() || digitRun(amount.fraction, 0) != amount.fraction.size()) return std::nullopt;
   }

@@ -28,6 +28,9 @@ struct WrittenAmount {
   // The ASCII digits after the decimal mark (at least one when there is a
   // mark).
   std::string_view fraction;
+  // The decimal mark as written, 0 without one: languages that say "1,5"
+  // and "1.5" with different words read it.
+  char mark = 0;
 };
 
 // The amount `text` writes, already trimmed; nothing for anything but

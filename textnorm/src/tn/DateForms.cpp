@@ -107,4 +107,19 @@ std::optional<DatePieces> read_numeric_date(std::string_view text, bool full_sto
   return DatePieces{*first, *second, *third, a};
 }
 
+std::optional<DatePieces> read_day_month_year(std::string_view text) {
+  const std::optional<DatePieces> pieces = read_numeric_date(text, true);
+  if (!pieces || pieces->first < 1 || pieces->first > 31 || pieces->second < 1 || pieces->second > 12) {
+    return std::nullopt;
+  }
+  const std::size_t second_mark = text.find(text[pieces->first_length], pieces->first_length + 1);
+  const std::size_t month_length = second_mark - pieces->first_length - 1;
+  const std::size_t year_length = text.size() - second_mark - 1;
+  const bool dotted = text[pieces->first_length] == '.';
+  if (pieces->first_length > 2 || month_length > 2 || (year_length != 4 && (dotted || year_length != 2))) {
+    return std::nullopt;
+  }
+  return pieces;
+}
+
 }  // namespace textnorm::tn

@@ -57,4 +57,10 @@ struct DatePieces {
 // when it holds exactly two.
 std::optional<DatePieces> read_numeric_date(std::string_view text, bool full_stops);
 
+// A day-month-year date written in digits: a day (1 to 31) and a month (1 to
+// 12) of one or two digits, then a year of four digits, or of two after
+// slashes or dashes ("24.12.2026", "24/12/26"). Nothing for anything else:
+// "1.2.3" is a version, "10-15-20" no date.
+std::optional<DatePieces> read_day_month_year(std::string_view text);
+
 }  // namespace textnorm::tn

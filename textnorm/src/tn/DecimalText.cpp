@@ -5,10 +5,6 @@
 
 namespace textnorm::tn {
 
-namespace {
-
-// The scale word ending `text` and the number before it; a word with nothing
-// before it does not count.
 std::string_view cut_scale_word(std::string_view& text, std::span<const std::string_view> words) {
   for (std::string_view word : words) {
     if (!ends_with(text, word)) continue;
@@ -19,8 +15,6 @@ std::string_view cut_scale_word(std::string_view& text, std::span<const std::str
   }
   return {};
 }
-
-}  // namespace
 
 std::optional<std::string> read_decimal(std::string_view text, const DecimalStyle& style) {
   std::string_view number = unicode::trim(text);

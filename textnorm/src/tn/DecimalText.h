@@ -24,6 +24,10 @@ struct DecimalStyle {
   std::string (*fraction_words)(std::string_view);
 };
 
+// The scale word ending `text` (one of `words`), cut off with the white
+// space before it; a word with nothing before it does not count.
+std::string_view cut_scale_word(std::string_view& text, std::span<const std::string_view> words);
+
 std::optional<std::string> read_decimal(std::string_view text, const DecimalStyle& style);
 
 }  // namespace textnorm::tn

@@ -30,8 +30,12 @@ bool shows_telephone(std::string_view t, const std::vector<std::string>& groups,
            std::all_of(t.begin() + 1, t.begin() + static_cast<std::ptrdiff_t>(close), is_digit);
   }
   if (shapes.trunk_zero && groups.front().front() == '0') return true;
-  // Full stops between groups of three are a count's thousands marks.
+  // Full stops between groups of three are a count's thousands marks, and
+  // so are spaces ("912 345 678 euros"); hyphens are not ("612-345-678").
   if (t.find('.') != std::string_view::npos) return false;
+  const bool thousands = groups.front().size() <= 3 &&
+                         std::all_of(groups.begin() + 1, groups.end(), [](const std::string& g) { return g.size() == 3; });
+  if (thousands && t.find('-') == std::string_view::npos) return false;
   if (std::ranges::any_of(shapes.groupings,
                           [&groups](const PhoneGrouping& grouping) { return in_grouping(groups, grouping); })) {
     return true;
@@ -40,8 +44,6 @@ bool shows_telephone(std::string_view t, const std::vector<std::string>& groups,
   // thousands ("12 345 678") nor write a date ("2024-05-03").
   const bool date = groups.size() == 3 && groups[0].size() == 4 && groups[1].size() == 2 && groups[2].size() == 2;
   if (date) return false;
-  const bool thousands = groups.front().size() <= 3 &&
-                         std::all_of(groups.begin() + 1, groups.end(), [](const std::string& g) { return g.size() == 3; });
   return groups.size() >= 3 && !thousands;
 }
 

@@ -17,7 +17,7 @@ std::optional<std::string> read_whole(std::span<const QuantityReader> readers, s
   return std::nullopt;
 }
 
-bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_digit_byte(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
@@ -33,8 +33,13 @@ std::optional<std::string> read_after_sign(std::string_view text, std::span<cons
     if (taken == nullptr || sign.sign.size() > taken->sign.size()) taken = &sign;
   }
   if (taken == nullptr) return std::nullopt;
-  const std::string_view number = unicode::trim(t.substr(taken->sign.size()));
-  if (number.empty() || !is_ascii_digit(number.front())) return std::nullopt;
+  const std::string_view rest = t.substr(taken->sign.size());
+  const std::string_view number = unicode::trim(rest);
+  if (number.empty() || !is_digit_byte(number.front())) return std::nullopt;
+  // A sign of letters glued to digits is a code ("No5"), not the sign.
+  const char last = taken->sign.back();
+  const bool letter = (last >= 'a' && last <= 'z') || (last >= 'A' && last <= 'Z');
+  if (letter && number.size() == rest.size()) return std::nullopt;
   const std::optional<std::string> spoken = read_whole(readers, number);
   if (!spoken) return std::nullopt;
   return std::string(taken->word) + " " + *spoken;
@@ -47,7 +52,7 @@ std::optional<std::string> read_joined_quantity(std::string_view text, std::span
   if (hyphen == std::string_view::npos || hyphen == 0 || hyphen + 1 >= t.size()) return std::nullopt;
   const std::string_view quantity = t.substr(0, hyphen);
   const std::string_view word = t.substr(hyphen + 1);
-  if (!is_ascii_digit(quantity.front()) || is_ascii_digit(quantity.back())) return std::nullopt;
+  if (!is_digit_byte(quantity.front()) || is_digit_byte(quantity.back())) return std::nullopt;
   // The word begins with a letter; a non-ASCII first character is taken for
   // one ("Übung").
   const unsigned char first = static_cast<unsigned char>(word.front());

@@ -21,7 +21,8 @@ struct SignWord {
 
 // `text` as "<word> <number>" when it is one of `signs`, optional white
 // space and a number read whole by one of `readers`; nothing otherwise. The
-// longest sign that begins the text is taken ("§§" before "§").
+// longest sign that begins the text is taken ("§§" before "§"); a sign that
+// ends in a letter needs the space ("No5" is a code).
 std::optional<std::string> read_after_sign(std::string_view text, std::span<const SignWord> signs,
                                            std::span<const QuantityReader> readers);
 

@@ -22,4 +22,19 @@ std::optional<ClockTime> read_colon_time(std::string_view text) {
   return read_hour_minute(unicode::trim(text.substr(0, colon)), minute);
 }
 
+std::optional<ClockTime> read_clock_time(std::string_view text) {
+  const std::size_t colon = text.find(':');
+  if (colon == std::string_view::npos) return std::nullopt;
+  const std::string_view hour = unicode::trim(text.substr(0, colon));
+  const std::string_view minute = unicode::trim(text.substr(colon + 1));
+  if (hour.empty() || hour.size() > 2 || minute.size() != 2) return std::nullopt;
+  // The end of a day is written "24:00" too.
+  if (hour == "24") {
+    const std::optional<ClockTime> time = read_hour_minute("0", minute);
+    if (!time) return std::nullopt;
+    return ClockTime{24, time->minute};
+  }
+  return read_hour_minute(hour, minute);
+}
+
 }  // namespace textnorm::tn

@@ -59,9 +59,11 @@ TEST(GermanGrammarRoute, SpeaksNumericDatesWithTheMonthsName) {
       {"1/2/20", "erster Februar zwanzig"},
       {"31.1.00", "einunddreißigster Januar null"},
       // Not dates: no such month or day, or a separator changing inside.
-      {"12.13.2020", "zwölf.dreizehn.zweitausendzwanzig"},
-      {"32.1.2020", "zweiunddreißig.eins.zweitausendzwanzig"},
-      {"1.2-2020", "eins.zwei bis zweitausendzwanzig"},
+      // The numbers between the points are said with "Punkt", a part of
+      // four digits digit by digit.
+      {"12.13.2020", "zwölf Punkt dreizehn Punkt zwei null zwei null"},
+      {"32.1.2020", "zweiunddreißig Punkt eins Punkt zwei null zwei null"},
+      {"1.2-2020", "eins Punkt zwei-zweitausendzwanzig"},
   });
 }
 

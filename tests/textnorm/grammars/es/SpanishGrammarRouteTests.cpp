@@ -56,10 +56,11 @@ TEST(SpanishGrammarRoute, SpeaksNumericDatesWithTheMonthsName) {
       {"1/2/2020", "uno de febrero de dos mil veinte"},
       {"01-02-2020", "uno de febrero de dos mil veinte"},
       {"5/3/24", "cinco de marzo de veinticuatro"},
-      // A full stop does not separate a Spanish date, and there is no
-      // thirteenth month.
-      {"1.2.2020", "uno.dos.dos mil veinte"},
-      {"1/13/2020", "un treceavo / dos mil veinte"},
+      // Full stops make a date only before a year of four digits; a
+      // thirteenth month is no date, and the slashes stay with the digits.
+      {"1.2.2020", "uno de febrero de dos mil veinte"},
+      {"1.2.20", "uno punto dos punto veinte"},
+      {"1/13/2020", "1/13/2020"},
   });
 }
 

@@ -16,9 +16,9 @@ namespace textnorm::fst {
 namespace {
 
 const checks::Vocabulary kFrench{
-    {"cardinal", "date", "decimal", "fraction", "ordinal"},
-    {"day", "denominator", "fractional_part", "integer", "integer_part", "month", "morphosyntactic_features", "name",
-     "negative", "numerator", "quantity", "year"},
+    {"cardinal", "date", "decimal", "fraction", "ordinal", "telephone"},
+    {"country_code", "day", "denominator", "extension", "fractional_part", "integer", "integer_part", "month",
+     "morphosyntactic_features", "name", "negative", "number_part", "numerator", "quantity", "year"},
     true};
 
 TEST(FrenchGrammarRoute, SpeaksSentencesInFrench) {
@@ -42,8 +42,9 @@ TEST(FrenchGrammarRoute, SpeaksNumericDatesWithTheMonthsName) {
       {"1/2/2020", "premier février deux mille vingt"},
       {"01-02-26", "premier février vingt-six"},
       {"21/8/1999", "vingt et un août mille neuf cent quatre-vingt-dix-neuf"},
-      // A full stop does not separate a French date.
-      {"1.2.2020", "un.deux.deux mille vingt"},
+      // Full stops make a date only before a year of four digits.
+      {"1.2.2020", "premier février deux mille vingt"},
+      {"1.2.20", "un point deux point vingt"},
   };
   for (const auto& [written, spoken] : cases) {
     EXPECT_EQ(fr::normalize(written), spoken) << written;

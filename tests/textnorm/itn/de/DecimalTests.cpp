@@ -28,6 +28,11 @@ TEST(ItnDeDecimal, WritesANumberBeforeALargeScaleWord) {
       {"fünf millionen", "5 millionen"},
       {"eine million", "1 million"},
       {"drei milliarden", "3 milliarden"},
+      {"zwei billiarden", "2 billiarden"},
+      {"eine trillion", "1 trillion"},
+      // A count that holds a scale of its own keeps no other after it.
+      {"drei milliarden vier millionen", std::nullopt},
+      {"drei billionen komma fünf milliarden", std::nullopt},
       {"fünf tausend", std::nullopt},
       {"minus fünf millionen", std::nullopt},
       {"millionen", std::nullopt},

@@ -86,10 +86,10 @@ Drawn draw(Draws& d) {
       std::vector<std::string> alone{clock};
       // A whole expression said in halves may be a year.
       if (h >= 11) alone.push_back(std::to_string(h * 100 + m));
-      // The shop's name, which reads back as said.
-      std::vector<std::string> inSentence;
-      if (h == 7 && m == 11) inSentence.push_back("7-eleven");
-      return {tn::time::spell_hour_minute(h, m, false), inSentence, alone};
+      // The shop's name where nothing else is said; in a sentence it takes
+      // a determiner before it, which no frame has.
+      if (h == 7 && m == 11) alone.push_back("7-eleven");
+      return {tn::time::spell_hour_minute(h, m, false), {}, alone};
     }
     case 7: {  // a count and a digit said one after another ("twenty four seven")
       const std::int64_t a = 10 * (2 + d.below(8)) + 1 + d.below(9);

@@ -233,6 +233,42 @@ TEST(ItnSentence, ReadsNumbersSaidOneAfterAnotherWholeOrNotAtAll) {
   for (const Written& c : cases) EXPECT_EQ(normalize_sentence(c.spoken), c.written) << c.spoken;
 }
 
+// A fixed phrase of number words is the thing it names only where the
+// words show one; no cue but a noun of time makes a year of halves that
+// count the word after them; the ends of a range before its unit or noun
+// are no clock time.
+TEST(ItnSentence, FixedPhrasesYearsAndRangesNeedEvidence) {
+  const std::vector<Written> cases{
+      {"we met at seven eleven", "we met at 07:11"},
+      {"we met at seven eleven for coffee", "we met at 07:11 for coffee"},
+      {"I bought gum at the seven eleven near us", "I bought gum at the 7-eleven near us"},
+      {"seven eleven is open", "seven eleven is open"},
+      {"we are open twenty four seven all year", "we are open 24/7 all year"},
+      {"I think it is fifty fifty now", "I think it is 50/50 now"},
+      {"buy an l g a eleven fifty board", "buy an LGA 1150 board"},
+      {"a crowd of twenty thirty people came", "a crowd of twenty thirty people came"},
+      {"a team of twenty twenty players won", "a team of twenty twenty players won"},
+      {"the class of twenty thirty will graduate", "the class of 2030 will graduate"},
+      {"by the end of twenty ten it closed", "by the end of 2010 it closed"},
+      {"the war of eighteen twelve was short", "the war of 1812 was short"},
+      {"a price of twenty thirty dollars is fair", "a price of twenty thirty dollars is fair"},
+      {"the summer of nineteen sixty nine was hot", "the summer of 1969 was hot"},
+      {"since twenty twenty people left town", "since twenty twenty people left town"},
+      {"in nineteen ninety people left town", "in 1990 people left town"},
+      {"in twenty twenty we moved", "in 2020 we moved"},
+      {"until ten to twenty percent of them agree", "until 10 to 20 % of them agree"},
+      {"around ten to twenty percent agree", "around 10 to 20 % agree"},
+      {"until five to ten kilograms remain", "until 5 to 10 kg remain"},
+      {"we stayed until ten to five today", "we stayed until 04:50 today"},
+      {"wait until ten to twelve people arrive", "wait until 10 to 12 people arrive"},
+      {"we open at nine thirty mondays only", "we open at 09:30 mondays only"},
+      {"twenty twenty four was a long year", "2024 was a long year"},
+      {"prices rose by twenty thirty percent", "prices rose by twenty thirty %"},
+      {"in the year twenty twenty people stayed home", "in the year 2020 people stayed home"},
+  };
+  for (const Written& c : cases) EXPECT_EQ(normalize_sentence(c.spoken), c.written) << c.spoken;
+}
+
 // A lone ordinal is a rank only after a determiner or before a noun it
 // ranks; a lone "one" a count only where something counts it.
 TEST(ItnSentence, TakesRanksAndCountsOnlyOnEvidence) {

@@ -29,6 +29,20 @@ TEST(ItnWhitelistTagger, ReplacesFixedPhrases) {
   for (const ItnCase& c : cases) EXPECT_EQ(whitelist::parse(c.spoken), c.written) << c.spoken;
 }
 
+// In a sentence's span a phrase that writes a number is replaced only as
+// the whole span, so that the words around it are asked whether they show
+// the thing it names; the other phrases wherever they stand.
+TEST(ItnWhitelistTagger, InASentenceReplacesNumberPhrasesOnlyAsTheWholeSpan) {
+  const std::vector<ItnCase> cases{
+      {"seven eleven", "7-eleven"},
+      {"at the seven eleven", std::nullopt},
+      {"an l g a eleven fifty socket", std::nullopt},
+      {"l g a eleven fifty", "LGA 1150"},
+      {"ask doctor smith", "ask dr. smith"},
+  };
+  for (const ItnCase& c : cases) EXPECT_EQ(whitelist::parse_in_sentence(c.spoken), c.written) << c.spoken;
+}
+
 TEST(ItnWhitelistTagger, ReplacesOnlyWholeWords) {
   const std::vector<ItnCase> cases{
       {"doctorate", std::nullopt},

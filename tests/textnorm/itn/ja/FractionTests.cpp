@@ -8,6 +8,8 @@
 TEST(ItnJaFraction, RewritesPlainMixedAndNegativeFractions) {
   const std::vector<PassCase> cases{
       {"三分の二", "2/3"},
+      // A numerator with decimals is read whole, not as 8/10点五.
+      {"十分の八点五", "8.5/10"},
       {"マイナス三分の二", "-2/3"},
       {"一と三分の二", "1 2/3"},
       {"マイナス一と三分の二", "-1 2/3"},

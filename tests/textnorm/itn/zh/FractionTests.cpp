@@ -13,6 +13,8 @@ TEST(ItnZhFraction, RewritesPlainAndMixedFractions) {
       {"百分之一百五", "150/100"},
       {"他吃了三分之一的蛋糕", "他吃了1/3的蛋糕"},
       {"三分之一和四分之三", "1/3和3/4"},
+      // A numerator with decimals is read whole, not as 8/10点五.
+      {"评分十分之八点五", "评分8.5/10"},
       // 又 with no whole number before it leaves a plain fraction.
       {"又三分之一", "又1/3"},
       {"二〇又三分之一", "二〇又1/3"},

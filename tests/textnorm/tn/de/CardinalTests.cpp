@@ -15,7 +15,19 @@ TEST(GermanCardinalTagger, ReadsIntegersWithFullStopsAndSpaces) {
       {"1.234", "eintausend zweihundertvierunddreissig"},
       {"1 000", "eintausend"},
       {"1\xC2\xA0" "000", "eintausend"},
-      {" 1.0.0.0 ", "eintausend"},
+      {"12 500", "zwoelftausend fuenfhundert"},
+      {"1.234.567", "eine million zweihundertvierunddreissigtausend fuenfhundertsiebenundsechzig"},
+      // A mark groups only before groups of exactly three digits, the same
+      // mark throughout and after a first group of at most three: the rest
+      // are decimals, versions or no number at all, never one integer built
+      // from all their digits.
+      {" 1.0.0.0 ", std::nullopt},
+      {"1.5", std::nullopt},
+      {"3.2.1", std::nullopt},
+      {"1.23", std::nullopt},
+      {"1.2345", std::nullopt},
+      {"1234.567", std::nullopt},
+      {"1.234 567", std::nullopt},
       {"9223372036854775807",
        "neun trillionen zweihundertdreiundzwanzig billiarden dreihundertzweiundsiebzig billionen sechsunddreissig "
        "milliarden achthundertvierundfuenfzig millionen siebenhundertfuenfundsiebzigtausend achthundertsieben"},

@@ -50,8 +50,21 @@ TEST(GermanDateTagger, ReadsDecadesDayMonthEnglishMonthAndNumericDates) {
       {"1-2-2020", "erster februar " + y2020},
       {"1/2/2020", "erster februar " + y2020},
       {"1/2/20", "erster februar zwanzig"},
-      {"1.2.0", "erster februar null"},
-      {"1.2.", std::nullopt},
+      {"12.05.1990", "zwoelfter mai " + de::number_to_words(1990)},
+      {"1.2.20", "erster februar zwanzig"},
+      // A day and a month closed by their full stops.
+      {"1.2.", "erster februar"},
+      {"24.12.", "vierundzwanzigster dezember"},
+      {"32.12.", std::nullopt},
+      {"1.13.", std::nullopt},
+      {"123.1.", std::nullopt},
+      {"1..", std::nullopt},
+      // A year of one or three digits, or a longer day or month, make a
+      // version or a number, not a date.
+      {"1.2.0", std::nullopt},
+      {"3.2.1", std::nullopt},
+      {"1.2.345", std::nullopt},
+      {"001.2.2020", std::nullopt},
       {"1. 2. 2020", std::nullopt},
       {"12.13.2020", std::nullopt},
       {"2024-03-05", std::nullopt},

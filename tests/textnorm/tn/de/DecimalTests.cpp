@@ -20,9 +20,25 @@ TEST(GermanDecimalTagger, ReadsTheMarkTheDigitsAndTheScaleWord) {
       {"1,00000000000000000000001",
        "eins komma null null null null null null null null null null"
        " null null null null null null null null null null null null eins"},
+      {"1.234,5", "eintausend zweihundertvierunddreissig komma fuenf"},
+      {"-1 234,25", "minus eintausend zweihundertvierunddreissig komma zwei fuenf"},
+      // A point that groups no thousands is said as written, between the
+      // numbers it joins; a part past two digits or with a leading zero is
+      // said digit by digit, so that every digit is heard.
+      {"1.5", "eins punkt fuenf"},
+      {"-1.5", "minus eins punkt fuenf"},
+      {"1.5 millionen", "eins punkt fuenf millionen"},
+      {"2.19", "zwei punkt neunzehn"},
+      {"0.05", "null punkt null fuenf"},
+      {"3.14159", "drei punkt eins vier eins fuenf neun"},
+      {"3.2.1", "drei punkt zwei punkt eins"},
+      {"1.500", std::nullopt},
+      {"1.500 millionen", std::nullopt},
+      {"1.5 Leute", std::nullopt},
+      {"1..5", std::nullopt},
+      {"1.5.", std::nullopt},
       {"2,5 Millionen", std::nullopt},
-      {"1.5", std::nullopt},
-      {"1.234,5", std::nullopt},
+      {"1.2,5", std::nullopt},
       {"1,", std::nullopt},
       {"12,3,4", std::nullopt},
       {"millionen", std::nullopt},

@@ -34,6 +34,11 @@ const std::vector<TaggerCase>& cases() {
       {"5 L", "fuenf liter"},
       {"5 l", "fuenf liter"},
       {"-3 \u00B0C", "minus drei grad celsius"},
+      {"20\u00B0", "zwanzig grad"},
+      {"75 m\u00B2", "fuenfundsiebzig quadratmeter"},
+      {"100%iger", "einhundert prozentiger"},
+      // "in" after a number is the preposition, not inches.
+      {"5 in", std::nullopt},
       {"- 3 h", "minus drei stunden"},
       {"km", std::nullopt},
       {"%", std::nullopt},

@@ -27,9 +27,9 @@ TEST(GermanRangeTagger, ReadsTwoQuantitiesJoinedByADash) {
       {"9:30-18:00 Uhr", "neun uhr dreissig bis achtzehn uhr"},
       {"2024-05-03", std::nullopt},
       {"9:00-17:00 Minuten", std::nullopt},
-      // A point before other than three digits is no thousands mark, and
-      // the German decimal mark is the comma: not read at all.
-      {"1.5-2", std::nullopt},
+      // A point before other than three digits is no thousands mark: it is
+      // said between the numbers it joins, as alone.
+      {"1.5-2", "eins punkt fuenf bis zwei"},
       {"(1883-1931)", std::nullopt},
       {"1883-1931.", std::nullopt},
       {"-5-10", std::nullopt},

@@ -108,9 +108,25 @@ TEST(MeasureTagger, UnitThatIsAWordIsTheUnitOnlyWhereTheWordsAroundShowASize) {
       {{"a"}, "3 in", {"pipe"}, false},
       {{}, "5 in", {"wide"}, false},
       {{}, "2 in", {"of", "rain"}, false},
-      // A mark or the end, another dimension.
-      {{}, "5 in", {}, false},
-      {{}, "5 in", {"."}, false},
+      // A length's adjective where the size ends, not before a noun.
+      {{"is"}, "5 in", {"high", "."}, false},
+      {{"is"}, "5 in", {"long", "and"}, false},
+      {{"a"}, "5 in", {"long", "board"}, false},
+      {{"They", "have"}, "2 in", {"high", "school"}, true},
+      {{"There", "were"}, "3 in", {"deep", "trouble"}, true},
+      // A mark or the end where the words before state a size; else the
+      // adverb.
+      {{"The", "shelf", "is"}, "5 in", {"."}, false},
+      {{"is", "about"}, "5 in", {}, false},
+      {{"It", "'", "s"}, "5 in.", {}, false},
+      {{"We", "let"}, "3 in", {"."}, true},
+      {{"We", "let"}, "3 in.", {}, true},
+      {{"There", "were"}, "2 in", {"."}, true},
+      {{}, "5 in", {}, true},
+      {{}, "5 in", {"."}, true},
+      {{"Cut"}, "1/4 in.", {"off"}, false},
+      // Another dimension.
+      {{"12", "in", "x"}, "8 in", {"."}, false},
       {{}, "12 in", {"x", "8"}, false},
       {{}, "12 in", {"by", "8"}, false},
       // The rest of a length in feet, a count measured as a size.

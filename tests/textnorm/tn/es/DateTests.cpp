@@ -24,9 +24,13 @@ TEST(SpanishDateTagger, ReadsDecadesDayMonthEnglishMonthAndNumericDates) {
       {"march 5", "cinco de marzo"},
       {"1/2/2020", "uno de febrero de " + y2020},
       {"1-2-2020", "uno de febrero de " + y2020},
-      {"1.2.2020", std::nullopt},
+      {"1.2.2020", "uno de febrero de " + y2020},
+      {"24.12.26", std::nullopt},
+      {"1.2.3", std::nullopt},
+      {"31/12/99", "treinta y uno de diciembre de noventa y nueve"},
       {"1-2", std::nullopt},
-      {"1/2/1000000000", "uno de febrero de " + es::number_to_words(1000000000)},
+      {"1/2/1000000000", std::nullopt},
+      {"123/2/2020", std::nullopt},
       {"", std::nullopt},
   };
   for (const TaggerCase& c : cases) EXPECT_EQ(es::date::parse(c.input), c.spoken) << c.input;

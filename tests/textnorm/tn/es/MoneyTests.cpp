@@ -22,7 +22,8 @@ TEST(SpanishMoneyTagger, SpeaksAmountsWithSignsCodesAndScales) {
       {"\u20AC0,01", "un centimo"},
       {"\u20AC0,5", "cincuenta centimos"},
       {"5,50 \u20AC", "cinco euros con cincuenta centimos"},
-      {"5,505 \u20AC", "cinco euros con cincuenta centimos"},
+      // More decimals than cents are said as a decimal: none is dropped.
+      {"5,505 \u20AC", "cinco coma cinco cero cinco euros"},
       {"$1.50", "un dolar con cincuenta centavos"},
       {"1.234,56 \u20AC", "mil doscientos treinta y cuatro euros con cincuenta y seis centimos"},
       // Full stops and blanks before groups of three digits group thousands.

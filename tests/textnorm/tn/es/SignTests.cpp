@@ -14,6 +14,7 @@ TEST(SpanishSignTagger, NumberSignsAreReadOnlyBeforeANumber) {
       {"No. 5", "numero cinco"},
       {"N\u00BA 12", "numero doce"},
       {"n.\u00BA 3", "numero tres"},
+      {"N.o 4", "numero cuatro"},
       {"\u00A7 3", "parrafo tres"},
       {"No", std::nullopt},
       {"No.", std::nullopt},

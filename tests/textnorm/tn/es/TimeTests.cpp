@@ -17,7 +17,11 @@ TEST(SpanishTimeTagger, ReadsClockTimes) {
       {"23:59", "veintitres cincuenta y nueve"},
       {"14 h", std::nullopt},
       {"20h05", std::nullopt},
-      {"24:00", std::nullopt},
+      {"24:00", "veinticuatro en punto"},
+      // One-digit minutes make a score or a ratio, not a time.
+      {"2:1", std::nullopt},
+      {"16:9", std::nullopt},
+      {"25:00", std::nullopt},
       {"", std::nullopt},
   };
   for (const TaggerCase& c : cases) EXPECT_EQ(es::time::parse(c.input), c.spoken) << c.input;

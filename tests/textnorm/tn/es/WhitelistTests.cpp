@@ -20,6 +20,9 @@ const std::vector<TaggerCase> kCases{
     {"DR", std::nullopt},
     {"Dr. Garcia", std::nullopt},
     {"S.A", std::nullopt},
+    // "No." before a count is the number sign, read by the sign tagger.
+    {"No.", std::nullopt},
+    {"No", std::nullopt},
     {"", std::nullopt},
     {"  ", std::nullopt},
 };

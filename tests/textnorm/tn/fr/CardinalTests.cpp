@@ -7,12 +7,17 @@
 
 namespace fr = textnorm::tn::fr;
 
-TEST(FrenchCardinalTagger, ReadsIntegersWithAnySeparator) {
+TEST(FrenchCardinalTagger, ReadsPlainIntegersAndThousandsInGroupsOfThree) {
   const std::vector<TaggerCase> cases{
       {"1 234 567", "un million deux cent trente-quatre mille cinq cent soixante-sept"},
       {"1.000", "mille"},
-      {"1,000", "mille"},
-      {"1 2,3.4", "mille deux cent trente-quatre"},
+      {"12.500", "douze mille cinq cents"},
+      // A comma groups no thousands in French, and a point or a space only
+      // before groups of three digits.
+      {"1,000", std::nullopt},
+      {"1 2,3.4", std::nullopt},
+      {"2.35", std::nullopt},
+      {"12 50", std::nullopt},
       {"1\xC2\xA0" "000", "mille"},
       {"-42", "moins quarante-deux"},
       {"-0", "moins zero"},

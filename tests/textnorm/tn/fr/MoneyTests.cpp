@@ -25,7 +25,8 @@ TEST(FrenchMoneyTagger, SpeaksAmountsWithSignsCodesAndScales) {
       {"1.000 \u20AC", "mille euros"},
       {"1 000 000 \u20AC", "un million euros"},
       {"1.234,56 \u20AC", "mille deux cent trente-quatre euros et cinquante-six centimes"},
-      {"3,999 \u20AC", "trois euros et quatre-vingt-dix-neuf centimes"},
+      // More decimals than cents are said as a decimal: none is dropped.
+      {"3,999 \u20AC", "trois virgule neuf neuf neuf euros"},
       {"$5 billions", std::nullopt},
       {"-5 \u20AC", std::nullopt},
       {"12 abc \u20AC", std::nullopt},

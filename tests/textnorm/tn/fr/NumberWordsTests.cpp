@@ -29,7 +29,7 @@ TEST(FrenchNumberWords, SpellsValuesOfEveryMagnitude) {
       {201, "deux cent un"},
       {280, "deux cent quatre-vingts"},
       {1000, "mille"},
-      {1200, "mille deux cent"},
+      {1200, "mille deux cents"},
       {80000, "quatre-vingts mille"},
       {200000, "deux cent mille"},
       {1000000, "un million"},

@@ -12,8 +12,9 @@ namespace {
 
 const std::vector<TaggerCase> kCases{
     {"Dr.", "docteur"},
-    {"no", "numero"},
-    {"No", "numero"},
+    // "No" before a count is the number sign, read by the sign tagger.
+    {"no", std::nullopt},
+    {"No", std::nullopt},
     {"M.", "monsieur"},
     {"c.-\xC3\xA0-d.", "c'est-a-dire"},
     {"c-\xC3\xA0-d", "c'est-a-dire"},

@@ -7,13 +7,18 @@
 
 namespace hi = textnorm::tn::hi;
 
-TEST(HindiCardinalTagger, ReadsIntegersWithAnySeparator) {
+TEST(HindiCardinalTagger, ReadsIntegersGroupedInThousandsOrTheIndianWay) {
   const std::vector<TaggerCase> cases{
       {"2,50,000", "do lakh pachaas hazaar"},
       {"-7", "rhin saat"},
       {"-0", "rhin shunya"},
-      {"1.000", "ek hazaar"},
-      {"1 00 00 000", "ek crore"},
+      {"1,234,567", "baarah lakh chautees hazaar paanch sau sarsath"},
+      {"1 000", "ek hazaar"},
+      // A point is a decimal mark; spaces group thousands only ("5 10 100"
+      // are three counts).
+      {"1.000", std::nullopt},
+      {"1 00 00 000", std::nullopt},
+      {"5 10 100", std::nullopt},
       {"\xE0\xA5\xA7\xE0\xA5\xA8", std::nullopt},
       {"\xEF\xBC\x91\xEF\xBC\x92", std::nullopt},
       {"+5", std::nullopt},

@@ -7,14 +7,17 @@
 
 namespace zh = textnorm::tn::zh;
 
-TEST(ChineseCardinalTagger, ReadsIntegersWithAnySeparator) {
+TEST(ChineseCardinalTagger, ReadsIntegersGroupedInThousands) {
   const std::vector<TaggerCase> cases{
       {"0", "ling"},
       {"-0", "fu ling"},
       {"12345", "yi wan er qian san bai si shi wu"},
       {"1,000", "yi qian"},
       {"1 000", "yi qian"},
-      {"1,5", "shi wu"},
+      // Marks that group no thousands leave the digits to other readers.
+      {"1,5", std::nullopt},
+      {"1,2,3", std::nullopt},
+      {"1.000", std::nullopt},
       {"-3", "fu san"},
       {"+5", std::nullopt},
       // A mark before the first digit or after the last is the sentence's.

@@ -15,8 +15,9 @@ constexpr std::array<std::string_view, 11> FRACTION_SCALES{
 };
 
 // Words a whole number may end with ("fünf millionen" "5 millionen").
-constexpr std::array<std::string_view, 6> NUMBER_SCALES{
-    "millionen", "million", "milliarden", "milliarde", "billionen", "billion",
+constexpr std::array<std::string_view, 10> NUMBER_SCALES{
+    "millionen",  "million",   "milliarden", "milliarde",  "billionen",
+    "billion",    "billiarden", "billiarde", "trillionen", "trillion",
 };
 
 std::optional<char> digit(std::string_view word) {
@@ -39,11 +40,11 @@ std::optional<std::string> withComma(std::string_view text) {
   const std::size_t at = text.find("komma");
   const std::string_view whole = unicode::trim(text.substr(0, at));
   std::string_view fraction = unicode::trim(text.substr(at + 5));
-  std::string integer = "0";
+  Value integer = 0;
   if (!whole.empty() && whole != "null") {
     const std::optional<Value> value = cardinal::words_to_number(whole);
     if (!value) return std::nullopt;
-    integer = int128::toDecimal(*value);
+    integer = *value;
   }
   std::string_view scale;
   for (std::string_view s : FRACTION_SCALES) {
@@ -60,7 +61,8 @@ std::optional<std::string> withComma(std::string_view text) {
     digits += *d;
   }
   if (digits.empty()) return std::nullopt;
-  std::string written = sign + integer + "," + digits;
+  if (!scale.empty() && !takesScaleWord(integer)) return std::nullopt;
+  std::string written = sign + int128::toDecimal(integer) + "," + digits;
   if (!scale.empty()) written += " " + std::string(scale);
   return written;
 }
@@ -75,7 +77,7 @@ std::optional<std::string> parse(std::string_view text) {
     const std::string_view number = trimmedBefore(lower, scale);
     if (number.empty()) return std::nullopt;
     const std::optional<Value> value = cardinal::words_to_number(number);
-    if (!value) return std::nullopt;
+    if (!value || !takesScaleWord(*value)) return std::nullopt;
     return int128::toDecimal(*value) + " " + std::string(scale);
   }
   return std::nullopt;

@@ -51,7 +51,8 @@ std::optional<std::string> parse_number_value(std::string_view text) {
   if (text.find("komma") != std::string_view::npos) return decimal::parse(text);
   for (std::string_view scale : {"millionen", "million", "milliarden", "milliarde"}) {
     if (!text.ends_with(scale)) continue;
-    if (const std::optional<Value> value = cardinal::words_to_number(trimmedBefore(text, scale))) {
+    if (const std::optional<Value> value = cardinal::words_to_number(trimmedBefore(text, scale));
+        value && takesScaleWord(*value)) {
       return int128::toDecimal(*value) + " " + std::string(scale);
     }
     break;

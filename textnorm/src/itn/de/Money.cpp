@@ -51,11 +51,11 @@ std::optional<std::string> withScale(std::string_view text) {
       if (comma != std::string_view::npos) {
         const std::optional<Value> whole = number(num.substr(0, comma));
         const std::optional<std::string> digits = parse_decimal_digits(unicode::trim(num.substr(comma + 5)));
-        if (!whole || !digits) return std::nullopt;
+        if (!whole || !digits || !takesScaleWord(*whole)) return std::nullopt;
         return std::string(m.symbol) + int128::toDecimal(*whole) + "," + *digits + " " + std::string(scale);
       }
       const std::optional<Value> value = number(num);
-      if (!value) return std::nullopt;
+      if (!value || !takesScaleWord(*value)) return std::nullopt;
       return std::string(m.symbol) + int128::toDecimal(*value) + " " + std::string(scale);
     }
     return std::nullopt;

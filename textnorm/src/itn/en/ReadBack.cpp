@@ -204,7 +204,7 @@ Matcher integer(std::string_view written, NumberWays ways) {
 // said as such, never amounts, measures, times or dates.
 bool saysDigits(Kind kind) {
   return kind == Kind::cardinal || kind == Kind::digitGroups || kind == Kind::telephone ||
-         kind == Kind::electronic || kind == Kind::year;
+         kind == Kind::electronic || kind == Kind::year || kind == Kind::phrase;
 }
 
 // "3.14", ".5", "-1.5": the whole part, "point", the fraction's digits one
@@ -301,15 +301,17 @@ Matcher lettersAndDigits(std::string_view written, Kind kind) {
     std::size_t j = i;
     const bool digit = isAsciiDigit(written[i]);
     while (j < written.size() && isAsciiDigit(written[j]) == digit) ++j;
-    const std::string_view part = written.substr(i, j - i);
+    std::string_view part = written.substr(i, j - i);
+    // A fixed phrase joins a number and a word with a hyphen ("7-eleven").
+    if (kind == Kind::phrase && !digit && part.size() > 1 && part.front() == '-') part.remove_prefix(1);
     // Letters glued to digits are a letter or an abbreviation ("b2",
     // "500BC"); a word glued to a number ("of10") is no written form.
-    const bool abbreviation =
-        part.size() == 1 || std::all_of(part.begin(), part.end(), [](char c) { return c < 'a' || c > 'z'; });
+    const bool abbreviation = kind == Kind::phrase || part.size() == 1 ||
+                              std::all_of(part.begin(), part.end(), [](char c) { return c < 'a' || c > 'z'; });
     if (!digit && !abbreviation) return [](const Words&, std::size_t) { return Ends{}; };
     // A code's numbers are said in pairs as often as whole ("g t x ten
     // eighty", "nineteen twenty x ten eighty").
-    const bool pairs = kind == Kind::digitGroups || kind == Kind::telephone;
+    const bool pairs = kind == Kind::digitGroups || kind == Kind::telephone || kind == Kind::phrase;
     pieces.push_back(digit ? integer(part, {kind == Kind::date || pairs, pairs, false, saysDigits(kind)}) : saying(part));
     i = j;
   }
@@ -321,8 +323,9 @@ Matcher lettersAndDigits(std::string_view written, Kind kind) {
 Matcher token(std::string_view written, Kind kind) {
   if (!hasDigit(written)) return saying(written);
   if (isInteger(written)) {
-    const bool year = kind == Kind::date || kind == Kind::year || kind == Kind::digitGroups;
-    return integer(written, {year, kind == Kind::digitGroups, kind == Kind::date, saysDigits(kind)});
+    const bool groups = kind == Kind::digitGroups || kind == Kind::phrase;
+    const bool year = kind == Kind::date || kind == Kind::year || groups;
+    return integer(written, {year, groups, kind == Kind::date, saysDigits(kind)});
   }
   if (isDecimal(written)) return decimalNumber(written);
   if (written.size() == 5 && written[2] == ':') return clock(written);
@@ -346,6 +349,8 @@ Matcher token(std::string_view written, Kind kind) {
       ways.push_back(sequence({count, saying(*a == 1 ? part : part + "s")}));
       if (*b == 2) ways.push_back(sequence({count, saying(*a == 1 ? "half" : "halves")}));
       if (*b == 4) ways.push_back(sequence({count, saying(*a == 1 ? "quarter" : "quarters")}));
+      // "twenty four seven", "fifty fifty": a fixed phrase says the numbers.
+      if (kind == Kind::phrase) ways.push_back(sequence({count, integer(written.substr(slash + 1), kQuantity)}));
     }
     return anyOf(std::move(ways));
   }

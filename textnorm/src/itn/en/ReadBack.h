@@ -28,6 +28,10 @@ enum class Kind : std::uint8_t {
   time,
   telephone,
   electronic,
+  // A fixed phrase or a custom rule ("LGA 1150", "24/7", "7-eleven"): its
+  // numbers said whole, in groups or one by one, those joined by a slash or
+  // a hyphen one after the other.
+  phrase,
 };
 
 // Whether `written` (an answer of a tagger of `kind`) read aloud gives back

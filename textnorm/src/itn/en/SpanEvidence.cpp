@@ -37,6 +37,32 @@ constexpr std::array<std::string_view, 22> kYearCues{
     "in",     "between",     "since",  "of",     "year",   "until",  "till",   "by",   "from",  "during", "before", "after",
     "circa",  "early",  "late",   "mid",    "spring", "summer", "autumn", "fall", "winter", "born"};
 
+// Words before "of" that name a year in the number after it whatever
+// follows ("the class of twenty thirty", "the summer of"); after any other
+// "of" a number before a word it counts is a count ("a crowd of twenty
+// thirty people").
+constexpr std::array<std::string_view, 27> kTimesBeforeOf{
+    "year",    "class",    "summer",  "spring",   "autumn",  "fall",     "winter", "end",   "beginning",
+    "start",   "middle",   "half",    "quarter",  "january", "february", "march",  "april", "may",
+    "june",    "july",     "august",  "september", "october", "november", "december", "season", "vintage"};
+
+constexpr std::array<std::string_view, 5> kSeasons{"spring", "summer", "autumn", "fall", "winter"};
+
+// Words ending in "s" that are no plural noun.
+constexpr std::array<std::string_view, 24> kNotPlurals{
+    "was",   "is",      "has",    "does",    "this",     "his",     "its",        "hers",
+    "ours",  "yours",   "theirs", "us",      "as",       "thus",    "plus",       "less",
+    "unless", "always", "perhaps", "across", "besides", "towards", "afterwards", "whereas"};
+
+// Plural nouns that do not end in "s".
+constexpr std::array<std::string_view, 9> kPluralsWithoutS{"people", "men",   "women", "children", "feet",
+                                                             "teeth",  "mice",  "geese", "police"};
+
+// Determiners that name a thing by a fixed phrase of number words ("the
+// seven eleven", "a seven eleven", "our seven eleven").
+constexpr std::array<std::string_view, 14> kNamingDeterminers{"a",  "an",  "the",  "this", "that",  "every", "each",
+                                                              "my", "our", "your", "his",  "her",   "their", "nearest"};
+
 // The last year said in halves a year can be: the present century's. A
 // later value ("eighty seven eighty eight" as 8788) is two numbers.
 constexpr std::string_view kLastYearOfHalves = "2099";
@@ -180,6 +206,34 @@ bool said_as_a_year(std::span<const std::string_view> lower) {
     return tensAndUnit || (nineteen && (lower[1] == "oh" || lower[1] == "o") && unit(lower[2]));
   }
   return nineteen && cardinal::is_tens_word(lower[1]);
+}
+
+bool is_plural_noun(std::string_view lower) {
+  if (isOneOf(kPluralsWithoutS, lower)) return true;
+  return lower.size() > 2 && lower.ends_with('s') && !lower.ends_with("ss") && !isOneOf(kNotPlurals, lower) &&
+         !is_number_word(lower);
+}
+
+bool is_counted_word(std::string_view lower) {
+  if (is_plural_noun(lower)) return true;
+  const std::string counted = "two " + std::string(lower);
+  return money::parse(counted).has_value() || measure::parse(counted).has_value();
+}
+
+bool counts_the_noun_after(std::span<const std::string> lower, std::size_t start, std::size_t end) {
+  if (end >= lower.size() || start >= end) return false;
+  // A noun of time before the number names the year whatever follows ("the
+  // year twenty twenty people stayed home", "the class of twenty thirty").
+  if (start > 0 && (lower[start - 1] == "year" || isOneOf(kSeasons, lower[start - 1]))) return false;
+  if (start > 1 && lower[start - 1] == "of" && isOneOf(kTimesBeforeOf, lower[start - 2])) return false;
+  const std::vector<std::string_view> words(lower.begin() + static_cast<std::ptrdiff_t>(start),
+                                            lower.begin() + static_cast<std::ptrdiff_t>(end));
+  return !said_as_a_year(words) && is_counted_word(lower[end]);
+}
+
+bool phrase_is_named(std::span<const std::string> lower, std::size_t start, std::size_t end) {
+  if (start == 0 && end >= lower.size()) return true;
+  return start > 0 && start <= lower.size() && isOneOf(kNamingDeterminers, lower[start - 1]);
 }
 
 bool is_year_of_halves(std::string_view written) {

@@ -59,7 +59,9 @@ bool digits_are_a_code(std::span<const std::string> lower, std::size_t start, st
 
 // Whether the word before `start` says a year follows ("in", "since", "the
 // summer of"). A number said in halves elsewhere is as often a time, a
-// price or two numbers ("twelve fifteen", "twenty twenty vision").
+// price or two numbers ("twelve fifteen", "twenty twenty vision"); and
+// after a cue too where it counts the word after it
+// (counts_the_noun_after).
 bool year_is_cued(std::span<const std::string> lower, std::size_t start);
 
 // Whether `lower` (the words of a span, lower case) has the shape a year
@@ -70,6 +72,29 @@ bool year_is_cued(std::span<const std::string> lower, std::size_t start);
 // "Proverbs eighteen twelve", "eighteen twenty seven", "twenty twenty"),
 // and are a year only after a word that says so.
 bool said_as_a_year(std::span<const std::string_view> lower);
+
+// Whether the word `lower` (lower case) is a plural noun as a count's noun
+// shows: "people", "children", a word ending in a single "s" that is no
+// verb, pronoun or adverb ("was", "its", "always") and no number word.
+bool is_plural_noun(std::string_view lower);
+
+// Whether `lower` is a word a number before it counts: a plural noun, a
+// unit or a currency ("people", "percent", "dollars").
+bool is_counted_word(std::string_view lower);
+
+// Whether the number said in [start, end) of `lower`, not shaped as a year
+// is plainly said, stands right before a word it counts ("a crowd of twenty
+// thirty people", "by twenty thirty percent"): "of" or a preposition before
+// it that would cue a year does not make it one; "year", a season or "of"
+// after a word of time does ("the year twenty twenty people stayed home",
+// "the class of twenty thirty").
+bool counts_the_noun_after(std::span<const std::string> lower, std::size_t start, std::size_t end);
+
+// Whether the words around a fixed phrase of number words in [start, end)
+// of `lower` show the thing it names: a determiner before it ("the seven
+// eleven"), or nothing else said. Elsewhere the same words are a time or
+// numbers ("we met at seven eleven").
+bool phrase_is_named(std::span<const std::string> lower, std::size_t start, std::size_t end);
 
 // Whether `written`, digits written for words a year cue or a year's shape
 // marks, can be a year: not past the present century.

@@ -67,7 +67,13 @@ std::optional<std::string> parse_point_decimal(std::string_view text);
 }  // namespace decimal
 
 namespace punctuation { std::optional<std::string> parse(std::string_view text); }
-namespace whitelist { std::optional<std::string> parse(std::string_view text); }
+namespace whitelist {
+std::optional<std::string> parse(std::string_view text);
+// As parse, for a span of a sentence: a phrase that writes a number
+// ("seven eleven" "7-eleven") only where it is the whole span, so that the
+// words around it can be asked whether they show it.
+std::optional<std::string> parse_in_sentence(std::string_view span);
+}  // namespace whitelist
 namespace word { std::optional<std::string> parse(std::string_view text); }
 
 namespace electronic {

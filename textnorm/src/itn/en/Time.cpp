@@ -1,3 +1,4 @@
+#include "textnorm/src/itn/en/SpanEvidence.h"
 #include "textnorm/src/itn/en/Taggers.h"
 #include "textnorm/src/text/TextEdits.h"
 #include "textnorm/src/unicode/CaseMapping.h"
@@ -337,6 +338,14 @@ std::optional<std::string> parse_in_sentence(std::string_view span, std::string_
     const std::string withNext = std::string(quantity) + " " + next;
     if (money::parse(withNext) || measure::parse(withNext)) return std::nullopt;
   }
+  // "until ten to twenty percent", "until ten to twelve people arrive": the
+  // ends of a range of an amount, a measure or a count, whose unit or noun
+  // only the last end says. A clock said otherwise keeps the days it
+  // repeats on ("at nine thirty mondays").
+  const std::string counted = "two " + next;
+  if (money::parse(counted) || measure::parse(counted)) return std::nullopt;
+  const bool range = unicode::toLowerFull(t).find(" to ") != std::string::npos;
+  if (range && evidence::is_plural_noun(next)) return std::nullopt;
   return answer;
 }
 

@@ -2,6 +2,7 @@
 #include "textnorm/src/unicode/CaseMapping.h"
 #include "textnorm/src/unicode/WhiteSpace.h"
 
+#include <algorithm>
 #include <array>
 
 namespace textnorm::itn::en::whitelist {
@@ -50,16 +51,18 @@ std::size_t findWholeWords(std::string_view text, std::string_view words) {
   return std::string_view::npos;
 }
 
-}  // namespace
+bool writesDigits(const Replacement& r) {
+  return std::any_of(r.written.begin(), r.written.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
 
-std::optional<std::string> parse(std::string_view text) {
+std::optional<std::string> replaced(std::string_view text, bool numbersWhole) {
   const std::string lower = unicode::toLowerFull(text);
   const std::string_view whole = unicode::trim(lower);
   std::string result(text);
   std::optional<unicode::LowerCased> lowered;
   bool changed = false;
   for (const Replacement& r : REPLACEMENTS) {
-    if (r.wholeExpression) {
+    if (r.wholeExpression || (numbersWhole && writesDigits(r))) {
       if (whole == r.spoken) return std::string(r.written);
       continue;
     }
@@ -83,5 +86,11 @@ std::optional<std::string> parse(std::string_view text) {
   if (!changed) return std::nullopt;
   return result;
 }
+
+}  // namespace
+
+std::optional<std::string> parse(std::string_view text) { return replaced(text, false); }
+
+std::optional<std::string> parse_in_sentence(std::string_view span) { return replaced(span, true); }
 
 }  // namespace textnorm::itn::en::whitelist

@@ -88,6 +88,11 @@ bool isNumeral(std::string_view unit) {
   return kNumerals.contains(std::string(unit));
 }
 
+bool isScale(std::string_view unit) {
+  static const std::unordered_set<std::string> kScales = scaleUnits(readers(), units, isNumeral);
+  return kScales.contains(std::string(unit));
+}
+
 // The reader of ordinals takes "28.o"; above twenty it says the count, so
 // the tens are put before its reading of the units ("vigésimo octavo").
 constexpr std::array<std::string_view, 10> kOrdinalTens{
@@ -117,6 +122,7 @@ const SpokenForms& spoken_forms() {
   static const SpokenForms kForms{.readings = readings,
                                   .units = units,
                                   .isNumeral = isNumeral,
+                                  .isScale = isScale,
                                   .joiners = {},
                                   .clockWords = {"media", "cuarto"},
                                   .spaceParts = false,

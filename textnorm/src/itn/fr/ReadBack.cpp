@@ -103,6 +103,11 @@ bool isNumeral(std::string_view unit) {
   return kNumerals.contains(std::string(unit)) || unit.ends_with("ieme") || unit.ends_with("iemes");
 }
 
+bool isScale(std::string_view unit) {
+  static const std::unordered_set<std::string> kScales = scaleUnits(readers(), units, isNumeral);
+  return kScales.contains(std::string(unit));
+}
+
 // Ordinals are written with raised letters too ("29ᵉ", "1ʳᵉ"), which the
 // reader of ordinals takes on the line.
 std::vector<std::string> readings(std::string_view run, std::string_view token) {
@@ -116,6 +121,7 @@ const SpokenForms& spoken_forms() {
   static const SpokenForms kForms{.readings = readings,
                                   .units = units,
                                   .isNumeral = isNumeral,
+                                  .isScale = isScale,
                                   .joiners = {},
                                   .clockWords = {"demie", "demi", "quart"},
                                   .spaceParts = false,

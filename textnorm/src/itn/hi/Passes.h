@@ -112,6 +112,10 @@ std::string decompose_nukta(std::string_view text);
 // decompose it first.
 std::string run_passes(std::string_view text);
 
+// The passes without the read-back of the numbers they write, for a caller
+// that compares the written values with the text itself.
+std::string written_passes(std::string_view text);
+
 // A pass kept for completeness; the chain does not run it.
 namespace word { std::string process(std::string_view text); }
 

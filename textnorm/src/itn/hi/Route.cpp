@@ -31,6 +31,11 @@ std::string decompose_nukta(std::string_view text) {
 }
 
 std::string run_passes(std::string_view text) {
+  // Each number written must read back to the words it replaced.
+  return keepWhatReadsBack(text, written_passes(text), spoken_forms());
+}
+
+std::string written_passes(std::string_view text) {
   using Pass = std::string (*)(std::string_view);
   constexpr Pass kPasses[] = {
       whitelist::process, money::process,   date::process,    time::process,      measure::process, fraction::process,
@@ -38,8 +43,7 @@ std::string run_passes(std::string_view text) {
   };
   std::string out(text);
   for (Pass pass : kPasses) out = pass(out);
-  // Each number written must read back to the words it replaced.
-  return keepWhatReadsBack(text, out, spoken_forms());
+  return out;
 }
 
 }  // namespace textnorm::itn::hi

@@ -75,6 +75,10 @@ std::string process(std::string_view text);
 // The passes of the Japanese route in order on a trimmed text.
 std::string run_passes(std::string_view text);
 
+// The passes without the read-back of the numbers they write, for a caller
+// that compares the written values with the text itself.
+std::string written_passes(std::string_view text);
+
 // How the language's written numbers read back to the numerals said.
 const SpokenForms& spoken_forms();
 

@@ -44,11 +44,15 @@ NumberCues numberCues() {
 
 // The numerals inside ordinary words (一緒, 一般) stay as they are, unless
 // the words around make them a number.
-std::string run_passes(std::string_view text) {
+std::string written_passes(std::string_view text) {
   static const NumeralWords kWords(kJapaneseNumeralWords, cardinal::isNumeral, kJapaneseCounterWords, numberCues());
+  return kWords.keepWords(text, passesInOrder);
+}
+
+std::string run_passes(std::string_view text) {
   // Each number written must read back to the numerals it replaced: 一一点五
   // is written whole or not at all, never 一一点5.
-  return keepWhatReadsBack(text, kWords.keepWords(text, passesInOrder), spoken_forms());
+  return keepWhatReadsBack(text, written_passes(text), spoken_forms());
 }
 
 }  // namespace textnorm::itn::ja

@@ -21,10 +21,16 @@ std::string process(std::string_view text) {
   for (std::size_t at = s.find(kOf); at != std::u32string_view::npos; at = s.find(kOf, copied)) {
     const std::size_t denStart = runStartBefore(s, at, copied);
     const std::size_t numStart = at + kOf.size();
-    const std::size_t numEnd = runEndAfter(s, numStart);
+    std::size_t numEnd = runEndAfter(s, numStart);
     const std::optional<std::string> denominator = runDigits(s.substr(denStart, at - denStart));
-    const std::optional<std::string> numerator =
+    std::optional<std::string> numerator =
         denominator ? runDigits(s.substr(numStart, numEnd - numStart)) : std::nullopt;
+    // A numerator with decimals is read whole (十分之八点五 is 8.5/10),
+    // never as a fraction with its decimals left after it.
+    if (const std::optional<decimal::DecimalAt> point = numerator ? decimal::parse_decimal_at(s, numStart) : std::nullopt) {
+      numerator = point->text;
+      numEnd = numStart + point->length;
+    }
     if (!numerator) {
       out += s.substr(copied, numStart - copied);
       copied = numStart;

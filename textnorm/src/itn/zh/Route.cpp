@@ -51,11 +51,15 @@ NumberCues numberCues() {
 // also begin: 之二 is "the second" elsewhere, but 三分之二 is 2/3. Then the
 // numerals inside ordinary words (统一, 一般) and of a clock time no clock
 // shows are kept as they are.
-std::string run_passes(std::string_view text) {
+std::string written_passes(std::string_view text) {
   static const NumeralWords kWords(kChineseNumeralWords, cardinal::isNumeral, kChineseCounterWords, numberCues());
   const std::string amounts = runInOrder(text, {whitelist::process, money::process, fraction::process});
+  return kWords.keepWords(amounts, laterPasses, time::refused);
+}
+
+std::string run_passes(std::string_view text) {
   // Each number written must read back to the numerals it replaced.
-  return keepWhatReadsBack(text, kWords.keepWords(amounts, laterPasses, time::refused), spoken_forms());
+  return keepWhatReadsBack(text, written_passes(text), spoken_forms());
 }
 
 }  // namespace textnorm::itn::zh

@@ -26,13 +26,14 @@ std::string speak(const MeasureNumber& number, const UnitInfo& unit) {
 
 // Built on first use; a function-local static is initialised exactly once
 // even when several threads arrive together.
+// No "in" for inches: after a number it is the preposition ("Hauptstr. 5 in
+// Berlin").
 const std::unordered_map<std::string_view, UnitInfo>& UNITS() {
   static const std::unordered_map<std::string_view, UnitInfo> table{
       {"mm", {"millimeter", "millimeter"}},
       {"cm", {"zentimeter", "zentimeter"}},
       {"m", {"meter", "meter"}},
       {"km", {"kilometer", "kilometer"}},
-      {"in", {"zoll", "zoll"}},
       {"ft", {"fuss", "fuss"}},
       {"mi", {"meile", "meilen"}},
       {"mg", {"milligramm", "milligramm"}},
@@ -55,11 +56,25 @@ const std::unordered_map<std::string_view, UnitInfo>& UNITS() {
       {"\u00B0", {"grad", "grad"}},
       {"\u00B0C", {"grad celsius", "grad celsius"}},
       {"\u00B0F", {"grad fahrenheit", "grad fahrenheit"}},
+      {"\u00B0", {"grad", "grad"}},
       {"KB", {"kilobyte", "kilobyte"}},
       {"MB", {"megabyte", "megabyte"}},
       {"GB", {"gigabyte", "gigabyte"}},
       {"TB", {"terabyte", "terabyte"}},
+      {"m\u00B2", {"quadratmeter", "quadratmeter"}},
+      {"km\u00B2", {"quadratkilometer", "quadratkilometer"}},
+      {"m\u00B3", {"kubikmeter", "kubikmeter"}},
+      {"kWh", {"kilowattstunde", "kilowattstunden"}},
+      {"V", {"volt", "volt"}},
+      {"W", {"watt", "watt"}},
       {"%", {"prozent", "prozent"}},
+      // "100%ige Sicherheit": the sign in an adjective.
+      {"%ig", {"prozentig", "prozentig"}},
+      {"%ige", {"prozentige", "prozentige"}},
+      {"%igen", {"prozentigen", "prozentigen"}},
+      {"%iger", {"prozentiger", "prozentiger"}},
+      {"%iges", {"prozentiges", "prozentiges"}},
+      {"%igem", {"prozentigem", "prozentigem"}},
       {"Hz", {"hertz", "hertz"}},
       {"kHz", {"kilohertz", "kilohertz"}},
       {"MHz", {"megahertz", "megahertz"}},

@@ -13,7 +13,13 @@
 namespace textnorm::tn::de {
 
 namespace cardinal { std::optional<std::string> parse(std::string_view text); }
-namespace decimal { std::optional<std::string> parse(std::string_view text); }
+namespace decimal {
+std::optional<std::string> parse(std::string_view text);
+// Numbers joined by points, each said with "punkt" between them ("3.2.1"
+// drei punkt zwei punkt eins, "2.19" zwei punkt neunzehn): a version, and
+// a decimal written with a point.
+std::optional<std::string> read_points(std::string_view text);
+}  // namespace decimal
 // Two quantities joined by a dash ("1914-1918", "5-10 km").
 namespace range { std::optional<std::string> parse(std::string_view text); }
 // A number after a sign ("§15") or a quantity joined to a word ("20$-Note").
@@ -66,12 +72,26 @@ std::optional<std::string> parse(std::string_view text);
 std::string verbalize_year(std::uint32_t year);
 // "3. maerz 2024": a day with its full stop, a German month, a year.
 std::optional<std::string> parse_german_date(std::string_view text);
+// "24.12.": a day and a month of one or two digits, each closed by its full
+// stop.
+std::optional<std::string> parse_day_month(std::string_view text);
 }  // namespace date
 
 namespace time {
+// A clock time: a colon before two-digit minutes ("8:30", "14:05"), or an
+// hour with "Uhr" ("14 Uhr", "8.30 Uhr", "8:5 Uhr").
 std::optional<std::string> parse(std::string_view text);
+// An hour, a full stop and two-digit minutes ("8.30"), which only the
+// words around it make a time ("um 8.30").
+std::optional<std::string> parse_dotted(std::string_view text);
 // The spoken time of hour (0 to 23) and minutes (0 to 59).
 std::string format_time(std::uint32_t hour, std::uint32_t minute);
 }  // namespace time
+
+namespace score {
+// Two numbers joined by a colon that is no clock time, a score or a ratio
+// said with "zu" ("3:2" drei zu zwei, "16:9" sechzehn zu neun).
+std::optional<std::string> parse(std::string_view text);
+}  // namespace score
 
 }  // namespace textnorm::tn::de

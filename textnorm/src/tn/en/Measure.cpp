@@ -244,20 +244,44 @@ constexpr std::string_view kUnitsWithAStop[]{"ft", "in", "oz", "lb", "lbs"};
 
 // The words after "in" that show it to be the unit, not the preposition:
 // the things a size in inches is given for ("a 15 in screen", "a 65 in
-// TV", "a 3 in pipe"), the words a length is said with ("5 in wide", "6 in
-// deep") and "of", which never follows the preposition ("2 in of rain").
-// Any other word leaves the preposition ("5 in favor", "2 in overtime").
+// TV", "a 3 in pipe") and "of", which never follows the preposition ("2 in
+// of rain"). Any other word leaves the preposition ("5 in favor", "2 in
+// overtime").
 constexpr std::string_view kWordsShowingInches[]{
-    "of", "wide", "long", "tall", "high", "deep", "thick", "across", "square", "apart", "diagonal", "screen",
-    "screens", "display", "displays", "monitor", "monitors", "tv", "tvs", "hdtv", "television", "lcd", "led",
-    "oled", "hd", "uhd", "crt", "laptop", "laptops", "notebook", "tablet", "tablets", "phone", "smartphone",
-    "pipe", "pipes", "tube", "tubes", "hose", "board", "boards", "plank", "planks", "pizza", "pizzas", "pan",
-    "pans", "skillet", "cake", "plate", "plates", "bowl", "pot", "ruler", "blade", "blades", "knife", "knives",
-    "wheel", "wheels", "tire", "tires", "tyre", "tyres", "rim", "rims", "speaker", "speakers", "woofer",
+    "of", "screen", "screens", "display", "displays", "monitor", "monitors", "tv", "tvs", "hdtv", "television",
+    "lcd", "led", "oled", "hd", "uhd", "crt", "laptop", "laptops", "notebook", "tablet", "tablets", "phone",
+    "smartphone", "pipe", "pipes", "tube", "tubes", "hose", "board", "boards", "plank", "planks", "pizza", "pizzas",
+    "pan", "pans", "skillet", "cake", "plate", "plates", "bowl", "pot", "ruler", "blade", "blades", "knife",
+    "knives", "wheel", "wheels", "tire", "tires", "tyre", "tyres", "rim", "rims", "speaker", "speakers", "woofer",
     "subwoofer", "fan", "fans", "frame", "frames", "canvas", "print", "prints", "photo", "photos", "lens",
     "mirror", "telescope", "bolt", "bolts", "screw", "screws", "nail", "nails", "tile", "tiles", "strip",
-    "strips", "slab", "square", "squares", "cube", "cubes", "heel", "heels", "waist", "inseam", "gap",
-    "margin", "margins", "cut", "vinyl", "floppy", "disk", "record", "records", "sub", "cushion", "pillow"};
+    "strips", "slab", "squares", "cube", "cubes", "heel", "heels", "waist", "inseam", "gap", "margin",
+    "margins", "cut", "vinyl", "floppy", "disk", "record", "records", "sub", "cushion", "pillow"};
+
+// The words a length is said with ("5 in wide", "6 in deep"). They show
+// inches only where the size ends there: before a mark, or before a word
+// that goes on after a size ("5 in long and 3 in wide"). Before a noun they
+// begin a phrase of the preposition ("2 in high school", "4 in deep
+// water").
+constexpr std::string_view kSizeAdjectives[]{"wide", "long", "tall", "high", "deep", "thick", "across", "square",
+                                             "apart", "diagonal"};
+
+// Words that go on after a size said with one of those adjectives ("5 in
+// long and 3 in wide", "5 in wide at the base").
+constexpr std::string_view kAfterASize[]{"and", "or", "but", "by", "x", "at", "with", "when", "while", "if",
+                                         "from", "than", "enough", "overall", "each", "apiece"};
+
+// Words before a count that state a size where "in" and a mark follow ("The
+// shelf is 5 in.", "It's about 5 in."): the forms of "be", maybe with a
+// word of estimation between ("about", "nearly"). Elsewhere "in" before the
+// sentence's end is the adverb ("We let 3 in."), and so after "there"
+// ("There were 2 in.").
+constexpr std::string_view kStatingASize[]{"is", "was", "are", "were", "be", "been"};
+// The words that hold "is" ("It's 5 in."), cut by the tokens into the word,
+// the apostrophe and "s".
+constexpr std::string_view kHoldingIs[]{"it", "that"};
+constexpr std::string_view kEstimates[]{"about", "approximately", "around", "roughly", "nearly", "almost",
+                                        "over", "under", "only", "just", "exactly", "barely"};
 
 // Words before a count that show it measured as a size ("It rained 2 in
 // overnight", "It measures 5 in").
@@ -296,6 +320,16 @@ std::vector<std::string_view> words_showing_inches() {
   return {std::begin(kWordsShowingInches), std::end(kWordsShowingInches)};
 }
 
+std::vector<std::string_view> size_adjectives() { return {std::begin(kSizeAdjectives), std::end(kSizeAdjectives)}; }
+
+std::vector<std::string_view> words_after_a_size() { return {std::begin(kAfterASize), std::end(kAfterASize)}; }
+
+std::vector<std::string_view> words_stating_a_size() { return {std::begin(kStatingASize), std::end(kStatingASize)}; }
+
+std::vector<std::string_view> words_holding_is() { return {std::begin(kHoldingIs), std::end(kHoldingIs)}; }
+
+std::vector<std::string_view> estimates() { return {std::begin(kEstimates), std::end(kEstimates)}; }
+
 std::vector<std::string_view> words_before_a_measured_size() {
   return {std::begin(kWordsBeforeAMeasuredSize), std::end(kWordsBeforeAMeasuredSize)};
 }
@@ -319,29 +353,62 @@ bool endsInFeet(std::span<const std::string_view> preceding) {
   return isFoot(last) && preceding.size() >= 2 && is_ascii_digits(preceding[preceding.size() - 2]);
 }
 
+// Whether the tokens before a count (`preceding`) state a size that "in"
+// and a mark after it end ("The shelf is 5 in.", "is about 5 in."), or
+// measure one ("It rained 2 in."), or hold the feet or the other dimension
+// it goes with ("6 ft 2 in.", "12 in x 8 in.").
+bool sizeStatedBefore(std::span<const std::string_view> preceding) {
+  if (preceding.empty()) return false;
+  if (endsInFeet(preceding)) return true;
+  std::string_view last = preceding.back();
+  if (last == "x" || last == "X" || last == "by") return true;
+  if (edit::isListedInAnyCase(kWordsBeforeAMeasuredSize, last)) return true;
+  std::size_t at = preceding.size() - 1;
+  if (edit::isListedInAnyCase(kEstimates, last) && at > 0) last = preceding[--at];
+  if (last == "s" && at >= 2 && (preceding[at - 1] == "'" || preceding[at - 1] == "\u2019")) {
+    return edit::isListedInAnyCase(kHoldingIs, preceding[at - 2]);
+  }
+  if (!edit::isListedInAnyCase(kStatingASize, last)) return false;
+  return at == 0 || !edit::isListedInAnyCase(std::array<std::string_view, 1>{"there"}, preceding[at - 1]);
+}
+
+bool isMark(std::string_view token) { return !isLetter(token.front()) && !isDigit(token.front()); }
+
 }  // namespace
 
 bool unit_is_ordinary_word(std::span<const std::string_view> preceding, std::string_view span,
                            std::span<const std::string_view> following) {
-  const std::string_view s = unicode::trim(span);
+  std::string_view s = unicode::trim(span);
+  // "3 in.": the stop is a mark after "in", unless a word in small letters
+  // follows, which makes it the abbreviation's ("Cut 1/4 in. off").
+  const bool stop = s.ends_with("in.");
+  if (stop && !following.empty() && following.front().front() >= 'a' && following.front().front() <= 'z') return false;
+  if (stop) s.remove_suffix(1);
   if (!s.ends_with("in") || s.size() < 3) return false;
   const char before = s[s.size() - 3];
   if (before != ' ' && !isDigit(before)) return false;
   // A comma between the count and "in" ends the count's clause: "in 1962,
   // in Paris".
   if (s.size() >= 4 && s[s.size() - 4] == ',') return true;
-  // The end of the text or a mark after it: "5 in.", "12 in x 8 in".
-  if (following.empty() || (!isLetter(following.front().front()) && !isDigit(following.front().front()))) return false;
+  // The rest of a length in feet ("6 ft 4 in"), or a count a size is
+  // measured with ("It rained 2 in overnight").
+  if (endsInFeet(preceding)) return false;
+  if (!preceding.empty() && edit::isListedInAnyCase(kWordsBeforeAMeasuredSize, preceding.back())) return false;
+  // The end of the text or a mark after it ("The shelf is 5 in.") where the
+  // words before state a size; else the adverb ("We let 3 in.").
+  if (stop || following.empty() || isMark(following.front())) return !sizeStatedBefore(preceding);
   const std::string_view next = following.front();
   // Another dimension: "12 in x 8 in", "12 in by 8 in".
   if ((next == "x" || next == "X" || next == "by") && following.size() >= 2 && isDigit(following[1].front())) {
     return false;
   }
   if (edit::isListedInAnyCase(kWordsShowingInches, next)) return false;
-  // The rest of a length in feet ("6 ft 4 in"), or a count a size is
-  // measured with ("It rained 2 in overnight").
-  if (endsInFeet(preceding)) return false;
-  return preceding.empty() || !edit::isListedInAnyCase(kWordsBeforeAMeasuredSize, preceding.back());
+  if (edit::isListedInAnyCase(kSizeAdjectives, next)) {
+    // "a 5 in long board": the measure describes the noun.
+    if (!preceding.empty() && edit::isListedInAnyCase(kDescribingDeterminers, preceding.back())) return false;
+    return following.size() >= 2 && !isMark(following[1]) && !edit::isListedInAnyCase(kAfterASize, following[1]);
+  }
+  return true;
 }
 
 namespace {

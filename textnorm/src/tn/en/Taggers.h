@@ -122,6 +122,15 @@ std::optional<std::string> parse_dimension(std::string_view text);
 // before a count that show it measured as a size.
 std::vector<std::string_view> words_showing_inches();
 std::vector<std::string_view> words_before_a_measured_size();
+// The adjectives a length is said with ("wide"), which show "in" the unit
+// before a mark or one of the words that go on after a size ("and", "by");
+// the forms of "be" that state a size before a count and "in" and a mark,
+// the words "is" is glued to ("it" in "It's"), and the words of estimation that may stand between them ("about").
+std::vector<std::string_view> size_adjectives();
+std::vector<std::string_view> words_after_a_size();
+std::vector<std::string_view> words_stating_a_size();
+std::vector<std::string_view> words_holding_is();
+std::vector<std::string_view> estimates();
 // The determiners after which a measure describes the noun that follows it
 // ("a", "the", "each"), and the words after a measure that show it counted
 // instead ("of", "or", "were"), lower case.

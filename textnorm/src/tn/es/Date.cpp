@@ -52,10 +52,8 @@ std::optional<std::string> parse(std::string_view text) {
     if (date->year) return day_month_year(date->day, date->month, *date->year);
     return day_month(date->day, date->month);
   }
-  const std::optional<DatePieces> pieces = read_numeric_date(s, false);
-  if (!pieces || pieces->first < 1 || pieces->first > 31 || pieces->second < 1 || pieces->second > 12) {
-    return std::nullopt;
-  }
+  const std::optional<DatePieces> pieces = read_day_month_year(s);
+  if (!pieces) return std::nullopt;
   return day_month_year(pieces->first, pieces->second, pieces->third);
 }
 

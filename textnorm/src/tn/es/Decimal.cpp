@@ -1,4 +1,4 @@
-#include "textnorm/src/tn/DecimalText.h"
+#include "textnorm/src/tn/MarkedNumber.h"
 #include "textnorm/src/tn/es/NumberWords.h"
 #include "textnorm/src/tn/es/Taggers.h"
 
@@ -14,8 +14,8 @@ constexpr std::array<std::string_view, 6> kScaleWords{"billones", "billon", "mil
 }  // namespace
 
 std::optional<std::string> parse(std::string_view text) {
-  static constexpr DecimalStyle kStyle{kScaleWords, ".,", "coma", "menos", number_to_words, spell_digits};
-  return read_decimal(text, kStyle);
+  static constexpr MarkWords kWords{kScaleWords, "punto", "coma", "menos", number_to_words, spell_digits};
+  return read_marked_number(text, kWords);
 }
 
 }  // namespace textnorm::tn::es::decimal

@@ -14,8 +14,9 @@ const AmountStyle& amountStyle() {
 std::string speak(const MeasureNumber& number, const UnitInfo& unit) {
   const std::string sign = number.negative ? "menos " : "";
   if (number.amount.has_mark) {
-    return sign + number_to_words(number.amount.whole) + " coma " + spell_digits(number.amount.fraction) + " " +
-           std::string(unit.plural);
+    const std::string_view mark = number.amount.mark == '.' ? " punto " : " coma ";
+    return sign + number_to_words(number.amount.whole) + std::string(mark) + spell_digits(number.amount.fraction) +
+           " " + std::string(unit.plural);
   }
   const std::int64_t value = number.amount.whole;
   std::string words = number_to_words(value);
@@ -44,6 +45,7 @@ const std::unordered_map<std::string_view, UnitInfo>& UNITS() {
       {"oz", {"onza", "onzas"}},
       {"t", {"tonelada", "toneladas"}},
       {"ml", {"mililitro", "mililitros"}},
+      {"cl", {"centilitro", "centilitros"}},
       {"l", {"litro", "litros"}},
       {"L", {"litro", "litros"}},
       {"km/h", {"kilometro por hora", "kilometros por hora"}},

@@ -72,6 +72,12 @@ std::optional<std::string> parse_amount(std::string_view text, const CurrencyWor
   if (text.empty()) return std::nullopt;
   const std::optional<WrittenAmount> amount = read_amount(text, style().amount);
   if (!amount) return std::nullopt;
+  // More decimals than cents are said as a decimal, so that none is lost.
+  if (amount->fraction.size() > 2) {
+    const std::string_view mark = amount->mark == '.' ? " punto " : " coma ";
+    return number_to_words(amount->whole) + std::string(mark) + spell_digits(amount->fraction) + " " +
+           std::string(currency.major_plural);
+  }
   return format_currency(amount->whole, minor_units(amount->fraction), currency);
 }
 

@@ -44,7 +44,11 @@ struct Suffix {
 };
 
 // Tried in order; the first that ends the text decides the gender.
-constexpr std::array<Suffix, 10> kSuffixes{{
+constexpr std::array<Suffix, 14> kSuffixes{{
+    {".\u00BA", false, false},
+    {"\u00BA", false, false},
+    {".\u00AA", true, false},
+    {"\u00AA", true, false},
     {".a", true, false},
     {".as", true, true},
     {".o", false, true},
@@ -61,11 +65,14 @@ constexpr std::array<Suffix, 10> kSuffixes{{
 
 std::optional<std::string> parse(std::string_view text) {
   const std::string_view t = unicode::trim(text);
-  if (t.size() < 2) return std::nullopt;
+  // Every written ordinal begins with its digits; most spans asked are words.
+  if (t.size() < 2 || t.front() < '0' || t.front() > '9') return std::nullopt;
   for (const Suffix& s : kSuffixes) {
     if ((s.needs_three_bytes && t.size() < 3) || !ends_with(t, s.text)) continue;
     const std::optional<std::int64_t> value = read_plain_digits(t.substr(0, t.size() - s.text.size()));
     if (!value || *value == 0) return std::nullopt;
+    // "1.er", "3.er" are the shortened forms before a noun.
+    if (s.text.ends_with("er") && (*value == 1 || *value == 3)) return std::string(*value == 1 ? "primer" : "tercer");
     if (*value <= 20) {
       const OrdinalWords& w = kOrdinals[static_cast<std::size_t>(*value - 1)];
       return std::string(s.feminine ? w.feminine : w.masculine);

@@ -67,6 +67,10 @@ std::string verbalize_year(std::uint32_t year);
 std::optional<std::string> parse_spanish_date(std::string_view text);
 }  // namespace date
 
+// A score or a ratio: two counts joined by a colon that is no clock time
+// ("2:1" es "dos a uno", "16:9" "dieciseis a nueve").
+namespace score { std::optional<std::string> parse(std::string_view text); }
+
 namespace time {
 std::optional<std::string> parse(std::string_view text);
 // The spoken time of hour (0 to 23) and minutes (0 to 59).

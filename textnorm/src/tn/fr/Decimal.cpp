@@ -1,4 +1,4 @@
-#include "textnorm/src/tn/DecimalText.h"
+#include "textnorm/src/tn/MarkedNumber.h"
 #include "textnorm/src/tn/fr/NumberWords.h"
 #include "textnorm/src/tn/fr/Taggers.h"
 
@@ -14,8 +14,8 @@ constexpr std::array<std::string_view, 7> kScaleWords{"billiard", "billion", "mi
 }  // namespace
 
 std::optional<std::string> parse(std::string_view text) {
-  static constexpr DecimalStyle kStyle{kScaleWords, ".,", "virgule", "moins", number_to_words, spell_digits};
-  return read_decimal(text, kStyle);
+  static constexpr MarkWords kWords{kScaleWords, "point", "virgule", "moins", number_to_words, spell_digits};
+  return read_marked_number(text, kWords);
 }
 
 }  // namespace textnorm::tn::fr::decimal

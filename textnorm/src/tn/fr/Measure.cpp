@@ -14,8 +14,9 @@ const AmountStyle& amountStyle() {
 std::string speak(const MeasureNumber& number, const UnitInfo& unit) {
   const std::string sign = number.negative ? "moins " : "";
   if (number.amount.has_mark) {
-    return sign + number_to_words(number.amount.whole) + " virgule " + spell_digits(number.amount.fraction) + " " +
-           std::string(unit.plural);
+    const std::string_view mark = number.amount.mark == '.' ? " point " : " virgule ";
+    return sign + number_to_words(number.amount.whole) + std::string(mark) + spell_digits(number.amount.fraction) +
+           " " + std::string(unit.plural);
   }
   const std::int64_t value = number.amount.whole;
   std::string words = number_to_words(value);
@@ -25,7 +26,9 @@ std::string speak(const MeasureNumber& number, const UnitInfo& unit) {
 }  // namespace
 
 // Built on first use; a function-local static is initialised exactly once
-// even when several threads arrive together.
+// even when several threads arrive together. No unit is one of the letters
+// that begin an elided word ("en 2010 s'est", "14.3 l'interdit", "5 t'a"):
+// the number before them is a count.
 const std::unordered_map<std::string_view, UnitInfo>& UNITS() {
   static const std::unordered_map<std::string_view, UnitInfo> table{
       {"mm", {"millimetre", "millimetres"}},
@@ -40,14 +43,12 @@ const std::unordered_map<std::string_view, UnitInfo>& UNITS() {
       {"kg", {"kilogramme", "kilogrammes"}},
       {"lb", {"livre", "livres"}},
       {"oz", {"once", "onces"}},
-      {"t", {"tonne", "tonnes"}},
       {"ml", {"millilitre", "millilitres"}},
-      {"l", {"litre", "litres"}},
+      {"cl", {"centilitre", "centilitres"}},
       {"L", {"litre", "litres"}},
       {"km/h", {"kilometre par heure", "kilometres par heure"}},
       {"mph", {"mile par heure", "miles par heure"}},
       {"m/s", {"metre par seconde", "metres par seconde"}},
-      {"s", {"seconde", "secondes"}},
       {"sec", {"seconde", "secondes"}},
       {"min", {"minute", "minutes"}},
       {"h", {"heure", "heures"}},

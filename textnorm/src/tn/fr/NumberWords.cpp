@@ -72,7 +72,9 @@ std::string unsigned_to_words(std::uint64_t n) {
     parts.push_back(q == 1 ? "mille" : chunk_to_words(q, false) + " mille");
     n %= 1000;
   }
-  if (n != 0) parts.push_back(chunk_to_words(static_cast<std::uint32_t>(n), parts.empty()));
+  // Nothing follows the last group, so "cents" and "quatre-vingts" keep their s
+  // ("deux mille trois cents").
+  if (n != 0) parts.push_back(chunk_to_words(static_cast<std::uint32_t>(n), true));
   return join_words(parts);
 }
 

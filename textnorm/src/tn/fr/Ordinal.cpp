@@ -41,6 +41,8 @@ std::string ordinal_from_cardinal(std::string words) {
 
 std::optional<std::string> parse(std::string_view text) {
   const std::string_view t = unicode::trim(text);
+  // Every written ordinal begins with its digits; most spans asked are words.
+  if (t.empty() || t.front() < '0' || t.front() > '9') return std::nullopt;
   for (const Suffix& s : kSuffixes) {
     if (t.size() < s.min_length || !ends_with(t, s.text)) continue;
     const std::optional<std::int64_t> value = read_plain_digits(t.substr(0, t.size() - s.text.size()));

@@ -61,6 +61,10 @@ std::optional<std::string> parse(std::string_view text);
 std::string verbalize_year(std::uint32_t year);
 }  // namespace date
 
+// A score or a ratio: two counts joined by a colon that is no clock time
+// ("2:1" est "deux a un", "16:9" "seize a neuf").
+namespace score { std::optional<std::string> parse(std::string_view text); }
+
 namespace time {
 std::optional<std::string> parse(std::string_view text);
 // The spoken time of hour (0 to 23) and minutes (0 to 59).

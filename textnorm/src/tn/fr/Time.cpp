@@ -37,7 +37,7 @@ std::optional<std::string> parse(std::string_view text) {
   const std::string_view s = unicode::trim(text);
   if (s.empty()) return std::nullopt;
   std::optional<ClockTime> time = read_h(s);
-  if (!time) time = read_colon_time(s);
+  if (!time) time = read_clock_time(s);
   if (!time) return std::nullopt;
   return format_time(time->hour, time->minute);
 }

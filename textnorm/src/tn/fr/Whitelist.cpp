@@ -30,8 +30,6 @@ const WhitelistTable& WHITELIST() {
       {"Bd.", "boulevard"},
       {"Cie", "compagnie"},
       {"Ste", "societe"},
-      {"No", "numero"},
-      {"no", "numero"},
   };
   return table;
 }

@@ -62,6 +62,9 @@ std::optional<std::string> parse_day_month_year(std::string_view text);
 std::optional<std::string> parse_month_day_year(std::string_view text);
 }  // namespace date
 
+// A score or a ratio, two counts around a colon that is no clock time.
+namespace score { std::optional<std::string> parse(std::string_view text); }
+
 namespace time {
 std::optional<std::string> parse(std::string_view text);
 // The spoken time of hour (0 to 23) and minutes (0 to 59).

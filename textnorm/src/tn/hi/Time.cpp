@@ -1,5 +1,5 @@
 #include "textnorm/src/tn/DateForms.h"
-#include "textnorm/src/tn/TimeForms.h"
+#include "textnorm/src/tn/ColonNumbers.h"
 #include "textnorm/src/tn/hi/NumberWords.h"
 #include "textnorm/src/tn/hi/Taggers.h"
 #include "textnorm/src/unicode/CaseMapping.h"
@@ -39,7 +39,11 @@ std::string format_time(std::uint32_t hour, std::uint32_t minute) {
 std::optional<std::string> parse(std::string_view text) {
   const std::string_view s = unicode::trim(text);
   if (s.empty()) return std::nullopt;
-  std::optional<ClockTime> time = read_colon_time(s);
+  std::optional<ClockTime> time = read_clock_colon(s);
+  // The clock word written after a time is part of what is said.
+  for (std::string_view word : {" baje", " \u092C\u091C\u0947"}) {  // बजे
+    if (!time && s.ends_with(word)) time = read_clock_colon(s.substr(0, s.size() - word.size()));
+  }
   if (!time) time = read_baj(s);
   if (!time) return std::nullopt;
   return format_time(time->hour, time->minute);

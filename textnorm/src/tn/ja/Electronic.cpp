@@ -1,6 +1,7 @@
 #include "textnorm/src/tn/ja/Taggers.h"
 
 #include "textnorm/src/tn/AddressSpelling.h"
+#include "textnorm/src/unicode/WhiteSpace.h"
 
 namespace textnorm::tn::ja::electronic {
 
@@ -23,6 +24,11 @@ std::string spell_electronic(std::string_view label) { return spell_address_labe
 
 std::string spell_domain(std::string_view text) { return spell_address_domain(text, kWords); }
 
-std::optional<std::string> parse(std::string_view text) { return read_address(text, kWords); }
+// An address is one written word: a span of several ("write to a@b.in
+// today") is the words around it, each read on its own.
+std::optional<std::string> parse(std::string_view text) {
+  if (unicode::trim(text).find_first_of(" \t\n") != std::string_view::npos) return std::nullopt;
+  return read_address(text, kWords);
+}
 
 }  // namespace textnorm::tn::ja::electronic

@@ -55,6 +55,9 @@ std::string day_to_romaji(std::uint32_t day);
 std::string month_to_romaji(std::uint32_t month);
 }  // namespace date
 
+// A score or a ratio, two counts around a colon that is no clock time.
+namespace score { std::optional<std::string> parse(std::string_view text); }
+
 namespace time {
 std::optional<std::string> parse(std::string_view text);
 // The spoken time of hour (0 to 23) and minutes (0 to 59).

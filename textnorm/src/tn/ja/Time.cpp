@@ -1,4 +1,4 @@
-#include "textnorm/src/tn/TimeForms.h"
+#include "textnorm/src/tn/ColonNumbers.h"
 #include "textnorm/src/tn/ja/NumberWords.h"
 #include "textnorm/src/tn/ja/Taggers.h"
 #include "textnorm/src/unicode/WhiteSpace.h"
@@ -69,7 +69,12 @@ std::string format_time(std::uint32_t hour, std::uint32_t minute) {
 std::optional<std::string> parse(std::string_view text) {
   const std::string_view s = unicode::trim(text);
   if (s.empty()) return std::nullopt;
-  std::optional<ClockTime> time = read_colon_time(s);
+  if (const std::optional<DayHalf> half = read_day_half(s)) {
+    const std::optional<ClockTime> time = read_clock_colon(half->time);
+    if (!time) return std::nullopt;
+    return std::string(half->morning ? "gozen" : "gogo") + " " + format_time(time->hour, time->minute);
+  }
+  std::optional<ClockTime> time = read_clock_colon(s);
   if (!time) time = read_kanji(s);
   if (!time) return std::nullopt;
   return format_time(time->hour, time->minute);

@@ -1,4 +1,4 @@
-#include "textnorm/src/tn/TimeForms.h"
+#include "textnorm/src/tn/ColonNumbers.h"
 #include "textnorm/src/tn/zh/NumberWords.h"
 #include "textnorm/src/tn/zh/Taggers.h"
 #include "textnorm/src/unicode/WhiteSpace.h"
@@ -38,7 +38,12 @@ std::optional<std::string> parse(std::string_view text) {
   const std::string_view s = unicode::trim(text);
   if (s.empty()) return std::nullopt;
   if (std::optional<std::string> spoken = parse_chinese_format(s)) return spoken;
-  const std::optional<ClockTime> time = read_colon_time(s);
+  if (const std::optional<DayHalf> half = read_day_half(s)) {
+    const std::optional<ClockTime> time = read_clock_colon(half->time);
+    if (!time) return std::nullopt;
+    return std::string(half->morning ? "shangwu" : "xiawu") + " " + format_time(time->hour, time->minute);
+  }
+  const std::optional<ClockTime> time = read_clock_colon(s);
   if (!time) return std::nullopt;
   return format_time(time->hour, time->minute);
 }
