@@ -94,12 +94,12 @@ TEST(HindiSentences, AnAddressIsOneWrittenWord) {
 }
 
 // A telephone number is read digit by digit only where its groups show one;
-// other digits between dashes stay counts.
+// two counts joined by a dash are a range.
 TEST(HindiSentences, ATelephoneNumberNeedsItsShape) {
   const SentenceCase cases[] = {
       {"फोन 98765-43210 करें।", "फोन nau aath saat chhah paanch, chaar teen do ek shunya करें।",
        "फोन नौ आठ सात छह पाँच चार तीन दो एक शून्य करें।"},
-      {"5-10 लोग आए।", "5-10 लोग आए।", "पाँच-दस लोग आए।"},
+      {"5-10 लोग आए।", "paanch se das लोग आए।", "पाँच से दस लोग आए।"},
   };
   expectReadings("hi", cases);
 }

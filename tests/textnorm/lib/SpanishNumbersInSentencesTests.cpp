@@ -112,7 +112,7 @@ TEST(SpanishNumbersInSentences, DatesOrdinalsAndTelephoneNumbersOnlyOnEvidence) 
       {"Es la 2ª vez que pasa.", "Es la segunda vez que pasa."},
       {"Vive en el 3.er piso desde enero.", "Vive en el tercer piso desde enero."},
       // "No" is "numero" only as "No." before a count.
-      {"Es el No. 5 de la lista.", "Es el numero cinco de la lista.", "Es el No. cinco de la lista."},
+      {"Es el No. 5 de la lista.", "Es el numero cinco de la lista.", "Es el número cinco de la lista."},
       {"No se encuentra el teclado.", "No se encuentra el teclado."},
       {"Nací en 1989 en Madrid.", "Nací en mil novecientos ochenta y nueve en Madrid."},
       // A number before the closing full stop is a count, and the stop

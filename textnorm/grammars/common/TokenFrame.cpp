@@ -179,10 +179,24 @@ struct TokenStates {
 // joining mark that follows a class token (neither a word nor a class
 // token: "4.3BSD", "19:2") and right after another mark that follows a
 // class token (no word holding digits: "5-2C").
-enum Glue : StateId { kFree, kWord, kDigitWord, kClass, kWordMark, kDigitMark, kClassMark, kClassOtherMark, kGlues };
+// Right after the first end of a range and its dash ("5-" of "5-10 km")
+// only a class token may follow, which reads the last end.
+enum Glue : StateId {
+  kFree,
+  kWord,
+  kDigitWord,
+  kClass,
+  kWordMark,
+  kDigitMark,
+  kClassMark,
+  kClassOtherMark,
+  kRangeOpen,
+  kGlues
+};
 
 Fst spacedClassifier(const std::vector<Fst>& classes, const std::vector<std::string>& marks,
-                     const std::vector<Fst>& endingInSpace, std::string_view joiningMarks) {
+                     const std::vector<Fst>& endingInSpace, std::string_view joiningMarks,
+                     const std::vector<Fst>& rangeStarts) {
   const Fst words = spacedWordTexts(marks);
   auto names = [](Fst texts) { return optimize(delayOutput(tidy(en::nameToken(std::move(texts))))); };
   const Fst separator = separatorBytes();
@@ -228,7 +242,18 @@ Fst spacedClassifier(const std::vector<Fst>& classes, const std::vector<std::str
       for (Glue glue : {kFree, kClassOtherMark}) states.enterHub(at(glue));
     }
   }
-  for (const Fst& part : classes) splice(machine, states.hub(), states.after(kClass), part, kClassCost);
+  // The classes are stored once, behind the hub; after a range's first end
+  // they are entered past the hub, so that no second range follows.
+  StateId classHub = states.hub();
+  if (!rangeStarts.empty()) {
+    classHub = machine.AddState();
+    machine.AddArc(states.hub(), Arc(0, 0, Arc::Weight::One(), classHub));
+    const StateId open = states.after(kRangeOpen);
+    machine.SetFinal(open, Arc::Weight::Zero());
+    for (const Fst& part : rangeStarts) splice(machine, states.hub(), open, part, kClassCost);
+    machine.AddArc(open, Arc(0, 0, Arc::Weight::One(), classHub));
+  }
+  for (const Fst& part : classes) splice(machine, classHub, states.after(kClass), part, kClassCost);
   for (const Fst& part : endingInSpace) splice(machine, states.hub(), states.after(kFree), part, kClassCost);
   return tidy(std::move(machine));
 }
@@ -361,11 +386,11 @@ Fst unspacedClassifier(const std::vector<Fst>& classes) {
 }  // namespace
 
 Fst classifier(std::vector<Fst> classes, Spacing spacing, const std::vector<std::string>& marks,
-               std::vector<Fst> endingInSpace, std::string_view joiningMarks) {
-  for (std::vector<Fst>* list : {&classes, &endingInSpace}) {
+               std::vector<Fst> endingInSpace, std::string_view joiningMarks, std::vector<Fst> rangeStarts) {
+  for (std::vector<Fst>* list : {&classes, &endingInSpace, &rangeStarts}) {
     for (Fst& part : *list) part = optimize(delayOutput(optimize(std::move(part))));
   }
-  return spacing == Spacing::Spaced ? spacedClassifier(classes, marks, endingInSpace, joiningMarks)
+  return spacing == Spacing::Spaced ? spacedClassifier(classes, marks, endingInSpace, joiningMarks, rangeStarts)
                                     : unspacedClassifier(classes);
 }
 

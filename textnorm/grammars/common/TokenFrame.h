@@ -39,8 +39,12 @@ enum class Spacing {
 // such a mark never stands between a class token and a word or another
 // class token, so no reading leaves it between number words or reads half
 // a token. A token that no class reads whole then stays as written.
+// `rangeStarts` are classes of a spaced text that read the first end of a
+// range with its dash ("5-" of "5-10 km", spoken "fünf bis"): a class token
+// must follow them at once, so no dash is left between number words.
 Fst classifier(std::vector<Fst> classes, Spacing spacing, const std::vector<std::string>& marks = {},
-               std::vector<Fst> endingInSpace = {}, std::string_view joiningMarks = {});
+               std::vector<Fst> endingInSpace = {}, std::string_view joiningMarks = {},
+               std::vector<Fst> rangeStarts = {});
 
 // One field a verbalizer reads: its value is written with `before` and
 // `after` around it.

@@ -3,6 +3,8 @@
 
 #include "textnorm/grammars/common/ElectronicGrammar.h"
 #include "textnorm/grammars/common/NumericDate.h"
+#include "textnorm/grammars/common/RangeGrammar.h"
+#include "textnorm/grammars/common/SignGrammar.h"
 #include "textnorm/grammars/common/TelephoneGrammar.h"
 #include "textnorm/grammars/common/TokenFrame.h"
 #include "textnorm/grammars/de/GermanGrammars.h"
@@ -49,6 +51,8 @@ Fst fractionDigits() { return digitByDigit(digitWords(), " "); }
 Fst spaceOrNone() { return optional(someSpaces()); }
 
 Fst cardinal() { return classToken("cardinal", {optional(negative()), field("integer", number())}); }
+
+Fst section() { return numberAfterSign({{"§", "Paragraf"}, {"§§", "Paragrafen"}}, number()); }
 
 Fst digit() { return byteRange('0', '9'); }
 
@@ -316,6 +320,28 @@ Fst date() {
                 classToken("date", {field("year", table(years))}), classToken("date", {numeric}), dayMonthInSentence});
 }
 
+// "1914-1918", "5-10 km", "1,5 - 2 Stunden", "9:00-17:00 Uhr": the first end
+// of a range, a year of the last millennium said in hundreds as the date
+// reads it.
+Fst rangeFrom() {
+  StringPairs years;
+  for (std::uint64_t y = 1100; y <= 1999; ++y) years.emplace_back(std::to_string(y), yearWords(y));
+  Fst decimal = sequence({number(), cross(",", " Komma "), fractionDigits()});
+  // "9:00-17:00 Uhr": a clock time, its "Uhr" said at once.
+  StringPairs clock;
+  for (std::uint64_t h = 0; h <= 24; ++h) {
+    const std::string hour = (h == 1 ? std::string("ein") : h == 0 ? "null" : spokenValue(germanNumbers(), h)) + " Uhr";
+    for (const std::string& written : {std::to_string(h), twoDigits(h)}) {
+      clock.emplace_back(written + ":00", hour);
+      for (std::uint64_t m = 1; m <= 59; ++m) {
+        clock.emplace_back(written + ":" + twoDigits(m), hour + " " + spokenValue(germanNumbers(), m));
+      }
+      if (h >= 10) break;
+    }
+  }
+  return rangeStart(unite({table(years), weighted(number(), 0.1F), decimal, table(clock)}), "minus", "bis");
+}
+
 Fst time() {
   StringPairs hours;
   StringPairs minutes;
@@ -389,11 +415,15 @@ Fst fraction() {
   StringPairs denominators;
   for (std::uint64_t n = 1; n <= 99; ++n) numerators.emplace_back(std::to_string(n), n == 1 ? "ein" : spokenValue(germanNumbers(), n));
   for (std::uint64_t d = 3; d <= 100; ++d) denominators.emplace_back(std::to_string(d), denominatorWord(d));
-  Fst half = sequence({field("numerator", cross("1", "ein")), erase("/"), field("denominator", cross("2", "Halb"))});
-  Fst simple = unite({std::move(half), sequence({field("numerator", table(numerators)), erase("/"),
-                                                  field("denominator", table(denominators))})});
+  Fst thirdsAndSmaller = sequence({field("numerator", table(numerators)), erase("/"), field("denominator", table(denominators))});
   Fst whole = sequence({field("integer_part", number()), someSpaces()});
-  return unite({classToken("fraction", {simple}), classToken("fraction", {whole, simple, preserveOrder()})});
+  // A half is one word with its whole: "einhalb", "eineinhalb", "zweieinhalb".
+  StringPairs halves{{"1/2", "einhalb"}};
+  for (std::uint64_t n = 1; n <= 99; ++n) {
+    halves.emplace_back(std::to_string(n) + " 1/2", (n == 1 ? "ein" : spokenValue(germanNumbers(), n)) + "einhalb");
+  }
+  return unite({classToken("fraction", {thirdsAndSmaller}), classToken("fraction", {whole, thirdsAndSmaller, preserveOrder()}),
+                classToken("fraction", {field("numerator", table(halves))})});
 }
 
 Fst measure() {
@@ -449,8 +479,9 @@ Fst classifier() {
   // before the same digits with points or a colon as they stand.
   return grammars::classifier({weighted(cardinal(), 0.1F), decimal(), money(), date(), time(), fraction(),
                                measure(), telephoneClass(telephoneWords()), electronicClass(electronicWords()),
-                               ordinal(), weighted(pointed(), 0.2F), version(), weighted(score(), 0.3F)},
-                              Spacing::Spaced, {}, {}, "./:");
+                               ordinal(), weighted(pointed(), 0.2F), version(), weighted(score(), 0.3F), section(),
+                               numberList(number())},
+                              Spacing::Spaced, {}, {}, "./:", {rangeFrom()});
 }
 
 Fst verbalizer() {

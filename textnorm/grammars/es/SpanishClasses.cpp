@@ -4,6 +4,8 @@
 #include "textnorm/grammars/common/ElectronicGrammar.h"
 #include "textnorm/grammars/common/JoinedNumbers.h"
 #include "textnorm/grammars/common/NumericDate.h"
+#include "textnorm/grammars/common/RangeGrammar.h"
+#include "textnorm/grammars/common/SignGrammar.h"
 #include "textnorm/grammars/common/TelephoneGrammar.h"
 #include "textnorm/grammars/common/TokenFrame.h"
 #include "textnorm/grammars/en/TaggedText.h"
@@ -81,6 +83,13 @@ Fst fractionDigits() { return digitByDigit(digitWords(), " "); }
 Fst spaceOrNone() { return optional(someSpaces()); }
 
 Fst cardinal() { return classToken("cardinal", {optional(negative()), field("integer", number())}); }
+
+// "§ 5", "Nº 5": "No." is "número" only before a number.
+Fst numberSign() {
+  return numberAfterSign({{"§", "párrafo"}, {"No.", "número"}, {"Nº", "número"}, {"nº", "número"},
+                          {"N.º", "número"}, {"n.º", "número"}, {"N°", "número"}},
+                         number());
+}
 
 Fst ordinal() {
   StringPairs masculine;
@@ -269,11 +278,25 @@ Fst date() {
   const Fst anyYear = unite({table(years), table(shortYears)});
   Fst numeric = unite({numericDate(table(days), monthByNumber(kMonths), anyYear, {"/", "-"}),
                        numericDate(table(days), monthByNumber(kMonths), table(years), {"."})});
-  // "(1924-1993)": a span of years, said with "a" between its ends.
-  Fst span = en::nameToken(sequence({table(years), cross("-", " a "), table(years)}));
-  return unite({classToken("date", {dayMonth}), span,
+  return unite({classToken("date", {dayMonth}),
                 classToken("date", {dayMonth, de, field("year", table(years)), preserveOrder()}),
                 classToken("date", {numeric})});
+}
+
+// "1914-1918", "5-10 km", "1,5-2 horas", "9:00-17:00": the first end of a
+// range, a clock time said with its article as the time reads it.
+Fst rangeFrom() {
+  StringPairs clock;
+  for (std::uint64_t h = 0; h <= 24; ++h) {
+    const std::string hour = h == 1 ? "la una" : h == 0 ? "las cero" : "las " + belowThousand(h);
+    for (const std::string& written : {std::to_string(h), twoDigits(h)}) {
+      clock.emplace_back(written + ":00", hour);
+      for (std::uint64_t m = 1; m <= 59; ++m) clock.emplace_back(written + ":" + twoDigits(m), hour + " y " + belowThousand(m));
+      if (h >= 10) break;
+    }
+  }
+  Fst decimal = sequence({number(), cross(",", " coma "), fractionDigits()});
+  return rangeStart(unite({number(), decimal, table(clock)}), "menos", "a");
 }
 
 Fst time() {
@@ -340,7 +363,8 @@ Fst measure() {
     std::string_view symbol, single, plural;
     bool feminine;
   };
-  static constexpr std::array<Unit, 18> kUnits{{
+  static constexpr std::array<Unit, 19> kUnits{{
+      {"°", "grado", "grados", false},
       {"km", "kilómetro", "kilómetros", false}, {"m", "metro", "metros", false},
       {"cm", "centímetro", "centímetros", false}, {"mm", "milímetro", "milímetros", false},
       {"kg", "kilogramo", "kilogramos", false},  {"g", "gramo", "gramos", false},
@@ -447,8 +471,8 @@ Fst classifier() {
                                       weighted(pointedNumbers(number(), digitWords(), "punto"), kPointedExtra),
                                       commaThousands(number()),
                                       colonScore(number(), "a"), telephoneClass(telephoneWords()),
-                                      electronicClass(electronicWords())})},
-                              Spacing::Spaced, {}, {}, kJoiningMarks);
+                                      electronicClass(electronicWords()), numberSign(), numberList(number())})},
+                              Spacing::Spaced, {}, {}, kJoiningMarks, {rangeFrom()});
 }
 
 Fst verbalizer() {

@@ -127,7 +127,8 @@ Fst measureClass(const Fst& number) {
   };
   // No unit of one letter that begins an elided word ("5 s'est", "3 l'an",
   // "2 t'a"): a number before it is read as a count.
-  static constexpr std::array<Unit, 18> kUnits{{
+  static constexpr std::array<Unit, 19> kUnits{{
+      {"°", "degré", "degrés", false},
       {"%", "pour cent", "pour cent", false},
       {"km", "kilomètre", "kilomètres", false},
       {"m", "mètre", "mètres", false},

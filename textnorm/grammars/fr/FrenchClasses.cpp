@@ -4,6 +4,8 @@
 
 #include "textnorm/grammars/common/JoinedNumbers.h"
 #include "textnorm/grammars/common/NumericDate.h"
+#include "textnorm/grammars/common/RangeGrammar.h"
+#include "textnorm/grammars/common/SignGrammar.h"
 #include "textnorm/grammars/common/TelephoneGrammar.h"
 #include "textnorm/grammars/common/TokenFrame.h"
 #include "textnorm/grammars/en/TaggedText.h"
@@ -99,9 +101,7 @@ Fst date() {
   days.emplace_back("1ᵉʳ", "premier");
   Fst gap = plus(oneOf(" ", false));
   Fst dayMonth = sequence({field("day", table(days)), gap, field("month", table(months))});
-  // "(1924-1993)": a span of years, said with "à" between its ends.
-  Fst span = en::nameToken(sequence({table(years), cross("-", " à "), table(years)}));
-  return unite({classToken("date", {dayMonth}), span,
+  return unite({classToken("date", {dayMonth}),
                 classToken("date", {dayMonth, gap, field("year", table(years)), preserveOrder()}),
                 classToken("date", {numeric})});
 }
@@ -126,17 +126,26 @@ constexpr std::string_view kJoiningMarks = ".,/:";
 // "12.05.1990" is a date before it is numbers joined by points.
 constexpr float kPointedExtra = 0.1F;
 
+// "§ 5", "n° 5": the sign is read before the number.
+Fst numberSign() {
+  return numberAfterSign({{"§", "paragraphe"}, {"N°", "numéro"}, {"n°", "numéro"}, {"No.", "numéro"}}, number());
+}
+
+
 }  // namespace
 
 Fst classifier() {
   // One machine for all classes: their common beginnings (a number starts
   // most of them) are followed once while a text is read.
+  const Fst rangeFrom = rangeStart(unite({number(), sequence({number(), cross(",", " virgule "), digitByDigit(digitWords(), " ")})}),
+                                   "moins", "à");
   return grammars::classifier({unite({cardinal(), ordinal(), decimal(), fraction(), date(), moneyClass(number()),
                                       measureClass(number()), timeClass(),
                                       weighted(pointedNumbers(number(), digitWords(), "point"), kPointedExtra),
                                       commaThousands(number()),
-                                      colonScore(number(), "à"), telephoneClass(telephoneWords())})},
-                              Spacing::Spaced, {}, {}, kJoiningMarks);
+                                      colonScore(number(), "à"), telephoneClass(telephoneWords()), numberSign(),
+                                      numberList(number())})},
+                              Spacing::Spaced, {}, {}, kJoiningMarks, {rangeFrom});
 }
 
 Fst verbalizer() {

@@ -4,6 +4,7 @@
 #include "textnorm/grammars/common/DigitForms.h"
 #include "textnorm/grammars/common/ElectronicGrammar.h"
 #include "textnorm/grammars/common/NumericDate.h"
+#include "textnorm/grammars/common/RangeGrammar.h"
 #include "textnorm/grammars/common/TelephoneGrammar.h"
 #include "textnorm/grammars/common/TokenFrame.h"
 #include "textnorm/grammars/en/TaggedText.h"
@@ -141,6 +142,21 @@ Fst money() {
                 classToken("money", {unite(std::move(centsAlone))})});
 }
 
+// Years of the last millennium are said in hundreds ("उन्नीस सौ निन्यानवे").
+std::string yearWords(std::uint64_t y) {
+  if (y < 1100 || y >= 2000) return spokenValue(hindiNumbers(), y);
+  return wordBelowHundred(y / 100) + " सौ" + (y % 100 ? " " + wordBelowHundred(y % 100) : std::string());
+}
+
+// "1869-1948", "3-4": the first end of a range, a year of the last
+// millennium said as the date reads it.
+Fst rangeFrom() {
+  StringPairs years;
+  for (std::uint64_t y = 1100; y <= 1999; ++y) years.emplace_back(std::to_string(y), yearWords(y));
+  Fst decimal = sequence({number(), cross(".", " दशमलव "), digitByDigit(digitWords(), " ")});
+  return rangeStart(unite({table(years), weighted(number(), 0.1F), decimal}), "ऋण", "से");
+}
+
 Fst date() {
   static const std::vector<std::string> kMonths{"जनवरी", "फ़रवरी", "मार्च",   "अप्रैल",  "मई",    "जून",
                                                 "जुलाई", "अगस्त",  "सितंबर", "अक्टूबर", "नवंबर", "दिसंबर"};
@@ -151,14 +167,8 @@ Fst date() {
     days.emplace_back(std::to_string(d), wordBelowHundred(d));
     if (d < 10) days.emplace_back(twoDigits(d), wordBelowHundred(d));
   }
-  // Years of the last millennium are said in hundreds ("उन्नीस सौ निन्यानवे").
   StringPairs years;
-  for (std::uint64_t y = 1000; y <= 2199; ++y) {
-    const std::string words = y >= 1100 && y < 2000 ? wordBelowHundred(y / 100) + " सौ" +
-                                                         (y % 100 ? " " + wordBelowHundred(y % 100) : std::string())
-                                                   : spokenValue(hindiNumbers(), y);
-    years.emplace_back(std::to_string(y), words);
-  }
+  for (std::uint64_t y = 1000; y <= 2199; ++y) years.emplace_back(std::to_string(y), yearWords(y));
   Fst dayMonth = sequence({field("day", table(days)), someSpaces(), field("month", table(months))});
   StringPairs lastMillennium;
   for (const auto& [written, spoken] : years) {
@@ -205,7 +215,7 @@ Fst measure() {
   static const StringPairs kUnits{
       {"km", "किलोमीटर"}, {"m", "मीटर"},       {"cm", "सेंटीमीटर"}, {"mm", "मिलीमीटर"}, {"kg", "किलोग्राम"},
       {"g", "ग्राम"},      {"mg", "मिलिग्राम"}, {"l", "लीटर"},        {"ml", "मिलीलीटर"}, {"km/h", "किलोमीटर प्रति घंटा"},
-      {"%", "प्रतिशत"},  {"°C", "डिग्री सेल्सियस"}, {"°F", "डिग्री फ़ारेनहाइट"}, {"KB", "किलोबाइट"},
+      {"%", "प्रतिशत"},  {"°", "डिग्री"}, {"°C", "डिग्री सेल्सियस"}, {"°F", "डिग्री फ़ारेनहाइट"}, {"KB", "किलोबाइट"},
       {"MB", "मेगाबाइट"}, {"GB", "गीगाबाइट"}, {"TB", "टेराबाइट"}, {"Hz", "हर्ट्ज़"}};
   return unite({classToken("measure", {optional(negative()), field("integer", number()), spaceOrNone(),
                                        field("units", table(kUnits))}),
@@ -254,10 +264,12 @@ Fst classifier() {
   // Decimals, scores and versions begin alike: one part reads them all, so
   // that their common start is read once.
   std::vector<Fst> classes = readingForms({weighted(cardinal(), 0.1F), ordinal(), unite({decimal(), score(), version()}),
-                                           money(), date(), time(), fraction(), measure(), telephoneClass(telephoneWords())},
+                                           money(), date(), time(), fraction(), measure(), telephoneClass(telephoneWords()),
+                                           numberList(number())},
                                           devanagariDigits());
   classes.push_back(electronicClass(electronicWords()));
-  return grammars::classifier(std::move(classes), Spacing::Spaced, {"।", "॥"});
+  return grammars::classifier(std::move(classes), Spacing::Spaced, {"।", "॥"}, {}, {},
+                              readingForms({rangeFrom()}, devanagariDigits()));
 }
 
 Fst verbalizer() {

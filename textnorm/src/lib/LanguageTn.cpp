@@ -31,10 +31,12 @@ namespace zh = tn::zh;
 // Every language asks its classes in the same order: whitelist, money,
 // measure, date, time, electronic, telephone, ordinal, decimal, cardinal;
 // German, Spanish and French read a score or a ratio after the time, and
-// Hindi, Japanese and Chinese a colon that is no clock time.
+// Hindi, Japanese and Chinese a colon that is no clock time. French,
+// Spanish, German and Hindi read a range and a quantity with a sign after
+// the telephone number, which a span of digits must show itself to be.
 // The scores would only break ties between equally long spans, which the
 // longest-first search never has.
-constexpr std::array<ChainRow, 11> kFrenchChain{{
+constexpr std::array<ChainRow, 13> kFrenchChain{{
     {fr::whitelist::parse, 100, true},
     {fr::money::parse, 95, true},
     {fr::measure::parse, 90, true},
@@ -43,12 +45,14 @@ constexpr std::array<ChainRow, 11> kFrenchChain{{
     {fr::score::parse, 84, true},
     {fr::electronic::parse, 82, true},
     {fr::telephone::parse, 78, true},
+    {fr::range::parse, 77, true},
+    {fr::sign::parse, 76, true},
     {fr::ordinal::parse, 75, true},
     {fr::decimal::parse, 73, true},
     {fr::cardinal::parse, 70, true},
 }};
 
-constexpr std::array<ChainRow, 11> kSpanishChain{{
+constexpr std::array<ChainRow, 13> kSpanishChain{{
     {es::whitelist::parse, 100, true},
     {es::money::parse, 95, true},
     {es::measure::parse, 90, true},
@@ -57,12 +61,14 @@ constexpr std::array<ChainRow, 11> kSpanishChain{{
     {es::score::parse, 84, true},
     {es::electronic::parse, 82, true},
     {es::telephone::parse, 78, true},
+    {es::range::parse, 77, true},
+    {es::sign::parse, 76, true},
     {es::ordinal::parse, 75, true},
     {es::decimal::parse, 73, true},
     {es::cardinal::parse, 70, true},
 }};
 
-constexpr std::array<ChainRow, 11> kGermanChain{{
+constexpr std::array<ChainRow, 13> kGermanChain{{
     {de::whitelist::parse, 100, true},
     {de::money::parse, 95, true},
     {de::measure::parse, 90, true},
@@ -71,6 +77,8 @@ constexpr std::array<ChainRow, 11> kGermanChain{{
     {de::score::parse, 84, true},
     {de::electronic::parse, 82, true},
     {de::telephone::parse, 78, true},
+    {de::range::parse, 77, true},
+    {de::sign::parse, 76, true},
     {de::ordinal::parse, 75, true},
     {de::decimal::parse, 73, true},
     {de::cardinal::parse, 70, true},
@@ -90,7 +98,7 @@ constexpr std::array<ChainRow, 11> kChineseChain{{
     {zh::cardinal::parse, 70, true},
 }};
 
-constexpr std::array<ChainRow, 11> kHindiChain{{
+constexpr std::array<ChainRow, 13> kHindiChain{{
     {hi::whitelist::parse, 100, true},
     {hi::money::parse, 95, true},
     {hi::measure::parse, 90, true},
@@ -99,6 +107,8 @@ constexpr std::array<ChainRow, 11> kHindiChain{{
     {hi::score::parse, 84, true},
     {hi::electronic::parse, 82, true},
     {hi::telephone::parse, 78, true},
+    {hi::range::parse, 77, true},
+    {hi::sign::parse, 76, true},
     {hi::ordinal::parse, 75, true},
     {hi::decimal::parse, 73, true},
     {hi::cardinal::parse, 70, true},

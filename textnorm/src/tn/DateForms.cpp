@@ -122,13 +122,4 @@ std::optional<DatePieces> read_day_month_year(std::string_view text) {
   return pieces;
 }
 
-std::optional<YearSpan> read_year_span(std::string_view text) {
-  if (text.size() != 9 || text[4] != '-') return std::nullopt;
-  const std::optional<std::uint32_t> first = read_u32(text.substr(0, 4));
-  const std::optional<std::uint32_t> last = read_u32(text.substr(5));
-  const auto is_year = [](std::optional<std::uint32_t> y) { return y && *y >= 1000 && *y <= 2199; };
-  if (!is_year(first) || !is_year(last)) return std::nullopt;
-  return YearSpan{*first, *last};
-}
-
 }  // namespace textnorm::tn

@@ -63,13 +63,4 @@ std::optional<DatePieces> read_numeric_date(std::string_view text, bool full_sto
 // "1.2.3" is a version, "10-15-20" no date.
 std::optional<DatePieces> read_day_month_year(std::string_view text);
 
-struct YearSpan {
-  std::uint32_t first = 0;
-  std::uint32_t last = 0;
-};
-
-// Two years of four digits, 1000 to 2199, joined by a dash ("1924-1993"):
-// a span of years, as a life or a season is written.
-std::optional<YearSpan> read_year_span(std::string_view text);
-
 }  // namespace textnorm::tn

@@ -1,7 +1,5 @@
 #include "textnorm/src/tn/PhoneGroups.h"
 
-#include "textnorm/src/tn/MarkedNumber.h"
-
 #include "textnorm/src/unicode/WhiteSpace.h"
 
 #include <algorithm>
@@ -12,6 +10,42 @@ namespace {
 
 bool is_separator(char c) { return c == ' ' || c == '(' || c == ')' || c == '-' || c == '.'; }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+bool in_grouping(const std::vector<std::string>& groups, const PhoneGrouping& grouping) {
+  if (groups.size() != grouping.group_sizes.size()) return false;
+  if (grouping.first_digits.find(groups.front().front()) == std::string_view::npos) return false;
+  for (std::size_t i = 0; i < groups.size(); ++i) {
+    if (groups[i].size() != static_cast<std::size_t>(grouping.group_sizes[i] - '0')) return false;
+  }
+  return true;
+}
+
+// Whether the digits without a country code, written `t` and cut into
+// `groups`, show themselves a telephone number rather than a span of years
+// or a grouped count.
+bool shows_telephone(std::string_view t, const std::vector<std::string>& groups, const PhoneShapes& shapes) {
+  if (t.front() == '(') {
+    const std::size_t close = t.find(')');
+    return close != std::string_view::npos && close > 1 &&
+           std::all_of(t.begin() + 1, t.begin() + static_cast<std::ptrdiff_t>(close), is_digit);
+  }
+  if (shapes.trunk_zero && groups.front().front() == '0') return true;
+  // Full stops between groups of three are a count's thousands marks, and
+  // so are spaces ("912 345 678 euros"); hyphens are not ("612-345-678").
+  if (t.find('.') != std::string_view::npos) return false;
+  const bool thousands = groups.front().size() <= 3 &&
+                         std::all_of(groups.begin() + 1, groups.end(), [](const std::string& g) { return g.size() == 3; });
+  if (thousands && t.find('-') == std::string_view::npos) return false;
+  if (std::ranges::any_of(shapes.groupings,
+                          [&groups](const PhoneGrouping& grouping) { return in_grouping(groups, grouping); })) {
+    return true;
+  }
+  // Three groups or more ("222-22-22") that neither group a count in
+  // thousands ("12 345 678") nor write a date ("2024-05-03").
+  const bool date = groups.size() == 3 && groups[0].size() == 4 && groups[1].size() == 2 && groups[2].size() == 2;
+  if (date) return false;
+  return groups.size() >= 3 && !thousands;
+}
 
 }  // namespace
 
@@ -35,38 +69,25 @@ std::string spell_digit_group(std::string_view group, const DigitWords& words) {
 }
 
 std::optional<std::string> read_phone_number(std::string_view text, std::string_view plus_word,
-                                             const DigitWords& words) {
+                                             const DigitWords& words, const PhoneShapes& shapes) {
   std::string_view t = unicode::trim(text);
   if (t.empty() || std::ranges::count_if(t, is_digit) < 7) return std::nullopt;
   if (!std::ranges::all_of(t, [](char c) { return is_digit(c) || is_separator(c) || c == '+'; })) {
     return std::nullopt;
   }
-  if (std::ranges::none_of(t, is_separator)) return std::nullopt;
+  if (t.find('+', 1) != std::string_view::npos) return std::nullopt;
+  if (!(is_digit(t.front()) || t.front() == '+' || t.front() == '(') || !is_digit(t.back())) return std::nullopt;
   const bool plus = t.front() == '+';
   if (plus) t = unicode::trim(t.substr(1));
+  const std::vector<std::string> groups = split_phone_groups(t);
+  if (groups.size() < 2 || (!plus && !shows_telephone(t, groups, shapes))) return std::nullopt;
   std::string out;
-  for (const std::string& group : split_phone_groups(t)) {
+  for (const std::string& group : groups) {
     if (!out.empty()) out += ", ";
     if (plus && out.empty()) out.append(plus_word).append(" ");
     out += spell_digit_group(group, words);
   }
-  if (out.empty()) return std::nullopt;
   return out;
-}
-
-std::optional<std::string> read_phone_number_on_evidence(std::string_view text, std::string_view plus_word,
-                                                         const DigitWords& words) {
-  const std::string_view t = unicode::trim(text);
-  // A mark after the last digit is the sentence's.
-  if (t.empty() || !is_digit(t.back()) || read_grouped_integer(t)) return std::nullopt;
-  const bool points_only = std::ranges::all_of(t, [](char c) { return is_digit(c) || c == '.'; });
-  if (points_only && !t.starts_with('0')) return std::nullopt;
-  // A bracket marks an area code only when it closes again: "(1924-1993"
-  // is a span of years after the sentence's bracket.
-  const bool area_code = t.starts_with('(') && t.find(')') != std::string_view::npos;
-  const bool marked = t.starts_with('+') || area_code || t.starts_with('0');
-  if (!marked && split_phone_groups(t).size() < 3) return std::nullopt;
-  return read_phone_number(t, plus_word, words);
 }
 
 }  // namespace textnorm::tn

@@ -210,6 +210,12 @@ std::vector<std::vector<std::string>> pieceReadings(const RouteWords& words, std
         // Every digit of a code or a telephone number comes back.
         readings.push_back(words.digits(itn::asciiDigits(piece)));
         if (!leadingZero) addValueReadings(readings, words, piece, false);
+        // The minutes of a clock time in a range ("9:05-17:00"): their count,
+        // and nothing for a full hour.
+        if (i > 0 && *(piece.data() - 1) == ':') {
+          if (leadingZero) addValueReadings(readings, words, piece, false);
+          if (piece == "00") readings.emplace_back();
+        }
         break;
     }
     out.push_back(std::move(readings));

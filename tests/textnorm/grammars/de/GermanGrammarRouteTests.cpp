@@ -32,7 +32,7 @@ TEST(GermanGrammarRoute, SpeaksTheExamplesInGerman) {
       {"Es sind 2.300.000 Menschen", "Es sind zwei Millionen dreihunderttausend Menschen"},
       {"Es sind -12 Grad", "Es sind minus zwölf Grad"},
       {"Pi ist 3,14", "Pi ist drei Komma eins vier"},
-      {"Nimm 3/4 und 2 1/2", "Nimm drei Viertel und zwei ein Halb"},
+      {"Nimm 3/4 und 2 1/2", "Nimm drei Viertel und zweieinhalb"},
       {"Er lief 12,5 km in 50 min.", "Er lief zwölf Komma fünf Kilometer in fünfzig Minuten."},
       {"Ich bin 1999 geboren, sie 2001.", "Ich bin neunzehnhundertneunundneunzig geboren, sie zweitausendeins."},
       {"Er ist 5.", "Er ist fünf."},
@@ -78,7 +78,7 @@ TEST(GermanGrammarRoute, SpeaksTelephoneNumbersDigitByDigit) {
       {"555-1234", "fünf fünf fünf eins zwei drei vier"},
       // Fewer than seven digits, a range of years, and a date stay what they are.
       {"030 123", "030 123"},
-      {"1990-2000", "neunzehnhundertneunzig-zweitausend"},
+      {"1990-2000", "neunzehnhundertneunzig bis zweitausend"},
       {"13-12-2026", "dreizehnter Dezember zweitausendsechsundzwanzig"},
   });
 }

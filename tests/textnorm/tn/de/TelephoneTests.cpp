@@ -11,16 +11,22 @@ TEST(GermanTelephoneTagger, SpeaksTheWritersDigitGroups) {
   const std::vector<TaggerCase> cases{
       {"+49 89 1234567", "plus vier neun, acht neun, eins zwei drei vier fuenf sechs sieben"},
       {"030 -- 1234 567", "null drei null, eins zwei drei vier, fuenf sechs sieben"},
-      {"0049+89 123456", "null null vier neun acht neun, eins zwei drei vier fuenf sechs"},
       {"+ 49 (89) 1234567", "plus vier neun, acht neun, eins zwei drei vier fuenf sechs sieben"},
       {"  (0)89-1234567 ", "null, acht neun, eins zwei drei vier fuenf sechs sieben"},
       {"1234567", std::nullopt},
+      // Three groups that group no count in thousands.
+      {"123 4567 89", "eins zwei drei, vier fuenf sechs sieben, acht neun"},
+      // Digits that show no telephone number: no country code, no area code
+      // in brackets, no trunk zero; a "+" inside the digits.
+      {"1914-1918", std::nullopt},
+      {"0049+89 123456", std::nullopt},
+      // Marks around the digits are no part of them.
+      {"(1883-1931)", std::nullopt},
+      {". (030) 1234567", std::nullopt},
+      {"030 1234567.", std::nullopt},
       // Digits between full stops alone are a grouped number, a date or a
       // version in German.
       {"12.34.56.78", std::nullopt},
-      // Without a trunk prefix or a country code: years, a count.
-      {"1914-1918", std::nullopt},
-      {"123 4567 89", std::nullopt},
       {"12.05.1990", std::nullopt},
       {"1.234.567", std::nullopt},
       {"+491234567", std::nullopt},

@@ -20,12 +20,9 @@ const std::vector<TaggerCase> kCases{
     {"DR", std::nullopt},
     {"Dr. Garcia", std::nullopt},
     {"S.A", std::nullopt},
-    // "No." and "n.º" are "numero" only before a count; "No" is the word.
+    // "No." before a count is the number sign, read by the sign tagger.
     {"No.", std::nullopt},
     {"No", std::nullopt},
-    {"No. 5", "numero cinco"},
-    {"n.\xC2\xBA 12", "numero doce"},
-    {"No 3", std::nullopt},
     {"", std::nullopt},
     {"  ", std::nullopt},
 };

@@ -26,10 +26,12 @@ TEST(FrenchDateTagger, ReadsDecadesDayMonthEnglishMonthAndNumericDates) {
       {"1/2/2020", "premier fevrier " + y2020},
       {"1.2.2020", "premier fevrier " + y2020},
       {"1.2.20", std::nullopt},
-      {"1802-1885", "mille huit cent deux a mille huit cent quatre-vingt-cinq"},
+      // A span of years is a range, read by the range tagger.
+      {"1802-1885", std::nullopt},
       {"1234-5678", std::nullopt},
       {"", std::nullopt},
   };
   for (const TaggerCase& c : cases) EXPECT_EQ(fr::date::parse(c.input), c.spoken) << c.input;
   EXPECT_EQ(fr::date::verbalize_year(0), "zero");
+  EXPECT_EQ(fr::range::parse("1802-1885"), "mille huit cent deux a mille huit cent quatre-vingt-cinq");
 }

@@ -17,11 +17,13 @@ TEST(FrenchTelephoneTagger, SpeaksTheWritersDigitGroups) {
       // telephone number; a mark after the last digit is the sentence's.
       {"123 4567", std::nullopt},
       {"2020-2021", std::nullopt},
+      {"1802-1885", std::nullopt},
       {"(1924-1993", std::nullopt},
       {"12 34 56 78", "un deux, trois quatre, cinq six, sept huit"},
       {"01 23 45 67 89.", std::nullopt},
-      {"01+23 45 67 89", "zero un deux trois, quatre cinq, six sept, huit neuf"},
       {"123 456", std::nullopt},
+      // A "+" inside the digits.
+      {"01+23 45 67 89", std::nullopt},
       {"01 23 45 67 89 x", std::nullopt},
       {"01/23/45/67/89", std::nullopt},
       {"0123456789", std::nullopt},

@@ -12,13 +12,9 @@ namespace {
 
 const std::vector<TaggerCase> kCases{
     {"Dr.", "docteur"},
-    // "No" is "numero" only before a count.
+    // "No" before a count is the number sign, read by the sign tagger.
     {"no", std::nullopt},
     {"No", std::nullopt},
-    {"no 5", "numero cinq"},
-    {"No. 12", "numero douze"},
-    {"No5", std::nullopt},
-    {"No cinq", std::nullopt},
     {"M.", "monsieur"},
     {"c.-\xC3\xA0-d.", "c'est-a-dire"},
     {"c-\xC3\xA0-d", "c'est-a-dire"},

@@ -37,6 +37,17 @@ std::string joined(const std::vector<std::string_view>& words, std::size_t from,
   return edit::join(std::span(words).subspan(from, to - from), " ");
 }
 
+// A half is said in one word with its count ("einhalb", "zweieinhalb",
+// "eineinhalb"): its parts apart, as "zwei ein halb" is read.
+std::string halvesApart(std::string_view text) {
+  static constexpr std::string_view kHalf = "einhalb";
+  if (!text.ends_with(kHalf)) return std::string(text);
+  const std::string_view whole = text.substr(0, text.size() - kHalf.size());
+  if (whole.empty()) return "ein halb";
+  if (whole.back() == ' ' || !cardinal::words_to_number(whole)) return std::string(text);
+  return std::string(whole) + " ein halb";
+}
+
 }  // namespace
 
 std::optional<Value> parse_denominator(std::string_view word) {
@@ -67,7 +78,7 @@ std::optional<std::string> parse_simple_fraction(std::string_view text) {
 }
 
 std::optional<std::string> parse(std::string_view text) {
-  const std::string lower = lowerTrimmed(text);
+  const std::string lower = halvesApart(lowerTrimmed(text));
   std::string_view rest = lower;
   std::string sign;
   if (rest.size() > 5 && rest.starts_with("minus ")) {

@@ -26,6 +26,30 @@ const Readers& readers() {
 
 bool isHundredOrThousand(const std::string& word) { return word == "hundert" || word == "tausend"; }
 
+// `text` with the marks before and after each word set off by a space
+// ("(achtzehnhundertvier)", "neunzehnhundertachtzehn."), so that a compound
+// number next to a mark is cut into its parts as one alone; a mark inside a
+// word stays.
+std::string setOffMarks(std::string_view text) {
+  static constexpr std::string_view kMarks = "()[]{}.,;:!?\"";
+  std::string out;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    const char c = text[at];
+    const bool mark = kMarks.find(c) != std::string_view::npos;
+    const bool atWordEdge = at == 0 || at + 1 == text.size() || text[at - 1] == ' ' || text[at + 1] == ' ' ||
+                            kMarks.find(text[at - 1]) != std::string_view::npos ||
+                            kMarks.find(text[at + 1]) != std::string_view::npos;
+    if (mark && atWordEdge) {
+      out += ' ';
+      out += c;
+      out += ' ';
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
 // Numbers are cut into their parts first, so that "zweiundzwanzig",
 // "zwei und zwanzig" and "zwei-und-zwanzig" compare alike; "ein" stands for
 // every form of one, an ordinal stands without its ending, and the "ein" before
@@ -36,10 +60,21 @@ std::vector<std::string> units(std::string_view text) {
   // cut on the spelling with them.
   const std::string spelled =
       edit::replaceAll(edit::replaceAll(unicode::toLowerFull(text), "fuenf", "fünf"), "zwoelf", "zwölf");
-  const std::vector<std::string> words = foldedWords(cardinal::decompose_compound(spelled));
+  const std::vector<std::string> words = foldedWords(cardinal::decompose_compound(setOffMarks(spelled)));
   std::vector<std::string> out;
   for (std::size_t i = 0; i < words.size(); ++i) {
     std::string word = words[i];
+    // A half said in one word with its count ("zweieinhalb", "einhalb").
+    static constexpr std::string_view kHalf = "einhalb";
+    if (word.size() >= kHalf.size() && word.ends_with(kHalf)) {
+      const std::string whole = word.substr(0, word.size() - kHalf.size());
+      if (!whole.empty()) {
+        for (std::string& unit : units(whole)) out.push_back(std::move(unit));
+      }
+      out.emplace_back("ein");
+      out.emplace_back("halb");
+      continue;
+    }
     // An ordinal's endings: "erster", "ersten" and "erste" alike.
     if (word.size() > 4 && word.substr(word.size() - 3, 2) == "te" &&
         (word.back() == 'r' || word.back() == 'n' || word.back() == 's' || word.back() == 'm')) {

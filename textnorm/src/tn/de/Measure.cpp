@@ -53,6 +53,7 @@ const std::unordered_map<std::string_view, UnitInfo>& UNITS() {
       {"min", {"minute", "minuten"}},
       {"h", {"stunde", "stunden"}},
       {"hr", {"stunde", "stunden"}},
+      {"\u00B0", {"grad", "grad"}},
       {"\u00B0C", {"grad celsius", "grad celsius"}},
       {"\u00B0F", {"grad fahrenheit", "grad fahrenheit"}},
       {"\u00B0", {"grad", "grad"}},

@@ -14,6 +14,7 @@ constexpr CurrencyWords kEuro{"euro", "euro", "cent", "cent"};
 constexpr CurrencyWords kPound{"pfund", "pfund", "penny", "pence"};
 constexpr CurrencyWords kYen{"yen", "yen", "sen", "sen"};
 
+// A sign after the amount as well as before it: "20 $", "5£".
 constexpr std::array<MoneySign<CurrencyWords>, 4> kSuffixes{
     {{"\u20AC", &kEuro}, {"EUR", &kEuro}, {"$", &kDollar}, {"\u00A3", &kPound}}};
 // The currency's own word after an amount with cents, which are then said as

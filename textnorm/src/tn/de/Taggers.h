@@ -20,6 +20,10 @@ std::optional<std::string> parse(std::string_view text);
 // a decimal written with a point.
 std::optional<std::string> read_points(std::string_view text);
 }  // namespace decimal
+// Two quantities joined by a dash ("1914-1918", "5-10 km").
+namespace range { std::optional<std::string> parse(std::string_view text); }
+// A number after a sign ("§15") or a quantity joined to a word ("20$-Note").
+namespace sign { std::optional<std::string> parse(std::string_view text); }
 namespace whitelist { std::optional<std::string> parse(std::string_view text); }
 namespace ordinal {
 std::optional<std::string> parse(std::string_view text);

@@ -56,6 +56,7 @@ const std::unordered_map<std::string_view, UnitInfo>& UNITS() {
       {"min", {"minuto", "minutos"}},
       {"h", {"hora", "horas"}},
       {"hr", {"hora", "horas"}},
+      {"\u00B0", {"grado", "grados"}},
       {"\u00B0C", {"grado celsius", "grados celsius"}},
       {"\u00B0F", {"grado fahrenheit", "grados fahrenheit"}},
       {"KB", {"kilobyte", "kilobytes"}},

@@ -13,6 +13,7 @@ constexpr CurrencyWords kEuro{"euro", "euros", "centimo", "centimos", false};
 constexpr CurrencyWords kPound{"libra", "libras", "penique", "peniques", true};
 constexpr CurrencyWords kYen{"yen", "yenes", "sen", "sen", false};
 
+// A sign after the amount as well as before it: "20 $", "5£".
 constexpr std::array<MoneySign<CurrencyWords>, 4> kSuffixes{
     {{"\u20AC", &kEuro}, {"EUR", &kEuro}, {"$", &kDollar}, {"\u00A3", &kPound}}};
 constexpr std::array<MoneySign<CurrencyWords>, 4> kPrefixes{

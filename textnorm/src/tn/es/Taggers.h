@@ -15,6 +15,10 @@ namespace textnorm::tn::es {
 namespace cardinal { std::optional<std::string> parse(std::string_view text); }
 namespace ordinal { std::optional<std::string> parse(std::string_view text); }
 namespace decimal { std::optional<std::string> parse(std::string_view text); }
+// Two quantities joined by a dash ("1914-1918", "5-10 km").
+namespace range { std::optional<std::string> parse(std::string_view text); }
+// A number after a sign ("§15") or a quantity joined to a word ("20$-Note").
+namespace sign { std::optional<std::string> parse(std::string_view text); }
 namespace whitelist { std::optional<std::string> parse(std::string_view text); }
 namespace telephone {
 std::optional<std::string> parse(std::string_view text);

@@ -1,9 +1,5 @@
 #include "textnorm/src/tn/es/Taggers.h"
-#include "textnorm/src/tn/NumberSign.h"
 #include "textnorm/src/tn/WhitelistTable.h"
-#include "textnorm/src/tn/es/NumberWords.h"
-
-#include <array>
 
 namespace textnorm::tn::es::whitelist {
 
@@ -60,14 +56,6 @@ const WhitelistTable& WHITELIST() {
 
 }  // namespace
 
-std::optional<std::string> parse(std::string_view text) {
-  // "No" without its point is the word ("No 3 veces, sino 4").
-  static constexpr std::array<std::string_view, 7> kNumberSigns{"No.", "N.\u00BA", "N\u00BA", "n.\u00BA",
-                                                                "n\u00BA", "N.o", "n.o"};
-  if (std::optional<std::string> spoken = read_number_sign(text, kNumberSigns, "numero", number_to_words)) {
-    return spoken;
-  }
-  return look_up_whole(WHITELIST(), text);
-}
+std::optional<std::string> parse(std::string_view text) { return look_up_whole(WHITELIST(), text); }
 
 }  // namespace textnorm::tn::es::whitelist

@@ -61,10 +61,6 @@ std::optional<std::string> parse(std::string_view text) {
     if (date->year) return day_month_year(date->day, date->month, *date->year);
     return day_month(date->day, date->month);
   }
-  // A span of years is said with the word between its ends.
-  if (const std::optional<YearSpan> span = read_year_span(s)) {
-    return verbalize_year(span->first) + " a " + verbalize_year(span->last);
-  }
   const std::optional<DatePieces> pieces = read_day_month_year(s);
   if (!pieces) return std::nullopt;
   return day_month_year(pieces->first, pieces->second, pieces->third);

@@ -53,6 +53,7 @@ const std::unordered_map<std::string_view, UnitInfo>& UNITS() {
       {"min", {"minute", "minutes"}},
       {"h", {"heure", "heures"}},
       {"hr", {"heure", "heures"}},
+      {"\u00B0", {"degre", "degres"}},
       {"\u00B0C", {"degre celsius", "degres celsius"}},
       {"\u00B0F", {"degre fahrenheit", "degres fahrenheit"}},
       {"KB", {"kilooctet", "kilooctets"}},

@@ -13,6 +13,7 @@ constexpr CurrencyInfo kEuro{"euro", "euros", "centime", "centimes", false};
 constexpr CurrencyInfo kPound{"livre", "livres", "penny", "pence", true};
 constexpr CurrencyInfo kYen{"yen", "yens", "sen", "sen", false};
 
+// A sign after the amount as well as before it: "20 $", "5£".
 constexpr std::array<MoneySign<CurrencyInfo>, 4> kSuffixes{
     {{"\u20AC", &kEuro}, {"EUR", &kEuro}, {"$", &kDollar}, {"\u00A3", &kPound}}};
 constexpr std::array<MoneySign<CurrencyInfo>, 4> kPrefixes{

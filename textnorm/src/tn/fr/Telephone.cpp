@@ -14,6 +14,6 @@ std::vector<std::string> split_phone_groups(std::string_view text) { return tn::
 
 std::string spell_digit_group(std::string_view group) { return tn::spell_digit_group(group, kDigits); }
 
-std::optional<std::string> parse(std::string_view text) { return read_phone_number_on_evidence(text, "plus", kDigits); }
+std::optional<std::string> parse(std::string_view text) { return read_phone_number(text, "plus", kDigits); }
 
 }  // namespace textnorm::tn::fr::telephone

@@ -1,9 +1,5 @@
 #include "textnorm/src/tn/fr/Taggers.h"
-#include "textnorm/src/tn/NumberSign.h"
 #include "textnorm/src/tn/WhitelistTable.h"
-#include "textnorm/src/tn/fr/NumberWords.h"
-
-#include <array>
 
 namespace textnorm::tn::fr::whitelist {
 
@@ -40,12 +36,6 @@ const WhitelistTable& WHITELIST() {
 
 }  // namespace
 
-std::optional<std::string> parse(std::string_view text) {
-  static constexpr std::array<std::string_view, 6> kNumberSigns{"No.", "No", "no.", "no", "N\u00B0", "n\u00B0"};
-  if (std::optional<std::string> spoken = read_number_sign(text, kNumberSigns, "numero", number_to_words)) {
-    return spoken;
-  }
-  return look_up_whole(WHITELIST(), text);
-}
+std::optional<std::string> parse(std::string_view text) { return look_up_whole(WHITELIST(), text); }
 
 }  // namespace textnorm::tn::fr::whitelist

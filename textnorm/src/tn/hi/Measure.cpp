@@ -52,6 +52,7 @@ const std::unordered_map<std::string_view, UnitInfo>& UNITS() {
       {"min", {"minat", "minat"}},
       {"h", {"ghanta", "ghante"}},
       {"hr", {"ghanta", "ghante"}},
+      {"\u00B0", {"digri", "digri"}},
       {"\u00B0C", {"digri selsiyas", "digri selsiyas"}},
       {"\u00B0F", {"digri farenheit", "digri farenheit"}},
       {"KB", {"kilobyte", "kilobyte"}},

@@ -15,6 +15,10 @@ namespace textnorm::tn::hi {
 namespace cardinal { std::optional<std::string> parse(std::string_view text); }
 namespace ordinal { std::optional<std::string> parse(std::string_view text); }
 namespace decimal { std::optional<std::string> parse(std::string_view text); }
+// Two quantities joined by a dash ("1914-1918", "5-10 km").
+namespace range { std::optional<std::string> parse(std::string_view text); }
+// A quantity with its sign joined to a word by a hyphen.
+namespace sign { std::optional<std::string> parse(std::string_view text); }
 namespace whitelist { std::optional<std::string> parse(std::string_view text); }
 namespace telephone {
 std::optional<std::string> parse(std::string_view text);
