@@ -75,11 +75,14 @@ std::vector<Item> itemsOf(std::string_view written, bool spaced) {
       std::size_t end = at;
       while (end < written.size() && unicode::whiteSpaceLengthAt(written, end) == 0) ++end;
       const std::string_view word = written.substr(at, end - at);
-      // A word that begins with a letter ("Windows98:", "OS/2") is copied
-      // as written: it lines the texts up like any other word.
-      const bool letterFirst = (word.front() >= 'A' && word.front() <= 'Z') || (word.front() >= 'a' && word.front() <= 'z');
+      // A word of letters and digits ("Windows98:", "OS/2", "32Bit-Code")
+      // is mostly copied as written, and then lines the texts up like any
+      // other word; where it was not, it is checked as a number.
+      const bool letters = std::any_of(word.begin(), word.end(), [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+      });
       const bool digits = hasDigit(word);
-      items.push_back({at, end, !letterFirst && digits, digits});
+      items.push_back({at, end, !letters && digits, digits});
       at = end;
     }
     return items;
