@@ -255,9 +255,11 @@ class Checker {
     if (language_.plainReading != nullptr && isPlainDigits(numbers) && said == language_.plainReading(numbers)) {
       return true;
     }
+    // The route's own words first: they decide most numbers without
+    // running the spoken-to-written route over the reading.
+    if (!saysDecimalMarkAsPause(numbers, said) && tn::saysNumbersOf(numbers, said, language_.ownForms())) return true;
     const std::string back = written_with_lang(said, language_.code);
-    if (tn::writtenValues(numbers, months_) == tn::writtenValues(back, months_)) return true;
-    return !saysDecimalMarkAsPause(numbers, said) && tn::saysNumbersOf(numbers, said, language_.ownForms());
+    return tn::writtenValues(numbers, months_) == tn::writtenValues(back, months_);
   }
 
   std::string_view written_;
