@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -561,12 +562,14 @@ std::unordered_set<std::string> scaleUnits(const Readers& readers,
                                            std::vector<std::string> (*units)(std::string_view),
                                            bool (*isNumeral)(std::string_view)) {
   std::unordered_set<std::string> set;
-  for (std::int64_t scale = 1'000'000; scale <= 1'000'000'000'000'000'000; scale *= 1000) {
+  // From a million to the largest scale a 64-bit count holds (10^18).
+  for (std::int64_t scale = 1'000'000;; scale *= 1000) {
     for (std::int64_t count : {scale, 2 * scale}) {
       for (std::string& unit : units(readers.count(count))) {
         if (!isNumeral(unit)) set.insert(std::move(unit));
       }
     }
+    if (scale > std::numeric_limits<std::int64_t>::max() / 1000) break;
   }
   return set;
 }
