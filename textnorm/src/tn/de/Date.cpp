@@ -12,9 +12,6 @@ namespace textnorm::tn::de::date {
 
 namespace {
 
-constexpr std::array<std::string_view, 12> kMonths{"januar", "februar", "maerz",     "april",   "mai",      "juni",
-                                                   "juli",   "august",  "september", "oktober", "november", "dezember"};
-
 std::string month_word(std::uint32_t month) { return std::string(kMonths[month - 1]); }
 
 std::string day_month(std::uint32_t day, std::uint32_t month) {

@@ -11,9 +11,6 @@ namespace textnorm::tn::es::date {
 
 namespace {
 
-constexpr std::array<std::string_view, 12> kMonths{"enero", "febrero", "marzo",      "abril",   "mayo",      "junio",
-                                                   "julio", "agosto",  "septiembre", "octubre", "noviembre", "diciembre"};
-
 // The day is read as a cardinal, the first of the month included.
 std::string day_month(std::uint32_t day, std::uint32_t month) {
   return number_to_words(day) + " de " + std::string(kMonths[month - 1]);

@@ -3,6 +3,7 @@
 // The Spanish written-to-spoken taggers: each reads one text and answers its
 // spoken form, or nothing when the text is not of its class.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -11,6 +12,13 @@
 #include <vector>
 
 namespace textnorm::tn::es {
+
+// The months' names as the route says them, January first.
+namespace date {
+inline constexpr std::array<std::string_view, 12> kMonths{
+    "enero", "febrero", "marzo", "abril", "mayo", "junio",
+    "julio", "agosto", "septiembre", "octubre", "noviembre", "diciembre"};
+}  // namespace date
 
 namespace cardinal { std::optional<std::string> parse(std::string_view text); }
 namespace ordinal { std::optional<std::string> parse(std::string_view text); }

@@ -11,9 +11,6 @@ namespace textnorm::tn::fr::date {
 
 namespace {
 
-constexpr std::array<std::string_view, 12> kMonths{"janvier", "fevrier", "mars",      "avril",   "mai",      "juin",
-                                                   "juillet", "aout",    "septembre", "octobre", "novembre", "decembre"};
-
 std::string day_month(std::uint32_t day, std::uint32_t month) {
   return (day == 1 ? std::string("premier") : number_to_words(day)) + " " + std::string(kMonths[month - 1]);
 }

@@ -11,9 +11,6 @@ namespace textnorm::tn::hi::date {
 
 namespace {
 
-constexpr std::array<std::string_view, 12> kMonths{"janvari", "farvari", "march",    "aprail",  "mai",      "june",
-                                                   "julai",   "agast",   "sitambar", "aktubar", "navambar", "disambar"};
-
 std::string day_month(std::uint32_t day, std::uint32_t month) {
   return number_to_words(day) + " " + std::string(kMonths[month - 1]);
 }

@@ -15,8 +15,7 @@ const RouteWords& route_words() {
       .ordinalEnding = "",
       .clock = time::format_time,
       .moreReadings = nullptr,
-      .months = {"janvari", "farvari", "march", "aprail", "mai", "june", "julai", "agast", "sitambar", "aktubar",
-                 "navambar", "disambar"},
+      .months = date::kMonths,
       .units = itn::foldedWords,
       .joiningWords = {},
   };

@@ -3,6 +3,7 @@
 // The Hindi written-to-spoken taggers: each reads one text and answers its
 // spoken form, or nothing when the text is not of its class.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -11,6 +12,13 @@
 #include <vector>
 
 namespace textnorm::tn::hi {
+
+// The months' names as the route says them, January first.
+namespace date {
+inline constexpr std::array<std::string_view, 12> kMonths{
+    "janvari", "farvari", "march", "aprail", "mai", "june",
+    "julai", "agast", "sitambar", "aktubar", "navambar", "disambar"};
+}  // namespace date
 
 namespace cardinal { std::optional<std::string> parse(std::string_view text); }
 namespace ordinal { std::optional<std::string> parse(std::string_view text); }
