@@ -2,9 +2,11 @@
 
 #include "textnorm/src/tn/AmountText.h"
 #include "textnorm/src/tn/DecimalText.h"
+#include "textnorm/src/tn/GroupedDigits.h"
 #include "textnorm/src/unicode/WhiteSpace.h"
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 namespace textnorm::tn {
@@ -33,28 +35,12 @@ std::vector<std::string_view> split_at(std::string_view text, std::string_view m
   return parts;
 }
 
-// `text` grouped in thousands by `mark`: a first group of one to three
-// digits, then groups of exactly three.
-std::optional<std::int64_t> read_groups_of(std::string_view text, std::string_view mark) {
-  const std::vector<std::string_view> groups = split_at(text, mark);
-  if (groups.front().size() > 3) return std::nullopt;
-  std::string digits;
-  for (std::size_t i = 0; i < groups.size(); ++i) {
-    if (!all_digits(groups[i]) || (i > 0 && groups[i].size() != 3)) return std::nullopt;
-    digits += groups[i];
-  }
-  return read_plain_digits(digits);
-}
-
 std::optional<std::int64_t> read_groups(std::string_view text) {
   if (!digit_edges(text)) return std::nullopt;
-  if (all_digits(text)) return read_plain_digits(text);
   // One comma is a decimal mark; two or more group thousands.
-  if (std::ranges::count(text, ',') >= 2) return read_groups_of(text, ",");
-  for (std::string_view mark : european_group_marks()) {
-    if (text.find(mark) != std::string_view::npos) return read_groups_of(text, mark);
-  }
-  return std::nullopt;
+  static constexpr std::array<std::string_view, 1> kComma{","};
+  if (std::ranges::count(text, ',') >= 2) return read_grouped_integer(text, kComma);
+  return read_grouped_integer(text, european_group_marks());
 }
 
 // A run of digits said as a number, or digit by digit when a zero leads it

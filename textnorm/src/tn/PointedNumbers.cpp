@@ -1,8 +1,11 @@
 #include "textnorm/src/tn/PointedNumbers.h"
 
+#include "textnorm/src/itn/ReadBack.h"
+#include "textnorm/src/tn/GroupedDigits.h"
 #include "textnorm/src/unicode/WhiteSpace.h"
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 namespace textnorm::tn {
@@ -33,28 +36,20 @@ std::optional<std::vector<std::size_t>> digit_groups(std::string_view text, char
   return groups;
 }
 
-bool grouped_as(const std::vector<std::size_t>& groups, Grouping grouping) {
-  if (groups.size() == 1) return true;
-  const bool thousands = groups.front() <= 3 && std::all_of(groups.begin() + 1, groups.end(),
-                                                            [](std::size_t g) { return g == 3; });
-  if (thousands || grouping == Grouping::thousands) return thousands;
-  return groups.back() == 3 && groups.front() <= 2 &&
-         std::all_of(groups.begin() + 1, groups.end() - 1, [](std::size_t g) { return g == 2; });
-}
-
 }  // namespace
 
 std::optional<WrittenInteger> read_grouped_integer(std::string_view text, Grouping grouping) {
   std::string_view t = unicode::trim(text);
   const bool negative = t.starts_with('-');
   if (negative) t.remove_prefix(1);
-  const char mark = t.find(' ') != std::string_view::npos ? ' ' : ',';
-  const std::optional<std::vector<std::size_t>> groups = digit_groups(t, mark);
+  static constexpr std::array<std::string_view, 2> kMarks{",", " "};
+  std::optional<std::int64_t> value = read_grouped_integer(t, kMarks);
   // Indian groups are written with commas only: "5 10 100" are three counts.
-  if (!groups || !grouped_as(*groups, mark == ',' ? grouping : Grouping::thousands)) return std::nullopt;
-  std::string digits(t);
-  std::erase(digits, mark);
-  const std::optional<std::int64_t> value = read_plain_digits(digits);
+  if (!value && grouping == Grouping::thousandsOrIndian && itn::groupsTheIndianWay(t)) {
+    std::string digits(t);
+    std::erase(digits, ',');
+    value = read_plain_digits(digits);
+  }
   if (!value) return std::nullopt;
   return WrittenInteger{negative, *value};
 }
