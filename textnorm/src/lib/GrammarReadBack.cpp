@@ -148,7 +148,7 @@ class Checker {
     bool afterNumber = false;
     for (const Item& item : itemsOf(written_, language_.spaced)) {
       if (item.number || (joinFollowing_ && afterNumber)) {
-        hold(item.begin, item.end, item.number);
+        hold(item.begin, item.end, item.digits);
         afterNumber = item.number;
         continue;
       }
